@@ -1,0 +1,49 @@
+#pragma once
+// Exact money and day arithmetic. Amounts, rates and day counts arrive as doubles, but the user
+// typed them as decimals: each double is read back through its shortest decimal text (the text
+// that reads back to the same double), so 0.1 is exactly 1/10 and 20.7 exactly 207/10. Sums,
+// means, floors and roundings are then done on exact rationals and turned into a double only
+// where a value leaves the calculation.
+#include <gmpxx.h>
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <string>
+
+namespace korvel::exact {
+
+// The exact value of the shortest decimal text of x. x must be finite.
+mpq_class fromDouble(double x);
+
+// Like fromDouble, but nullopt for NaN and the infinities.
+std::optional<mpq_class> tryFromDouble(double x);
+
+// Largest whole number <= q, smallest >= q, and q with its fraction dropped toward zero.
+mpz_class floor(const mpq_class &q);
+mpz_class ceil(const mpq_class &q);
+mpz_class trunc(const mpq_class &q);
+
+// Nearest whole number, halves away from zero.
+mpz_class roundHalfAwayFromZero(const mpq_class &q);
+
+// Nearest multiple of 10^-places, halves to the even neighbour (the usual decimal-format rounding).
+mpq_class roundHalfEven(const mpq_class &q, int places);
+
+// The double nearest to q (ties to even).
+double toDouble(const mpq_class &q);
+double toDouble(const mpz_class &z);
+
+// A whole number as qint64 (saturating at the limits of the type).
+qint64 toInt64(const mpz_class &z);
+
+// The decimal digits of |q| with exactly `places` fraction digits, q first rounded to that many
+// places by roundHalfEven: {whole part digits, fraction digits}. Used by the number formats.
+struct DecimalDigits {
+    bool negative = false;
+    std::string whole;    // no sign, at least "0"
+    std::string fraction; // exactly `places` digits
+};
+DecimalDigits toDecimalDigits(const mpq_class &q, int places);
+
+} // namespace korvel::exact
