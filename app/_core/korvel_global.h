@@ -1,0 +1,230 @@
+#pragma once
+// Process-wide state: the observable copies of the user's settings, the backend base URLs and the
+// data folder. Every setting is read from the preferences at its first use; a setter changes the
+// live value and its preference together and notifies observers when the value changed.
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include "_core/preferences/korvel_preference.h"
+
+namespace korvel {
+
+class KorvelGlobal : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString appLocale READ appLocale WRITE setAppLocale NOTIFY appLocaleChanged)
+    Q_PROPERTY(bool isUsingDevModeForApi READ isUsingDevModeForApi WRITE setIsUsingDevModeForApi NOTIFY isUsingDevModeForApiChanged)
+    Q_PROPERTY(bool isOnDeveloperMode READ isOnDeveloperMode WRITE setIsOnDeveloperMode NOTIFY isOnDeveloperModeChanged)
+    Q_PROPERTY(bool isLiveLogConsoleEnabled READ isLiveLogConsoleEnabled WRITE setIsLiveLogConsoleEnabled NOTIFY isLiveLogConsoleEnabledChanged)
+    Q_PROPERTY(int themeMode READ themeMode WRITE setThemeMode NOTIFY themeModeChanged)
+    Q_PROPERTY(bool isPinActive READ isPinActive WRITE setIsPinActive NOTIFY isPinActiveChanged)
+    Q_PROPERTY(QString pinCode READ pinCode WRITE setPinCode NOTIFY pinCodeChanged)
+    Q_PROPERTY(QString fourDigitPassword READ fourDigitPassword WRITE setFourDigitPassword NOTIFY fourDigitPasswordChanged)
+    Q_PROPERTY(double defaultInterest READ defaultInterest WRITE setDefaultInterest NOTIFY defaultInterestChanged)
+    Q_PROPERTY(int defaultCurrency READ defaultCurrency WRITE setDefaultCurrency NOTIFY defaultCurrencyChanged)
+    Q_PROPERTY(int defaultRoundType READ defaultRoundType WRITE setDefaultRoundType NOTIFY defaultRoundTypeChanged)
+    Q_PROPERTY(int defaultSettlementPeriod READ defaultSettlementPeriod WRITE setDefaultSettlementPeriod NOTIFY defaultSettlementPeriodChanged)
+    Q_PROPERTY(QString defaultSettlementEnum READ defaultSettlementEnum WRITE setDefaultSettlementEnum NOTIFY defaultSettlementEnumChanged)
+    Q_PROPERTY(bool plusInterest READ plusInterest WRITE setPlusInterest NOTIFY plusInterestChanged)
+    Q_PROPERTY(bool isAddSignature READ isAddSignature WRITE setIsAddSignature NOTIFY isAddSignatureChanged)
+    Q_PROPERTY(bool isAutoCalculatorAndCalendar READ isAutoCalculatorAndCalendar WRITE setIsAutoCalculatorAndCalendar NOTIFY isAutoCalculatorAndCalendarChanged)
+    Q_PROPERTY(bool isFactorRaas30Days READ isFactorRaas30Days WRITE setIsFactorRaas30Days NOTIFY isFactorRaas30DaysChanged)
+    Q_PROPERTY(bool isAutoBackup READ isAutoBackup WRITE setIsAutoBackup NOTIFY isAutoBackupChanged)
+    Q_PROPERTY(qint64 lastBackupDate READ lastBackupDate WRITE setLastBackupDate NOTIFY lastBackupDateChanged)
+    Q_PROPERTY(int backupPeriod READ backupPeriod WRITE setBackupPeriod NOTIFY backupPeriodChanged)
+    Q_PROPERTY(int backupMaxFile READ backupMaxFile WRITE setBackupMaxFile NOTIFY backupMaxFileChanged)
+    Q_PROPERTY(bool hasSeenIntro READ hasSeenIntro WRITE setHasSeenIntro NOTIFY hasSeenIntroChanged)
+    Q_PROPERTY(bool useReporterDebugSilentMode READ useReporterDebugSilentMode WRITE setUseReporterDebugSilentMode NOTIFY useReporterDebugSilentModeChanged)
+    Q_PROPERTY(bool useReporterReleaseSilentMode READ useReporterReleaseSilentMode WRITE setUseReporterReleaseSilentMode NOTIFY useReporterReleaseSilentModeChanged)
+    Q_PROPERTY(QString devAppSourceOverride READ devAppSourceOverride WRITE setDevAppSourceOverride NOTIFY devAppSourceOverrideChanged)
+    Q_PROPERTY(int newNotificationsCount READ newNotificationsCount WRITE setNewNotificationsCount NOTIFY newNotificationsCountChanged)
+    Q_PROPERTY(QString autoSyncMode READ autoSyncMode WRITE setAutoSyncMode NOTIFY autoSyncModeChanged)
+    Q_PROPERTY(bool syncOnLowBattery READ syncOnLowBattery WRITE setSyncOnLowBattery NOTIFY syncOnLowBatteryChanged)
+    Q_PROPERTY(bool syncWifiOnly READ syncWifiOnly WRITE setSyncWifiOnly NOTIFY syncWifiOnlyChanged)
+    Q_PROPERTY(bool vibrateAfterAutoSync READ vibrateAfterAutoSync WRITE setVibrateAfterAutoSync NOTIFY vibrateAfterAutoSyncChanged)
+    Q_PROPERTY(QString korvelBaseUrl READ korvelBaseUrl NOTIFY korvelBaseUrlChanged)
+    Q_PROPERTY(QString storyBaseUrl READ storyBaseUrl NOTIFY storyBaseUrlChanged)
+
+public:
+    static KorvelGlobal *instance();
+
+    // The one typed preferences facade of the process, and the raw store behind it (for the
+    // keys kept outside the accessor set).
+    static KorvelPreference &korvelSharedPreferences();
+    static SharedPreferencesStore &sharedPreference();
+
+    // Reads every setting that was already loaded again from the preferences, notifying the
+    // ones that changed (after the older app's settings were imported, after a store reload).
+    void reloadFromPreferences();
+
+    // language code, "fa" or "en"
+    QString appLocale() const;
+    void setAppLocale(const QString &v);
+    // the development backend is selected
+    bool isUsingDevModeForApi() const;
+    void setIsUsingDevModeForApi(bool v);
+    // the developer tools are offered
+    bool isOnDeveloperMode() const;
+    void setIsOnDeveloperMode(bool v);
+    // the file logger echoes its lines to the debug console
+    bool isLiveLogConsoleEnabled() const;
+    void setIsLiveLogConsoleEnabled(bool v);
+    // 0 system, 1 light, 2 dark
+    int themeMode() const;
+    void setThemeMode(int v);
+    bool isPinActive() const;
+    void setIsPinActive(bool v);
+    // salted hash; empty: no password lock
+    QString pinCode() const;
+    void setPinCode(const QString &v);
+    // salted hash; empty: no PIN lock
+    QString fourDigitPassword() const;
+    void setFourDigitPassword(const QString &v);
+    // percent per month
+    double defaultInterest() const;
+    void setDefaultInterest(double v);
+    // CurrencyEnum value code, 0 Rial
+    int defaultCurrency() const;
+    void setDefaultCurrency(int v);
+    // RoundType code: 1 none, 2 up, 3 down (any other stored value reads as 3)
+    int defaultRoundType() const;
+    void setDefaultRoundType(int v);
+    // count of settlement units
+    int defaultSettlementPeriod() const;
+    void setDefaultSettlementPeriod(int v);
+    // unit of the default settlement period, "daily" or "monthly"
+    QString defaultSettlementEnum() const;
+    void setDefaultSettlementEnum(const QString &v);
+    // a cheque group's sum includes the interest
+    bool plusInterest() const;
+    void setPlusInterest(bool v);
+    bool isAddSignature() const;
+    void setIsAddSignature(bool v);
+    bool isAutoCalculatorAndCalendar() const;
+    void setIsAutoCalculatorAndCalendar(bool v);
+    // invoice raas counts months as 30 days
+    bool isFactorRaas30Days() const;
+    void setIsFactorRaas30Days(bool v);
+    bool isAutoBackup() const;
+    void setIsAutoBackup(bool v);
+    // epoch ms of the last backup, 0 when none
+    qint64 lastBackupDate() const;
+    void setLastBackupDate(qint64 v);
+    // days: 1 daily, 7 weekly, 30 monthly
+    int backupPeriod() const;
+    void setBackupPeriod(int v);
+    // 1, 5 or 10 (any other stored value reads as 10)
+    int backupMaxFile() const;
+    void setBackupMaxFile(int v);
+    bool hasSeenIntro() const;
+    void setHasSeenIntro(bool v);
+    bool useReporterDebugSilentMode() const;
+    void setUseReporterDebugSilentMode(bool v);
+    bool useReporterReleaseSilentMode() const;
+    void setUseReporterReleaseSilentMode(bool v);
+    // install-source override; empty: none
+    QString devAppSourceOverride() const;
+    void setDevAppSourceOverride(const QString &v);
+    // unread notifications
+    int newNotificationsCount() const;
+    void setNewNotificationsCount(int v);
+    // "manual" or "afterChange"
+    QString autoSyncMode() const;
+    void setAutoSyncMode(const QString &v);
+    bool syncOnLowBattery() const;
+    void setSyncOnLowBattery(bool v);
+    bool syncWifiOnly() const;
+    void setSyncWifiOnly(bool v);
+    bool vibrateAfterAutoSync() const;
+    void setVibrateAfterAutoSync(bool v);
+
+    bool isAppLocaleFarsi() const { return appLocale() == QLatin1String("fa"); }
+
+    // Backend base URLs: deployment settings with no built-in value, taken from the preferences
+    // at first use. The preference setters replace them (Korveltems::setKorvelBaseUrl).
+    QString korvelBaseUrl() const;
+    QString storyBaseUrl() const;
+    void replaceKorvelBaseUrl(const QString &url);
+    void replaceStoryBaseUrl(const QString &url);
+
+    // The stable device identifier (a v4 UUID stored by its first read).
+    static QString clientId();
+
+    // The data folder: $XDG_DATA_HOME/korvel, or korvel_dev with the development backend. The
+    // folder is not created here.
+    static QString getAppFolderForDesktop();
+
+signals:
+    void appLocaleChanged(QString value);
+    void isUsingDevModeForApiChanged(bool value);
+    void isOnDeveloperModeChanged(bool value);
+    void isLiveLogConsoleEnabledChanged(bool value);
+    void themeModeChanged(int value);
+    void isPinActiveChanged(bool value);
+    void pinCodeChanged(QString value);
+    void fourDigitPasswordChanged(QString value);
+    void defaultInterestChanged(double value);
+    void defaultCurrencyChanged(int value);
+    void defaultRoundTypeChanged(int value);
+    void defaultSettlementPeriodChanged(int value);
+    void defaultSettlementEnumChanged(QString value);
+    void plusInterestChanged(bool value);
+    void isAddSignatureChanged(bool value);
+    void isAutoCalculatorAndCalendarChanged(bool value);
+    void isFactorRaas30DaysChanged(bool value);
+    void isAutoBackupChanged(bool value);
+    void lastBackupDateChanged(qint64 value);
+    void backupPeriodChanged(int value);
+    void backupMaxFileChanged(int value);
+    void hasSeenIntroChanged(bool value);
+    void useReporterDebugSilentModeChanged(bool value);
+    void useReporterReleaseSilentModeChanged(bool value);
+    void devAppSourceOverrideChanged(QString value);
+    void newNotificationsCountChanged(int value);
+    void autoSyncModeChanged(QString value);
+    void syncOnLowBatteryChanged(bool value);
+    void syncWifiOnlyChanged(bool value);
+    void vibrateAfterAutoSyncChanged(bool value);
+    void korvelBaseUrlChanged(const QString &value);
+    void storyBaseUrlChanged(const QString &value);
+
+private:
+    KorvelGlobal() = default;
+    template <typename T, typename Load>
+    static T loadSetting(const char *name, Load load, T fallback);
+
+    mutable std::optional<QString> _appLocale;
+    mutable std::optional<bool> _isUsingDevModeForApi;
+    mutable std::optional<bool> _isOnDeveloperMode;
+    mutable std::optional<bool> _isLiveLogConsoleEnabled;
+    mutable std::optional<int> _themeMode;
+    mutable std::optional<bool> _isPinActive;
+    mutable std::optional<QString> _pinCode;
+    mutable std::optional<QString> _fourDigitPassword;
+    mutable std::optional<double> _defaultInterest;
+    mutable std::optional<int> _defaultCurrency;
+    mutable std::optional<int> _defaultRoundType;
+    mutable std::optional<int> _defaultSettlementPeriod;
+    mutable std::optional<QString> _defaultSettlementEnum;
+    mutable std::optional<bool> _plusInterest;
+    mutable std::optional<bool> _isAddSignature;
+    mutable std::optional<bool> _isAutoCalculatorAndCalendar;
+    mutable std::optional<bool> _isFactorRaas30Days;
+    mutable std::optional<bool> _isAutoBackup;
+    mutable std::optional<qint64> _lastBackupDate;
+    mutable std::optional<int> _backupPeriod;
+    mutable std::optional<int> _backupMaxFile;
+    mutable std::optional<bool> _hasSeenIntro;
+    mutable std::optional<bool> _useReporterDebugSilentMode;
+    mutable std::optional<bool> _useReporterReleaseSilentMode;
+    mutable std::optional<QString> _devAppSourceOverride;
+    mutable std::optional<int> _newNotificationsCount;
+    mutable std::optional<QString> _autoSyncMode;
+    mutable std::optional<bool> _syncOnLowBattery;
+    mutable std::optional<bool> _syncWifiOnly;
+    mutable std::optional<bool> _vibrateAfterAutoSync;
+    mutable std::optional<QString> _korvelBaseUrl;
+    mutable std::optional<QString> _storyBaseUrl;
+};
+
+} // namespace korvel
