@@ -34,9 +34,7 @@ const S& S::load(const QString& localeName) {
   QString name = localeName;
   // A country code that is present but empty ("fa_") counts as none.
   if (name.endsWith(u'_') || name.endsWith(u'-')) name.chop(1);
-  const QString canonical = intl::canonicalizedLocale(name);
-  intl::initializeMessages(canonical);  // an unknown language registers nothing: texts stay English
-  intl::setCurrentLocaleName(canonical);
+  const QString canonical = intl::MessageCatalogue::process().load(name);
   // Number and date formatters made without an explicit locale follow the interface language.
   QLocale::setDefault(QLocale(canonical));
   static const S accessor;

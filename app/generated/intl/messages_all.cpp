@@ -18,11 +18,6 @@ bool isDeferredLibrary(const QString& name) {
   return false;
 }
 
-QString& currentLocaleNameStorage() {
-  static QString name;  // null until the first load
-  return name;
-}
-
 }  // namespace
 
 QString canonicalizedLocale(const QString& name) {
@@ -51,19 +46,6 @@ std::optional<QString> verifiedLocale(const QString& name, const std::function<b
   return std::nullopt;
 }
 
-CompositeMessageLookup*& compositeLookupStorage() {
-  static CompositeMessageLookup* lookup = nullptr;  // created by the first registration, never freed
-  return lookup;
-}
-
-CompositeMessageLookup* CompositeMessageLookup::instance() { return compositeLookupStorage(); }
-
-CompositeMessageLookup& CompositeMessageLookup::ensureInstance() {
-  auto*& lookup = compositeLookupStorage();
-  if (!lookup) lookup = new CompositeMessageLookup();
-  return *lookup;
-}
-
 const MessageLookup* CompositeMessageLookup::lookupFor(const QString& localeName) {
   if (_cachedName && *_cachedName == localeName) return _cachedTable;
   const QString resolved =
@@ -80,9 +62,6 @@ void CompositeMessageLookup::clearCacheIfFor(const QString& name) {
     _cachedTable = nullptr;
   }
 }
-
-QString currentLocaleName() { return currentLocaleNameStorage(); }
-void setCurrentLocaleName(const QString& name) { currentLocaleNameStorage() = name; }
 
 const MessageLookup* findExact(const QString& localeName) {
   if (localeName == u"en") return &messagesEn();
@@ -103,11 +82,21 @@ const MessageLookup* findGeneratedMessagesFor(const QString& localeName) {
   return actual ? findExact(*actual) : nullptr;
 }
 
-bool initializeMessages(const QString& localeName) {
+MessageCatalogue& MessageCatalogue::process() {
+  static MessageCatalogue catalogue;  // lives until the process ends
+  return catalogue;
+}
+
+CompositeMessageLookup& MessageCatalogue::ensureLookup() {
+  if (!_lookup) _lookup = std::make_unique<CompositeMessageLookup>();
+  return *_lookup;
+}
+
+bool MessageCatalogue::initializeMessages(const QString& localeName) {
   const auto availableLocale = verifiedLocale(localeName, isDeferredLibrary);
   if (!availableLocale) return false;
   // The matched language's loader has nothing to fetch: its table is compiled in.
-  CompositeMessageLookup& lookup = CompositeMessageLookup::ensureInstance();
+  CompositeMessageLookup& lookup = ensureLookup();
   if (!lookup.localeExists(*availableLocale)) {
     const QString canonical = canonicalizedLocale(*availableLocale);
     if (const MessageLookup* table = findGeneratedMessagesFor(canonical)) {
@@ -119,16 +108,21 @@ bool initializeMessages(const QString& localeName) {
   return true;
 }
 
-QString resolveMessage(int key, std::span<const QString> args) {
+QString MessageCatalogue::load(const QString& localeName) {
+  const QString canonical = canonicalizedLocale(localeName);
+  initializeMessages(canonical);  // a language the catalogue lacks registers nothing: texts stay English
+  _currentLocaleName = canonical;
+  return canonical;
+}
+
+QString MessageCatalogue::resolve(int key, std::span<const QString> args) {
   const auto defaultText = [&] {
     const Message* m = messagesEn().message(key);
     return m ? m->fill(args) : QString();
   };
-  CompositeMessageLookup* lookup = CompositeMessageLookup::instance();
-  if (!lookup) return defaultText();
-  QString name = currentLocaleName();
-  if (name.isNull()) name = QStringLiteral("en_US");
-  const MessageLookup* table = lookup->lookupFor(name);
+  if (!_lookup) return defaultText();
+  const QString name = _currentLocaleName.isNull() ? QStringLiteral("en_US") : _currentLocaleName;
+  const MessageLookup* table = _lookup->lookupFor(name);
   if (!table) return defaultText();
   const Message* message = table->message(key);
   // A table message that does not fit the accessor's arguments falls back too, rather than
@@ -136,5 +130,11 @@ QString resolveMessage(int key, std::span<const QString> args) {
   if (!message || message->slotCount() != int(args.size())) return defaultText();
   return message->fill(args);
 }
+
+QString currentLocaleName() { return MessageCatalogue::process().currentLocaleName(); }
+
+bool initializeMessages(const QString& localeName) { return MessageCatalogue::process().initializeMessages(localeName); }
+
+QString resolveMessage(int key, std::span<const QString> args) { return MessageCatalogue::process().resolve(key, args); }
 
 }  // namespace korvel::intl
