@@ -2,10 +2,22 @@
 #include <QMainWindow>
 #include <QWidget>
 
+#include "_core/preferences/korvel_preference.h"
+#include "_zv_shared/logger/zv_logger.h"
 #include "platform/host_services.h"
 
 extern "C" Q_DECL_EXPORT int korvel_app_entry(korvel::platform::HostServices *host)
 {
+    // Settings first: everything after this reads them, the data folder included.
+    const korvel::Result<void> prefs = korvel::KorvelPreference::initSP();
+    if (prefs.isFailure()) {
+        korvel::ZvLogger::error(QStringLiteral("preferences could not be opened"), QStringLiteral("App"),
+                                prefs.failure().message());
+        return 1;
+    }
+    korvel::ZvLogger::initLogger();
+    korvel::ZvLogger::event(QStringLiteral("Start App"), QStringLiteral("App"));
+
     QMainWindow *window = host->mainWindow();
     window->setWindowTitle(QStringLiteral("Korvel"));
     window->setCentralWidget(new QWidget(window));
