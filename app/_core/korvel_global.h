@@ -147,6 +147,10 @@ public:
     void replaceKorvelBaseUrl(const QString &url);
     void replaceStoryBaseUrl(const QString &url);
 
+    // The API key of the selected backend: the preference "korvelApiKey" (a deployment setting
+    // with no built-in value; the development backend keeps its own under the "dev_" prefix).
+    static QString backendApiKey();
+
     // The stable device identifier (a v4 UUID stored by its first read).
     static QString clientId();
 

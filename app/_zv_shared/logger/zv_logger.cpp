@@ -353,6 +353,8 @@ QString ZvLogger::formatBytes(qint64 bytes)
     return QStringLiteral("%1 %2").arg(double(bytes) / double(unit), 0, 'f', 2).arg(QLatin1String(units[index]));
 }
 
+QString ZvLogger::timeStamp(const QString &pattern) { return stamp(nowMicros(), pattern); }
+
 void ZvLogger::printDocumentTree(const QString &filePath)
 {
     try {

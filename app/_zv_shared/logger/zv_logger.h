@@ -58,6 +58,9 @@ public:
     // Whether the live log console is on.
     static bool verbose();
     static QString formatBytes(qint64 bytes);
+    // The logger's clock as local time in the given pattern, followed by three more digits for
+    // the microseconds unless they are zero (e.g. "yyyy-MM-dd HH:mm:ss.zzz").
+    static QString timeStamp(const QString &pattern);
     // Appends the tree of the data folder to the given file.
     static void printDocumentTree(const QString &filePath);
 
