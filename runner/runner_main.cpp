@@ -2,58 +2,134 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
-#include <QMainWindow>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
+#include "command_line.h"
+#include "host_window.h"
 #include "platform/host_services.h"
+#include "plugins/app_links_plugin.h"
+#include "plugins/app_plugins.h"
+#include "runner_host.h"
+#include "runner_trace.h"
+#include "single_instance.h"
+#include "termination_signals.h"
+#include "url_scheme_registrar.h"
+#include "webview_data_folder.h"
 
 namespace korvel::runner {
 
 namespace {
 
-class RunnerHost final : public platform::HostServices {
-public:
-    RunnerHost(QMainWindow *window, QStringList args) : _window(window), _args(std::move(args)) {}
-    QMainWindow *mainWindow() override { return _window; }
-    QStringList arguments() const override { return _args; }
-    QObject *plugin(const QString &) const override { return nullptr; }
+QtMessageHandler gPreviousHandler = nullptr;
 
-private:
-    QMainWindow *_window;
-    QStringList _args;
-};
+// Until the main window exists, a fatal Qt error (no display, no platform plugin) means the window
+// cannot be created: exit code 1 instead of an abort.
+void windowCreationMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "korvel: the main window cannot be created: %s\n", qPrintable(message));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (gPreviousHandler)
+        gPreviousHandler(type, context, message);
+}
+
+[[noreturn]] void endProcess(int code, SingleInstance &instance)
+{
+    instance.release();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
 
 } // namespace
 
 int runnerMain(int argc, char **argv)
 {
+    const QStringList arguments = commandLineArguments(argc, argv);
+
+    // One instance per user: a later start hands its link over and ends.
+    SingleInstance instance;
+    const SingleInstance::Role role = instance.claim(arguments);
+    if (role == SingleInstance::Role::HandedOver) {
+        trace("instance: handed over");
+        return 0;
+    }
+    trace(role == SingleInstance::Role::Primary ? "instance: primary" : "instance: unguarded");
+
+    prepareWebViewDataFolder();
+
+    gPreviousHandler = qInstallMessageHandler(windowCreationMessageHandler);
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvel");
     QApplication::setOrganizationName("Quenloft");
+    // Closing the window goes through the shutdown handler; only that path ends the loop.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    QMainWindow window;
-    window.setWindowTitle("Korvel");
-    window.resize(1280, 720);
+    HostWindow window;
     window.move(10, 10);
-
-    QStringList args = QApplication::arguments();
-    if (!args.isEmpty())
-        args.removeFirst();
-    RunnerHost host(&window, args);
-
-    const QString modulePath = QDir(QApplication::applicationDirPath()).filePath("data/korvel_app");
-    QLibrary module(modulePath);
-    auto entry = reinterpret_cast<KorvelAppEntryFn>(module.resolve(KORVEL_APP_ENTRY_SYMBOL));
-    if (!entry) {
-        std::fprintf(stderr, "korvel: cannot load the app module: %s\n",
-                     qPrintable(module.errorString()));
+    window.resize(1280, 720);
+    window.winId(); // the native window, now, so that a failure shows here
+    qInstallMessageHandler(gPreviousHandler);
+    if (!window.windowHandle()) {
+        std::fprintf(stderr, "korvel: the main window cannot be created\n");
         return 1;
     }
-    if (const int rc = entry(&host); rc != 0)
-        return rc;
-    window.show();
-    return app.exec();
+
+    if (role == SingleInstance::Role::Primary && !instance.listen())
+        std::fprintf(stderr, "korvel: cannot answer later starts at %s\n", qPrintable(instance.socketPath()));
+
+    const QString executable = QFileInfo(QApplication::applicationFilePath()).absoluteFilePath();
+    AppPlugins plugins = registerAppPlugins(&window, arguments, executable);
+    plugins.urlScheme->registerScheme("korvel");
+    RunnerHost host(&window, arguments, plugins);
+
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
+                     [&window, links = plugins.appLinks](const QStringList &handedOver) {
+                         window.bringToFront();
+                         links->handOver(handedOver);
+                     });
+
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                     [&window](int number) {
+                         trace(QString("signal %1").arg(number));
+                         window.requestShutdown();
+                     });
+    QObject::connect(&window, &HostWindow::shutdownRequested, &window,
+                     [&host] { host.runShutdown([] { QCoreApplication::exit(0); }); });
+
+    // The app module lives in data/ beside the program.
+    const QString modulePath = QDir(QApplication::applicationDirPath()).filePath("data/korvel_app");
+    QLibrary module(modulePath);
+    const auto entry = reinterpret_cast<KorvelAppEntryFn>(module.resolve(KORVEL_APP_ENTRY_SYMBOL));
+    if (!entry) {
+        std::fprintf(stderr, "korvel: cannot load the app module %s: %s\n", qPrintable(modulePath),
+                     qPrintable(module.errorString()));
+        endProcess(1, instance);
+    }
+    trace("app module loaded");
+    if (const int rc = entry(&host); rc != 0) {
+        std::fprintf(stderr, "korvel: the app module failed to start (%d)\n", rc);
+        endProcess(rc, instance);
+    }
+
+    // Shown once the app module's first content is in place, on the loop's first turn.
+    QTimer::singleShot(0, &window, [&window] {
+        if (!window.isShuttingDown())
+            window.show();
+        trace("window shown");
+    });
+
+    const int rc = app.exec();
+    trace(QString("exit %1").arg(rc));
+    // The app module has flushed in its shutdown handler; nothing may run after it.
+    endProcess(rc, instance);
 }
 
 } // namespace korvel::runner
