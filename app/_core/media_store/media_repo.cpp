@@ -1,0 +1,87 @@
+#include "_core/media_store/media_repo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QHash>
+#include <stdexcept>
+
+#include "_core/media_store/media_path.h"
+#include "_core/media_store/media_paths.h"
+#include "_core/media_store/uuid_utils.h"
+#include "_database/app_database.h"
+
+namespace korvel {
+
+QString AppFileUtils::mimeTypeFromExtension(const QString &extension)
+{
+    static const QHash<QString, QString> types = {
+        {".png", "image/png"},       {".webp", "image/webp"},      {".heic", "image/heic"},
+        {".gif", "image/gif"},       {".html", "text/html"},       {".htm", "text/html"},
+        {".css", "text/css"},        {".js", "text/javascript"},   {".mjs", "text/javascript"},
+        {".json", "application/json"}, {".svg", "image/svg+xml"},  {".woff", "font/woff"},
+        {".woff2", "font/woff2"},    {".ttf", "font/ttf"},         {".otf", "font/otf"},
+        {".pdf", "application/pdf"}, {".csv", "text/csv"},
+    };
+    return types.value(extension.toLower(), QStringLiteral("image/jpeg"));
+}
+
+void DatabaseMediaStore::insertMedia(qint64 createdAt, const QString &filePath, const QString &mimeType,
+                                     qint64 sizeBytes, const QString &uuid)
+{
+    // Stamped like every data-access write: now + 1 ms.
+    AppDatabase::appDB()->insert(
+        QStringLiteral("INSERT INTO \"Media\" (\"changed_at\", \"uuid\", \"url\", \"file_path\", \"mime_type\", "
+                       "\"size_bytes\", \"created_at\") VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {UtcTimestamp::nowMs() + 1, uuid, QString(), filePath, mimeType, sizeBytes, createdAt});
+}
+
+MediaRepo MediaRepo::forMountedWorkspace()
+{
+    AppDatabase::appDB(); // the mount guard
+    return MediaRepo(std::make_shared<DatabaseMediaStore>(), MediaPaths::mediaRoot());
+}
+
+QString MediaRepo::attach(const QString &pickedPath) const
+{
+    const QFileInfo picked(pickedPath);
+    if (!picked.isFile())
+        throw std::runtime_error("Selected file does not exist: " + pickedPath.toStdString());
+    {
+        // Content decides, not the name: a renamed document is not an image.
+        QImageReader reader(pickedPath);
+        reader.setDecideFormatFromContent(true);
+        if (reader.read().isNull())
+            throw std::runtime_error("Selected file is not an image: " + pickedPath.toStdString());
+    }
+
+    const QString extension = MediaPath::normalizeExtension(MediaPath::extensionOf(pickedPath));
+    const QString mimeType = AppFileUtils::mimeTypeFromExtension(extension);
+    const QString uuid = UuidUtils::generate();
+    const QString target = MediaPath::resolveFilePath(_mediaRoot, extension, uuid);
+    if (!QDir().mkpath(QFileInfo(target).path()))
+        throw std::runtime_error("Cannot create the media folder: " + QFileInfo(target).path().toStdString());
+    QFile::remove(target);
+    QFile source(pickedPath);
+    if (!source.copy(target))
+        throw std::runtime_error("Cannot copy " + pickedPath.toStdString() + ": " + source.errorString().toStdString());
+
+    try {
+        const QFileInfo copy(target);
+        if (!copy.exists())
+            throw std::runtime_error("copy vanished: " + target.toStdString());
+        _store->insertMedia(UtcTimestamp::nowMs(), target, mimeType, copy.size(), uuid);
+    } catch (const std::exception &e) {
+        QFile::remove(target);
+        throw std::runtime_error(std::string("MediaRepo.attach failed: ") + e.what());
+    }
+    return uuid;
+}
+
+QString GlobalRepository::attachMedia(const QString &pickedPath) const
+{
+    return MediaRepo::forMountedWorkspace().attach(pickedPath);
+}
+
+} // namespace korvel
