@@ -74,12 +74,12 @@ extern "C" Q_DECL_EXPORT int korvel_app_entry(korvel::platform::HostServices *ho
     if (qEnvironmentVariableIntValue("KORVEL_PROBE_MINIMIZE") == 1)
         QTimer::singleShot(50, window, [host] {
             host->windowManager().minimize();
-            say("minimized");
+            say(QString("minimized=%1").arg(host->windowManager().isMinimized()));
         });
     if (qEnvironmentVariableIntValue("KORVEL_PROBE_MAXIMIZE") == 1)
         QTimer::singleShot(50, window, [host] {
             host->windowManager().maximize();
-            say("maximized");
+            say(QString("maximized=%1").arg(host->windowManager().isMaximized()));
         });
     return qEnvironmentVariableIntValue("KORVEL_PROBE_EXIT_CODE");
 }
