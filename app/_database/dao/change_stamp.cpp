@@ -1,5 +1,6 @@
 #include "_database/dao/change_stamp.h"
 
+#include "_core/preferences/korveltems.h"
 #include "_database/database_errors.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@ namespace korvel {
 
 namespace {
 struct StampState {
-    QString memory = QStringLiteral("[]");
     ChangeStamp::Reader read;
     ChangeStamp::Writer write;
     ChangeStamp::Clock clock;
@@ -19,6 +19,33 @@ StampState &state()
     static StampState s;
     return s;
 }
+// The preference "SyncClientDate" through the accessor set, as JSON text.
+QString readPreference()
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const QMap<QString, QString> &entry : Korveltems().SyncClientDate()) {
+        nlohmann::ordered_json o = nlohmann::ordered_json::object();
+        for (auto it = entry.begin(); it != entry.end(); ++it)
+            o[it.key().toStdString()] = it.value().toStdString();
+        list.push_back(std::move(o));
+    }
+    return QString::fromStdString(list.dump());
+}
+
+void writePreference(const nlohmann::ordered_json &list)
+{
+    std::vector<QMap<QString, QString>> entries;
+    for (const auto &o : list) {
+        QMap<QString, QString> m;
+        for (auto it = o.begin(); it != o.end(); ++it)
+            m.insert(QString::fromStdString(it.key()),
+                     it.value().is_string() ? QString::fromStdString(it.value().get<std::string>())
+                                            : QString::fromStdString(it.value().dump()));
+        entries.push_back(std::move(m));
+    }
+    Korveltems().setSyncClientDate(entries);
+}
+
 } // namespace
 
 void ChangeStamp::setStore(Reader read, Writer write)
@@ -37,7 +64,7 @@ qint64 ChangeStamp::nowMs()
 qint64 ChangeStamp::syncDate(const QString &tableName)
 {
     const std::string key = tableName.toLower().toStdString();
-    const QString stored = state().read ? state().read() : state().memory;
+    const QString stored = state().read ? state().read() : readPreference();
     nlohmann::ordered_json list = nlohmann::ordered_json::parse(stored.isEmpty() ? std::string("[]") : stored.toStdString(),
                                                                 nullptr, false);
     if (!list.is_array())
@@ -59,7 +86,7 @@ qint64 ChangeStamp::syncDate(const QString &tableName)
     if (state().write)
         state().write(text);
     else
-        state().memory = text;
+        writePreference(list);
     return 0;
 }
 

@@ -9,8 +9,8 @@ namespace korvel {
 
 class ChangeStamp {
 public:
-    // Where the "SyncClientDate" text lives. The preferences store installs itself here; until
-    // then the text is kept in memory for the process ("[]" at first).
+    // Where the "SyncClientDate" text lives: the preference of that name unless another store is
+    // set (tests).
     using Reader = std::function<QString()>;
     using Writer = std::function<void(const QString &)>;
     static void setStore(Reader read, Writer write);

@@ -2,6 +2,7 @@
 #include "_database/dao/base_dao.h"
 #include "_database/tables/check_details_entity_table.h"
 #include "_database/tables/check_groups_entity_table.h"
+#include "_core/preferences/korveltems.h"
 #include "database_fixture.h"
 
 using namespace korvel;
@@ -187,4 +188,19 @@ TEST_F(BaseDaoTest, RefusedWritesRunNoStatement)
 TEST(BaseDaoMount, BuildingWithNothingMountedFails)
 {
     EXPECT_THROW(BaseDao<CheckGroupsEntityTable>(), DatabaseStateError);
+}
+
+using DatabaseTestWithPreferences = korvel::test::DatabaseTest;
+
+TEST_F(DatabaseTestWithPreferences, StampFloorLivesInThePreference)
+{
+    BaseDao<CheckGroupsEntityTable> groups;
+    auto g = CheckGroupsEntityCompanion::insert();
+    g.uuid = QStringLiteral("g");
+    g.importedFrom = ImportFormType::none;
+    groups.insertOne(g);
+    bool found = false;
+    for (const auto &entry : Korveltems().SyncClientDate())
+        found = found || entry.value(QStringLiteral("checkgroups")) == QLatin1String("0");
+    EXPECT_TRUE(found);
 }
