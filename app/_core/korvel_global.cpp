@@ -10,15 +10,9 @@ namespace korvel {
 
 namespace {
 
-int roundTypeCode(qint64 stored) { return stored == 1 ? 1 : stored == 2 ? 2 : 3; }
-int backupMaxFileCount(qint64 stored) { return stored == 1 ? 1 : stored == 5 ? 5 : 10; }
 QString autoSyncModeName(const QString &stored)
 {
     return stored == QLatin1String("manual") ? QStringLiteral("manual") : QStringLiteral("afterChange");
-}
-QString settlementUnit(const QString &stored)
-{
-    return stored == QLatin1String("monthly") ? QStringLiteral("monthly") : QStringLiteral("daily");
 }
 
 } // namespace
@@ -211,73 +205,58 @@ void KorvelGlobal::setDefaultInterest(double v)
         emit defaultInterestChanged(v);
 }
 
-int KorvelGlobal::defaultCurrency() const
+CurrencyEnum KorvelGlobal::defaultCurrency() const
 {
     if (!_defaultCurrency)
-        _defaultCurrency = loadSetting<int>("defaultCurrency", [] { Korveltems kt; return int(kt.defaultCurrency()); }, 0);
+        _defaultCurrency = loadSetting<CurrencyEnum>("defaultCurrency", [] { Korveltems kt; return currencyFromValue(kt.defaultCurrency()); }, CurrencyEnum::Rial);
     return *_defaultCurrency;
 }
 
-void KorvelGlobal::setDefaultCurrency(int v)
+void KorvelGlobal::setDefaultCurrency(CurrencyEnum v)
 {
-    const bool changed = defaultCurrency() != v;
+    const bool changed = !(defaultCurrency() == v);
     _defaultCurrency = v;
     Korveltems kt;
-    kt.setDefaultCurrency(v);
+    kt.setDefaultCurrency(currencyValue(v));
     if (changed)
         emit defaultCurrencyChanged(v);
 }
 
-int KorvelGlobal::defaultRoundType() const
+RoundType KorvelGlobal::defaultRoundType() const
 {
     if (!_defaultRoundType)
-        _defaultRoundType = loadSetting<int>("defaultRoundType", [] { Korveltems kt; return roundTypeCode(kt.defaultRoundType()); }, 1);
+        _defaultRoundType = loadSetting<RoundType>("defaultRoundType", [] { Korveltems kt; return roundTypeFromCode(kt.defaultRoundType()); }, RoundType::none);
     return *_defaultRoundType;
 }
 
-void KorvelGlobal::setDefaultRoundType(int v)
+void KorvelGlobal::setDefaultRoundType(RoundType v)
 {
-    const bool changed = defaultRoundType() != v;
+    const bool changed = !(defaultRoundType() == v);
     _defaultRoundType = v;
     Korveltems kt;
-    kt.setDefaultRoundType(v);
+    kt.setDefaultRoundType(roundTypeValue(v));
     if (changed)
         emit defaultRoundTypeChanged(v);
 }
 
-int KorvelGlobal::defaultSettlementPeriod() const
+SettlementPeriodModel KorvelGlobal::defaultSettlementPeriod() const
 {
     if (!_defaultSettlementPeriod)
-        _defaultSettlementPeriod = loadSetting<int>("defaultSettlementPeriod", [] { Korveltems kt; return int(kt.defaultSettlementPeriod()); }, 30);
+        _defaultSettlementPeriod = loadSetting<SettlementPeriodModel>("defaultSettlementPeriod", [] { Korveltems kt; return SettlementPeriodModel{kt.defaultSettlementPeriod(), settlementPeriodFromValue(kt.defaultSettlementEnum())}; }, (SettlementPeriodModel{30, SettlementPeriodEnum::daily}));
     return *_defaultSettlementPeriod;
 }
 
-void KorvelGlobal::setDefaultSettlementPeriod(int v)
+void KorvelGlobal::setDefaultSettlementPeriod(const SettlementPeriodModel &v)
 {
-    const bool changed = defaultSettlementPeriod() != v;
+    const bool changed = !(defaultSettlementPeriod() == v);
     _defaultSettlementPeriod = v;
     Korveltems kt;
-    kt.setDefaultSettlementPeriod(v);
+    kt.setDefaultSettlementPeriod(v.period);
+    kt.setDefaultSettlementEnum(settlementPeriodValue(v.type));
     if (changed)
         emit defaultSettlementPeriodChanged(v);
 }
 
-QString KorvelGlobal::defaultSettlementEnum() const
-{
-    if (!_defaultSettlementEnum)
-        _defaultSettlementEnum = loadSetting<QString>("defaultSettlementEnum", [] { Korveltems kt; return settlementUnit(kt.defaultSettlementEnum()); }, QStringLiteral("daily"));
-    return *_defaultSettlementEnum;
-}
-
-void KorvelGlobal::setDefaultSettlementEnum(const QString &v)
-{
-    const bool changed = defaultSettlementEnum() != v;
-    _defaultSettlementEnum = v;
-    Korveltems kt;
-    kt.setDefaultSettlementEnum(v);
-    if (changed)
-        emit defaultSettlementEnumChanged(v);
-}
 
 bool KorvelGlobal::plusInterest() const
 {
@@ -381,36 +360,36 @@ void KorvelGlobal::setLastBackupDate(qint64 v)
         emit lastBackupDateChanged(v);
 }
 
-int KorvelGlobal::backupPeriod() const
+BackupPeriodEnum KorvelGlobal::backupPeriod() const
 {
     if (!_backupPeriod)
-        _backupPeriod = loadSetting<int>("backupPeriod", [] { Korveltems kt; return int(kt.backupPeriod()); }, 1);
+        _backupPeriod = loadSetting<BackupPeriodEnum>("backupPeriod", [] { Korveltems kt; return backupPeriodFromDays(kt.backupPeriod()); }, BackupPeriodEnum::daily);
     return *_backupPeriod;
 }
 
-void KorvelGlobal::setBackupPeriod(int v)
+void KorvelGlobal::setBackupPeriod(BackupPeriodEnum v)
 {
-    const bool changed = backupPeriod() != v;
+    const bool changed = !(backupPeriod() == v);
     _backupPeriod = v;
     Korveltems kt;
-    kt.setBackupPeriod(v);
+    kt.setBackupPeriod(backupPeriodDays(v));
     if (changed)
         emit backupPeriodChanged(v);
 }
 
-int KorvelGlobal::backupMaxFile() const
+BackupMaxFileEnum KorvelGlobal::backupMaxFile() const
 {
     if (!_backupMaxFile)
-        _backupMaxFile = loadSetting<int>("backupMaxFile", [] { Korveltems kt; return backupMaxFileCount(kt.backupMaxFile()); }, 5);
+        _backupMaxFile = loadSetting<BackupMaxFileEnum>("backupMaxFile", [] { Korveltems kt; return backupMaxFileFromCount(kt.backupMaxFile()); }, BackupMaxFileEnum::five);
     return *_backupMaxFile;
 }
 
-void KorvelGlobal::setBackupMaxFile(int v)
+void KorvelGlobal::setBackupMaxFile(BackupMaxFileEnum v)
 {
-    const bool changed = backupMaxFile() != v;
+    const bool changed = !(backupMaxFile() == v);
     _backupMaxFile = v;
     Korveltems kt;
-    kt.setBackupMaxFile(v);
+    kt.setBackupMaxFile(backupMaxFileCount(v));
     if (changed)
         emit backupMaxFileChanged(v);
 }
@@ -656,28 +635,22 @@ void KorvelGlobal::reloadFromPreferences()
             emit defaultInterestChanged(defaultInterest());
     }
     if (_defaultCurrency) {
-        const int old = *_defaultCurrency;
+        const CurrencyEnum old = *_defaultCurrency;
         _defaultCurrency.reset();
-        if (defaultCurrency() != old)
+        if (!(defaultCurrency() == old))
             emit defaultCurrencyChanged(defaultCurrency());
     }
     if (_defaultRoundType) {
-        const int old = *_defaultRoundType;
+        const RoundType old = *_defaultRoundType;
         _defaultRoundType.reset();
-        if (defaultRoundType() != old)
+        if (!(defaultRoundType() == old))
             emit defaultRoundTypeChanged(defaultRoundType());
     }
     if (_defaultSettlementPeriod) {
-        const int old = *_defaultSettlementPeriod;
+        const SettlementPeriodModel old = *_defaultSettlementPeriod;
         _defaultSettlementPeriod.reset();
-        if (defaultSettlementPeriod() != old)
+        if (!(defaultSettlementPeriod() == old))
             emit defaultSettlementPeriodChanged(defaultSettlementPeriod());
-    }
-    if (_defaultSettlementEnum) {
-        const QString old = *_defaultSettlementEnum;
-        _defaultSettlementEnum.reset();
-        if (defaultSettlementEnum() != old)
-            emit defaultSettlementEnumChanged(defaultSettlementEnum());
     }
     if (_plusInterest) {
         const bool old = *_plusInterest;
@@ -716,15 +689,15 @@ void KorvelGlobal::reloadFromPreferences()
             emit lastBackupDateChanged(lastBackupDate());
     }
     if (_backupPeriod) {
-        const int old = *_backupPeriod;
+        const BackupPeriodEnum old = *_backupPeriod;
         _backupPeriod.reset();
-        if (backupPeriod() != old)
+        if (!(backupPeriod() == old))
             emit backupPeriodChanged(backupPeriod());
     }
     if (_backupMaxFile) {
-        const int old = *_backupMaxFile;
+        const BackupMaxFileEnum old = *_backupMaxFile;
         _backupMaxFile.reset();
-        if (backupMaxFile() != old)
+        if (!(backupMaxFile() == old))
             emit backupMaxFileChanged(backupMaxFile());
     }
     if (_hasSeenIntro) {

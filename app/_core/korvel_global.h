@@ -7,6 +7,11 @@
 #include <optional>
 
 #include "_core/preferences/korvel_preference.h"
+#include "model/backup_max_file_enum.h"
+#include "model/backup_period_enum.h"
+#include "model/currency_enum.h"
+#include "model/round_type.h"
+#include "model/settlement_period_model.h"
 
 namespace korvel {
 
@@ -21,18 +26,17 @@ class KorvelGlobal : public QObject {
     Q_PROPERTY(QString pinCode READ pinCode WRITE setPinCode NOTIFY pinCodeChanged)
     Q_PROPERTY(QString fourDigitPassword READ fourDigitPassword WRITE setFourDigitPassword NOTIFY fourDigitPasswordChanged)
     Q_PROPERTY(double defaultInterest READ defaultInterest WRITE setDefaultInterest NOTIFY defaultInterestChanged)
-    Q_PROPERTY(int defaultCurrency READ defaultCurrency WRITE setDefaultCurrency NOTIFY defaultCurrencyChanged)
-    Q_PROPERTY(int defaultRoundType READ defaultRoundType WRITE setDefaultRoundType NOTIFY defaultRoundTypeChanged)
-    Q_PROPERTY(int defaultSettlementPeriod READ defaultSettlementPeriod WRITE setDefaultSettlementPeriod NOTIFY defaultSettlementPeriodChanged)
-    Q_PROPERTY(QString defaultSettlementEnum READ defaultSettlementEnum WRITE setDefaultSettlementEnum NOTIFY defaultSettlementEnumChanged)
+    Q_PROPERTY(CurrencyEnum defaultCurrency READ defaultCurrency WRITE setDefaultCurrency NOTIFY defaultCurrencyChanged)
+    Q_PROPERTY(RoundType defaultRoundType READ defaultRoundType WRITE setDefaultRoundType NOTIFY defaultRoundTypeChanged)
+    Q_PROPERTY(SettlementPeriodModel defaultSettlementPeriod READ defaultSettlementPeriod WRITE setDefaultSettlementPeriod NOTIFY defaultSettlementPeriodChanged)
     Q_PROPERTY(bool plusInterest READ plusInterest WRITE setPlusInterest NOTIFY plusInterestChanged)
     Q_PROPERTY(bool isAddSignature READ isAddSignature WRITE setIsAddSignature NOTIFY isAddSignatureChanged)
     Q_PROPERTY(bool isAutoCalculatorAndCalendar READ isAutoCalculatorAndCalendar WRITE setIsAutoCalculatorAndCalendar NOTIFY isAutoCalculatorAndCalendarChanged)
     Q_PROPERTY(bool isFactorRaas30Days READ isFactorRaas30Days WRITE setIsFactorRaas30Days NOTIFY isFactorRaas30DaysChanged)
     Q_PROPERTY(bool isAutoBackup READ isAutoBackup WRITE setIsAutoBackup NOTIFY isAutoBackupChanged)
     Q_PROPERTY(qint64 lastBackupDate READ lastBackupDate WRITE setLastBackupDate NOTIFY lastBackupDateChanged)
-    Q_PROPERTY(int backupPeriod READ backupPeriod WRITE setBackupPeriod NOTIFY backupPeriodChanged)
-    Q_PROPERTY(int backupMaxFile READ backupMaxFile WRITE setBackupMaxFile NOTIFY backupMaxFileChanged)
+    Q_PROPERTY(BackupPeriodEnum backupPeriod READ backupPeriod WRITE setBackupPeriod NOTIFY backupPeriodChanged)
+    Q_PROPERTY(BackupMaxFileEnum backupMaxFile READ backupMaxFile WRITE setBackupMaxFile NOTIFY backupMaxFileChanged)
     Q_PROPERTY(bool hasSeenIntro READ hasSeenIntro WRITE setHasSeenIntro NOTIFY hasSeenIntroChanged)
     Q_PROPERTY(bool useReporterDebugSilentMode READ useReporterDebugSilentMode WRITE setUseReporterDebugSilentMode NOTIFY useReporterDebugSilentModeChanged)
     Q_PROPERTY(bool useReporterReleaseSilentMode READ useReporterReleaseSilentMode WRITE setUseReporterReleaseSilentMode NOTIFY useReporterReleaseSilentModeChanged)
@@ -83,18 +87,15 @@ public:
     // percent per month
     double defaultInterest() const;
     void setDefaultInterest(double v);
-    // CurrencyEnum value code, 0 Rial
-    int defaultCurrency() const;
-    void setDefaultCurrency(int v);
-    // RoundType code: 1 none, 2 up, 3 down (any other stored value reads as 3)
-    int defaultRoundType() const;
-    void setDefaultRoundType(int v);
-    // count of settlement units
-    int defaultSettlementPeriod() const;
-    void setDefaultSettlementPeriod(int v);
-    // unit of the default settlement period, "daily" or "monthly"
-    QString defaultSettlementEnum() const;
-    void setDefaultSettlementEnum(const QString &v);
+    // from the stored value code; a code outside the enum reads as Rial
+    CurrencyEnum defaultCurrency() const;
+    void setDefaultCurrency(CurrencyEnum v);
+    // stored code 1 none, 2 up, any other down
+    RoundType defaultRoundType() const;
+    void setDefaultRoundType(RoundType v);
+    // count and unit of the default settlement term
+    SettlementPeriodModel defaultSettlementPeriod() const;
+    void setDefaultSettlementPeriod(const SettlementPeriodModel &v);
     // a cheque group's sum includes the interest
     bool plusInterest() const;
     void setPlusInterest(bool v);
@@ -110,12 +111,12 @@ public:
     // epoch ms of the last backup, 0 when none
     qint64 lastBackupDate() const;
     void setLastBackupDate(qint64 v);
-    // days: 1 daily, 7 weekly, 30 monthly
-    int backupPeriod() const;
-    void setBackupPeriod(int v);
-    // 1, 5 or 10 (any other stored value reads as 10)
-    int backupMaxFile() const;
-    void setBackupMaxFile(int v);
+    // stored day count: 7 weekly, 30 monthly, any other daily
+    BackupPeriodEnum backupPeriod() const;
+    void setBackupPeriod(BackupPeriodEnum v);
+    // stored count: 1 one, 5 five, any other ten
+    BackupMaxFileEnum backupMaxFile() const;
+    void setBackupMaxFile(BackupMaxFileEnum v);
     bool hasSeenIntro() const;
     void setHasSeenIntro(bool v);
     bool useReporterDebugSilentMode() const;
@@ -168,18 +169,17 @@ signals:
     void pinCodeChanged(QString value);
     void fourDigitPasswordChanged(QString value);
     void defaultInterestChanged(double value);
-    void defaultCurrencyChanged(int value);
-    void defaultRoundTypeChanged(int value);
-    void defaultSettlementPeriodChanged(int value);
-    void defaultSettlementEnumChanged(QString value);
+    void defaultCurrencyChanged(CurrencyEnum value);
+    void defaultRoundTypeChanged(RoundType value);
+    void defaultSettlementPeriodChanged(SettlementPeriodModel value);
     void plusInterestChanged(bool value);
     void isAddSignatureChanged(bool value);
     void isAutoCalculatorAndCalendarChanged(bool value);
     void isFactorRaas30DaysChanged(bool value);
     void isAutoBackupChanged(bool value);
     void lastBackupDateChanged(qint64 value);
-    void backupPeriodChanged(int value);
-    void backupMaxFileChanged(int value);
+    void backupPeriodChanged(BackupPeriodEnum value);
+    void backupMaxFileChanged(BackupMaxFileEnum value);
     void hasSeenIntroChanged(bool value);
     void useReporterDebugSilentModeChanged(bool value);
     void useReporterReleaseSilentModeChanged(bool value);
@@ -206,18 +206,17 @@ private:
     mutable std::optional<QString> _pinCode;
     mutable std::optional<QString> _fourDigitPassword;
     mutable std::optional<double> _defaultInterest;
-    mutable std::optional<int> _defaultCurrency;
-    mutable std::optional<int> _defaultRoundType;
-    mutable std::optional<int> _defaultSettlementPeriod;
-    mutable std::optional<QString> _defaultSettlementEnum;
+    mutable std::optional<CurrencyEnum> _defaultCurrency;
+    mutable std::optional<RoundType> _defaultRoundType;
+    mutable std::optional<SettlementPeriodModel> _defaultSettlementPeriod;
     mutable std::optional<bool> _plusInterest;
     mutable std::optional<bool> _isAddSignature;
     mutable std::optional<bool> _isAutoCalculatorAndCalendar;
     mutable std::optional<bool> _isFactorRaas30Days;
     mutable std::optional<bool> _isAutoBackup;
     mutable std::optional<qint64> _lastBackupDate;
-    mutable std::optional<int> _backupPeriod;
-    mutable std::optional<int> _backupMaxFile;
+    mutable std::optional<BackupPeriodEnum> _backupPeriod;
+    mutable std::optional<BackupMaxFileEnum> _backupMaxFile;
     mutable std::optional<bool> _hasSeenIntro;
     mutable std::optional<bool> _useReporterDebugSilentMode;
     mutable std::optional<bool> _useReporterReleaseSilentMode;
@@ -230,5 +229,8 @@ private:
     mutable std::optional<QString> _korvelBaseUrl;
     mutable std::optional<QString> _storyBaseUrl;
 };
+
+// For readers that convert the rounding setting as a stored code: the live value already is one.
+inline RoundType roundTypeFromCode(RoundType type) { return type; }
 
 } // namespace korvel

@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThemeModeTest,
 TEST_F(PreferencesTest, LiveSettingsMapStoredCodesAndWriteThrough)
 {
     auto *g = KorvelGlobal::instance();
-    for (const auto &[stored, expected] : std::vector<std::pair<qint64, int>>{{1, 1}, {2, 2}, {3, 3}, {0, 3}, {7, 3}}) {
+    for (const auto &[stored, expected] : std::vector<std::pair<qint64, RoundType>>{
+             {1, RoundType::none}, {2, RoundType::up}, {3, RoundType::down}, {0, RoundType::down}, {7, RoundType::down}}) {
         raw().setInt("defaultRoundType", stored);
         g->reloadFromPreferences();
         EXPECT_EQ(g->defaultRoundType(), expected) << "stored " << stored;
@@ -185,7 +186,18 @@ TEST_F(PreferencesTest, LiveSettingsMapStoredCodesAndWriteThrough)
     raw().setInt("backupMaxFile", 7);
     raw().setString("autoSyncMode", "");
     g->reloadFromPreferences();
-    EXPECT_EQ(g->backupMaxFile(), 10);
+    raw().setString("defaultSettlementEnum", "monthly");
+    raw().setInt("defaultSettlementPeriod", 2);
+    raw().setInt("backupPeriod", 7);
+    g->reloadFromPreferences();
+    EXPECT_EQ(g->backupMaxFile(), BackupMaxFileEnum::ten);
+    EXPECT_EQ(g->backupPeriod(), BackupPeriodEnum::weekly);
+    EXPECT_EQ(g->defaultSettlementPeriod(), (SettlementPeriodModel{2, SettlementPeriodEnum::monthly}));
+    g->setDefaultSettlementPeriod({45, SettlementPeriodEnum::daily});
+    EXPECT_EQ(raw().getInt("defaultSettlementPeriod"), 45);
+    EXPECT_EQ(raw().getString("defaultSettlementEnum"), "daily");
+    g->setDefaultRoundType(RoundType::up);
+    EXPECT_EQ(raw().getInt("defaultRoundType"), 2);
     EXPECT_EQ(g->autoSyncMode(), "afterChange");
 
     QSignalSpy spy(g, &KorvelGlobal::plusInterestChanged);
@@ -203,8 +215,12 @@ TEST_F(PreferencesTest, WrongTypeFailsTheGetterWithoutWritingAndTheLiveCopyFalls
     EXPECT_THROW(kt.defaultCurrency(), PreferenceTypeError);
     EXPECT_EQ(raw().getString("defaultCurrency"), "Rial");
     KorvelGlobal::instance()->reloadFromPreferences();
-    EXPECT_EQ(KorvelGlobal::instance()->defaultCurrency(), 0);
+    EXPECT_EQ(KorvelGlobal::instance()->defaultCurrency(), CurrencyEnum::Rial);
     EXPECT_EQ(raw().getString("defaultCurrency"), "Rial");
+    raw().setInt("defaultCurrency", 12); // outside the enum: the live copy falls back too
+    KorvelGlobal::instance()->reloadFromPreferences();
+    EXPECT_EQ(KorvelGlobal::instance()->defaultCurrency(), CurrencyEnum::Rial);
+    EXPECT_EQ(raw().getInt("defaultCurrency"), 12);
 
     raw().setString("SyncClientDate", R"([{"checkgroups":"12"}])");
     ASSERT_EQ(kt.SyncClientDate().size(), 1u);
