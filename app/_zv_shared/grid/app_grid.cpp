@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/grid/app_grid_colors.h"
 #include "_zv_shared/grid/app_grid_header.h"
 #include "_zv_shared/grid/app_grid_model.h"
@@ -128,6 +129,17 @@ AppGrid::AppGrid(QWidget *parent) : QWidget(parent)
     for (QTableView *view : _views)
         connect(view->verticalScrollBar(), &QScrollBar::valueChanged, _scrollBar, &QScrollBar::setValue);
     _scrollBar->setVisible(false);
+
+    // A theme change repaints every part of the grid in the new colours.
+    connect(&AppThemeModeManager::instance(), &AppThemeModeManager::themeChanged, this, [this] {
+        for (auto *cell : _cells)
+            cell->refreshColors();
+        for (QTableView *view : _views) {
+            view->viewport()->update();
+            view->horizontalHeader()->viewport()->update();
+        }
+        update();
+    });
 }
 
 AppGrid::~AppGrid()

@@ -1,17 +1,21 @@
 #include "_zv_shared/grid/app_grid_colors.h"
 
+#include "_core/themes/app_theme_mode_manager.h"
+
 namespace korvel {
 
 AppGridColors AppGridColors::current()
 {
+    const AppTheme &theme = appTheme();
+    const BaseTheme &b = theme.colors();
     AppGridColors c;
-    c.primary = QColor(0x11, 0x94, 0x72);
-    c.surface = QColor(0xFA, 0xFA, 0xFA);
-    c.surfaceVariant = QColor(0xEE, 0xF2, 0xF0);
-    c.background = Qt::white;
-    c.border = QColor(0xE0, 0xE0, 0xE0);
-    c.text = QColor(0x1F, 0x29, 0x37);
-    c.placeholder = QColor(0x6B, 0x72, 0x80);
+    c.primary = b.primaryColor;
+    c.surface = b.surfaceColor;
+    c.surfaceVariant = b.surfaceVariantColor;
+    c.background = b.backgroundColor;
+    c.border = b.borderColor;
+    c.text = b.textPrimaryColor;
+    c.placeholder = b.textPlaceholderColor;
     return c;
 }
 
