@@ -5,6 +5,8 @@
 #include "generated/intl/messages_all.h"
 #include "generated/l10n.h"
 
+#include "qstring_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -55,7 +57,7 @@ TEST_F(AccessorTest, TemplatesFillTheirSlotsInBothLanguages) {
             QStringLiteral("Version 2.1.0 Bazaar"));
   EXPECT_EQ(s.sumPriceWithValue(QStringLiteral("1,000 Rial")), QStringLiteral("\nTotal: 1,000 Rial"));
   // Two English entries hold Persian text.
-  EXPECT_EQ(s.close_page(), QStringLiteral("میخواهید صفحه بسته شود؟"));
+  EXPECT_EQ(s.close_page(), QStringLiteral("می\u200Cخواهید صفحه بسته شود؟"));
 
   S::load(QStringLiteral("fa"));
   EXPECT_EQ(s.selected(3), QStringLiteral("3 مورد انتخاب شده"));

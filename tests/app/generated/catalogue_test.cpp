@@ -3,6 +3,8 @@
 
 #include "generated/intl/messages_all.h"
 
+#include "qstring_printer.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

@@ -4,6 +4,8 @@
 #include "generated/intl/messages_all.h"
 #include "generated/l10n.h"
 
+#include "qstring_printer.h"
+
 #include <gtest/gtest.h>
 
 namespace korvel::intl {
