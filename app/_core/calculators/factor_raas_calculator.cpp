@@ -1,0 +1,111 @@
+#include "_core/calculators/factor_raas_calculator.h"
+
+#include <QDateTime>
+#include <cmath>
+
+#include "_core/utils/exact_decimal.h"
+#include "_core/utils/jalali_date.h"
+#include "_core/utils/korvel_utils.h"
+
+namespace korvel {
+
+namespace {
+constexpr long kMsPerDay = 86400000;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+} // namespace
+
+FactorRaasCalculator FactorRaasCalculator::fromInvoiceGroup(const FactorGroupListModel &group,
+                                                            std::optional<FactorRaasOptions> options)
+{
+    const FactorRaasOptions settings = options.value_or(RaasSettings::factorOptions());
+    FactorRaasCalculator calc;
+    calc._areMonth30Days = settings.areMonth30Days;
+
+    bool finite = true;
+    for (const InvoiceDetailsModel &row : group.invoices)
+        finite = finite && std::isfinite(row.price);
+    if (!finite) {
+        calc._availability = RaasAvailability::invalidNumber;
+        for (const InvoiceDetailsModel &row : group.invoices)
+            calc._priceSum += row.price;
+        calc._headDate = KorvelUtils::get12OfDay(0);
+        return calc;
+    }
+
+    mpq_class priceSum;
+    mpq_class weightSum;
+    mpq_class termSum;
+    mpq_class dateSum;
+    for (const InvoiceDetailsModel &row : group.invoices) {
+        const mpq_class price = exact::fromDouble(row.price);
+        priceSum += price;
+        const mpq_class raw = group.discardWeight ? mpq_class(1) : price;
+        const mpq_class weight = raw > 1 ? raw : mpq_class(1);
+        qint64 termDays = row.settlementDuration;
+        if (row.settlementType == SettlementPeriodEnum::monthly)
+            termDays = calc._areMonth30Days ? row.settlementDuration * 30
+                                            : getDaysToMonthsForward(row.date, row.settlementDuration);
+        weightSum += weight;
+        termSum += weight * mpz_class(static_cast<signed long>(termDays));
+        dateSum += weight * mpz_class(static_cast<signed long>(row.date));
+    }
+
+    calc._priceSum = exact::toDouble(priceSum);
+    calc._weightSum = exact::toDouble(weightSum);
+    mpq_class dayCount;
+    if (weightSum >= 1) {
+        dayCount = handleRound(termSum / weightSum, settings.roundType);
+        calc._dayCount = exact::toDouble(dayCount);
+        calc._averageDate = exact::toInt64(exact::trunc(dateSum / weightSum));
+    } else {
+        calc._availability = RaasAvailability::noRows;
+    }
+    const qint64 wholeDays = exact::toInt64(exact::floor(dayCount));
+    calc._headDate = KorvelUtils::get12OfDay(calc._averageDate + wholeDays * kMsPerDay);
+    return calc;
+}
+
+mpq_class FactorRaasCalculator::handleRound(const mpq_class &meanDays, RoundType roundType)
+{
+    switch (roundType) {
+    case RoundType::none:
+        return meanDays;
+    case RoundType::up:
+        return mpq_class(exact::ceil(meanDays));
+    case RoundType::down:
+        break;
+    }
+    return mpq_class(exact::floor(meanDays));
+}
+
+double FactorRaasCalculator::getDayCount() const
+{
+    return std::fabs(_dayCount) + 0.0;
+}
+
+qint64 FactorRaasCalculator::getDaysToMonthsForward(qint64 date, qint64 months)
+{
+    if (months == 0)
+        return 0;
+    const QDate day = QDateTime::fromMSecsSinceEpoch(date, Qt::LocalTime).date();
+    const qint64 start = day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+    const JalaliDate from = JalaliDate::fromGregorian(day);
+    const qint64 k = from.month() - 1 + months;
+    const int year = static_cast<int>(from.year() + floorDiv(k, 12));
+    const int month = static_cast<int>(k - floorDiv(k, 12) * 12) + 1;
+    const int dayOfMonth = std::min(from.day(), JalaliDate::monthLength(year, month));
+    const qint64 end = JalaliDate(year, month, dayOfMonth).startOfDayMsecs();
+    // Whole days even across a daylight-saving change: nearest, halves away from zero.
+    const qint64 span = end - start;
+    const qint64 half = kMsPerDay / 2;
+    return span >= 0 ? (span + half) / kMsPerDay : -((-span + half) / kMsPerDay);
+}
+
+} // namespace korvel
