@@ -68,6 +68,15 @@ const std::vector<SchemaEntity> &AppDatabase::allSchemaEntities()
     return entities;
 }
 
+CheckDetailsEntityTable AppDatabase::checkDetailsEntity() const { return {}; }
+MediaEntityTable AppDatabase::mediaEntity() const { return {}; }
+CheckGroupsEntityTable AppDatabase::checkGroupsEntity() const { return {}; }
+InvoiceDetailsEntityTable AppDatabase::invoiceDetailsEntity() const { return {}; }
+InvoiceGroupsEntityTable AppDatabase::invoiceGroupsEntity() const { return {}; }
+PrintConfigEntityTable AppDatabase::printConfigEntity() const { return {}; }
+NotificationEntityTable AppDatabase::notificationEntity() const { return {}; }
+OperationLogEntityTable AppDatabase::operationLogEntity() const { return {}; }
+
 void AppDatabase::migrate(QueryExecutor &raw, SQLite::Database &db)
 {
     const int stored = db.execAndGet("PRAGMA user_version").getInt();

@@ -72,6 +72,16 @@ public:
     // The eight tables in creation order.
     static const std::vector<SchemaEntity> &allSchemaEntities();
 
+    // The table objects (include the table's header to use one).
+    CheckDetailsEntityTable checkDetailsEntity() const;
+    MediaEntityTable mediaEntity() const;
+    CheckGroupsEntityTable checkGroupsEntity() const;
+    InvoiceDetailsEntityTable invoiceDetailsEntity() const;
+    InvoiceGroupsEntityTable invoiceGroupsEntity() const;
+    PrintConfigEntityTable printConfigEntity() const;
+    NotificationEntityTable notificationEntity() const;
+    OperationLogEntityTable operationLogEntity() const;
+
     // --- statements (all pass the interceptor) ---------------------------------------------------
     SqlRows select(const QString &sql, const SqlArgs &args = {});
     qint64 insert(const QString &sql, const SqlArgs &args = {});   // the new row id

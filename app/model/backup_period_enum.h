@@ -17,5 +17,7 @@ int backupPeriodDays(BackupPeriodEnum period);
 // From the stored days: 7 weekly, 30 monthly, any other value daily.
 BackupPeriodEnum backupPeriodFromDays(qint64 days);
 QString backupPeriodPersianName(BackupPeriodEnum period);
+// The catalogue text in the live language.
+QString backupPeriodText(BackupPeriodEnum period);
 
 } // namespace korvel

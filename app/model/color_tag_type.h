@@ -20,5 +20,7 @@ struct EnumInfo<ColorTagType> {
 std::optional<QString> colorTagHexColor(ColorTagType tag);
 // The opaque colour of the tag; none for `none`.
 std::optional<QColor> colorTagColor(ColorTagType tag);
+// The catalogue text of the tag in the live language; "" for `none`.
+QString colorTagText(ColorTagType tag);
 
 } // namespace korvel

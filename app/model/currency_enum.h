@@ -20,5 +20,7 @@ CurrencyEnum currencyFromValue(qint64 value);
 // Full: the currency's name (Rial and Toman follow the language: Persian for "fa", English
 // otherwise); Short: its symbol or code.
 QString currencyLocalizedName(CurrencyEnum currency, CurrencyForm form, const QString &languageCode);
+// The same in the live language of the global state.
+QString currencyLocalizedName(CurrencyEnum currency, CurrencyForm form = CurrencyForm::Full);
 
 } // namespace korvel

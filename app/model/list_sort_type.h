@@ -13,5 +13,7 @@ struct EnumInfo<ListSortType> {
 };
 
 QString listSortPersianName(ListSortType type);
+// The catalogue text in the live language.
+QString listSortText(ListSortType type);
 
 } // namespace korvel

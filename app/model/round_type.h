@@ -17,5 +17,7 @@ int roundTypeValue(RoundType type);
 // From the stored code: 1 none, 2 up, any other value down.
 RoundType roundTypeFromCode(qint64 code);
 QString roundTypePersianName(RoundType type);
+// The catalogue text in the live language.
+QString roundTypeText(RoundType type);
 
 } // namespace korvel

@@ -18,5 +18,7 @@ inline QString settlementPeriodValue(SettlementPeriodEnum unit) { return enumNam
 SettlementPeriodEnum settlementPeriodFromValue(const QString &value);
 // The Persian unit word written into the invoice Excel export.
 QString settlementPeriodPersianName(SettlementPeriodEnum unit);
+// The catalogue text in the live language ("Day", "Month").
+QString settlementPeriodText(SettlementPeriodEnum unit);
 
 } // namespace korvel
