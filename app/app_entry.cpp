@@ -8,6 +8,8 @@
 
 extern "C" Q_DECL_EXPORT int korvel_app_entry(korvel::platform::HostServices *host)
 {
+    // Services created later reach the platform channels through the recorded host.
+    korvel::platform::HostServices::setCurrent(host);
     // Settings first: everything after this reads them, the data folder included.
     const korvel::Result<void> prefs = korvel::KorvelPreference::initSP();
     if (prefs.isFailure()) {

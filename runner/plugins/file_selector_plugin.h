@@ -15,7 +15,7 @@ public:
         : QObject(parent), _window(window) {}
 
     std::optional<QString> openFile(const QString &title, const QList<platform::FileTypeFilter> &filters,
-                                    const QString &initialFolder) override;
+                                    const QString &initialFolder = {}) override;
 
     // The dialog's name filter text, e.g. "Images (*.png *.jpg)".
     static QStringList nameFilters(const QList<platform::FileTypeFilter> &filters);

@@ -18,7 +18,7 @@ public:
     ~HotKeysPlugin() override;
 
     void registerHotKey(QKeyCombination keys, std::function<void()> onKeyDown,
-                        std::function<void()> onKeyUp) override;
+                        std::function<void()> onKeyUp = {}) override;
     void unregisterHotKey(QKeyCombination keys) override;
     void unregisterAll() override;
     bool isRegistered(QKeyCombination keys) const override;
