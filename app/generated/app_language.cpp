@@ -1,5 +1,6 @@
 #include "generated/app_language.h"
 
+#include "_core/korvel_global.h"
 #include "generated/intl/messages_all.h"
 #include "generated/l10n.h"
 
@@ -56,6 +57,15 @@ const S& AppLanguage::apply(const QString& languageCode) {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     QGuiApplication::setLayoutDirection(layoutDirectionFor(name));
   return s;
+}
+
+void AppLanguage::followAppLocale() {
+  static QMetaObject::Connection binding;
+  QObject::disconnect(binding);
+  KorvelGlobal* global = KorvelGlobal::instance();
+  binding = QObject::connect(global, &KorvelGlobal::appLocaleChanged, global,
+                             [](const QString& language) { apply(language); });
+  apply(global->appLocale());
 }
 
 QString AppLanguage::installedQtTranslation() { return qtTranslation().language; }

@@ -15,6 +15,10 @@ public:
   static const S& apply(const QLocale& locale);
   static const S& apply(const QString& languageCode);
 
+  // Keeps the application in the language of the global state: applies KorvelGlobal's appLocale now
+  // and again whenever it changes. Calling it again replaces the earlier binding.
+  static void followAppLocale();
+
   static Qt::LayoutDirection layoutDirectionFor(const QString& localeName);
   // The language whose Qt translations are installed now, or an empty text.
   static QString installedQtTranslation();

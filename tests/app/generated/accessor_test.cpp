@@ -1,6 +1,8 @@
 // The accessor S on the application's own catalogue: texts in the loaded language, arguments written
 // the way the catalogue writes them, and the application following the language.
 
+#include "_core/korvel_global.h"
+#include "_core/preferences/korvel_preference.h"
 #include "generated/app_language.h"
 #include "generated/intl/messages_all.h"
 #include "generated/l10n.h"
@@ -139,6 +141,23 @@ TEST(AppLanguageTest, PersianLaysTheApplicationOutRightToLeftWithQtsOwnTranslati
 
   EXPECT_EQ(AppLanguage::layoutDirectionFor(QStringLiteral("fa_AF")), Qt::RightToLeft);
   EXPECT_EQ(AppLanguage::layoutDirectionFor(QStringLiteral("de")), Qt::LeftToRight);
+}
+
+TEST(AppLanguageTest, FollowsTheLanguageOfTheGlobalState) {
+  ASSERT_TRUE(KorvelPreference::initSP().isOk());
+  KorvelGlobal::instance()->setAppLocale(QStringLiteral("en"));
+  AppLanguage::followAppLocale();
+  EXPECT_EQ(intl::currentLocaleName(), QStringLiteral("en"));
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+
+  KorvelGlobal::instance()->setAppLocale(QStringLiteral("fa"));
+  EXPECT_EQ(S::current().accept(), QStringLiteral("تایید"));
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+
+  AppLanguage::followAppLocale();  // binding again replaces the binding and keeps it working
+  KorvelGlobal::instance()->setAppLocale(QStringLiteral("en"));
+  EXPECT_EQ(S::current().accept(), QStringLiteral("Accept"));
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
 }
 
 }  // namespace
