@@ -1,0 +1,40 @@
+#include "_zv_shared/widgets/kit_environment.h"
+
+#include "_zv_shared/widgets/modal_route.h"
+
+namespace korvel {
+
+KitEnvironment::HotKeyLookup &KitEnvironment::hotKeys()
+{
+    static HotKeyLookup h;
+    return h;
+}
+
+KitEnvironment::CurrencyName &KitEnvironment::currency()
+{
+    static CurrencyName c;
+    return c;
+}
+
+KitEnvironment::CanPop &KitEnvironment::canPopHook()
+{
+    static CanPop c;
+    return c;
+}
+
+KitEnvironment::Pop &KitEnvironment::popHook()
+{
+    static Pop p;
+    return p;
+}
+
+void KitEnvironment::closeCurrentRoute(QWidget *context)
+{
+    if (ModalRoute *route = ModalRoute::of(context)) {
+        route->close(QVariant());
+        return;
+    }
+    pop(context);
+}
+
+} // namespace korvel
