@@ -101,10 +101,13 @@ QCoro::Task<void> DatabaseReplacement::replaceDatabaseFile(QString archivePath, 
         if (!QFileInfo(archivePath).isFile())
             throw fail(QStringLiteral("Backup archive not found: %1").arg(archivePath));
         WorkspaceManager &manager = WorkspaceManager::instance();
-        co_await manager.withUnmounted([archivePath, stagingDir, limits]() -> QCoro::Task<void> {
+        // Named, not temporaries of the co_await expression: g++ 12 destroys those twice.
+        std::function<QCoro::Task<void>()> body = [archivePath, stagingDir, limits]() -> QCoro::Task<void> {
             restoreInto(archivePath, stagingDir, limits);
             co_return;
-        });
+        };
+        QCoro::Task<void> offline = manager.withUnmounted(std::move(body));
+        co_await offline;
     } catch (...) {
         failure = std::current_exception();
     }
