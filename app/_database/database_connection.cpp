@@ -1,6 +1,7 @@
 #include "_database/database_connection.h"
 
 #include "_database/database_errors.h"
+#include "_database/operation_log/database_log_interceptor.h"
 #include "_database/sqlite_executor.h"
 
 #include <QDir>
@@ -11,7 +12,10 @@ namespace korvel {
 namespace {
 DatabaseConnection::InterceptorFactory &factorySlot()
 {
-    static DatabaseConnection::InterceptorFactory factory;
+    // Every workspace connection gets its own statement interceptor unless told otherwise.
+    static DatabaseConnection::InterceptorFactory factory = [](QueryExecutor &inner) -> std::unique_ptr<QueryExecutor> {
+        return std::make_unique<DatabaseLogInterceptor>(inner);
+    };
     return factory;
 }
 } // namespace

@@ -45,8 +45,8 @@ public:
     // Nesting depth of AppDatabase::transaction on this connection.
     int transactionDepth = 0;
 
-    // Process-wide: how each newly opened connection builds its interceptor (none: statements go
-    // straight to SQLite).
+    // Process-wide: how each newly opened connection builds its interceptor (by default the
+    // DatabaseLogInterceptor; an empty factory sends statements straight to SQLite).
     static void setInterceptorFactory(InterceptorFactory factory);
     static const InterceptorFactory &interceptorFactory();
 
