@@ -57,9 +57,11 @@ private:
     qint64 _baseOffsetDate = 0;
     double _weightedDaySum = 0;
     qint64 _headDate = 0;
-    mpq_class _exactPriceSum;
-    mpq_class _exactDayCount;
-    mpq_class _exactPercent;
+    double _interest = 0;
+    double _priceSumWithInterest = 0;
+
+    bool computeFast(const ChequeGroupListModel &group, RoundType roundType);
+    void computeExact(const ChequeGroupListModel &group, RoundType roundType);
 };
 
 } // namespace korvel

@@ -5,6 +5,7 @@
 // once at the end.
 #include <gmpxx.h>
 
+#include <QVarLengthArray>
 #include <QtGlobal>
 #include <optional>
 
@@ -43,6 +44,8 @@ public:
 
 private:
     FactorRaasCalculator() = default;
+    bool computeFast(const FactorGroupListModel &group, const QVarLengthArray<qint64, 16> &terms, RoundType roundType);
+    void computeExact(const FactorGroupListModel &group, const QVarLengthArray<qint64, 16> &terms, RoundType roundType);
 
     RaasAvailability _availability = RaasAvailability::available;
     double _priceSum = 0;

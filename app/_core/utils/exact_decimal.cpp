@@ -1,5 +1,6 @@
 #include "_core/utils/exact_decimal.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -134,8 +135,9 @@ double toDouble(const mpz_class &z)
 
 double toDouble(const mpq_class &q)
 {
-    if (q.get_den() == 1 && mpz_sizeinbase(q.get_num_mpz_t(), 2) <= 53)
-        return q.get_num().get_d();
+    // Both parts exact in a double: IEEE division rounds the quotient correctly.
+    if (mpz_sizeinbase(q.get_num_mpz_t(), 2) <= 53 && mpz_sizeinbase(q.get_den_mpz_t(), 2) <= 53)
+        return q.get_num().get_d() / q.get_den().get_d();
     // mpq_get_d truncates; pick whichever neighbour is nearer, ties to the even mantissa.
     const double d = q.get_d();
     if (std::isinf(d))
@@ -184,6 +186,111 @@ DecimalDigits toDecimalDigits(const mpq_class &q, int places)
     if (sgn(n) == 0)
         out.negative = false;
     return out;
+}
+
+std::optional<SmallDecimal> smallDecimal(double x)
+{
+    if (!std::isfinite(x))
+        return std::nullopt;
+    if (x == std::trunc(x)) {
+        if (std::fabs(x) < kTwo63)
+            return SmallDecimal{static_cast<qint64>(x), 0};
+        return std::nullopt;
+    }
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    const char *p = buf;
+    const char *end = res.ptr;
+    bool negative = false;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    qint64 mantissa = 0;
+    int fractionDigits = 0;
+    bool afterPoint = false;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            afterPoint = true;
+            continue;
+        }
+        mantissa = mantissa * 10 + (*p - '0'); // at most 17 digits: no overflow
+        if (afterPoint)
+            ++fractionDigits;
+    }
+    int exponent = 0;
+    if (p < end && *p == 'e')
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
+    int scale = fractionDigits - exponent; // not whole, so scale > 0
+    if (scale > 18)
+        return std::nullopt;
+    while (scale > 0 && mantissa % 10 == 0) {
+        mantissa /= 10;
+        --scale;
+    }
+    return SmallDecimal{negative ? -mantissa : mantissa, scale};
+}
+
+int128 pow10i(int n)
+{
+    static const auto table = [] {
+        std::array<int128, 39> t{};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] * 10;
+        return t;
+    }();
+    return table.at(static_cast<size_t>(n));
+}
+
+int128 floorDiv(int128 a, int128 b)
+{
+    int128 q = a / b;
+    if (a % b != 0 && (a < 0) != (b < 0))
+        --q;
+    return q;
+}
+
+int128 ceilDiv(int128 a, int128 b)
+{
+    return -floorDiv(-a, b);
+}
+
+int128 truncDiv(int128 a, int128 b)
+{
+    return a / b;
+}
+
+int128 roundHalfAwayDiv(int128 a, int128 b)
+{
+    const int128 q = a / b;
+    const int128 r = a % b;
+    const int128 twice = (r < 0 ? -r : r) * 2;
+    if (twice >= b)
+        return a < 0 ? q - 1 : q + 1;
+    return q;
+}
+
+mpz_class toMpz(int128 v)
+{
+    const bool negative = v < 0;
+    unsigned __int128 u = negative ? static_cast<unsigned __int128>(-(v + 1)) + 1 : static_cast<unsigned __int128>(v);
+    const auto high = static_cast<unsigned long>(u >> 64);
+    const auto low = static_cast<unsigned long>(u);
+    mpz_class z(high);
+    z <<= 64;
+    z += low;
+    return negative ? mpz_class(-z) : z;
+}
+
+double ratioToDouble(int128 num, int128 den)
+{
+    constexpr int128 limit = int128(1) << 53;
+    if (num < limit && num > -limit && den < limit)
+        return static_cast<double>(num) / static_cast<double>(den);
+    mpq_class q(toMpz(num), toMpz(den));
+    q.canonicalize();
+    return toDouble(q);
 }
 
 } // namespace korvel::exact

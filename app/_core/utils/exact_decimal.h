@@ -46,4 +46,33 @@ struct DecimalDigits {
 };
 DecimalDigits toDecimalDigits(const mpq_class &q, int places);
 
+// Fast exact arithmetic for the usual case: amounts with a few decimals and dates fit 128-bit
+// integers, so sums and products need no allocation. Every operation reports overflow, and
+// callers then fall back to the rationals above.
+using int128 = __int128;
+
+// x = mantissa / 10^scale read from its shortest decimal text; nullopt when that does not fit
+// (more than 18 fraction digits or a mantissa beyond 64 bits) or x is not finite.
+struct SmallDecimal {
+    qint64 mantissa = 0;
+    int scale = 0;
+};
+std::optional<SmallDecimal> smallDecimal(double x);
+
+// 10^n for 0 <= n <= 38.
+int128 pow10i(int n);
+
+inline bool mulChecked(int128 a, int128 b, int128 &out) { return !__builtin_mul_overflow(a, b, &out); }
+inline bool addChecked(int128 a, int128 b, int128 &out) { return !__builtin_add_overflow(a, b, &out); }
+
+// Quotients of whole numbers, b > 0.
+int128 floorDiv(int128 a, int128 b);
+int128 ceilDiv(int128 a, int128 b);
+int128 truncDiv(int128 a, int128 b);
+int128 roundHalfAwayDiv(int128 a, int128 b);
+
+mpz_class toMpz(int128 v);
+// The double nearest to num / den (den > 0).
+double ratioToDouble(int128 num, int128 den);
+
 } // namespace korvel::exact

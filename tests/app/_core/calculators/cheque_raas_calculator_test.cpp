@@ -174,3 +174,28 @@ INSTANTIATE_TEST_SUITE_P(
                           1.0, 0.7, 700},
         // 0.7 days at 3 % on 10,000,000 is 7,000.
         ExactInterestCase{{{7000000, 1}, {3000000, 0}}, 3.0, 0.7, 7000}));
+
+TEST(ChequeRaasCalculator, AmountsBeyondTheFastRangeAreExactToo)
+{
+    // Amounts of 10^24 and more leave the 128-bit path; the rational path gives the same answers.
+    const ChequeRaasCalculator big(chequeGroup({cheque(3e24, addDays(kStart, 13)), cheque(7e24, addDays(kStart, 24))}, kStart, 4.0),
+                                   RoundType::none);
+    EXPECT_EQ(big.dayCount(), 20.7);
+    EXPECT_EQ(big.interest(), 2.76e23);
+    EXPECT_EQ(big.getPriceSum(true), 1.0276e25);
+    EXPECT_EQ(big.headDate(), addDays(kStart, 20));
+
+    // A tiny amount with more than 18 decimals: weighs 1, adds itself to the divisor.
+    const ChequeRaasCalculator tiny(chequeGroup({cheque(1e-19, addDays(kStart, 10)), cheque(1, addDays(kStart, 20))}),
+                                    RoundType::up);
+    EXPECT_EQ(tiny.dayCount(), 30);
+    EXPECT_EQ(tiny.priceSum(), 1);
+
+    // Amounts that each fit but whose scaled products overflow 128 bits fall back mid-way.
+    const ChequeRaasCalculator mixed(
+        chequeGroup({cheque(9e18, addDays(kStart, 10)), cheque(0.123456789012345678, addDays(kStart, 20))}, kStart, 1.0),
+        RoundType::none);
+    EXPECT_EQ(mixed.dayCount(), 10);
+    EXPECT_EQ(mixed.headDate(), addDays(kStart, 10));
+    EXPECT_EQ(mixed.interest(), 3e16);
+}

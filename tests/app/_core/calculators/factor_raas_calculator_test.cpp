@@ -147,3 +147,14 @@ TEST_P(FactorSameDay, RaasDateStaysOnThatDay)
 INSTANTIATE_TEST_SUITE_P(Amounts, FactorSameDay,
                          ::testing::Values(std::vector<double>{44828390.74, 6453413.0},
                                            std::vector<double>{6551002.0, 3687802.0, 831000.0}));
+
+TEST(FactorRaasCalculator, AmountsBeyondTheFastRangeAreExactToo)
+{
+    const auto big = FactorRaasCalculator::fromInvoiceGroup(
+        factorGroup({invoice(1e25, kStart, 10), invoice(3e25, kStart, 20), invoice(1e-19, addDays(kStart, 4), 0)}),
+        FactorRaasOptions{RoundType::up, false});
+    EXPECT_EQ(big.dayCount(), 18);
+    EXPECT_EQ(big.averageDate(), kStart); // the tiny row weighs 1 against 4e25
+    EXPECT_EQ(big.headDate(), addDays(kStart, 18));
+    EXPECT_EQ(big.priceSum(), 4e25);
+}
