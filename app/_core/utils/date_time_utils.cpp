@@ -1,6 +1,8 @@
 #include "_core/utils/date_time_utils.h"
 
 #include <array>
+
+#include "_core/utils/ui_language.h"
 #include <stdexcept>
 
 namespace korvel {
@@ -71,6 +73,21 @@ QString DateTimeUtils::getFullDateFormatFromDate(const std::variant<QDateTime, J
     if (const auto *jalali = std::get_if<JalaliDate>(&date))
         return getFullDateFormat(*jalali, language);
     return getFullDateFormat(JalaliDate::fromLocalDateTime(std::get<QDateTime>(date)), language);
+}
+
+QString DateTimeUtils::getDateFormatWithoutDay(const JalaliDate &date)
+{
+    return getDateFormatWithoutDay(date, currentUiLanguage());
+}
+
+QString DateTimeUtils::getFullDateFormat(const JalaliDate &date)
+{
+    return getFullDateFormat(date, currentUiLanguage());
+}
+
+QString DateTimeUtils::getFullDateFormatFromDate(const std::variant<QDateTime, JalaliDate> &date)
+{
+    return getFullDateFormatFromDate(date, currentUiLanguage());
 }
 
 } // namespace korvel

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "_core/utils/exact_decimal.h"
+#include "_core/utils/ui_language.h"
 
 namespace korvel {
 
@@ -146,6 +147,11 @@ QString KorvelUtils::getDecimalFormat(double value, const QString &language)
     if (d.negative)
         text = lrm + minus + text;
     return text;
+}
+
+QString KorvelUtils::getDecimalFormat(double value)
+{
+    return getDecimalFormat(value, currentUiLanguage());
 }
 
 QColor KorvelUtils::hexToColor(const QString &text)

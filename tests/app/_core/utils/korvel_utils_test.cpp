@@ -5,8 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "_core/korvel_global.h"
+#include "_core/preferences/korvel_preference.h"
 #include "_core/utils/date_time_utils.h"
 #include "_core/utils/korvel_utils.h"
+#include "support/temp_home.h"
 
 using namespace korvel;
 
@@ -200,4 +203,16 @@ TEST(DateTimeUtilsTexts, JalaliForPersianAndGregorianOtherwise)
               QStringLiteral("0005/01/1"));
     EXPECT_THROW(DateTimeUtils::getDateFormatWithoutDay(JalaliDate(10000, 1, 1), QStringLiteral("fa")),
                  std::out_of_range);
+}
+
+TEST(DateTimeUtilsTexts, FollowTheUiLanguage)
+{
+    test::TempHome home;
+    ASSERT_TRUE(KorvelPreference::initSP().isOk());
+    KorvelGlobal::instance()->setAppLocale(QStringLiteral("en"));
+    EXPECT_EQ(DateTimeUtils::getFullDateFormat(JalaliDate(1403, 5, 7)), QStringLiteral("Sunday 2024/7/28"));
+    EXPECT_EQ(KorvelUtils::getDecimalFormat(2.5), QStringLiteral("2.5"));
+    KorvelGlobal::instance()->setAppLocale(QStringLiteral("fa"));
+    EXPECT_EQ(DateTimeUtils::getDateFormatWithoutDay(JalaliDate(1403, 5, 7)), QStringLiteral("1403/05/7"));
+    EXPECT_EQ(KorvelUtils::getDecimalFormat(2.5), QStringLiteral("۲٫۵"));
 }
