@@ -100,6 +100,11 @@ struct InterfaceCase {
     QSet<ConnectionType> expected;
 };
 
+void PrintTo(const InterfaceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Connectivity : public testing::TestWithParam<InterfaceCase> {};
 
 TEST_P(Connectivity, ClassifiesAnInterfaceThatIsUp)
@@ -218,9 +223,17 @@ TEST(FileSelectorPlugin, FiltersAndTheChosenFile)
     FileSelectorPlugin selector(&window);
     // The user picks the file in the dialog; a second time cancels it.
     const auto answer = [&](bool accept) {
-        QTimer::singleShot(50, [&, accept] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
+        // Polls until the dialog is up, so a slow start cannot leave it open for ever.
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, accept, &file] {
+            QFileDialog *dialog = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    dialog = d;
+            if (!dialog)
+                return;
+            poll->deleteLater();
+            poll->stop();
             EXPECT_EQ(dialog->windowTitle(), "Pick a workbook");
             if (accept) {
                 dialog->selectFile(file.fileName());
@@ -229,6 +242,7 @@ TEST(FileSelectorPlugin, FiltersAndTheChosenFile)
                 dialog->reject();
             }
         });
+        poll->start(20);
     };
     answer(true);
     EXPECT_EQ(selector.openFile("Pick a workbook", {{"Excel", {"xlsx"}}}, home.path()), file.fileName());

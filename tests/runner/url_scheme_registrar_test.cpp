@@ -22,6 +22,11 @@ struct QuoteCase {
     const char *inFile; // as the key file holds it
 };
 
+void PrintTo(const QuoteCase &c, std::ostream *os)
+{
+    *os << c.path;
+}
+
 class ExecQuoting : public testing::TestWithParam<QuoteCase> {};
 
 TEST_P(ExecQuoting, KeepsThePathOneArgument)
