@@ -1,0 +1,377 @@
+#include "_zv_shared/date_picker/app_date_picker.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "_core/preferences/korveltems.h"
+#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/app_text.h"
+#include "_zv_shared/widgets/modal_route.h"
+#include "_zv_shared/widgets/svg_icon.h"
+#include "generated/l10n.h"
+
+namespace korvel {
+
+namespace {
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// One tab of the sheet's tab bar; the selected one is a rounded box of the primary colour at 10 %
+// opacity with a primary-coloured border.
+class DateTabButton : public QAbstractButton {
+public:
+    DateTabButton(const QString &text, QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(text);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(32);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppTheme &t = appTheme();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isChecked()) {
+            QColor fill = t.colors().primaryColor;
+            fill.setAlphaF(0.1);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+            p.fillPath(path, fill);
+            p.setPen(t.colors().primaryColor);
+            p.drawPath(path);
+        }
+        const TextStyle style = t.textStyle(AppTextEnum::labelLarge);
+        p.setFont(style.font(t.appFont()));
+        p.setPen(isChecked() ? t.colors().primaryColor : t.colors().textSecondaryColor);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+class TabBarPanel : public QWidget {
+public:
+    TabBarPanel(QColor fill, QWidget *parent) : QWidget(parent), _fill(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 12, 12);
+        p.fillPath(path, _fill.isValid() ? _fill : appTheme().colors().surfaceColor);
+    }
+
+private:
+    QColor _fill;
+};
+
+} // namespace
+
+void AppDatePickerController::openDatePicker()
+{
+    if (!_field) {
+        qDebug() << "AppDatePickerController: no date field is bound to this controller";
+        return;
+    }
+    _field->openDatePicker();
+}
+
+AppDatePicker::AppDatePicker(AppDatePickerOptions options, QWidget *parent)
+    : QWidget(parent), _options(std::move(options))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    if (_options.initialDate && _options.initialDate->isValid()) {
+        _selected = PickerDate::fromLocalDateTime(*_options.initialDate, true);
+        _chosen = true;
+    } else {
+        _selected = PickerDate::now(true);
+    }
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto *box = new QWidget(this);
+    box->setFixedHeight(fieldHeight);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(16, 0, 12, 0);
+    _label = new AppText(QString(), AppTextOptions{.type = AppTextEnum::titleSmall, .style = std::nullopt, .textAlign = std::nullopt, .overflow = std::nullopt, .maxLines = 1}, box);
+    _label->setObjectName(QStringLiteral("dateText"));
+    row->addWidget(_label, 1, Qt::AlignVCenter);
+    _arrow = new SvgIcon(QStringLiteral("arrow_forward"), 17, QColor(), false, box);
+    row->addWidget(_arrow, 0, Qt::AlignVCenter);
+    v->addWidget(box);
+    TextStyle errStyle = appTheme().textStyle(AppTextEnum::bodySmall)
+                             .withColor(_options.errorColor.isValid() ? _options.errorColor : appTheme().colors().errorColor);
+    errStyle.ellipsis = true;
+    _errorLine = new AppText(QString(), AppTextOptions{.style = errStyle, .textAlign = std::nullopt, .overflow = std::nullopt, .maxLines = 1}, this);
+    _errorLine->setFixedHeight(errorLineHeight);
+    v->addWidget(_errorLine);
+    if (_chosen)
+        _text.setText(_selected.fullText(_options.locale));
+    connect(&_text, &DateTextController::textChanged, this, [this] { refreshText(); });
+    refreshText();
+}
+
+void AppDatePicker::refreshText()
+{
+    const AppTheme &t = appTheme();
+    if (_text.text().isEmpty()) {
+        _label->setStyle(t.textStyle(AppTextEnum::titleSmall).withColor(t.colors().primaryColor));
+        _label->setText(_options.hintText);
+    } else {
+        _label->setStyle(t.textStyle(AppTextEnum::titleSmall));
+        _label->setText(_text.text());
+    }
+    update();
+}
+
+bool AppDatePicker::validate()
+{
+    const std::optional<QString> message = _options.validator ? _options.validator(_text.text()) : std::nullopt;
+    const QString shown = message.value_or(QString());
+    if (shown != _errorText) {
+        _errorText = shown;
+        _errorLine->setText(shown);
+        update();
+    }
+    return !message;
+}
+
+void AppDatePicker::paintEvent(QPaintEvent *)
+{
+    const AppTheme &t = appTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor border = t.dividerColor();
+    if (!_errorText.isEmpty())
+        border = _options.errorColor.isValid() ? _options.errorColor : t.colors().errorColor;
+    else if (hasFocus())
+        border = t.colors().primaryColor;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0.5, 0.5, width() - 1, fieldHeight - 1), 12, 12);
+    p.fillPath(path, t.inputFillColor());
+    p.setPen(QPen(border, 1));
+    p.drawPath(path);
+}
+
+void AppDatePicker::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        openDatePicker();
+}
+
+void AppDatePicker::keyPressEvent(QKeyEvent *e)
+{
+    if (isEnter(e->key())) {
+        openDatePicker();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void AppDatePicker::keyReleaseEvent(QKeyEvent *e)
+{
+    // Every Enter event opens the picker; the opening guard keeps it to one sheet.
+    if (isEnter(e->key())) {
+        openDatePicker();
+        e->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(e);
+}
+
+void AppDatePicker::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void AppDatePicker::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    update();
+}
+
+void AppDatePicker::openDatePicker()
+{
+    if (_opening || _route)
+        return;
+    _opening = true;
+    clearFocus();
+    QPointer<AppDatePicker> self(this);
+    QTimer::singleShot(openDelayMs, this, [self] {
+        if (self)
+            self->openNow();
+    });
+}
+
+void AppDatePicker::openNow()
+{
+    _opening = false;
+    _commit = true;
+    _selectedAtOpen = _selected;
+    _chosenAtOpen = _chosen;
+    _textAtOpen = _text.text();
+    SheetOrDialogOptions o;
+    o.boxConstraints = QSize(QWIDGETSIZE_MAX, sheetMaxHeight);
+    _route = openBottomSheetOrDialog(this, [this](QWidget *parent) {
+        auto *sheet = new AppDatePickerSheet(this, parent);
+        _sheet = sheet;
+        return sheet;
+    }, o);
+    if (_route)
+        connect(_route, &ModalRoute::closed, this, [this] { closed(); });
+}
+
+void AppDatePicker::requestClose(bool commit)
+{
+    _commit = commit;
+    if (_route)
+        _route->close();
+}
+
+void AppDatePicker::takeDate(const PickerDate &date, bool updateText)
+{
+    _selected = date;
+    _chosen = true;
+    if (updateText)
+        _text.setText(date.fullText(_options.locale));
+}
+
+void AppDatePicker::closed()
+{
+    _route = nullptr;
+    _sheet = nullptr;
+    if (!_commit) {
+        // Cancelled: the field shows and keeps what it had before the sheet opened.
+        _selected = _selectedAtOpen;
+        _chosen = _chosenAtOpen;
+        _text.setText(_textAtOpen);
+        return;
+    }
+    if (!_chosen) {
+        // Closed without a choice and without a starting date: now.
+        _selected = PickerDate::now(true);
+        _chosen = true;
+    }
+    _text.setText(_selected.fullText(_options.locale));
+    if (_options.onChanged)
+        _options.onChanged(_selected.toLocalDateTime());
+}
+
+// ---- sheet ----
+
+AppDatePickerSheet::AppDatePickerSheet(AppDatePicker *field, QWidget *parent) : QWidget(parent), _field(field)
+{
+    setObjectName(QStringLiteral("datePickerSheet"));
+    setFocusPolicy(Qt::StrongFocus);
+    const AppTheme &t = appTheme();
+    const S &s = S::current();
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 16, 0, 16);
+    v->addWidget(AppText::titleMedium(s.chequeDate(), AppTextOptions{.textAlign = Qt::AlignHCenter}, this));
+
+    auto *panel = new QWidget(this);
+    panel->setFixedHeight(450);
+    auto *pv = new QVBoxLayout(panel);
+    pv->setContentsMargins(24, 24, 24, 0);
+    auto *bar = new TabBarPanel(field->options().backgroundColor, panel);
+    bar->setFixedHeight(40);
+    auto *bl = new QHBoxLayout(bar);
+    bl->setContentsMargins(4, 4, 4, 4);
+    const QString names[3] = {s.dayBased(), s.selectable(), s.typable()};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new DateTabButton(names[i], bar);
+        b->setObjectName(QStringLiteral("tab%1").arg(i));
+        connect(b, &QAbstractButton::clicked, this, [this, i] { setTab(i); });
+        _tabs[i] = b;
+        bl->addWidget(b, 1);
+    }
+    pv->addWidget(bar);
+
+    _stack = new QStackedWidget(panel);
+    const bool jalali = field->isJalali();
+    const PickerDate start = field->selectedDate().inCalendar(jalali);
+    _pages[0] = new DayBasedPickerWidget([this](const PickerDate &d) { _field->takeDate(d, true); }, start,
+                                         field->options().locale, _stack);
+    _pages[1] = new SelectableBasedPickerWidget(
+        [this](const PickerDate &d) { _field->takeDate(d, true); }, start,
+        jalali ? SelectableBasedPickerWidget::jalaliCalendar() : SelectableBasedPickerWidget::gregorianCalendar(), _stack);
+    _pages[2] = new TypeBasedPicker([this](const PickerDate &d) { _field->takeDate(d, false); },
+                                    field->textController(), jalali, _stack);
+    for (QWidget *page : _pages)
+        _stack->addWidget(page);
+    pv->addWidget(_stack, 1);
+
+    auto *today = AppButton::flat([this] {
+        _field->takeDate(PickerDate::now(_field->isJalali()), true);
+        _field->requestClose(true);
+    }, s.selectTodayDate(), AppButtonOptions{.textStyle = t.textStyle(AppTextEnum::titleSmall).withColor(t.colors().primaryColor)}, panel);
+    today->setObjectName(QStringLiteral("selectToday"));
+    _today = today;
+    pv->addWidget(today);
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = AppButton::outlined([this] { _field->requestClose(false); }, s.cancel(), {}, panel);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    auto *accept = AppButton::filled([this] { _field->requestClose(true); }, s.accept(), {}, panel);
+    accept->setObjectName(QStringLiteral("accept"));
+    _cancel = cancel;
+    _accept = accept;
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(accept, 2);
+    pv->addLayout(buttons);
+    v->addWidget(panel);
+
+    setTab(Korveltems::typeDatePicker());
+    QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+void AppDatePickerSheet::setTab(int index)
+{
+    index = std::clamp(index, 0, 2);
+    const bool changed = index != _tab;
+    _tab = index;
+    _stack->setCurrentIndex(index);
+    for (int i = 0; i < 3; ++i)
+        static_cast<QAbstractButton *>(_tabs[i])->setChecked(i == index);
+    if (changed || Korveltems::typeDatePicker() != index)
+        Korveltems::setTypeDatePicker(index);
+}
+
+bool AppDatePickerSheet::event(QEvent *e)
+{
+    // Any Enter event inside the sheet closes it like Accept.
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease || e->type() == QEvent::ShortcutOverride) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (isEnter(ke->key()) && e->type() != QEvent::ShortcutOverride) {
+            _field->requestClose(true);
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void AppDatePickerSheet::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        _field->requestClose(false);
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+} // namespace korvel

@@ -1,0 +1,132 @@
+#pragma once
+// AppDatePicker: the read-only date field of every form. A click or Enter opens a sheet with three
+// tabs (day list, wheels, typed entry) in the calendar of the field's language (Jalali for "fa",
+// Gregorian otherwise). Accept, Enter, Select today, a tap outside and the close button commit the
+// date reached; Cancel and Escape close without committing. The tab used last is remembered for
+// every date field (preference "typeDatePicker").
+#include <QColor>
+#include <QStackedWidget>
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "_zv_shared/date_picker/date_picker_tabs.h"
+#include "_zv_shared/date_picker/picker_date.h"
+
+namespace korvel {
+
+class AppText;
+class ModalRoute;
+class AppDatePicker;
+class SvgIcon;
+
+struct AppDatePickerOptions {
+    std::function<void(const std::optional<QDateTime> &date)> onChanged;
+    QString locale = QStringLiteral("fa");
+    QString hintText;
+    std::optional<QDateTime> initialDate;
+    QColor backgroundColor; // the tab bar's panel; none: the theme's surface colour
+    QColor errorColor;      // none: red
+    std::function<std::optional<QString>(const QString &text)> validator;
+};
+
+// Opens the picker of one particular field without a click.
+class AppDatePickerController {
+public:
+    void bind(AppDatePicker *field) { _field = field; }
+    // Opens the bound field's picker; with no field bound only writes a debug line.
+    void openDatePicker();
+
+private:
+    QPointer<AppDatePicker> _field;
+};
+
+class AppDatePicker : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int fieldHeight = 52;
+    static constexpr int errorLineHeight = 18;
+    static constexpr int openDelayMs = 200;
+    static constexpr int sheetMaxHeight = 520;
+
+    explicit AppDatePicker(AppDatePickerOptions options, QWidget *parent = nullptr);
+
+    QString text() const { return _text.text(); }
+    PickerDate selectedDate() const { return _selected; }
+    bool isJalali() const { return _options.locale == QLatin1String("fa"); }
+    QString errorText() const { return _errorText; }
+    // Runs the validator on the text and shows its message; true when there is none.
+    bool validate();
+
+    // Opens the sheet after 200 ms; when it closes, commits (or, cancelled, restores) the date.
+    void openDatePicker();
+    ModalRoute *route() const { return _route; }
+    QWidget *sheet() const { return _sheet; }
+
+    // For the sheet's pages.
+    void takeDate(const PickerDate &date, bool updateText);
+    DateTextController *textController() { return &_text; }
+    const AppDatePickerOptions &options() const { return _options; }
+    void requestClose(bool commit);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void keyReleaseEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
+
+private:
+    void openNow();
+    void closed();
+    void refreshText();
+
+    AppDatePickerOptions _options;
+    PickerDate _selected;
+    bool _chosen = false;     // a date was reached in the sheet or given at creation
+    bool _commit = true;
+    bool _opening = false;
+    PickerDate _selectedAtOpen;
+    bool _chosenAtOpen = false;
+    QString _textAtOpen;
+    DateTextController _text;
+    QString _errorText;
+    AppText *_label = nullptr;
+    SvgIcon *_arrow = nullptr;
+    AppText *_errorLine = nullptr;
+    QPointer<ModalRoute> _route;
+    QPointer<QWidget> _sheet;
+};
+
+// The sheet content: title, tab bar, the three pages, Select today, Accept and Cancel.
+class AppDatePickerSheet : public QWidget {
+    Q_OBJECT
+public:
+    AppDatePickerSheet(AppDatePicker *field, QWidget *parent = nullptr);
+    int currentTab() const { return _tab; }
+    void setTab(int index);
+    QWidget *page(int index) const { return _pages[index]; }
+    QWidget *tabButton(int index) const { return _tabs[index]; }
+    QWidget *acceptButton() const { return _accept; }
+    QWidget *cancelButton() const { return _cancel; }
+    QWidget *todayButton() const { return _today; }
+
+protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    AppDatePicker *_field;
+    int _tab = 1;
+    QWidget *_pages[3] = {nullptr, nullptr, nullptr};
+    QWidget *_tabs[3] = {nullptr, nullptr, nullptr};
+    QWidget *_accept = nullptr;
+    QWidget *_cancel = nullptr;
+    QWidget *_today = nullptr;
+    QStackedWidget *_stack = nullptr;
+};
+
+} // namespace korvel
