@@ -1,0 +1,74 @@
+#include "_zv_shared/core/desktop_config_handler.h"
+
+#include <QColor>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include "_core/preferences/korveltems.h"
+#include "platform/host_services.h"
+
+namespace korvel {
+
+bool registerProtocolHandler(const QString &scheme)
+{
+    auto *host = platform::HostServices::current();
+    return host && host->urlScheme().registerScheme(scheme);
+}
+
+void KorvelWindowsListener::onWindowEvent(platform::WindowEvent event) const
+{
+    if (event == platform::WindowEvent::Maximize)
+        onWindowMaximize();
+    else if (event == platform::WindowEvent::Unmaximize)
+        onWindowUnmaximize();
+}
+
+void KorvelWindowsListener::onWindowMaximize() const
+{
+    Korveltems().setWindowsMaximized(true);
+}
+
+void KorvelWindowsListener::onWindowUnmaximize() const
+{
+    Korveltems().setWindowsMaximized(false);
+}
+
+QCoro::Task<void> DesktopConfigHandler::configInitialDesktopWindowSize()
+{
+    if (auto *host = platform::HostServices::current())
+        co_await configInitialDesktopWindowSize(*host);
+}
+
+QCoro::Task<void> DesktopConfigHandler::configInitialDesktopWindowSize(platform::HostServices &host)
+{
+    host.urlScheme().registerScheme("korvel");
+
+    platform::WindowOptions options;
+    options.titleBarHidden = true;        // the app draws its own title bar
+    options.leaveSpecialStates = true;
+    options.centerOnPointerDisplay = true;
+    options.minimumSize = QSize(1300, 800);
+    options.backgroundColor = QColor(0, 0, 0, 0);
+    options.skipTaskbar = false;
+    platform::HostServices *hostPtr = &host;
+    host.windowManager().waitUntilReadyToShow(options, [hostPtr] { onReadyToShow(*hostPtr); });
+    co_return;
+}
+
+void DesktopConfigHandler::onReadyToShow(platform::HostServices &host)
+{
+    platform::WindowManagerChannel &wm = host.windowManager();
+    wm.show();
+    wm.focus();
+    // The stored state is applied after the window has settled at its start size.
+    QTimer::singleShot(kRestoreMaximizedDelayMs, host.mainWindow(), [&wm] {
+        if (Korveltems().isWindowsMaximized())
+            wm.maximize();
+        else
+            wm.unmaximize();
+    });
+    wm.addListener([](platform::WindowEvent event) { KorvelWindowsListener().onWindowEvent(event); });
+}
+
+} // namespace korvel
