@@ -764,15 +764,6 @@ void KorvelGlobal::reloadFromPreferences()
     }
 }
 
-QString KorvelGlobal::backendApiKey()
-{
-    try {
-        return sharedPreference().getString(Korveltems::_getFieldName(QStringLiteral("korvelApiKey"))).value_or(QString());
-    } catch (const std::exception &) {
-        return QString();
-    }
-}
-
 QString KorvelGlobal::clientId() { return Korveltems().clientId(); }
 
 QString KorvelGlobal::getAppFolderForDesktop()

@@ -6,7 +6,14 @@
 #include <QString>
 #include <optional>
 
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <memory>
+
+#include "_core/app_source.h"
+#include "_core/cache/file_cache_manager.h"
 #include "_core/preferences/korvel_preference.h"
+#include "_core/workspace_services.h"
 #include "model/backup_max_file_enum.h"
 #include "model/backup_period_enum.h"
 #include "model/currency_enum.h"
@@ -14,6 +21,8 @@
 #include "model/settlement_period_model.h"
 
 namespace korvel {
+
+class MediaRepo;
 
 class KorvelGlobal : public QObject {
     Q_OBJECT
@@ -47,6 +56,9 @@ class KorvelGlobal : public QObject {
     Q_PROPERTY(bool syncWifiOnly READ syncWifiOnly WRITE setSyncWifiOnly NOTIFY syncWifiOnlyChanged)
     Q_PROPERTY(bool vibrateAfterAutoSync READ vibrateAfterAutoSync WRITE setVibrateAfterAutoSync NOTIFY vibrateAfterAutoSyncChanged)
     Q_PROPERTY(QString korvelBaseUrl READ korvelBaseUrl NOTIFY korvelBaseUrlChanged)
+    Q_PROPERTY(bool isPinAuthManagerActive READ isPinAuthManagerActive WRITE setIsPinAuthManagerActive NOTIFY isPinAuthManagerActiveChanged)
+    Q_PROPERTY(bool isBackingUp READ isBackingUp WRITE setIsBackingUp NOTIFY isBackingUpChanged)
+    Q_PROPERTY(bool isOnCollapseMode READ isOnCollapseMode WRITE setIsOnCollapseMode NOTIFY isOnCollapseModeChanged)
     Q_PROPERTY(QString storyBaseUrl READ storyBaseUrl NOTIFY storyBaseUrlChanged)
 
 public:
@@ -148,9 +160,84 @@ public:
     void replaceKorvelBaseUrl(const QString &url);
     void replaceStoryBaseUrl(const QString &url);
 
-    // The API key of the selected backend: the preference "korvelApiKey" (a deployment setting
-    // with no built-in value; the development backend keeps its own under the "dev_" prefix).
+    // Deployment settings with no built-in value (raw preferences, never prefixed):
+    // "backendBaseUrl.production" / ".development" and "backendApiKey.production" / ".development".
+    static QString backendBaseUrlFor(bool development);
+    static QString backendApiKeyFor(bool development);
+    // Those of the selected backend.
     static QString backendApiKey();
+    // The selected backend's base address, ignoring the stored korvelBaseUrl and storyBaseUrl.
+    static QString defaultStoryBaseUrl();
+
+    // ---- application and device ----
+
+    // Fills the package and device facts, the notification count, then prepares the report
+    // templates and the local report server and starts the story feed when those are registered.
+    // Each failing step is skipped.
+    QCoro::Task<void> init();
+    QString appVersion() const { return _appVersion; }
+    QString buildNumber() const { return _buildNumber; }
+    QString packageName() const { return _packageName; }
+    QString deviceModel() const { return _deviceModel; }
+    void setAppVersion(const QString &version) { _appVersion = version; }
+    // Version "<name>+<build>" as the program declares it, and its package name.
+    void setPackageInfo(const QString &versionName, const QString &buildNumber, const QString &packageName);
+    // Product name and kernel build of the system; "Error" when unknown.
+    static QString getDeviceModel();
+    // Major version of the system; "Error" when unknown.
+    static QString getOsVersion();
+    static QString firebaseToken();
+
+    AppSource appSourceKey() const { return _appSourceKey; }
+    std::optional<AppSource> devAppSourceOverrideSource() const { return appSourceFromValue(devAppSourceOverride()); }
+    // The developer override when one is set, else win64.
+    void setAppSource();
+
+    // Flags with a fixed initial value.
+    bool isPinAuthManagerActive() const { return _isPinAuthManagerActive; }
+    void setIsPinAuthManagerActive(bool v);
+    bool isBackingUp() const { return _isBackingUp; }
+    void setIsBackingUp(bool v);
+    bool isOnCollapseMode() const { return _isOnCollapseMode; }
+    void setIsOnCollapseMode(bool v);
+
+    // ---- printing ----
+
+    // The route the report preview returns to; empty: back one page.
+    QString webViewReturnRoute;
+    // The single print entry: asks the print permission (when a guard is registered), sets the
+    // return route to "/home" and runs the action.
+    void goToWebViewPrint(const std::function<void()> &action);
+    void setPrintPermissionCheck(std::function<bool()> check) { _printPermission = std::move(check); }
+
+    // ---- named file caches ----
+    static FileCacheManager &mediaCacheManager();        // "KorvelMediaCache", 259200 s
+    static FileCacheManager &tempCacheManager();         // "KorvelTempCache", 3600 s, in the temp folder
+    static FileCacheManager &reportExportCacheManager(); // "KorvelReportExportCache", 3600 s
+
+    // ---- facilities registered by other subsystems ----
+    void setReportFacility(std::shared_ptr<ReportFacility> facility) { _reportFacility = std::move(facility); }
+    std::shared_ptr<ReportFacility> reportBuilderKit() const { return _reportFacility; }
+    void setStoryFeed(std::shared_ptr<StoryFeed> feed) { _storyFeed = std::move(feed); }
+    std::shared_ptr<StoryFeed> inAppStoryVM() const { return _storyFeed; }
+    // The port the report server runs on; none when it could not start.
+    std::optional<quint16> reportServerPort() const { return _reportServerPort; }
+
+    // ---- workspace services (built lazily over the mounted database) ----
+    static WorkspaceServiceFactories &serviceFactories();
+    static DatastoreConfig datastoreConfig();
+    // Each throws the mount guard's error without a mounted workspace, and std::logic_error
+    // when its builder was not registered.
+    static std::shared_ptr<DatastoreService> datastoreService();
+    static std::shared_ptr<MediaSyncRepository> mediaSyncRepository();
+    static std::shared_ptr<DataSyncRepository> dataSyncRepository();
+    static QCoro::Task<std::shared_ptr<MediaRepo>> mediaRepo();
+    static SyncStatusService *syncStatusService();
+    static QCoro::Task<void> initSyncStatusService();
+    static void removeSyncStatusService();
+    static void resetMediaSync();
+    // Lets the workspace manager register and drop these services at every mount.
+    static void installWorkspaceHooks();
 
     // The stable device identifier (a v4 UUID stored by its first read).
     static QString clientId();
@@ -191,6 +278,9 @@ signals:
     void vibrateAfterAutoSyncChanged(bool value);
     void korvelBaseUrlChanged(const QString &value);
     void storyBaseUrlChanged(const QString &value);
+    void isPinAuthManagerActiveChanged(bool value);
+    void isBackingUpChanged(bool value);
+    void isOnCollapseModeChanged(bool value);
 
 private:
     KorvelGlobal() = default;
@@ -227,6 +317,15 @@ private:
     mutable std::optional<bool> _syncWifiOnly;
     mutable std::optional<bool> _vibrateAfterAutoSync;
     mutable std::optional<QString> _korvelBaseUrl;
+    QString _appVersion, _buildNumber, _packageName, _deviceModel;
+    AppSource _appSourceKey = AppSource::win64;
+    bool _isPinAuthManagerActive = false;
+    bool _isBackingUp = false;
+    bool _isOnCollapseMode = false;
+    std::function<bool()> _printPermission;
+    std::shared_ptr<ReportFacility> _reportFacility;
+    std::shared_ptr<StoryFeed> _storyFeed;
+    std::optional<quint16> _reportServerPort;
     mutable std::optional<QString> _storyBaseUrl;
 };
 

@@ -86,13 +86,13 @@ bool Korveltems::setDevModeForApisIsEnable(bool value) const
     return _prefs.savePrefBool(kDevModeKey, value);
 }
 
-QString Korveltems::korvelBaseUrl() const { return _prefs.getPref(k("korvelBaseUrl")); }
+QString Korveltems::korvelBaseUrl() const { return _prefs.getPref(k("korvelBaseUrl"), KorvelGlobal::defaultStoryBaseUrl()); }
 bool Korveltems::setKorvelBaseUrl(const QString &value) const
 {
     KorvelGlobal::instance()->replaceKorvelBaseUrl(value);
     return _prefs.savePref(k("korvelBaseUrl"), value);
 }
-QString Korveltems::storyBaseUrl() const { return _prefs.getPref(k("storyBaseUrl")); }
+QString Korveltems::storyBaseUrl() const { return _prefs.getPref(k("storyBaseUrl"), KorvelGlobal::defaultStoryBaseUrl()); }
 bool Korveltems::setStoryBaseUrl(const QString &value) const
 {
     KorvelGlobal::instance()->replaceStoryBaseUrl(value);

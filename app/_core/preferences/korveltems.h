@@ -32,7 +32,8 @@ public:
     bool DevModeForApisIsEnable() const;
     bool setDevModeForApisIsEnable(bool value) const;
 
-    // Backend base URLs; they are deployment settings with no built-in value (empty by default).
+    // Backend base URLs; the default is the selected backend's deployment setting (empty when
+    // none is configured: there is no built-in address).
     // The setters replace the live copies in KorvelGlobal before storing.
     QString korvelBaseUrl() const;
     bool setKorvelBaseUrl(const QString &value) const;
