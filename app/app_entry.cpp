@@ -2,6 +2,9 @@
 #include <QMainWindow>
 #include <QWidget>
 
+#include "_core/handlers/catcher_handler.h"
+#include "_core/handlers/hot_key_handler.h"
+#include "_core/korvel_global.h"
 #include "_core/preferences/korvel_preference.h"
 #include "_zv_shared/logger/zv_logger.h"
 #include "platform/host_services.h"
@@ -19,6 +22,12 @@ extern "C" Q_DECL_EXPORT int korvel_app_entry(korvel::platform::HostServices *ho
     }
     korvel::ZvLogger::initLogger();
     korvel::ZvLogger::event(QStringLiteral("Start App"), QStringLiteral("App"));
+    // Crash lines from here on; the global state registers and drops the workspace services at
+    // every mount; the shortcuts table for the screens.
+    korvel::CatcherHandler::init();
+    korvel::CatcherHandler::installErrorHooks();
+    korvel::KorvelGlobal::installWorkspaceHooks();
+    korvel::HotKeyHandler::instance().readHotKeyJson();
 
     QMainWindow *window = host->mainWindow();
     window->setWindowTitle(QStringLiteral("Korvel"));
