@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "_zv_shared/widgets/modal_route.h"
+
 namespace korvel {
 
 class AppText;

@@ -15,6 +15,8 @@
 #include "_zv_shared/date_picker/date_picker_tabs.h"
 #include "_zv_shared/date_picker/picker_date.h"
 
+#include "_zv_shared/widgets/modal_route.h"
+
 namespace korvel {
 
 class AppText;

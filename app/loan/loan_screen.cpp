@@ -1,0 +1,229 @@
+#include "loan/loan_screen.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "_core/korvel_global.h"
+#include "_core/themes/app_theme_mode_manager.h"
+#include "_core/utils/korvel_utils.h"
+#include "_zv_shared/calculator_panel/korvel_calculator_field.h"
+#include "_zv_shared/calculator_panel/numeric_profit_widget.h"
+#include "_zv_shared/toast/korvel_toast.h"
+#include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/app_text.h"
+#include "_zv_shared/widgets/border_widget.h"
+#include "_zv_shared/widgets/custom_app_bar.h"
+#include "_zv_shared/widgets/kit_environment.h"
+#include "_zv_shared/widgets/svg_icon.h"
+#include "generated/l10n.h"
+#include "model/currency_enum.h"
+
+namespace korvel {
+
+namespace {
+
+// The dotted leader between a result's label and its value.
+class DottedLine : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {40, 8}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QPen pen(appTheme().dividerColor(), 1);
+        pen.setDashPattern({2, 2});
+        p.setPen(pen);
+        const int y = height() / 2;
+        p.drawLine(4, y, width() - 4, y);
+    }
+};
+
+AppText *label(const QString &text, QWidget *parent)
+{
+    AppTextOptions o;
+    o.type = AppTextEnum::bodyMedium;
+    return new AppText(text, o, parent);
+}
+
+} // namespace
+
+QString LoanScreen::currencyName()
+{
+    const QString hooked = KitEnvironment::currencyName();
+    if (!hooked.isEmpty())
+        return hooked;
+    return currencyLocalizedName(KorvelGlobal::instance()->defaultCurrency());
+}
+
+LoanScreen::LoanScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("loanScreen"));
+    const S &s = S::current();
+    const AppTheme &t = appTheme();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // App bar: the title and the Share action, as an outlined button and as an icon.
+    CustomAppBarOptions bar;
+    bar.title = s.calculateLoan();
+    AppButtonOptions shareOptions;
+    shareOptions.type = ButtonType::outlined;
+    shareOptions.startIcon = new SvgIcon(QStringLiteral("Share"), 18, t.colors().primaryColor);
+    auto *shareButton = new AppButton([this] { share(); }, s.share(), shareOptions);
+    shareButton->setObjectName(QStringLiteral("share"));
+    auto *shareIcon = new SvgIconButton(QStringLiteral("Share"), [this] { share(); });
+    shareIcon->setObjectName(QStringLiteral("shareIcon"));
+    _shareButton = shareButton;
+    _shareIcon = shareIcon;
+    bar.actions = {shareButton, shareIcon};
+    outer->addWidget(new CustomAppBar(bar, this));
+
+    // The page scrolls as a whole.
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *page = new QWidget(scroll);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 16, 24, 24);
+    column->setSpacing(12);
+
+    column->addWidget(AppText::titleMedium(s.loanInformation(), {}, page));
+    auto *inputs = new QWidget;
+    auto *iv = new QVBoxLayout(inputs);
+    iv->setSpacing(8);
+    iv->addWidget(label(s.loanPriceWithCurrency(currencyName()), inputs));
+    KorvelCalculatorFieldOptions amount;
+    amount.value = _amount;
+    amount.showAsDecimal = false;
+    amount.autoShow = false;
+    amount.onChanged = [this](std::optional<double> v) { setAmount(v); };
+    _amountField = new KorvelCalculatorField(amount, inputs);
+    _amountField->setObjectName(QStringLiteral("amount"));
+    iv->addWidget(_amountField);
+    iv->addWidget(label(s.salaryInterest(), inputs));
+    _rateControl = new NumericProfitWidget(_rate, [this](double v) { setRate(v); }, inputs);
+    iv->addWidget(_rateControl);
+    iv->addSpacing(8);
+    iv->addWidget(label(s.loanPeriod(), inputs));
+    KorvelCalculatorFieldOptions months = amount;
+    months.value = _months;
+    months.onChanged = [this](std::optional<double> v) { setMonths(v); };
+    _monthsField = new KorvelCalculatorField(months, inputs);
+    _monthsField->setObjectName(QStringLiteral("months"));
+    iv->addWidget(_monthsField);
+    column->addWidget(new BorderWidget(inputs, page));
+
+    column->addSpacing(8);
+    column->addWidget(AppText::titleMedium(s.loanResult(), {}, page));
+    auto *results = new QWidget;
+    auto *rv = new QVBoxLayout(results);
+    const QString labels[3] = {s.installmentPrice(), s.wholeInterest(), s.wholeInterestAndPrice()};
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(label(labels[i], results));
+        row->addWidget(new DottedLine(results), 1);
+        AppTextOptions vo;
+        vo.style = t.textStyle(AppTextEnum::titleSmall).withWeight(700);
+        _values[i] = new AppText(QString(), vo, results);
+        _values[i]->setObjectName(QStringLiteral("result%1").arg(i));
+        row->addWidget(_values[i]);
+        SvgIconButton::Options co;
+        co.size = 16;
+        co.padding = QMargins(6, 6, 6, 6);
+        auto *copy = new SvgIconButton(QStringLiteral("Copy"), [this, i] { copyRow(i); }, co, results);
+        copy->setObjectName(QStringLiteral("copy%1").arg(i));
+        _copy[i] = copy;
+        row->addWidget(copy);
+        rv->addLayout(row);
+    }
+    column->addWidget(new BorderWidget(results, page));
+    column->addStretch(1);
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+    redrawResult();
+}
+
+void LoanScreen::setAmount(std::optional<double> amount)
+{
+    _amount = amount.value_or(0);
+    recalculate();
+}
+
+void LoanScreen::setRate(double rate)
+{
+    _rate = rate;
+    recalculate();
+}
+
+void LoanScreen::setMonths(std::optional<double> months)
+{
+    _months = months.value_or(0);
+    recalculate();
+}
+
+// Every input change rebuilds the result at once; the month count drops its fraction.
+void LoanScreen::recalculate()
+{
+    const qint64 months = std::isfinite(_months) ? qint64(std::trunc(_months)) : 0;
+    _result.emplace(months, _amount, _rate);
+    redrawResult();
+}
+
+QString LoanScreen::rowText(double value) const { return toPrice(value) + QLatin1Char(' ') + currencyName(); }
+
+QString LoanScreen::installmentText() const { return rowText(_result ? _result->installment() : 0); }
+QString LoanScreen::profitText() const { return rowText(_result ? _result->profit() : 0); }
+QString LoanScreen::finalPriceText() const { return rowText(_result ? _result->finalPrice() : 0); }
+
+void LoanScreen::redrawResult()
+{
+    _values[0]->setText(installmentText());
+    _values[1]->setText(profitText());
+    _values[2]->setText(finalPriceText());
+}
+
+void LoanScreen::copyRow(int row)
+{
+    const S &s = S::current();
+    const QString labels[3] = {s.installmentPrice(), s.wholeInterest(), s.wholeInterestAndPrice()};
+    const QString values[3] = {installmentText(), profitText(), finalPriceText()};
+    QApplication::clipboard()->setText(labels[row] + QStringLiteral(" : ") + values[row]);
+    KorvelToast::showSuccessToast(this, s.textCoppied());
+}
+
+std::optional<QString> LoanScreen::shareText() const
+{
+    if (!_result)
+        return std::nullopt;
+    const S &s = S::current();
+    const QString currency = currencyName();
+    QString text = s.loanPriceWithValueAndCurrency(toPrice(_amount), currency);
+    text += QLatin1Char('\n') + s.salaryInterest() + QStringLiteral(" : ") + NumericProfitWidget::percentText(_rate) +
+            QLatin1Char('%');
+    text += s.loanPeriodWithMonth(_result->months()) + QLatin1Char('\n');
+    text += s.installmentWithPriceAndCurrency(toPrice(_result->installment()), currency);
+    text += s.loanInterestWithValueAndCurrency(toPrice(_result->profit()), currency);
+    text += s.loanFinalPriceWithValueAndCurrency(toPrice(_result->finalPrice()), currency);
+    return text;
+}
+
+void LoanScreen::share()
+{
+    const std::optional<QString> text = shareText();
+    if (!text) {
+        KorvelToast::showErrorToast(this, S::current().invalidInformation());
+        return;
+    }
+    QApplication::clipboard()->setText(*text);
+    KorvelToast::showSuccessToast(this, S::current().textCoppied());
+}
+
+} // namespace korvel
