@@ -280,8 +280,10 @@ struct TableOps {
     }
 
     // --- write statements ---------------------------------------------------------------------
+    // Every write statement runs the integrity check first, so no caller can skip it.
     static SqlStatement insertStatement(const Companion &comp)
     {
+        validateIntegrity(comp, true);
         const SqlColumnValues cols = givenColumns(comp);
         if (cols.empty())
             return {QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(tableName())), {}};
@@ -314,6 +316,7 @@ struct TableOps {
     // Sets the given slots on the rows `where` selects; nothing given: no statement.
     static std::optional<SqlStatement> updateStatement(const Companion &comp, const QString &where, const SqlArgs &whereArgs)
     {
+        validateIntegrity(comp, false);
         const SqlColumnValues cols = givenColumns(comp);
         if (cols.empty())
             return std::nullopt;
@@ -323,6 +326,7 @@ struct TableOps {
     // Rewrites the row with the record's uuid in full, nulls included.
     static SqlStatement replaceStatement(const Record &r)
     {
+        validateIntegrity(r, true);
         SqlColumnValues cols;
         QString uuid;
         for (auto &[name, value] : recordColumns(r, false)) {
@@ -338,6 +342,7 @@ struct TableOps {
     // of columns with a default go back to that default, other absent slots keep what is stored.
     static SqlStatement replaceStatement(const Companion &comp)
     {
+        validateIntegrity(comp, true);
         SqlColumnValues cols;
         std::optional<QString> uuid;
         forEachColumn([&](const auto &c) {

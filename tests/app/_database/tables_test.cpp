@@ -370,3 +370,21 @@ TEST_F(DatabaseTest, PrintConfigKeepsItsOwnColumnOrder)
                     .startsWith(R"({"changedAt":0,"isDeleted":false,"syncVer":0,"config":"cccc)"));
     EXPECT_TRUE(QString::fromStdString(p.toJson().dump()).endsWith(R"(cc","uuid":"p"})"));
 }
+
+TEST(WriteStatements, BuildersRefuseWhatTheIntegrityCheckRefuses)
+{
+    MediaEntityCompanion m;
+    m.uuid = QStringLiteral("m");
+    m.url = QString(8001, QLatin1Char('u'));
+    EXPECT_THROW(TableOps<MediaEntityTable>::insertStatement(m), InvalidDataException);
+    EXPECT_THROW(TableOps<MediaEntityTable>::upsertStatement(m), InvalidDataException);
+    EXPECT_THROW(TableOps<MediaEntityTable>::replaceStatement(m), InvalidDataException);
+    EXPECT_THROW(TableOps<MediaEntityTable>::updateStatement(m, "1", {}), InvalidDataException);
+    // An update of given slots never asks for the required uuid of the log table.
+    OperationLogEntityCompanion log;
+    log.isDeleted = std::optional<bool>(true);
+    const auto st = TableOps<OperationLogEntityTable>::updateStatement(log, "\"created_at\" < ?", {qint64(5)});
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->sql, "UPDATE \"OperationLogs\" SET \"is_deleted\" = ? WHERE \"created_at\" < ?");
+    EXPECT_EQ(st->args, (SqlArgs{qint64(1), qint64(5)}));
+}
