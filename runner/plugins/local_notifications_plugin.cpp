@@ -3,7 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -19,9 +20,8 @@ const QString kService = "org.freedesktop.Notifications";
 const QString kPath = "/org/freedesktop/Notifications";
 const QString kInterface = "org.freedesktop.Notifications";
 
-bool desktopServiceAvailable()
+bool desktopServiceAvailable(const QDBusConnection &bus)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kService);
 }
 } // namespace
@@ -98,17 +98,24 @@ bool NotificationBanner::eventFilter(QObject *watched, QEvent *event)
 }
 
 LocalNotificationsPlugin::LocalNotificationsPlugin(QWidget *window, bool useDesktopService, QObject *parent)
+    : LocalNotificationsPlugin(window,
+                               useDesktopService ? QDBusConnection::sessionBus()
+                                                 : QDBusConnection(QString()),
+                               parent)
+{
+}
+
+LocalNotificationsPlugin::LocalNotificationsPlugin(QWidget *window, const QDBusConnection &bus, QObject *parent)
     : QObject(parent),
       _window(window),
-      _delivery(useDesktopService && desktopServiceAvailable() ? Delivery::DesktopService
-                                                               : Delivery::InAppBanner)
+      _bus(bus),
+      _delivery(desktopServiceAvailable(bus) ? Delivery::DesktopService : Delivery::InAppBanner)
 {
     if (_delivery == Delivery::DesktopService) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.connect(kService, kPath, kInterface, "ActionInvoked", this,
-                    SLOT(onActionInvoked(uint, QString)));
-        bus.connect(kService, kPath, kInterface, "NotificationClosed", this,
-                    SLOT(onNotificationClosed(uint, uint)));
+        _bus.connect(kService, kPath, kInterface, "ActionInvoked", this,
+                     SLOT(onActionInvoked(uint, QString)));
+        _bus.connect(kService, kPath, kInterface, "NotificationClosed", this,
+                     SLOT(onNotificationClosed(uint, uint)));
     }
     trace(QString("notifications through %1")
               .arg(_delivery == Delivery::DesktopService ? "the desktop service" : "the in-app banner"));
@@ -129,19 +136,28 @@ bool LocalNotificationsPlugin::show(const platform::LocalNotification &notificat
     if (!_channels.contains(notification.channelKey))
         return false;
     _shown.insert(notification.id, notification);
-    if (_delivery == Delivery::DesktopService && showOnDesktop(notification))
+    if (_delivery == Delivery::DesktopService) {
+        showOnDesktop(notification);
         return true;
+    }
     if (!_window)
         return false;
+    showBanner(notification);
+    return true;
+}
+
+void LocalNotificationsPlugin::showBanner(const platform::LocalNotification &notification)
+{
+    if (!_window)
+        return;
     if (!_banner) {
         _banner = new NotificationBanner(_window);
         connect(_banner, &NotificationBanner::tapped, this, &LocalNotificationsPlugin::tap);
     }
     _banner->present(notification);
-    return true;
 }
 
-bool LocalNotificationsPlugin::showOnDesktop(const platform::LocalNotification &notification)
+void LocalNotificationsPlugin::showOnDesktop(const platform::LocalNotification &notification)
 {
     const auto &channel = _channels[notification.channelKey];
     QVariantMap hints;
@@ -149,16 +165,26 @@ bool LocalNotificationsPlugin::showOnDesktop(const platform::LocalNotification &
     if (!channel.sound)
         hints.insert("suppress-sound", true);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
+    // The body may hold markup on some desktops: the text is shown as it is.
     call << QString("Korvel") << _serverIdOf.value(notification.id, 0u) << QString()
          << notification.title << notification.body.toHtmlEscaped()
          << QStringList{"default", notification.title} << hints << int(-1);
-    const QDBusReply<uint> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (!reply.isValid())
-        return false;
-    _byServerId.remove(_serverIdOf.value(notification.id));
-    _byServerId.insert(reply.value(), notification.id);
-    _serverIdOf.insert(notification.id, reply.value());
-    return true;
+    // Never block the event loop on the desktop service; its answer maps the ids.
+    auto *watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call, 5000), this);
+    const int id = notification.id;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, id] {
+        watcher->deleteLater();
+        const QDBusPendingReply<uint> reply = *watcher;
+        if (reply.isError()) {
+            trace("desktop notification failed: " + reply.error().message());
+            if (_shown.contains(id))
+                showBanner(_shown.value(id));
+            return;
+        }
+        _byServerId.remove(_serverIdOf.value(id));
+        _byServerId.insert(reply.value(), id);
+        _serverIdOf.insert(id, reply.value());
+    });
 }
 
 void LocalNotificationsPlugin::onActionInvoked(uint serverId, const QString &actionKey)

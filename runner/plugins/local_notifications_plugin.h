@@ -1,6 +1,7 @@
 #pragma once
 // Local notifications through the desktop's notification service (org.freedesktop.Notifications
 // on the session bus); where the session has none, a banner at the top of the main window.
+#include <QDBusConnection>
 #include <QFrame>
 #include <QHash>
 #include <QMap>
@@ -48,6 +49,8 @@ public:
     // `useDesktopService` false forces the banner (the desktop service is used only when present).
     explicit LocalNotificationsPlugin(QWidget *window, bool useDesktopService = true,
                                       QObject *parent = nullptr);
+    // Over a given bus connection (the session bus by default).
+    LocalNotificationsPlugin(QWidget *window, const QDBusConnection &bus, QObject *parent = nullptr);
 
     bool initialize(const QList<platform::NotificationChannelSettings> &channels) override;
     bool show(const platform::LocalNotification &notification) override;
@@ -65,10 +68,12 @@ private slots:
     void onNotificationClosed(uint serverId, uint reason);
 
 private:
-    bool showOnDesktop(const platform::LocalNotification &notification);
+    void showOnDesktop(const platform::LocalNotification &notification);
+    void showBanner(const platform::LocalNotification &notification);
     void tap(int notificationId);
 
     QPointer<QWidget> _window;
+    QDBusConnection _bus;
     Delivery _delivery;
     QHash<QString, platform::NotificationChannelSettings> _channels;
     QHash<int, platform::LocalNotification> _shown;
