@@ -11,6 +11,7 @@
 #include "_core/media_store/media_paths.h"
 #include "_core/media_store/uuid_utils.h"
 #include "_database/app_database.h"
+#include "_database/dao/media_dao.h"
 
 namespace korvel {
 
@@ -30,11 +31,14 @@ QString AppFileUtils::mimeTypeFromExtension(const QString &extension)
 void DatabaseMediaStore::insertMedia(qint64 createdAt, const QString &filePath, const QString &mimeType,
                                      qint64 sizeBytes, const QString &uuid)
 {
-    // Stamped like every data-access write: now + 1 ms.
-    AppDatabase::appDB()->insert(
-        QStringLiteral("INSERT INTO \"Media\" (\"changed_at\", \"uuid\", \"url\", \"file_path\", \"mime_type\", "
-                       "\"size_bytes\", \"created_at\") VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {UtcTimestamp::nowMs() + 1, uuid, QString(), filePath, mimeType, sizeBytes, createdAt});
+    MediaEntityCompanion row = MediaEntityCompanion::insert();
+    row.uuid = uuid;
+    row.url = QString(); // given explicitly: an empty URL marks the copy as not uploaded
+    row.filePath = std::optional<QString>(filePath);
+    row.mimeType = std::optional<QString>(mimeType);
+    row.sizeBytes = std::optional<qint64>(sizeBytes);
+    row.createdAt = std::optional<qint64>(createdAt);
+    MediaDao().insertOne(row);
 }
 
 MediaRepo MediaRepo::forMountedWorkspace()
