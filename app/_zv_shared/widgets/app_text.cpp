@@ -158,6 +158,11 @@ AppText::Laid AppText::layoutText(int width) const
     return out;
 }
 
+int AppText::lineCountAt(int width) const
+{
+    return layoutText(width).lines.size();
+}
+
 int AppText::lineCount() const
 {
     const QFontMetricsF fm(textFont());
@@ -176,7 +181,8 @@ QSize AppText::sizeHint() const
 {
     const QFontMetricsF fm(textFont());
     const int w = int(std::ceil(fm.horizontalAdvance(_text) + fm.horizontalAdvance(currencySuffix()))) + 1;
-    return {w, heightForWidth(w)};
+    // Once placed, the height is the one the text needs at the width it was given.
+    return {w, heightForWidth(width() > 0 && hasHeightForWidth() ? std::min(width(), w) : w)};
 }
 
 QSize AppText::minimumSizeHint() const
@@ -189,11 +195,15 @@ QSize AppText::minimumSizeHint() const
                                        + fm.horizontalAdvance(currencySuffix())))
                        : sizeHint().width();
     const qreal lineH = style.lineHeight ? fm.height() * *style.lineHeight : fm.height();
-    return {w, int(std::ceil(lineH))};
+    // A text with a line limit never gets less room than its limit needs when it is that long.
+    const int lines = _options.maxLines && width() > 0 ? std::min(*_options.maxLines, lineCount()) : 1;
+    return {w, int(std::ceil(lineH)) * std::max(1, lines)};
 }
 
 int AppText::heightForWidth(int width) const
 {
+    // Layouts ask with their own width; a capped text never gets more than its cap.
+    width = std::min(width, maximumWidth());
     const QFontMetricsF fm(textFont());
     const int currW = int(std::ceil(fm.horizontalAdvance(currencySuffix())));
     return layoutText(width - currW).height;
@@ -231,7 +241,20 @@ void AppText::paintEvent(QPaintEvent *)
         p.drawText(QRectF(block.x(), block.y() + i * lineH, block.width(), lineH), lineFlags, laid.lines[i]);
     if (!suffix.isEmpty()) {
         const QRectF cur(rtl ? x0 : x0 + blockW, top, currW, lineH);
-        p.drawText(cur, int(Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignLeading), suffix.trimmed());
+        // The leading blank stays: it is the gap between the amount and the name.
+        p.drawText(cur, int(Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignLeading), suffix);
+    }
+}
+
+void AppText::resizeEvent(QResizeEvent *)
+{
+    // A limited text's minimum height follows the lines it takes at its width.
+    if (hasHeightForWidth()) {
+        const int lines = lineCount();
+        if (lines != _lastLines) {
+            _lastLines = lines;
+            updateGeometry();
+        }
     }
 }
 

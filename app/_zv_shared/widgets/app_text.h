@@ -53,6 +53,7 @@ public:
     void setCurrency(bool isCurrency);
     // The lines the text takes at the current width, after the line limit.
     int lineCount() const;
+    int lineCountAt(int width) const;
     // Whether the last drawn line had to be cut.
     bool isElided() const;
 
@@ -65,6 +66,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     struct Laid {
@@ -80,6 +82,7 @@ private:
 
     QString _text;
     Options _options;
+    int _lastLines = 0;
 };
 
 } // namespace korvel

@@ -13,6 +13,7 @@
 
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_text.h"
+#include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/svg_icon.h"
 
 namespace korvel {
@@ -289,6 +290,10 @@ void AppTextField::restyle()
     const AppTheme &t = appTheme();
     auto *frame = static_cast<FieldFrame *>(_frame);
     frame->fill = _o.fillColor.isValid() ? _o.fillColor : t.inputFillColor();
+    // On a dark sheet or dialog the surface colour is the panel's own; lift the field a step so
+    // it stays visible.
+    if (!_o.fillColor.isValid() && !t.isLight() && ModalRoute::of(this))
+        frame->fill = t.colors().surfaceVariantColor;
     const TextStyle style = _o.style ? *_o.style : t.textStyle(AppTextEnum::titleSmall).withWeight(600);
     QWidget *ed = editor();
     ed->setFont(style.font(t.appFont()));
@@ -300,6 +305,10 @@ void AppTextField::restyle()
     p.setColor(QPalette::Highlight, t.selectionColor());
     p.setColor(QPalette::HighlightedText, style.color);
     ed->setPalette(p);
+    // The field surface is drawn by the frame; the editor itself stays transparent.
+    ed->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;"
+                                     " selection-background-color: %2;")
+                          .arg(style.color.name(), t.selectionColor().name(QColor::HexArgb)));
     if (_multi)
         _multi->viewport()->setPalette(p);
     QColor clearColor = t.textStyle(AppTextEnum::titleSmall).color;
@@ -312,6 +321,11 @@ void AppTextField::restyle()
     if (_label)
         _label->setStyle(t.textStyle(AppTextEnum::bodySmall).withColor(t.colors().primaryColor));
     frame->update();
+}
+
+void AppTextField::showEvent(QShowEvent *)
+{
+    restyle();
 }
 
 bool AppTextField::eventFilter(QObject *watched, QEvent *event)

@@ -80,6 +80,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *) override;
 
 private:
     void onEdited(bool byUser);

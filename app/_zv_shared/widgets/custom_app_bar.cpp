@@ -133,6 +133,7 @@ QWidget *CustomAppBar::buildDesktop()
     _title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     row->addWidget(_title, 0, Qt::AlignVCenter);
     for (QWidget *w : _o.titleActions) {
+        row->addSpacing(8);
         row->addWidget(w, 0, Qt::AlignVCenter);
         w->show();
     }

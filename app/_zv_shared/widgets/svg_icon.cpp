@@ -158,6 +158,7 @@ void SvgIconButton::paintEvent(QPaintEvent *)
         f.setWeight(QFont::Bold);
         p.setFont(f);
         p.setPen(Qt::white);
+        p.setLayoutDirection(Qt::LeftToRight); // "+99" reads the same in both languages
         p.drawText(br, Qt::AlignCenter, badgeText());
     }
 }

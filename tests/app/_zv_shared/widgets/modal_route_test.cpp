@@ -57,6 +57,8 @@ TEST_F(ModalRouteTest, NotDismissibleIgnoresBarrierAndDragButNotTheCloseButton)
     QWidget *window = host(nullptr, {1000, 700});
     ModalRoute *dialog = openBottomSheetOrDialog(window, [](QWidget *) { return content(); },
                                                  {.barrierDismissible = false});
+    // The barrier dims the page beneath (white in the light look).
+    EXPECT_LT(qGray(window->grab().toImage().pixel(5, 5)), 140);
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(dialog->isClosed());
     QTest::keyClick(dialog, Qt::Key_Escape);
