@@ -11,7 +11,7 @@ using namespace korvel::test;
 
 TEST(ChequeRaasCalculator, EmptyGroupHasNoRaasAndZeros)
 {
-    const ChequeRaasCalculator calc(chequeGroup({}, kStart, 3.5), RoundType::none);
+    const ChequeRaasCalculator calc(chequeGroup({}, kStart(), 3.5), RoundType::none);
     EXPECT_FALSE(calc.hasRaas());
     EXPECT_EQ(calc.availability(), RaasAvailability::noRows);
     EXPECT_EQ(calc.priceSum(), 0);
@@ -25,10 +25,10 @@ TEST(ChequeRaasCalculator, EmptyGroupHasNoRaasAndZeros)
 
 TEST(ChequeRaasCalculator, OneChequeWithInterest)
 {
-    const ChequeRaasCalculator calc(chequeGroup({cheque(1000000, addDays(kStart, 45))}, kStart, 3.0), RoundType::none);
+    const ChequeRaasCalculator calc(chequeGroup({cheque(1000000, addDays(kStart(), 45))}, kStart(), 3.0), RoundType::none);
     EXPECT_TRUE(calc.hasRaas());
     EXPECT_EQ(calc.dayCount(), 45.0);
-    EXPECT_EQ(calc.headDate(), addDays(kStart, 45));
+    EXPECT_EQ(calc.headDate(), addDays(kStart(), 45));
     EXPECT_EQ(calc.interest(), 45000);
     EXPECT_EQ(calc.getPriceSum(true), 1045000);
     EXPECT_EQ(calc.getPriceSum(false), 1000000);
@@ -47,10 +47,10 @@ class ChequeRounding : public ::testing::TestWithParam<RoundCase> {};
 TEST_P(ChequeRounding, TwoChequesWeightedByAmount)
 {
     const ChequeRaasCalculator calc(
-        chequeGroup({cheque(1000, addDays(kStart, 10)), cheque(3000, addDays(kStart, 20))}), GetParam().round);
+        chequeGroup({cheque(1000, addDays(kStart(), 10)), cheque(3000, addDays(kStart(), 20))}), GetParam().round);
     EXPECT_EQ(calc.weightedDaySum(), 70000);
     EXPECT_EQ(calc.dayCount(), GetParam().dayCount);
-    EXPECT_EQ(calc.headDate(), addDays(kStart, GetParam().headDays));
+    EXPECT_EQ(calc.headDate(), addDays(kStart(), GetParam().headDays));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ChequeRounding,
@@ -72,20 +72,20 @@ TEST(ChequeRaasCalculator, RoundingOfTheMeanDayCount)
 TEST(ChequeRaasCalculator, NegativeMeanTruncatesTowardTheStart)
 {
     // Two cheques of 1 due 2 and 3 days before the start: mean -2.5, head date 2 days before.
-    const ChequeRaasCalculator calc(chequeGroup({cheque(1, addDays(kStart, -2)), cheque(1, addDays(kStart, -3))}, kStart, 3.0),
+    const ChequeRaasCalculator calc(chequeGroup({cheque(1, addDays(kStart(), -2)), cheque(1, addDays(kStart(), -3))}, kStart(), 3.0),
                                     RoundType::none);
     EXPECT_EQ(calc.dayCount(), -2.5);
     EXPECT_EQ(calc.getDayCount(), 2.5);
-    EXPECT_EQ(calc.headDate(), addDays(kStart, -2));
+    EXPECT_EQ(calc.headDate(), addDays(kStart(), -2));
     EXPECT_EQ(calc.interest(), -1); // floor(-2.5 / 30 × 0.03 × 2) = floor(-0.005)
 }
 
 TEST(ChequeRaasCalculator, AdvancedGroupCountsEachChequeFromItsOwnStart)
 {
-    const qint64 early = addDays(kStart, -10);
-    // Cheque A: 10 days from kStart; cheque B: 30 days from `early`. Equal amounts: mean 20 days,
+    const qint64 early = addDays(kStart(), -10);
+    // Cheque A: 10 days from kStart(); cheque B: 30 days from `early`. Equal amounts: mean 20 days,
     // counted from the earliest start.
-    const ChequeRaasCalculator calc(chequeGroup({cheque(500, addDays(kStart, 10), kStart), cheque(500, addDays(early, 30), early)},
+    const ChequeRaasCalculator calc(chequeGroup({cheque(500, addDays(kStart(), 10), kStart()), cheque(500, addDays(early, 30), early)},
                                                 std::nullopt, std::nullopt, true),
                                     RoundType::none);
     EXPECT_TRUE(calc.hasRaas());
@@ -97,11 +97,11 @@ TEST(ChequeRaasCalculator, AdvancedGroupCountsEachChequeFromItsOwnStart)
 TEST(ChequeRaasCalculator, SmallAmountsWeighOneButDivideByTheirSum)
 {
     // Price 0: every weight 1 and the divisor 1, so the day counts add up.
-    const ChequeRaasCalculator zeros(chequeGroup({cheque(0, addDays(kStart, 4)), cheque(0, addDays(kStart, 6))}),
+    const ChequeRaasCalculator zeros(chequeGroup({cheque(0, addDays(kStart(), 4)), cheque(0, addDays(kStart(), 6))}),
                                      RoundType::none);
     EXPECT_EQ(zeros.dayCount(), 10);
     // 0.5 weighs 1 in the sum but adds 0.5 to the divisor: (10 + 20) / 1.5.
-    const ChequeRaasCalculator half(chequeGroup({cheque(0.5, addDays(kStart, 10)), cheque(1, addDays(kStart, 20))}),
+    const ChequeRaasCalculator half(chequeGroup({cheque(0.5, addDays(kStart(), 10)), cheque(1, addDays(kStart(), 20))}),
                                     RoundType::none);
     EXPECT_EQ(half.weightedDaySum(), 30);
     EXPECT_EQ(half.dayCount(), 20);
@@ -109,7 +109,7 @@ TEST(ChequeRaasCalculator, SmallAmountsWeighOneButDivideByTheirSum)
 
 TEST(ChequeRaasCalculator, MissingStartDateGivesNoRaasInsteadOfFailing)
 {
-    const ChequeRaasCalculator calc(chequeGroup({cheque(100, addDays(kStart, 5)), cheque(0.1, kStart), cheque(0.2, kStart)},
+    const ChequeRaasCalculator calc(chequeGroup({cheque(100, addDays(kStart(), 5)), cheque(0.1, kStart()), cheque(0.2, kStart())},
                                                 std::nullopt, 2.0),
                                     RoundType::none);
     EXPECT_FALSE(calc.hasRaas());
@@ -122,7 +122,7 @@ TEST(ChequeRaasCalculator, MissingStartDateGivesNoRaasInsteadOfFailing)
 
 TEST(ChequeRaasCalculator, NonFiniteAmountGivesNoRaas)
 {
-    const ChequeRaasCalculator calc(chequeGroup({cheque(NAN, addDays(kStart, 5))}), RoundType::none);
+    const ChequeRaasCalculator calc(chequeGroup({cheque(NAN, addDays(kStart(), 5))}), RoundType::none);
     EXPECT_EQ(calc.availability(), RaasAvailability::invalidNumber);
     EXPECT_EQ(calc.headDate(), 0);
     EXPECT_EQ(calc.interest(), 0);
@@ -152,10 +152,10 @@ TEST_P(ChequeExactInterest, FloorsTheTrueValue)
     QList<CheckDetailsModel> rows;
     double sum = 0;
     for (const auto &[price, days] : c.cheques) {
-        rows << cheque(price, addDays(kStart, days));
+        rows << cheque(price, addDays(kStart(), days));
         sum += price;
     }
-    const ChequeRaasCalculator calc(chequeGroup(rows, kStart, c.percent), RoundType::none);
+    const ChequeRaasCalculator calc(chequeGroup(rows, kStart(), c.percent), RoundType::none);
     EXPECT_EQ(calc.dayCount(), c.dayCount);
     EXPECT_EQ(calc.interest(), c.interest);
     EXPECT_EQ(calc.getPriceSum(true), sum + c.interest);
@@ -178,24 +178,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ChequeRaasCalculator, AmountsBeyondTheFastRangeAreExactToo)
 {
     // Amounts of 10^24 and more leave the 128-bit path; the rational path gives the same answers.
-    const ChequeRaasCalculator big(chequeGroup({cheque(3e24, addDays(kStart, 13)), cheque(7e24, addDays(kStart, 24))}, kStart, 4.0),
+    const ChequeRaasCalculator big(chequeGroup({cheque(3e24, addDays(kStart(), 13)), cheque(7e24, addDays(kStart(), 24))}, kStart(), 4.0),
                                    RoundType::none);
     EXPECT_EQ(big.dayCount(), 20.7);
     EXPECT_EQ(big.interest(), 2.76e23);
     EXPECT_EQ(big.getPriceSum(true), 1.0276e25);
-    EXPECT_EQ(big.headDate(), addDays(kStart, 20));
+    EXPECT_EQ(big.headDate(), addDays(kStart(), 20));
 
     // A tiny amount with more than 18 decimals: weighs 1, adds itself to the divisor.
-    const ChequeRaasCalculator tiny(chequeGroup({cheque(1e-19, addDays(kStart, 10)), cheque(1, addDays(kStart, 20))}),
+    const ChequeRaasCalculator tiny(chequeGroup({cheque(1e-19, addDays(kStart(), 10)), cheque(1, addDays(kStart(), 20))}),
                                     RoundType::up);
     EXPECT_EQ(tiny.dayCount(), 30);
     EXPECT_EQ(tiny.priceSum(), 1);
 
     // Amounts that each fit but whose scaled products overflow 128 bits fall back mid-way.
     const ChequeRaasCalculator mixed(
-        chequeGroup({cheque(9e18, addDays(kStart, 10)), cheque(0.123456789012345678, addDays(kStart, 20))}, kStart, 1.0),
+        chequeGroup({cheque(9e18, addDays(kStart(), 10)), cheque(0.123456789012345678, addDays(kStart(), 20))}, kStart(), 1.0),
         RoundType::none);
     EXPECT_EQ(mixed.dayCount(), 10);
-    EXPECT_EQ(mixed.headDate(), addDays(kStart, 10));
+    EXPECT_EQ(mixed.headDate(), addDays(kStart(), 10));
     EXPECT_EQ(mixed.interest(), 3e16);
 }

@@ -44,11 +44,11 @@ TEST_P(FactorRounding, TwoInvoicesOfOneDay)
 {
     const FactorRoundCase &c = GetParam();
     const auto calc = FactorRaasCalculator::fromInvoiceGroup(
-        factorGroup({invoice(1000, kStart, 10), invoice(3000, kStart, 20)}, c.discardWeight), FactorRaasOptions{c.round, false});
+        factorGroup({invoice(1000, kStart(), 10), invoice(3000, kStart(), 20)}, c.discardWeight), FactorRaasOptions{c.round, false});
     EXPECT_TRUE(calc.hasRaas());
     EXPECT_EQ(calc.dayCount(), c.dayCount);
-    EXPECT_EQ(calc.averageDate(), kStart);
-    EXPECT_EQ(calc.headDate(), addDays(kStart, c.headDays));
+    EXPECT_EQ(calc.averageDate(), kStart());
+    EXPECT_EQ(calc.headDate(), addDays(kStart(), c.headDays));
     EXPECT_EQ(calc.priceSum(), 4000);
 }
 
@@ -61,22 +61,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, FactorRounding,
 TEST(FactorRaasCalculator, WeightsAndTheFloorOfNegativeTerms)
 {
     const auto half = FactorRaasCalculator::fromInvoiceGroup(
-        factorGroup({invoice(0.5, kStart, 10), invoice(1, kStart, 20)}), kNone);
+        factorGroup({invoice(0.5, kStart(), 10), invoice(1, kStart(), 20)}), kNone);
     EXPECT_EQ(half.weightSum(), 2);
     EXPECT_EQ(half.dayCount(), 15);
 
     // A mean term of -2.5 days puts the head date three days back (floor, not truncation).
     const auto negative = FactorRaasCalculator::fromInvoiceGroup(
-        factorGroup({invoice(1, kStart, -2), invoice(1, kStart, -3)}), kNone);
+        factorGroup({invoice(1, kStart(), -2), invoice(1, kStart(), -3)}), kNone);
     EXPECT_EQ(negative.dayCount(), -2.5);
     EXPECT_EQ(negative.getDayCount(), 2.5);
-    EXPECT_EQ(negative.headDate(), addDays(kStart, -3));
+    EXPECT_EQ(negative.headDate(), addDays(kStart(), -3));
 
     // Mean invoice date of two days: the instant halfway, and the head date is its day.
     const auto spread = FactorRaasCalculator::fromInvoiceGroup(
-        factorGroup({invoice(1000, kStart, 0), invoice(1000, addDays(kStart, 1), 0)}), kNone);
-    EXPECT_EQ(spread.averageDate(), kStart + 43200000);
-    EXPECT_EQ(spread.headDate(), kStart);
+        factorGroup({invoice(1000, kStart(), 0), invoice(1000, addDays(kStart(), 1), 0)}), kNone);
+    EXPECT_EQ(spread.averageDate(), kStart() + 43200000);
+    EXPECT_EQ(spread.headDate(), kStart());
 }
 
 struct MonthsCase {
@@ -151,10 +151,10 @@ INSTANTIATE_TEST_SUITE_P(Amounts, FactorSameDay,
 TEST(FactorRaasCalculator, AmountsBeyondTheFastRangeAreExactToo)
 {
     const auto big = FactorRaasCalculator::fromInvoiceGroup(
-        factorGroup({invoice(1e25, kStart, 10), invoice(3e25, kStart, 20), invoice(1e-19, addDays(kStart, 4), 0)}),
+        factorGroup({invoice(1e25, kStart(), 10), invoice(3e25, kStart(), 20), invoice(1e-19, addDays(kStart(), 4), 0)}),
         FactorRaasOptions{RoundType::up, false});
     EXPECT_EQ(big.dayCount(), 18);
-    EXPECT_EQ(big.averageDate(), kStart); // the tiny row weighs 1 against 4e25
-    EXPECT_EQ(big.headDate(), addDays(kStart, 18));
+    EXPECT_EQ(big.averageDate(), kStart()); // the tiny row weighs 1 against 4e25
+    EXPECT_EQ(big.headDate(), addDays(kStart(), 18));
     EXPECT_EQ(big.priceSum(), 4e25);
 }

@@ -24,7 +24,8 @@ inline qint64 addDays(qint64 midnight, int days)
         .toMSecsSinceEpoch();
 }
 
-inline const qint64 kStart = localDay(2024, 7, 28);
+// A function, not a constant: it must be read after the test program has set its time zone.
+inline qint64 kStart() { return localDay(2024, 7, 28); }
 
 inline CheckDetailsModel cheque(double price, qint64 due, qint64 ownStart = 0)
 {
@@ -35,7 +36,7 @@ inline CheckDetailsModel cheque(double price, qint64 due, qint64 ownStart = 0)
     return c;
 }
 
-inline ChequeGroupListModel chequeGroup(QList<CheckDetailsModel> cheques, std::optional<qint64> offsetDate = kStart,
+inline ChequeGroupListModel chequeGroup(QList<CheckDetailsModel> cheques, std::optional<qint64> offsetDate = kStart(),
                                         std::optional<double> percent = std::nullopt, bool advanced = false)
 {
     ChequeGroupListModel g;

@@ -34,7 +34,7 @@ TEST_F(LiveRaasSettings, ChequeRoundingAtConstructionAndPlusInterestAtEachRead)
     KorvelGlobal &global = *KorvelGlobal::instance();
     global.setPlusInterest(true);
     setRounding(global, RoundType::up);
-    const auto group = chequeGroup({cheque(1000, addDays(kStart, 10)), cheque(3000, addDays(kStart, 20))}, kStart, 3.0);
+    const auto group = chequeGroup({cheque(1000, addDays(kStart(), 10)), cheque(3000, addDays(kStart(), 20))}, kStart(), 3.0);
     const ChequeRaasCalculator up(group);
     EXPECT_EQ(up.dayCount(), 18);
     EXPECT_EQ(up.getPriceSum(), 4072); // floor(18 / 30 × 0.03 × 4000) = 72
@@ -52,8 +52,8 @@ TEST_F(LiveRaasSettings, ChequeRoundingAtConstructionAndPlusInterestAtEachRead)
 TEST_F(LiveRaasSettings, InvoiceReadsTheStoredPreferences)
 {
     KorvelGlobal &global = *KorvelGlobal::instance();
-    const auto group = factorGroup({invoice(1000, kStart, 10), invoice(3000, kStart, 20),
-                                    invoice(1, kStart, 2, SettlementPeriodEnum::monthly)});
+    const auto group = factorGroup({invoice(1000, kStart(), 10), invoice(3000, kStart(), 20),
+                                    invoice(1, kStart(), 2, SettlementPeriodEnum::monthly)});
     setRounding(global, RoundType::none);
     global.setIsFactorRaas30Days(true);
     const auto thirty = FactorRaasCalculator::fromInvoiceGroup(group);

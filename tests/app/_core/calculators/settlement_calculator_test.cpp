@@ -18,8 +18,8 @@ SettlementCalculator settle(const ChequeGroupListModel &c, const FactorGroupList
 
 TEST(SettlementCalculator, SameRaasDay)
 {
-    const auto s = settle(chequeGroup({cheque(1000, addDays(kStart, 10))}),
-                          factorGroup({invoice(5000, kStart, 10)}));
+    const auto s = settle(chequeGroup({cheque(1000, addDays(kStart(), 10))}),
+                          factorGroup({invoice(5000, kStart(), 10)}));
     EXPECT_TRUE(s.isSameRaasDate());
     EXPECT_EQ(s.raasDayDifference(), 0);
     EXPECT_EQ(s.calculateInterest(3), 0);
@@ -29,37 +29,37 @@ TEST(SettlementCalculator, SameRaasDay)
 
 TEST(SettlementCalculator, InterestOnTheInvoiceTotalWhicheverComesFirst)
 {
-    const auto invoices = factorGroup({invoice(1500000, kStart, 60), invoice(500000, kStart, 60)});
-    const auto early = settle(chequeGroup({cheque(900, addDays(kStart, 15))}), invoices);
+    const auto invoices = factorGroup({invoice(1500000, kStart(), 60), invoice(500000, kStart(), 60)});
+    const auto early = settle(chequeGroup({cheque(900, addDays(kStart(), 15))}), invoices);
     EXPECT_EQ(early.raasDayDifference(), -45);
     EXPECT_TRUE(early.isChequeEarlier());
     EXPECT_EQ(early.calculateInterest(3), 90000);
 
-    const auto late = settle(chequeGroup({cheque(900, addDays(kStart, 105))}), invoices);
+    const auto late = settle(chequeGroup({cheque(900, addDays(kStart(), 105))}), invoices);
     EXPECT_EQ(late.raasDayDifference(), 45);
     EXPECT_FALSE(late.isChequeEarlier());
     EXPECT_EQ(late.calculateInterest(3), 90000);
-    EXPECT_EQ(late.factorRaasDate(), JalaliDate::fromMsecsSinceEpoch(addDays(kStart, 60)));
+    EXPECT_EQ(late.factorRaasDate(), JalaliDate::fromMsecsSinceEpoch(addDays(kStart(), 60)));
 }
 
 TEST(SettlementCalculator, TotalsCompareExactlyAndWithoutTheChequeInterest)
 {
-    const auto f = factorGroup({invoice(7500, kStart, 0)});
-    const auto less = settle(chequeGroup({cheque(2000, addDays(kStart, 30)), cheque(3000, kStart)}, kStart, 10.0), f);
+    const auto f = factorGroup({invoice(7500, kStart(), 0)});
+    const auto less = settle(chequeGroup({cheque(2000, addDays(kStart(), 30)), cheque(3000, kStart())}, kStart(), 10.0), f);
     EXPECT_EQ(less.chequeSum(), 5000); // the group's 10 % interest is not part of it
     EXPECT_EQ(less.factorSum(), 7500);
     EXPECT_EQ(less.priceComparison(), PriceComparison::factorGreater);
     EXPECT_EQ(less.priceDifference(), 2500);
 
-    const auto equal = settle(chequeGroup({cheque(7000, kStart), cheque(500, kStart)}), f);
+    const auto equal = settle(chequeGroup({cheque(7000, kStart()), cheque(500, kStart())}), f);
     EXPECT_EQ(equal.priceComparison(), PriceComparison::equal);
     EXPECT_EQ(equal.priceDifference(), 0);
 
     // 0.1 + 0.2 typed as amounts equals 0.3 typed (in doubles it would not).
-    const auto decimals = settle(chequeGroup({cheque(0.1, kStart), cheque(0.2, kStart)}), factorGroup({invoice(0.3, kStart, 0)}));
+    const auto decimals = settle(chequeGroup({cheque(0.1, kStart()), cheque(0.2, kStart())}), factorGroup({invoice(0.3, kStart(), 0)}));
     EXPECT_EQ(decimals.priceComparison(), PriceComparison::equal);
 
-    const auto more = settle(chequeGroup({cheque(9000, kStart)}), f);
+    const auto more = settle(chequeGroup({cheque(9000, kStart())}), f);
     EXPECT_EQ(more.priceComparison(), PriceComparison::chequeGreater);
     EXPECT_EQ(priceComparisonText(more.priceComparison()), QStringLiteral("PriceComparison.chequeGreater"));
 }
@@ -67,8 +67,8 @@ TEST(SettlementCalculator, TotalsCompareExactlyAndWithoutTheChequeInterest)
 TEST(SettlementCalculator, GroupWithoutRaasIsRefusedWithAMessage)
 {
     S::load(QStringLiteral("en"));
-    const auto cheques = chequeGroup({cheque(1000, kStart)});
-    const auto invoices = factorGroup({invoice(1000, kStart, 0)});
+    const auto cheques = chequeGroup({cheque(1000, kStart())});
+    const auto invoices = factorGroup({invoice(1000, kStart(), 0)});
 
     EXPECT_THROW(settle(chequeGroup({}), invoices), SettlementRefusedError);
 
@@ -81,7 +81,7 @@ TEST(SettlementCalculator, GroupWithoutRaasIsRefusedWithAMessage)
     EXPECT_EQ(noInvoices.failure().message(), S::current().noFactorsRegistered());
 
     try {
-        settle(chequeGroup({cheque(1000, kStart)}, std::nullopt), invoices);
+        settle(chequeGroup({cheque(1000, kStart())}, std::nullopt), invoices);
         FAIL() << "a cheque group without a start date was settled";
     } catch (const SettlementRefusedError &e) {
         EXPECT_EQ(e.chequeAvailability(), RaasAvailability::noStartDate);
