@@ -6,6 +6,7 @@
 #include "_core/handlers/hot_key_handler.h"
 #include "_core/korvel_global.h"
 #include "_core/preferences/korvel_preference.h"
+#include "_core/workspace/workspace_startup.h"
 #include "_zv_shared/logger/zv_logger.h"
 #include "platform/host_services.h"
 
@@ -27,10 +28,15 @@ extern "C" Q_DECL_EXPORT int korvel_app_entry(korvel::platform::HostServices *ho
     korvel::CatcherHandler::init();
     korvel::CatcherHandler::installErrorHooks();
     korvel::KorvelGlobal::installWorkspaceHooks();
+    // The start workspace is mounted before anything touches the database.
+    if (const QString error = korvel::WorkspaceStartup::bootstrapNow(); !error.isEmpty())
+        return 1;
     korvel::HotKeyHandler::instance().readHotKeyJson();
 
     QMainWindow *window = host->mainWindow();
     window->setWindowTitle(QStringLiteral("Korvel"));
     window->setCentralWidget(new QWidget(window));
+    // First run of a personal workspace: the sample groups.
+    korvel::WorkspaceStartup::scheduleSampleData();
     return 0;
 }
