@@ -130,8 +130,10 @@ AppGrid::AppGrid(QWidget *parent) : QWidget(parent)
         connect(view->verticalScrollBar(), &QScrollBar::valueChanged, _scrollBar, &QScrollBar::setValue);
     _scrollBar->setVisible(false);
 
+    styleScrollBar();
     // A theme change repaints every part of the grid in the new colours.
     connect(&AppThemeModeManager::instance(), &AppThemeModeManager::themeChanged, this, [this] {
+        styleScrollBar();
         for (auto *cell : _cells)
             cell->refreshColors();
         for (QTableView *view : _views) {
@@ -187,6 +189,19 @@ QTableView *AppGrid::makeView(int side)
     });
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, header, [header] { header->placeCells(); });
     return view;
+}
+
+// A thin bar in the theme's colours instead of the platform's.
+void AppGrid::styleScrollBar()
+{
+    const AppGridColors c = AppGridColors::current();
+    QColor handle = c.placeholder;
+    handle.setAlpha(140);
+    _scrollBar->setStyleSheet(QStringLiteral("QScrollBar:vertical{background:transparent;width:10px;margin:0 2px 0 2px;}"
+                                             "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:32px;}"
+                                             "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                                             "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}")
+                                  .arg(handle.name(QColor::HexArgb)));
 }
 
 void AppGrid::applyMargins()

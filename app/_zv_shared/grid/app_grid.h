@@ -137,6 +137,7 @@ private:
     void layoutChangedByUser(AppGridEvent::Kind kind, const QString &field);
     void saveLayout();
     void applyMargins();
+    void styleScrollBar();
     int sideOf(const AppGridColumn &column) const;
     QList<int> visibleInSide(int side) const; // logical columns in display order
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "_zv_shared/grid/app_grid_colors.h"
+#include "_zv_shared/widgets/app_text_field.h"
 #include "generated/l10n.h"
 
 namespace korvel {
@@ -79,20 +80,25 @@ AppGridHeaderCell::AppGridHeaderCell(AppGridColumnPtr column, QWidget *parent)
         _column->searchWidget->show();
     }
     if (_column->onSearchChanged) {
-        _search = new QLineEdit(this);
-        _search->setObjectName(QStringLiteral("searchField"));
-        _search->setFixedHeight(controlHeight);
-        _search->setPlaceholderText(S::current().search());
-        _search->setClearButtonEnabled(true);
-        _search->setText(_column->searchText);
-        QObject::connect(_search, &QLineEdit::textChanged, _search, [this](const QString &text) {
+        AppTextFieldOptions o;
+        o.hintText = S::current().search();
+        o.contentPadding = QMargins(10, 6, 10, 6);
+        o.fillColor = AppGridColors::current().background;
+        o.initialValue = _column->searchText;
+        o.showClearIcon = true;
+        o.onChanged = [this](const QString &text) {
             _column->searchText = text;
             _column->onSearchChanged(text);
-        });
+        };
+        _search = new AppTextField(o, this);
+        _search->setObjectName(QStringLiteral("searchField"));
+        _search->setFixedHeight(controlHeight);
         outer->addWidget(_search);
     }
     refreshColors();
 }
+
+QLineEdit *AppGridHeaderCell::searchField() const { return _search ? _search->lineEdit() : nullptr; }
 
 QString AppGridHeaderCell::sortIconName() const
 {

@@ -13,6 +13,8 @@
 
 namespace korvel {
 
+class AppTextField;
+
 class AppGridHeaderCell : public QWidget {
 public:
     static constexpr int titleLineHeight = 35;
@@ -25,7 +27,8 @@ public:
     QCheckBox *selectAllBox() const { return _selectAll; }
     QLabel *titleLabel() const { return _title; }
     QToolButton *menuButton() const { return _menu; }
-    QLineEdit *searchField() const { return _search; }
+    QLineEdit *searchField() const;
+    AppTextField *searchBox() const { return _search; }
     // "SortAscending" or "SortDescending", the icon the toggle shows.
     QString sortIconName() const;
 
@@ -45,7 +48,7 @@ private:
     QCheckBox *_selectAll = nullptr;
     QLabel *_title = nullptr;
     QToolButton *_menu = nullptr;
-    QLineEdit *_search = nullptr;
+    AppTextField *_search = nullptr;
     bool _showDivider = true;
 };
 
