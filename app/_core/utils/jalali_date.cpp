@@ -105,6 +105,17 @@ bool JalaliDate::isLeapYear(int year)
     return nextNowruz - nowruz == 366;
 }
 
+QString JalaliDate::monthName(int month)
+{
+    static const QString names[] = {
+        QStringLiteral("فروردین"), QStringLiteral("اردیبهشت"), QStringLiteral("خرداد"), QStringLiteral("تیر"),
+        QStringLiteral("مرداد"),   QStringLiteral("شهریور"),   QStringLiteral("مهر"),   QStringLiteral("آبان"),
+        QStringLiteral("آذر"),     QStringLiteral("دی"),       QStringLiteral("بهمن"),  QStringLiteral("اسفند")};
+    if (month < 1 || month > 12)
+        throw std::out_of_range("Jalali month out of range");
+    return names[month - 1];
+}
+
 QString JalaliDate::toIsoLikeString() const
 {
     return QStringLiteral("%1/%2/%3")

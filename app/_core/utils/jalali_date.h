@@ -42,6 +42,10 @@ public:
     int monthLength() const { return monthLength(_year, _month); }
     bool isLeapYear() const { return isLeapYear(_year); }
 
+    // فروردین ... اسفند for months 1-12; the names are the calendar's own, the same in both UI
+    // languages (the message catalogue has no month keys).
+    static QString monthName(int month);
+
     // "1403/05/07"-style text used in logs and tests.
     QString toIsoLikeString() const;
 
