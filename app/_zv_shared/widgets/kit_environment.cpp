@@ -1,6 +1,8 @@
 #include "_zv_shared/widgets/kit_environment.h"
 
+#include "_core/korvel_global.h"
 #include "_zv_shared/widgets/modal_route.h"
+#include "model/currency_enum.h"
 
 namespace korvel {
 
@@ -26,6 +28,13 @@ KitEnvironment::Pop &KitEnvironment::popHook()
 {
     static Pop p;
     return p;
+}
+
+QString KitEnvironment::currencyName()
+{
+    if (currency())
+        return currency()();
+    return currencyLocalizedName(static_cast<CurrencyEnum>(KorvelGlobal::instance()->defaultCurrency()));
 }
 
 void KitEnvironment::closeCurrentRoute(QWidget *context)

@@ -1,8 +1,8 @@
 #pragma once
 // What the control kit reads from the rest of the application, as hooks the shell installs at
 // start-up: the hot-key table, the name of the default currency and the page navigator. Until a
-// hook is installed the kit behaves as with an empty table, no currency name and a navigator
-// that cannot go back.
+// hook is installed the kit behaves as with an empty table, the global state's currency and a
+// navigator that cannot go back.
 #include <QKeyCombination>
 #include <QString>
 #include <functional>
@@ -34,7 +34,8 @@ public:
     {
         return hotKeys() ? hotKeys()(id) : std::nullopt;
     }
-    static QString currencyName() { return currency() ? currency()() : QString(); }
+    // Without a hook: the live default currency of the global state, in the UI language.
+    static QString currencyName();
     static bool canPop(QWidget *context) { return canPopHook() && canPopHook()(context); }
     static void pop(QWidget *context)
     {

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "_zv_shared/widgets/app_read_more_text.h"
 #include "_zv_shared/widgets/app_switch.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/border_widget.h"
@@ -156,6 +157,25 @@ TEST_F(SmallControlsTest, BorderWidgetPadsItsChildBy16)
     EXPECT_EQ(child->geometry().left(), 16);
     EXPECT_EQ(child->geometry().top(), 16);
     delete window;
+}
+
+TEST_F(SmallControlsTest, ReadMoreTextCollapsesToOneLineAndExpandsOnTheWord)
+{
+    const QString text = QStringLiteral("این توضیح بلندی است که در یک خط جا نمی‌شود و باید با کلمه بیشتر باز شود تا همه آن دیده شود");
+    auto *more = new AppReadMoreText(text);
+    QWidget *window = host(more, {200, 200});
+    EXPECT_FALSE(more->isExpanded());
+    EXPECT_TRUE(more->shownText().endsWith(QStringLiteral("… بیشتر")));
+    EXPECT_LT(more->shownText().size(), text.size());
+    emit more->linkActivated(QStringLiteral("more"));
+    EXPECT_TRUE(more->isExpanded());
+    EXPECT_EQ(more->shownText(), text + QStringLiteral(" کمتر"));
+    emit more->linkActivated(QStringLiteral("less"));
+    EXPECT_FALSE(more->isExpanded());
+    delete window;
+    AppReadMoreText shortText(QStringLiteral("کوتاه"));
+    shortText.resize(300, 30);
+    EXPECT_EQ(shortText.shownText(), QStringLiteral("کوتاه"));
 }
 
 } // namespace

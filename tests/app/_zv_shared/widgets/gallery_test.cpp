@@ -17,6 +17,7 @@
 #include "_zv_shared/widgets/border_widget.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
+#include "_zv_shared/widgets/list_report_widget.h"
 #include "_zv_shared/widgets/loading_controller.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
@@ -212,6 +213,14 @@ TEST_P(GalleryTest, ControlsPage)
     });
     save(window, "dialog");
     dialog->close();
+    ModalRoute *report = openAppDialog(
+        new ListReportWidget(ListReportModel{QStringLiteral("150000"), QStringLiteral("2500000"),
+                                             QDateTime(QDate(2025, 6, 21), QTime(0, 0)),
+                                             QDateTime(QDate(2025, 3, 21), QTime(0, 0))},
+                             S::current().chequesReport()),
+        window, true, 450);
+    save(window, "list_report");
+    report->close();
     auto *narrowPage = new QWidget;
     auto *np = new QVBoxLayout(narrowPage);
     np->addWidget(new CustomAppBar({.title = tr(l, "فاکتورها", "Invoices")}));
