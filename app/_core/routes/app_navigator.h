@@ -1,0 +1,99 @@
+#pragma once
+// The page stack of the main window over a QStackedWidget: named pushes with parameters and an
+// extra object, replace, go (a new stack for a location), pop with a result, pop-until. Every
+// push and pop is reported to the observer, which writes the navigation log.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+#include "_core/routes/korvel_routes.h"
+
+class QStackedWidget;
+class QWidget;
+
+namespace korvel {
+
+// Logs every push and pop as an event of category "Nav".
+class CustomRouteObserver {
+public:
+    using Sink = std::function<void(const QString &message, const QString &argName, const QString &argValue)>;
+    // The default sink writes through the file logger.
+    explicit CustomRouteObserver(Sink sink = {});
+    void didPush(const QString &route, const QString &previous) const;
+    void didPop(const QString &route, const QString &uncovered) const;
+    // A route as the log names it: "none" without one, else its name.
+    static QString describe(const QString &routeName);
+    static QString popupDescription() { return QStringLiteral("popup (dialog / sheet)"); }
+
+private:
+    Sink _sink;
+};
+
+class AppNavigator : public QObject {
+    Q_OBJECT
+public:
+    using ResultCallback = std::function<void(const QVariant &result)>;
+
+    explicit AppNavigator(QStackedWidget *stack, RouteTable &table = RouteTable::router(), QObject *parent = nullptr);
+    ~AppNavigator() override;
+
+    // The navigator of the main window (the root navigator), or none before the root view exists.
+    static AppNavigator *root();
+    static void setRoot(AppNavigator *navigator);
+    // The navigator of the page that holds a widget: the root one.
+    static AppNavigator *of(const QWidget *) { return root(); }
+
+    void setObserver(CustomRouteObserver observer) { _observer = std::move(observer); }
+
+    // Pushes a named route; onResult runs with the value the page is popped with. Returns the
+    // page, or none when the name is unknown or a path parameter is missing.
+    QWidget *pushNamed(const QString &name, const QMap<QString, QString> &pathParameters = {},
+                       const QMap<QString, QString> &queryParameters = {}, const QVariant &extra = {},
+                       ResultCallback onResult = {});
+    // Replaces the top page by a named route.
+    QWidget *replaceNamed(const QString &name, const QMap<QString, QString> &pathParameters = {},
+                          const QMap<QString, QString> &queryParameters = {}, const QVariant &extra = {});
+    // Builds a new stack for the named route: its ancestors' pages, then its own.
+    QWidget *goNamed(const QString &name, const QMap<QString, QString> &pathParameters = {},
+                     const QMap<QString, QString> &queryParameters = {}, const QVariant &extra = {});
+    // Pops the top page with a result; false when it is the only page.
+    bool pop(const QVariant &result = {});
+    // Pops every page above the topmost page of that name.
+    void popUntil(const QString &name);
+    bool canPop() const { return _pages.size() > 1; }
+
+    // Builds every page again from its route state (after a language change).
+    void rebuildAll();
+
+    int depth() const { return _pages.size(); }
+    QString currentLocation() const;
+    QString currentName() const;
+    QWidget *currentPage() const;
+    QList<RouteState> states() const;
+    RouteTable &table() const { return _table; }
+
+signals:
+    void locationChanged(const QString &location);
+
+private:
+    struct Page {
+        RouteState state;
+        QPointer<QWidget> widget;
+        ResultCallback onResult;
+    };
+    std::optional<RouteState> stateFor(const QString &name, const QMap<QString, QString> &pathParameters,
+                                       const QMap<QString, QString> &queryParameters, const QVariant &extra) const;
+    QWidget *build(const RouteState &state);
+    void dropPage(Page &page, const QVariant &result, bool notify);
+    void showTop();
+
+    QStackedWidget *_stack;
+    RouteTable &_table;
+    QList<Page> _pages;
+    CustomRouteObserver _observer;
+};
+
+} // namespace korvel

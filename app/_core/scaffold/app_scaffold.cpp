@@ -1,0 +1,450 @@
+#include "_core/scaffold/app_scaffold.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "_core/preferences/korveltems.h"
+#include "_core/routes/app_navigator.h"
+#include "_core/scaffold/current_index.h"
+#include "_core/scaffold/desktop_side_bar.h"
+#include "_core/scaffold/desktop_title_bar.h"
+#include "_core/themes/app_theme_mode_manager.h"
+#include "_core/utils/date_time_utils.h"
+#include "_zv_shared/widgets/app_text.h"
+#include "_zv_shared/widgets/list_empty_widget.h"
+#include "_zv_shared/widgets/modal_route.h"
+#include "_zv_shared/widgets/submit_cancel_buttons.h"
+#include "_zv_shared/widgets/svg_icon.h"
+#include "generated/l10n.h"
+
+namespace korvel {
+
+namespace {
+
+std::function<void(QWidget *)> &backupCheck()
+{
+    static std::function<void(QWidget *)> check;
+    return check;
+}
+
+QWidget *shortDivider(QWidget *parent)
+{
+    auto *d = new QWidget(parent);
+    d->setFixedSize(1, 16);
+    d->setAutoFillBackground(true);
+    QPalette p = d->palette();
+    p.setColor(QPalette::Window, appTheme().dividerColor());
+    d->setPalette(p);
+    return d;
+}
+
+AppText *footerText(const QString &text, const QColor &color, QWidget *parent)
+{
+    AppTextOptions o;
+    o.style = appTheme().textStyle(AppTextEnum::bodySmall).withSize(12).withColor(color);
+    o.maxLines = 1;
+    return new AppText(text, o, parent);
+}
+
+QString toPersianDigits(QString text)
+{
+    for (QChar &ch : text)
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            ch = QChar(0x06F0 + (ch.unicode() - '0'));
+    return text;
+}
+
+// A strip that runs an action on a click, around footer elements.
+class TapArea : public QWidget {
+public:
+    TapArea(std::function<void()> onTap, QWidget *parent) : QWidget(parent), _onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (_onTap && rect().contains(e->position().toPoint()))
+            _onTap();
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+
+// The distribution source as the footer names it: this build's in the UI language.
+QString sourceName(AppSource source)
+{
+    return source == AppSource::win64 ? S::current().desktop() : appSourceName(source);
+}
+
+class Divider : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), appTheme().dividerColor());
+    }
+};
+
+} // namespace
+
+AppScaffold::AppScaffold(QWidget *body, Options options, QWidget *parent)
+    : QWidget(parent), _body(body), _options(std::move(options))
+{
+    setObjectName(QStringLiteral("appScaffold"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    if (!_options.desktopFrame) {
+        // The bare body: no width cap, no bars, no app bar.
+        outer->addWidget(_body, 1);
+    } else {
+        _titleBar = new DesktopTitleBar({_options.showTitleBarTools, _options.showSearch}, this);
+        outer->addWidget(_titleBar);
+        auto *row = new QHBoxLayout();
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        if (_options.showSideBar) {
+            // The bar stands at the start side: the right in a right-to-left layout.
+            _sideBar = new DesktopSideBar([this](int index) { selectPage(index); }, currentIndex().value(), this);
+            row->addWidget(_sideBar);
+        }
+        auto *page = new QWidget(this);
+        page->setObjectName(QStringLiteral("scaffoldPage"));
+        auto *pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        pageLayout->setSpacing(0);
+        if (_options.appBar)
+            pageLayout->addWidget(_options.appBar);
+        auto *box = new QuenloftBox(_body, _options.limitBodyWidth ? std::optional<int>(660) : std::nullopt, page);
+        pageLayout->addWidget(box, 1);
+        if (_options.floatingActionButton) {
+            _options.floatingActionButton->setParent(page);
+            _options.floatingActionButton->raise();
+        }
+        row->addWidget(page, 1);
+        outer->addLayout(row, 1);
+    }
+
+    auto *divider = new Divider(this);
+    divider->setFixedHeight(1);
+    outer->addWidget(divider);
+    if (_options.showFooter) {
+        _footer = buildFooter();
+        outer->addWidget(_footer);
+    }
+}
+
+AppScaffold::~AppScaffold()
+{
+    // The page's controller goes with the page, unless the lock screen is up over it.
+    if (_controllerRemove && !KorvelGlobal::instance()->isPinAuthManagerActive()) {
+        const void *seen = _controllerSeen ? _controllerSeen : (_controllerPeek ? _controllerPeek() : nullptr);
+        if (seen)
+            _controllerRemove(seen);
+    }
+}
+
+void AppScaffold::setBackupCheck(std::function<void(QWidget *page)> check)
+{
+    backupCheck() = std::move(check);
+}
+
+void AppScaffold::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (_controllerPeek && !_controllerSeen)
+        _controllerSeen = _controllerPeek();
+    if (_shownOnce)
+        return;
+    _shownOnce = true;
+    if (_options.handleEscape)
+        setFocus();
+    if (_options.checkLastBackup && backupCheck()) {
+        QPointer<AppScaffold> self(this);
+        QTimer::singleShot(backupCheckDelayMs, this, [self] {
+            if (self && backupCheck())
+                backupCheck()(self);
+        });
+    }
+}
+
+void AppScaffold::selectPage(int index)
+{
+    auto go = [index] {
+        if (auto *nav = AppNavigator::root())
+            nav->popUntil(RouteNames::home);
+        currentIndex() = index;
+    };
+    if (!_options.confirmClosePage) {
+        go();
+        return;
+    }
+    auto *content = new QWidget();
+    content->setObjectName(QStringLiteral("closePageDialog"));
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 24, 0, 0);
+    layout->setSpacing(20);
+    AppTextOptions o;
+    o.textAlign = Qt::AlignHCenter;
+    TextStyle style = appTheme().textStyle(AppTextEnum::titleMedium).withWeight(600);
+    if (appTheme().isLight())
+        style = style.withColor(Qt::black);
+    o.style = style;
+    layout->addWidget(new AppText(S::current().close_page(), o, content));
+    SubmitCancelButtonsOptions bo;
+    bo.submitColor = baseTheme().redSwatch.main;
+    QPointer<QWidget> dialogContent(content);
+    layout->addWidget(new SubmitCancelButtons(QStringLiteral("بستن"), [dialogContent, go] {
+        if (dialogContent)
+            if (auto *route = ModalRoute::of(dialogContent))
+                route->close();
+        go();
+    }, bo, content));
+    openAppDialog(content, this);
+}
+
+void AppScaffold::requestBack()
+{
+    if (_options.onBack) {
+        _options.onBack();
+        return;
+    }
+    if (auto *nav = AppNavigator::root(); nav && nav->canPop())
+        nav->pop();
+}
+
+void AppScaffold::keyPressEvent(QKeyEvent *e)
+{
+    if (!_options.handleEscape) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    // Each event is examined 50 ms later; only a first key-down of Escape acts, so holding the
+    // key closes one page.
+    const bool isEscape = e->key() == Qt::Key_Escape && !e->isAutoRepeat();
+    if (isEscape) {
+        QPointer<AppScaffold> self(this);
+        QTimer::singleShot(escapeDelayMs, this, [self] {
+            if (self)
+                self->onEscape();
+        });
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void AppScaffold::onEscape()
+{
+    if (ModalRoute::isAnyOpen(this))
+        return;
+    if (_options.onBack) {
+        _options.onBack();
+        return;
+    }
+    auto *nav = AppNavigator::root();
+    QWidget *top = nav ? nav->currentPage() : nullptr;
+    // Only the page in front closes; a page left below it ignores the key.
+    if (nav && nav->canPop() && top && (top == this || top->isAncestorOf(this)))
+        nav->pop(true);
+}
+
+qint64 AppScaffold::backupDayDifference(qint64 nowMs, qint64 backupMs)
+{
+    // Integer division truncates toward zero, as the rule counts.
+    return (backupMs - nowMs) / 86'400'000;
+}
+
+QString AppScaffold::backupAgePhrase(qint64 nowMs, qint64 backupMs)
+{
+    const qint64 seconds = (nowMs - backupMs) / 1000;
+    const qint64 days = seconds / 86400;
+    if (days < 8) {
+        if (seconds < 60)
+            return QStringLiteral("لحظاتی پیش");
+        if (seconds < 3600)
+            return QStringLiteral("دقایقی پیش");
+        if (days < 1)
+            return QStringLiteral("ساعاتی پیش");
+        if (days < 2)
+            return QStringLiteral("دیروز");
+        return QStringLiteral("چند روز پیش");
+    }
+    if (days < 14)
+        return QStringLiteral("هفته پیش");
+    if (days < 28)
+        return QStringLiteral("چند هفته پیش");
+    if (days < 30)
+        return QStringLiteral("چند ماه پیش");
+    if (days < 60)
+        return QStringLiteral("ماه پیش");
+    if (days < 360)
+        return QStringLiteral("چند ماه پیش");
+    if (days < 365)
+        return QStringLiteral("چند سال پیش");
+    if (days < 730)
+        return QStringLiteral("سال پیش");
+    return QStringLiteral("چند سال پیش");
+}
+
+QString AppScaffold::lastSyncText(qint64 lastSyncMs, const QString &language)
+{
+    // The same words in both languages, with the non-joiner inside "همگام‌سازی".
+    const QString head = QStringLiteral("آخرین همگام\u200Cسازی : ");
+    if (lastSyncMs == 0)
+        return head + QStringLiteral("انجام نشده");
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(lastSyncMs);
+    QString time = at.toString(QStringLiteral("HH:mm"));
+    if (language == QLatin1String("fa"))
+        time = toPersianDigits(time);
+    return head + DateTimeUtils::getFullDateFormatFromDate(at, language) + QStringLiteral(" - ") + time;
+}
+
+QWidget *AppScaffold::buildFooter()
+{
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("scaffoldFooter"));
+    footer->setFixedHeight(34);
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(8);
+    const S &s = S::current();
+    const BaseTheme c = baseTheme();
+    auto *g = KorvelGlobal::instance();
+    const QString language = g->appLocale();
+
+    row->addWidget(footerText(s.version(), c.textTertiaryColor, footer));
+    auto *version = footerText(g->appVersion() + QLatin1Char(' ') + sourceName(g->appSourceKey()), c.textTertiaryColor, footer);
+    version->setObjectName(QStringLiteral("footerVersion"));
+    row->addWidget(version);
+    row->addWidget(shortDivider(footer));
+    row->addWidget(footerText(s.today() + QStringLiteral(" : "), c.textTertiaryColor, footer));
+    auto *today = footerText(DateTimeUtils::getFullDateFormatFromDate(QDateTime::currentDateTime(), language),
+                             c.textTertiaryColor, footer);
+    today->setObjectName(QStringLiteral("footerToday"));
+    row->addWidget(today, 1);
+
+    // The last sync, only while the workspace has a sync service.
+    SyncStatusService *sync = nullptr;
+    try {
+        sync = KorvelGlobal::syncStatusService();
+    } catch (...) {
+        sync = nullptr;
+    }
+    if (sync) {
+        auto *area = new TapArea([] {
+            if (auto *nav = AppNavigator::root())
+                nav->pushNamed(RouteNames::sync);
+        }, footer);
+        area->setObjectName(QStringLiteral("footerSync"));
+        auto *l = new QHBoxLayout(area);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(6);
+        l->addWidget(shortDivider(area));
+        l->addWidget(footerText(lastSyncText(Korveltems().syncLastSyncedAtMs(), language), c.contrastColor, area));
+        l->addWidget(new SvgIcon(QStringLiteral("Refresh"), 18, c.primaryColor, false, area));
+        row->addWidget(area);
+    }
+
+    _backupBox = new TapArea([] {
+        if (auto *nav = AppNavigator::root())
+            nav->pushNamed(RouteNames::backupFiles);
+    }, footer);
+    _backupBox->setObjectName(QStringLiteral("footerBackup"));
+    new QHBoxLayout(_backupBox);
+    _backupBox->layout()->setContentsMargins(0, 0, 0, 0);
+    _backupBox->layout()->setSpacing(6);
+    row->addWidget(_backupBox);
+    rebuildFooterBackup();
+    connect(g, &KorvelGlobal::lastBackupDateChanged, this, [this] { rebuildFooterBackup(); });
+    connect(g, &KorvelGlobal::isAutoBackupChanged, this, [this] { rebuildFooterBackup(); });
+    connect(g, &KorvelGlobal::isBackingUpChanged, this, [this] { rebuildFooterBackup(); });
+    return footer;
+}
+
+void AppScaffold::rebuildFooterBackup()
+{
+    auto *l = static_cast<QHBoxLayout *>(_backupBox->layout());
+    while (QLayoutItem *item = l->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto *g = KorvelGlobal::instance();
+    const BaseTheme c = baseTheme();
+    const qint64 stored = Korveltems().lastBackupDate();
+    const qint64 backup = g->lastBackupDate();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QString language = g->appLocale();
+    auto fullDate = [&] {
+        return DateTimeUtils::getFullDateFormatFromDate(QDateTime::fromMSecsSinceEpoch(backup), language);
+    };
+    auto autoState = [&] {
+        l->addWidget(shortDivider(_backupBox));
+        const bool on = g->isAutoBackup();
+        const QColor color = on ? QColor(0x3B, 0xC2, 0x8F) : QColor(0xF9, 0x21, 0x2E);
+        l->addWidget(new SvgIcon(on ? QStringLiteral("link") : QStringLiteral("link_broken"), 16, color, false, _backupBox));
+        l->addWidget(footerText(on ? QStringLiteral("پشتیبان گیری اتوماتیک فعال ") : QStringLiteral("پشتیبان گیری اتوماتیک غیر فعال "),
+                                color, _backupBox));
+    };
+
+    if (_options.handleEscape) {
+        if (stored == 0 && Korveltems().userEmail().isEmpty()) {
+            _backupBox->setVisible(false);
+            return;
+        }
+        _backupBox->setVisible(true);
+        if (g->isBackingUp()) {
+            l->addWidget(footerText(S::current().nowBackingUp(), c.textTertiaryColor, _backupBox));
+            return;
+        }
+        l->addWidget(new SvgIcon(QStringLiteral("ClockSquare"), 16, c.blueSwatch[800], false, _backupBox));
+        QString age;
+        if (backup == 0)
+            age = QStringLiteral("گرفته نشده");
+        else if (backupDayDifference(now, backup) < -10)
+            age = fullDate();
+        else
+            age = backupAgePhrase(now, backup);
+        auto *text = footerText(QStringLiteral("آخرین پشتیبان گیری : ") + age + QLatin1Char(' '), c.textTertiaryColor, _backupBox);
+        text->setObjectName(QStringLiteral("footerBackupText"));
+        l->addWidget(text);
+        autoState();
+        return;
+    }
+    // The row-entry screens warn when the last backup is old.
+    if (stored == 0) {
+        _backupBox->setVisible(false);
+        return;
+    }
+    _backupBox->setVisible(true);
+    if (backupDayDifference(now, backup) > -10) {
+        l->addWidget(new SvgIcon(QStringLiteral("ClockSquare"), 16, c.blueSwatch[800], false, _backupBox));
+        auto *text = footerText(QStringLiteral("تاریخ آخرین پشتیبان گیری : ") + fullDate() + QLatin1Char(' '),
+                                c.textTertiaryColor, _backupBox);
+        text->setObjectName(QStringLiteral("footerBackupText"));
+        l->addWidget(text);
+        autoState();
+        return;
+    }
+    const QColor red(0xF9, 0x21, 0x2E);
+    l->addWidget(new SvgIcon(QStringLiteral("DangerTriangle"), 16, red, false, _backupBox));
+    auto *text = footerText(S::current().lastBackupWithDate(backupAgePhrase(now, backup)), red, _backupBox);
+    text->setObjectName(QStringLiteral("footerBackupText"));
+    l->addWidget(text);
+}
+
+} // namespace korvel

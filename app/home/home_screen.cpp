@@ -1,0 +1,82 @@
+#include "home/home_screen.h"
+
+#include <QVBoxLayout>
+#include <array>
+
+#include "_core/scaffold/app_scaffold.h"
+#include "_core/scaffold/current_index.h"
+#include "_zv_shared/widgets/list_empty_widget.h"
+#include "generated/l10n.h"
+#include "loan/loan_screen.h"
+
+namespace korvel {
+
+namespace {
+
+std::array<HomeScreen::PageBuilder, HomeScreen::pageCount> &pageBuilders()
+{
+    static std::array<HomeScreen::PageBuilder, HomeScreen::pageCount> builders;
+    return builders;
+}
+
+// A page whose feature is not part of this build yet: the kit's empty view with the page's name.
+QWidget *emptyPage(const QString &icon, const QString &title)
+{
+    auto *page = new ListEmptyWidget(icon, title);
+    page->setObjectName(QStringLiteral("homeEmptyPage"));
+    return page;
+}
+
+} // namespace
+
+void HomeScreen::setPageBuilder(int index, PageBuilder builder)
+{
+    if (index >= 0 && index < pageCount)
+        pageBuilders()[std::size_t(index)] = std::move(builder);
+}
+
+HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("homeScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    showPage(currentIndex().value());
+    connect(&currentIndex(), &RxNotifier::changed, this, [this] { showPage(currentIndex().value()); });
+}
+
+void HomeScreen::showPage(int index)
+{
+    if (index < 0 || index >= pageCount)
+        index = 0;
+    if (_page && index == _shownIndex)
+        return;
+    const S &s = S::current();
+    QWidget *body = nullptr;
+    AppScaffoldOptions o;
+    if (const auto &builder = pageBuilders()[std::size_t(index)])
+        body = builder();
+    if (!body) {
+        switch (index) {
+        case 0: body = emptyPage(QStringLiteral("card-edit"), s.chequeHead()); o.limitBodyWidth = false; break;
+        case 1: body = emptyPage(QStringLiteral("receipt"), s.factorHead()); o.limitBodyWidth = false; break;
+        case 2: body = emptyPage(QStringLiteral("convertshape"), s.adjustmentOfSettlement()); break;
+        case 3: body = new LoanScreen(); break;
+        case 4: body = emptyPage(QStringLiteral("SquareTopUp"), s.importExportData()); break;
+        default: body = emptyPage(QStringLiteral("Settings"), s.settings()); break;
+        }
+    }
+    // The page shown before goes at once, its controller with it.
+    if (_page) {
+        _page->hide();
+        _page->deleteLater();
+    }
+    _shownIndex = index;
+    _page = new AppScaffold(body, o, this);
+    _page->setObjectName(QStringLiteral("homePage%1").arg(index));
+    layout()->addWidget(_page);
+    if (isVisible())
+        _page->setFocus();
+}
+
+} // namespace korvel

@@ -1,0 +1,35 @@
+#pragma once
+// The screen of "/home": one of the six home pages, chosen by currentIndex through the side bar or
+// the title bar's settings button. Each page comes in its own desktop frame; the page shown
+// before is discarded with its controller when another is chosen.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "_core/scaffold/app_scaffold.h"
+
+namespace korvel {
+
+
+
+class HomeScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomeScreen(QWidget *parent = nullptr);
+
+    static constexpr int pageCount = 6;
+    // A feature's page for a home index replaces the empty view the shell shows until the
+    // feature is wired in. The builder returns the page body; the frame options come with it.
+    using PageBuilder = std::function<QWidget *()>;
+    static void setPageBuilder(int index, PageBuilder builder);
+
+    int shownIndex() const { return _shownIndex; }
+    AppScaffold *page() const { return _page; }
+
+private:
+    void showPage(int index);
+    QPointer<AppScaffold> _page;
+    int _shownIndex = -1;
+};
+
+} // namespace korvel

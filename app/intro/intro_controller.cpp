@@ -1,0 +1,39 @@
+#include "intro/intro_controller.h"
+
+#include "generated/l10n.h"
+
+namespace korvel {
+
+QList<IntroItemModel> IntroController::getItems()
+{
+    const S &s = S::current();
+    return {
+        {s.intro1Title(), s.intro1Desc(), QStringLiteral("r_slide6.png")},
+        {s.intro2Title(), s.intro2Desc(), QStringLiteral("r_slide5.png")},
+        {s.intro3Title(), s.intro3Desc(), QStringLiteral("r_slide4.png")},
+        {s.intro4Title(), s.intro4Desc(), QStringLiteral("r_slide3.png")},
+        {s.intro5Title(), s.intro5Desc(), QStringLiteral("r_slide2.png")},
+        {s.intro6Title(), s.intro6Desc(), QStringLiteral("r_slide1.png")},
+    };
+}
+
+void IntroController::goTo(int index)
+{
+    if (index < 0 || index >= slideCount)
+        return;
+    currentIndex = index;
+}
+
+void IntroController::goNext()
+{
+    if (canGoNext())
+        goTo(currentIndex.value() + 1);
+}
+
+void IntroController::goPrev()
+{
+    if (canGoPrev())
+        goTo(currentIndex.value() - 1);
+}
+
+} // namespace korvel

@@ -1,0 +1,242 @@
+#include "intro/intro_screen.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "_core/korvel_global.h"
+#include "_core/preferences/korveltems.h"
+#include "_core/routes/app_navigator.h"
+#include "_core/routes/controller_registry.h"
+#include "_core/scaffold/app_scaffold.h"
+#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/app_text.h"
+#include "_zv_shared/widgets/kit_assets.h"
+#include "_zv_shared/widgets/svg_icon.h"
+#include "generated/l10n.h"
+#include "intro/intro_controller.h"
+
+namespace korvel {
+
+namespace {
+
+const QColor kBrandGreen(0x11, 0x94, 0x72);
+
+// The slide's picture, 200 high and as wide as the window less 100; nothing drawn when the
+// picture is not among the assets.
+class SlideImage : public QWidget {
+public:
+    SlideImage(const QString &file, QWidget *parent) : QWidget(parent), _pixmap(KitAssets::path(QStringLiteral("assets/images/") + file))
+    {
+        setFixedHeight(200);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (_pixmap.isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize s = _pixmap.size().scaled(size(), Qt::KeepAspectRatio);
+        p.drawPixmap(QRect(QPoint((width() - s.width()) / 2, 0), s), _pixmap);
+    }
+
+private:
+    QPixmap _pixmap;
+};
+
+QWidget *introItem(const IntroItemModel &item, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    auto *column = new QVBoxLayout(w);
+    column->setContentsMargins(50, 0, 50, 0);
+    column->setSpacing(16);
+    column->addStretch(1);
+    column->addWidget(new SlideImage(item.image, w));
+    AppTextOptions t;
+    t.type = AppTextEnum::headlineSmall;
+    t.textAlign = Qt::AlignHCenter;
+    auto *title = new AppText(item.title, t, w);
+    title->setObjectName(QStringLiteral("slideTitle"));
+    column->addWidget(title);
+    AppTextOptions d;
+    d.type = AppTextEnum::titleSmall;
+    d.textAlign = Qt::AlignHCenter;
+    column->addWidget(new AppText(item.description, d, w));
+    column->addStretch(1);
+    return w;
+}
+
+// One dot per slide; the current one three times as wide and green.
+class PageIndicator : public QWidget {
+public:
+    PageIndicator(IntroController *c, QWidget *parent) : QWidget(parent), _c(c)
+    {
+        setFixedSize(IntroController::slideCount * 8 + (IntroController::slideCount - 1) * 8 + 16, 8);
+        setLayoutDirection(Qt::LeftToRight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        int x = 0;
+        const BaseTheme c = baseTheme();
+        for (int i = 0; i < IntroController::slideCount; ++i) {
+            const bool current = i == _c->currentIndex.value();
+            const int w = current ? 24 : 8;
+            p.setBrush(current ? kBrandGreen : (c.isLight ? c.greySwatch[300] : c.greySwatch[600]));
+            p.drawRoundedRect(QRectF(x, 0, w, 8), 4, 4);
+            x += w + 8;
+        }
+    }
+
+private:
+    IntroController *_c;
+};
+
+// The round previous/next button over the slide area; transparent and inert when it cannot act.
+class SlideButton : public QAbstractButton {
+public:
+    SlideButton(const QString &icon, QWidget *parent) : QAbstractButton(parent), _icon(icon)
+    {
+        setFixedSize(44, 44);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!isEnabled())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const BaseTheme c = baseTheme();
+        p.setBrush(c.isLight ? c.greySwatch[100] : c.surfaceVariantColor);
+        p.drawEllipse(rect());
+        const QPixmap pm = KitAssets::renderSvg(KitAssets::iconPath(_icon), QSize(22, 22), c.textPrimaryColor,
+                                                devicePixelRatioF());
+        p.drawPixmap(QRect(11, 11, 22, 22), pm);
+    }
+
+private:
+    QString _icon;
+};
+
+} // namespace
+
+IntroScreen::IntroScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("introScreen"));
+    auto &registry = ControllerRegistry::instance();
+    registry.lazyPut<IntroController>([] { return std::make_unique<IntroController>(); });
+    _controller = registry.find<IntroController>();
+
+    auto *body = new QWidget();
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 16, 0, 24);
+    column->setSpacing(16);
+
+    // The slide area: slides in a fixed left-to-right order, changed only by the buttons.
+    auto *area = new QWidget(body);
+    area->setLayoutDirection(Qt::LeftToRight);
+    auto *areaRow = new QHBoxLayout(area);
+    areaRow->setContentsMargins(8, 0, 8, 0);
+    _prev = new SlideButton(QStringLiteral("chevron-left"), area);
+    _prev->setObjectName(QStringLiteral("introPrev"));
+    _next = new SlideButton(QStringLiteral("chevron-right"), area);
+    _next->setObjectName(QStringLiteral("introNext"));
+    _slides = new QStackedWidget(area);
+    const Qt::LayoutDirection textDirection =
+        KorvelGlobal::instance()->isAppLocaleFarsi() ? Qt::RightToLeft : Qt::LeftToRight;
+    for (const IntroItemModel &item : IntroController::getItems()) {
+        QWidget *slide = introItem(item, _slides);
+        // Slide texts read in the language's own direction.
+        slide->setLayoutDirection(textDirection);
+        _slides->addWidget(slide);
+    }
+    areaRow->addWidget(_prev, 0, Qt::AlignVCenter);
+    areaRow->addWidget(_slides, 1);
+    areaRow->addWidget(_next, 0, Qt::AlignVCenter);
+    column->addWidget(area, 1);
+
+    _indicator = new PageIndicator(_controller, body);
+    _indicator->setObjectName(QStringLiteral("introIndicator"));
+    column->addWidget(_indicator, 0, Qt::AlignHCenter);
+
+    _buttonHolder = new QWidget(body);
+    auto *holder = new QHBoxLayout(_buttonHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_buttonHolder, 0, Qt::AlignHCenter);
+
+    connect(_prev, &QAbstractButton::clicked, _controller, [this] { _controller->goPrev(); });
+    connect(_next, &QAbstractButton::clicked, _controller, [this] { _controller->goNext(); });
+    connect(&_controller->currentIndex, &RxNotifier::changed, this, [this] { refresh(); });
+
+    AppScaffoldOptions o;
+    o.showSideBar = false;
+    o.showSearch = false;
+    o.showFooter = false;
+    o.checkLastBackup = false;
+    // The slide buttons sit at the edges of the window, not of a capped column.
+    o.limitBodyWidth = false;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scaffold = new AppScaffold(body, o, this);
+    scaffold->disposing<IntroController>();
+    layout->addWidget(scaffold);
+    refresh();
+}
+
+int IntroScreen::shownSlide() const
+{
+    return _slides->currentIndex();
+}
+
+void IntroScreen::refresh()
+{
+    const int index = _controller->currentIndex.value();
+    _slides->setCurrentIndex(index);
+    _prev->setEnabled(_controller->canGoPrev());
+    _next->setEnabled(_controller->canGoNext());
+    _prev->update();
+    _next->update();
+    _indicator->update();
+
+    // The go-to-app button: filled on the last slide, flat before it; the arrow points onward.
+    delete _goToApp;
+    const bool fa = KorvelGlobal::instance()->isAppLocaleFarsi();
+    const bool last = _controller->isLast();
+    AppButtonOptions bo;
+    bo.type = last ? ButtonType::filled : ButtonType::flat;
+    bo.textStyle = appTheme().textStyle(AppTextEnum::titleMedium).withWeight(700).withColor(last ? QColor(Qt::white) : kBrandGreen);
+    bo.endIcon = new SvgIcon(fa ? QStringLiteral("arrow_back") : QStringLiteral("arrow_forward"), 20,
+                             last ? QColor(Qt::white) : kBrandGreen);
+    bo.contentPadding = QMargins(24, 0, 24, 0);
+    _goToApp = new AppButton([this] { onGoNext(); }, S::current().goToApp(), bo, _buttonHolder);
+    _goToApp->setObjectName(QStringLiteral("goToApp"));
+    _goToApp->setMinimumWidth(220);
+    _buttonHolder->layout()->addWidget(_goToApp);
+}
+
+void IntroScreen::onGoNext()
+{
+    Korveltems().setHasSeenIntro();
+    auto *nav = AppNavigator::root();
+    if (!nav)
+        return;
+    if (nav->canPop())
+        nav->pop();
+    else
+        nav->replaceNamed(RouteNames::home);
+}
+
+} // namespace korvel

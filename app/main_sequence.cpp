@@ -1,0 +1,240 @@
+#include "main_sequence.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSysInfo>
+#include <QCoro/QCoroTask>
+#include <exception>
+
+#include "_core/handlers/app_link_handler.h"
+#include "_core/handlers/catcher_handler.h"
+#include "_core/handlers/hot_key_handler.h"
+#include "_core/korvel_global.h"
+#include "_core/preferences/korvel_preference.h"
+#include "_core/routes/app_navigator.h"
+#include "_core/routes/my_app.h"
+#include "_core/sample_data/sample_data_handler.h"
+#include "_core/workspace_screens/workspace_restart.h"
+#include "_core/themes/app_theme_mode_manager.h"
+#include "_core/themes/theme_binding.h"
+#include "_core/workspace/workspace_manager.h"
+#include "_database/operation_log/operation_log_writer.h"
+#include "_zv_shared/core/desktop_config_handler.h"
+#include "_zv_shared/logger/zv_logger.h"
+#include "_zv_shared/widgets/kit_environment.h"
+#include "generated/app_language.h"
+#include "platform/host_services.h"
+
+namespace korvel {
+
+namespace {
+
+QPointer<MyApp> s_rootView;
+bool s_finished = false;
+QString s_stoppedAt;
+
+// Start-up's debug output is never shown: what must survive goes to the file logger.
+void discardDebugOutput(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+QString errorText(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception &ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+QCoro::Task<void> runGuardedInBackground(StartupStep step)
+{
+    try {
+        co_await step.run();
+    } catch (...) {
+        ZvLogger::warning(QStringLiteral("start-up step failed: ") + step.name, QStringLiteral("App"),
+                          errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> sync(std::function<void()> fn)
+{
+    fn();
+    co_return;
+}
+
+} // namespace
+
+static QCoro::Task<void> runRecorded(platform::HostServices *host)
+{
+    const QString stoppedAt = co_await MainSequence::run(MainSequence::steps(host));
+    s_stoppedAt = stoppedAt;
+    s_finished = true;
+    // A start-up that stopped before the root view leaves nothing to show.
+    if (!stoppedAt.isEmpty() && !s_rootView)
+        QCoreApplication::exit(1);
+}
+
+MyApp *MainSequence::rootView()
+{
+    return s_rootView;
+}
+
+void MainSequence::initParameters()
+{
+    KorvelGlobal *g = KorvelGlobal::instance();
+    g->reloadFromPreferences();
+    bindThemeToGlobalState(*g);
+    AppThemeModeManager::instance().init();
+    // Read now so the splash finds them loaded.
+    g->isUsingDevModeForApi();
+    g->fourDigitPassword();
+    g->pinCode();
+}
+
+QString MainSequence::webViewDiagnosticsLine()
+{
+    // The app module embeds no web view of its own yet, so it has no runtime to report.
+    const QString runtime = QStringLiteral("null (runtime not found)");
+    const QByteArray env = qgetenv("WEBVIEW2_USER_DATA_FOLDER");
+    const QString folder = env.isNull() ? QStringLiteral("null") : QString::fromLocal8Bit(env);
+    return QStringLiteral("WebView2 diagnostics: runtime=") + runtime + QStringLiteral(" userDataFolderEnv=") + folder +
+           QStringLiteral(" exe=") + QCoreApplication::applicationFilePath() + QStringLiteral(" os=") +
+           QSysInfo::prettyProductName();
+}
+
+QList<StartupStep> MainSequence::steps(platform::HostServices *host)
+{
+    QList<StartupStep> s;
+    s.append({QStringLiteral("debugPrint"), [] { return sync([] { qInstallMessageHandler(discardDebugOutput); }); }});
+    s.append({QStringLiteral("preferences"), [] {
+                  return sync([] {
+                      const Result<void> prefs = KorvelPreference::initSP();
+                      if (prefs.isFailure())
+                          throw std::runtime_error(prefs.failure().message().toStdString());
+                      ZvLogger::initLogger();
+                  });
+              }});
+    s.append({QStringLiteral("workspace"), []() -> QCoro::Task<void> {
+                  // The global state registers and drops its workspace services at every mount.
+                  KorvelGlobal::installWorkspaceHooks();
+                  co_await WorkspaceManager::bootstrapApp();
+              }});
+    s.append({QStringLiteral("globalState"), []() -> QCoro::Task<void> { co_await KorvelGlobal::instance()->init(); }});
+    s.append({QStringLiteral("parameters"), [] {
+                  return sync([] {
+                      initParameters();
+                      AppLanguage::followAppLocale();
+                  });
+              }});
+    s.append({QStringLiteral("catcher"), [] { return sync([] { CatcherHandler::init(); }); }});
+    if (host) {
+        s.append({QStringLiteral("window"), [host]() -> QCoro::Task<void> {
+                      host->mainWindow()->setWindowTitle(QStringLiteral("Korvel"));
+                      co_await DesktopConfigHandler::configInitialDesktopWindowSize(*host);
+                  }});
+    }
+    s.append({QStringLiteral("hotKeys"), [] { return sync([] { HotKeyHandler::instance().readHotKeyJson(); }); },
+              /*awaited=*/false, /*guarded=*/true});
+    s.append({QStringLiteral("sampleData"), []() -> QCoro::Task<void> {
+                  // First run of a personal workspace: the sample groups, before any page shows.
+                  if (WorkspaceManager *manager = WorkspaceManager::instanceOrNull())
+                      co_await SampleDataHandler::seedIfNeeded(manager->current());
+              }});
+    s.append({QStringLiteral("appSource"), [] { return sync([] { KorvelGlobal::instance()->setAppSource(); }); }});
+    s.append({QStringLiteral("rootView"), [host] {
+                  return sync([host] {
+                      CatcherHandler::installErrorHooks();
+                      KitEnvironment::setNavigator(
+                          [](QWidget *) { return AppNavigator::root() && AppNavigator::root()->canPop(); },
+                          [](QWidget *) {
+                              if (auto *nav = AppNavigator::root())
+                                  nav->pop();
+                          });
+                      if (!host)
+                          return;
+                      WorkspaceRestart::setSampleDataSeeder(
+                          [](std::optional<WorkspaceModel> workspace) -> QCoro::Task<void> {
+                              co_await SampleDataHandler::seedIfNeeded(std::move(workspace));
+                          });
+                      QMainWindow *window = host->mainWindow();
+                      auto *root = new MyApp(window);
+                      window->setCentralWidget(root);
+                      applyThemeToWindow(window);
+                      s_rootView = root;
+                      root->start();
+                  });
+              }});
+    s.append({QStringLiteral("appInfo"), [] {
+                  return sync([] {
+                      ZvLogger::log(webViewDiagnosticsLine());
+                      ZvLogger::event(QStringLiteral("Start App"), QStringLiteral("App"));
+                  });
+              }});
+    if (host)
+        s.append({QStringLiteral("appLinks"), [] { return sync([] { AppLinkHandler::instance().start(); }); }});
+    return s;
+}
+
+QCoro::Task<QString> MainSequence::run(QList<StartupStep> steps, std::function<void(const QString &)> onStep)
+{
+    for (const StartupStep &step : steps) {
+        if (onStep)
+            onStep(step.name);
+        if (!step.awaited) {
+            // Left running; it reports its own failure.
+            QCoro::connect(runGuardedInBackground(step), QCoreApplication::instance(), [] {});
+            continue;
+        }
+        std::exception_ptr failure;
+        try {
+            co_await step.run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            continue;
+        const QString text = errorText(failure);
+        if (step.guarded) {
+            ZvLogger::warning(QStringLiteral("start-up step failed: ") + step.name, QStringLiteral("App"), text);
+            continue;
+        }
+        ZvLogger::error(QStringLiteral("start-up stopped at step ") + step.name, QStringLiteral("App"), text);
+        co_return step.name;
+    }
+    co_return QString();
+}
+
+void MainSequence::shutdown()
+{
+    try {
+        OperationLogWriter::instance().flush();
+    } catch (...) {
+        ZvLogger::warning(QStringLiteral("operation log flush failed at exit"), QStringLiteral("App"),
+                          errorText(std::current_exception()));
+    }
+    try {
+        WorkspaceManager::release();
+    } catch (...) {
+        ZvLogger::warning(QStringLiteral("workspace unmount failed at exit"), QStringLiteral("App"),
+                          errorText(std::current_exception()));
+    }
+    OperationLogWriter::instance().dispose();
+    ZvLogger::event(QStringLiteral("Close App"), QStringLiteral("App"));
+}
+
+int MainSequence::start(platform::HostServices *host)
+{
+    // Services created later reach the platform channels through the recorded host.
+    platform::HostServices::setCurrent(host);
+    if (host)
+        host->setShutdownHandler([] { shutdown(); });
+    QCoro::connect(runRecorded(host), QCoreApplication::instance(), [] {});
+    // The steps up to the first wait run before this returns: a failure there ends the program.
+    if (s_finished && !s_stoppedAt.isEmpty())
+        return 1;
+    return 0;
+}
+
+} // namespace korvel
