@@ -103,7 +103,6 @@ AppScaffold::AppScaffold(QWidget *body, Options options, QWidget *parent)
 {
     setObjectName(QStringLiteral("appScaffold"));
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -121,6 +120,10 @@ AppScaffold::AppScaffold(QWidget *body, Options options, QWidget *parent)
             // The bar stands at the start side: the right in a right-to-left layout.
             _sideBar = new DesktopSideBar([this](int index) { selectPage(index); }, currentIndex().value(), this);
             row->addWidget(_sideBar);
+            // The bar's edge toward the page.
+            auto *edge = new Divider(this);
+            edge->setFixedWidth(1);
+            row->addWidget(edge);
         }
         auto *page = new QWidget(this);
         page->setObjectName(QStringLiteral("scaffoldPage"));
@@ -156,6 +159,13 @@ AppScaffold::~AppScaffold()
         if (seen)
             _controllerRemove(seen);
     }
+}
+
+void AppScaffold::paintEvent(QPaintEvent *)
+{
+    // Pages lie on the look's background, whatever the desktop palette says.
+    QPainter p(this);
+    p.fillRect(rect(), baseTheme().backgroundColor);
 }
 
 void AppScaffold::setBackupCheck(std::function<void(QWidget *page)> check)

@@ -82,6 +82,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *) override;
     void showEvent(QShowEvent *) override;
+    void paintEvent(QPaintEvent *) override;
 
 private:
     QWidget *buildFooter();

@@ -276,10 +276,6 @@ void DesktopSideBar::paintEvent(QPaintEvent *)
     QPainter p(this);
     const BaseTheme c = baseTheme();
     p.fillRect(rect(), c.backgroundColor);
-    // The border on the side that faces the page.
-    p.setPen(QPen(appTheme().dividerColor(), 1));
-    const int x = layoutDirection() == Qt::RightToLeft ? 0 : width() - 1;
-    p.drawLine(x, 0, x, height());
 }
 
 } // namespace korvel
