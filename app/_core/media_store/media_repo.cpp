@@ -83,9 +83,4 @@ QString MediaRepo::attach(const QString &pickedPath) const
     return uuid;
 }
 
-QString GlobalRepository::attachMedia(const QString &pickedPath) const
-{
-    return MediaRepo::forMountedWorkspace().attach(pickedPath);
-}
-
 } // namespace korvel

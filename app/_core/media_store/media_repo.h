@@ -53,10 +53,4 @@ private:
     QString _mediaRoot;
 };
 
-// Attach through the repository of the mounted workspace.
-class GlobalRepository {
-public:
-    QString attachMedia(const QString &pickedPath) const;
-};
-
 } // namespace korvel

@@ -127,7 +127,7 @@ void insertCheques(const Json &doc, qint64 nowMs)
         const CheckGroupsModel model = CheckGroupsModel::fromJson(element);
         const QString uuid = UuidUtils::generate();
         newIds.insert(model.uuid, uuid);
-        const QString mediaId = GlobalRepository().attachMedia(image);
+        const QString mediaId = MediaRepo::forMountedWorkspace().attach(image);
         CheckGroupsEntityCompanion row = model.toCompanion();
         row.uuid = uuid;
         row.mediaId = std::optional<QString>(mediaId);
@@ -161,7 +161,7 @@ void insertInvoices(const Json &doc, qint64 nowMs)
         const InvoiceGroupsModel model = InvoiceGroupsModel::fromJson(element);
         const QString uuid = UuidUtils::generate();
         newIds.insert(model.uuid, uuid);
-        const QString mediaId = GlobalRepository().attachMedia(image);
+        const QString mediaId = MediaRepo::forMountedWorkspace().attach(image);
         InvoiceGroupsEntityCompanion row = model.toCompanion(); // keeps the file's order
         row.uuid = uuid;
         row.mediaId = std::optional<QString>(mediaId);

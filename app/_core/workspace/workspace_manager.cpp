@@ -12,6 +12,7 @@
 #include "_core/workspace/workspace_paths.h"
 #include "_core/workspace/workspace_switch.h"
 #include "_database/app_database.h"
+#include "_database/operation_log/operation_log_writer.h"
 
 namespace korvel {
 
@@ -234,8 +235,7 @@ void WorkspaceManager::_teardownMounted()
         return;
     AppDatabase::unpublish();
     // Drops whatever was recorded after the flush above: nothing is published to write it to.
-    if (const auto &dispose = hooks().disposeOperationLogWriter)
-        guarded("[workspace] OperationLogWriter teardown failed: ", dispose);
+    guarded("[workspace] OperationLogWriter teardown failed: ", [] { OperationLogWriter::instance().dispose(); });
     try {
         db->close();
     } catch (...) {
@@ -250,8 +250,7 @@ QCoro::Task<void> WorkspaceManager::registerWorkspaceScoped(QString mediaDir)
     co_await MediaPathRebase::run();
     if (const auto init = hooks().initSyncStatusService)
         co_await init();
-    if (const auto prune = hooks().pruneOperationLog)
-        co_await prune();
+    OperationLogWriter::instance().removeOldLogs();
 }
 
 void WorkspaceManager::unregisterWorkspaceScoped()
@@ -261,8 +260,8 @@ void WorkspaceManager::unregisterWorkspaceScoped()
         guarded("[workspace] SyncStatusService teardown failed: ", h.removeSyncStatusService);
     if (h.resetMediaSync)
         guarded("[workspace] media/datastore teardown failed: ", h.resetMediaSync);
-    if (h.disposeOperationLogWriter)
-        guarded("[workspace] OperationLogWriter teardown failed: ", h.disposeOperationLogWriter);
+    // Flushes the buffered entries into the database that is still published.
+    guarded("[workspace] OperationLogWriter teardown failed: ", [] { OperationLogWriter::instance().dispose(); });
 }
 
 QCoro::Task<void> WorkspaceManager::_resolveLicense(std::optional<LicenseTeamRecord> license)

@@ -25,18 +25,15 @@ struct LicenseTeamRecord {
 };
 
 // Services of other subsystems that belong to the mounted workspace. Each is optional: an unset
-// hook is skipped. The global state, the operation log writer and the sync subsystem set them.
+// hook is skipped. The global state and the sync subsystem set them. (The operation log writer
+// is the manager's own to flush, dispose and prune.)
 struct WorkspaceScopedHooks {
-    // Registration, in this order, after the images folder was set and the media paths were
-    // re-anchored; a failure fails the mount.
+    // Registration, after the images folder was set and the media paths were re-anchored; a
+    // failure fails the mount.
     std::function<QCoro::Task<void>()> initSyncStatusService;
-    std::function<QCoro::Task<void>()> pruneOperationLog;
     // Teardown, before the database is unpublished; failures are logged and skipped.
     std::function<void()> removeSyncStatusService;
     std::function<void()> resetMediaSync;
-    // Flushes the buffered operation-log entries into the still published database and drops
-    // the writer; called again after the database was unpublished.
-    std::function<void()> disposeOperationLogWriter;
     // The registered sync status service, or nullptr.
     std::function<EntrySyncService *()> syncStatusService;
 };

@@ -77,7 +77,7 @@ TEST_F(MediaRepoTest, AttachCopiesTheImageUnderANewNameAndRecordsIt)
     };
     for (const Case &c : cases) {
         const QString source = picture(c.name, c.format);
-        const QString uuid = GlobalRepository().attachMedia(source);
+        const QString uuid = MediaRepo::forMountedWorkspace().attach(source);
         const QString copy = images + "/" + uuid + c.ext;
         EXPECT_TRUE(QFile::exists(copy)) << c.name.toStdString();
         const SqlRows rows =
@@ -93,7 +93,7 @@ TEST_F(MediaRepoTest, AttachCopiesTheImageUnderANewNameAndRecordsIt)
 
     // The same file twice: two copies, two rows.
     const QString again = picture("again.png", "PNG");
-    EXPECT_NE(GlobalRepository().attachMedia(again), GlobalRepository().attachMedia(again));
+    EXPECT_NE(MediaRepo::forMountedWorkspace().attach(again), MediaRepo::forMountedWorkspace().attach(again));
     EXPECT_EQ(mediaRows().size(), 5u);
     EXPECT_EQ(QDir(images).entryList(QDir::Files).size(), 5);
 }
@@ -108,7 +108,7 @@ TEST_F(MediaRepoTest, AttachRefusesMissingAndNonImageFilesBeforeCopying)
     };
     for (const auto &[path, error] : cases) {
         try {
-            GlobalRepository().attachMedia(path);
+            MediaRepo::forMountedWorkspace().attach(path);
             ADD_FAILURE() << path.toStdString();
         } catch (const std::exception &e) {
             EXPECT_EQ(QString(e.what()), error + path);
@@ -133,7 +133,7 @@ TEST_F(MediaRepoTest, AFailedRecordRemovesTheCopy)
 TEST_F(MediaRepoTest, AttachNeedsAMountedWorkspace)
 {
     WorkspaceManager::release();
-    EXPECT_THROW(GlobalRepository().attachMedia(picture("x.png", "PNG")), std::exception);
+    EXPECT_THROW(MediaRepo::forMountedWorkspace().attach(picture("x.png", "PNG")), std::exception);
 }
 
 TEST_F(MediaRepoTest, RebaseReanchorsUsablePathsOnceAndLeavesTheRestAlone)
@@ -175,7 +175,7 @@ TEST_F(MediaRepoTest, RebaseReanchorsUsablePathsOnceAndLeavesTheRestAlone)
 
 TEST_F(MediaRepoTest, ARowResolvesToItsLocalCopyElseItsUrlElseNothing)
 {
-    const QString uuid = GlobalRepository().attachMedia(picture("p.png", "PNG"));
+    const QString uuid = MediaRepo::forMountedWorkspace().attach(picture("p.png", "PNG"));
     MediaModel row;
     row.uuid = uuid;
     row.filePath = "D:\\other\\images\\" + uuid + ".png"; // written on another computer

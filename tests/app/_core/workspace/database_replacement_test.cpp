@@ -108,18 +108,14 @@ protected:
 TEST_F(RestoreTest, TheApplicationsOwnBackupReplacesTheDatabaseAndKeepsTheImages)
 {
     korvel::test::writeZip(archive, {{"KorveleCheck2.db", databaseWithGroup(scratch.path() + "/src", "new")}});
-    QFile journal(folder + "/KorveleCheck2.db-journal"); // left by the old file
-    // The old database is closed during the restore, so a stale journal may be removed safely.
+    // A journal left beside the old file must not be applied to the new one.
+    QFile journal(folder + "/KorveleCheck2.db-journal");
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("stale");
+    journal.close();
     bool logAllowedDuringTeardown = true;
-    bool journalMade = false;
-    WorkspaceManager::hooks().disposeOperationLogWriter = [&] {
+    WorkspaceManager::hooks().removeSyncStatusService = [&] {
         logAllowedDuringTeardown = logAllowedDuringTeardown && AppDatabase::operationLogAllowed();
-        if (!AppDatabase::isMounted() && !journalMade) {
-            journalMade = true;
-            journal.open(QIODevice::WriteOnly);
-            journal.write("stale");
-            journal.close();
-        }
     };
 
     EXPECT_EQ(restore(), "");

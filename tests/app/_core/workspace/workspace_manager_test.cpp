@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "_core/workspace/workspace_id.h"
 #include "_core/workspace/workspace_repo.h"
@@ -180,18 +181,18 @@ TEST_F(WorkspaceManagerTest, AFailedMountLeavesNothingPublishedAndKeepsTheStored
 
 TEST_F(WorkspaceManagerTest, AFailedBootstrapUnpublishesTheManagerAndStoresNoCurrentWorkspace)
 {
-    WorkspaceManager::hooks().pruneOperationLog = []() -> QCoro::Task<void> {
-        throw std::runtime_error("prune failed");
+    WorkspaceManager::hooks().initSyncStatusService = []() -> QCoro::Task<void> {
+        throw std::runtime_error("sync service failed");
         co_return;
     };
-    EXPECT_EQ(failureOf(WorkspaceManager::bootstrapApp()), "prune failed");
+    EXPECT_EQ(failureOf(WorkspaceManager::bootstrapApp()), "sync service failed");
     EXPECT_EQ(WorkspaceManager::instanceOrNull(), nullptr);
     EXPECT_FALSE(AppDatabase::isMounted());
     EXPECT_FALSE(Korveltems::currentWorkspaceId().has_value());
     EXPECT_THROW(AppDatabase::dbFolderPath(), std::exception);
 }
 
-TEST_F(WorkspaceManagerTest, TeardownFlushesTheLogIntoThePublishedDatabaseAndSurvivesHookFailures)
+TEST_F(WorkspaceManagerTest, TeardownFlushesTheOperationLogIntoTheOldDatabaseAndSurvivesHookFailures)
 {
     QStringList steps;
     auto &h = WorkspaceManager::hooks();
@@ -200,15 +201,20 @@ TEST_F(WorkspaceManagerTest, TeardownFlushesTheLogIntoThePublishedDatabaseAndSur
         throw std::runtime_error("sync teardown failed");
     };
     h.resetMediaSync = [&] { steps << "media"; };
-    h.disposeOperationLogWriter = [&] { steps << (AppDatabase::isMounted() ? "log(published)" : "log(unpublished)"); };
     WorkspaceManager &manager = boot();
-    steps.clear();
+    const QString oldFolder = AppDatabase::dbFolderPath();
     auto db = AppDatabase::appDB();
+    // A group write is buffered by the operation log writer, not yet in the table.
+    db->insert("INSERT INTO \"CheckGroups\" (\"uuid\") VALUES ('g1')");
+    EXPECT_EQ(db->select("SELECT count(*) AS n FROM \"OperationLogs\"").at(0).integer(u"n"), 0);
+    steps.clear();
 
     korvel::test::await(manager.mount(manager.create(WorkspaceKind::limited).id));
-    EXPECT_EQ(steps.mid(0, 4), (QStringList{"sync", "media", "log(published)", "log(unpublished)"}));
+    EXPECT_EQ(steps.mid(0, 2), (QStringList{"sync", "media"}));
     EXPECT_TRUE(db->isClosed());
     EXPECT_TRUE(AppDatabase::isMounted());
+    SQLite::Database old((oldFolder + "/KorveleCheck2.db").toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(old.execAndGet("SELECT count(*) FROM OperationLogs").getInt(), 1);
 }
 
 TEST_F(WorkspaceManagerTest, WithUnmountedRunsTheBodyOfflineAndMountsTheSameWorkspaceAgain)
