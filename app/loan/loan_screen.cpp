@@ -20,6 +20,7 @@
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/kit_environment.h"
 #include "_zv_shared/widgets/svg_icon.h"
+#include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "generated/l10n.h"
 #include "model/currency_enum.h"
 
@@ -76,10 +77,11 @@ LoanScreen::LoanScreen(QWidget *parent) : QWidget(parent)
     bar.title = s.calculateLoan();
     AppButtonOptions shareOptions;
     shareOptions.type = ButtonType::outlined;
-    shareOptions.startIcon = new SvgIcon(QStringLiteral("Share"), 18, t.colors().primaryColor);
+    if (kitIconExists(QStringLiteral("Share")))
+        shareOptions.startIcon = new SvgIcon(QStringLiteral("Share"), 18, t.colors().primaryColor);
     auto *shareButton = new AppButton([this] { share(); }, s.share(), shareOptions);
     shareButton->setObjectName(QStringLiteral("share"));
-    auto *shareIcon = new SvgIconButton(QStringLiteral("Share"), [this] { share(); });
+    auto *shareIcon = kitIconButtonOrGlyph(QStringLiteral("Share"), QStringLiteral("⤴"), [this] { share(); }, 20);
     shareIcon->setObjectName(QStringLiteral("shareIcon"));
     _shareButton = shareButton;
     _shareIcon = shareIcon;

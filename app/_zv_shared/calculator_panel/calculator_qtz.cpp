@@ -21,6 +21,7 @@
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/svg_icon.h"
+#include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "generated/l10n.h"
 
 namespace korvel {
@@ -164,10 +165,10 @@ CalculatorQtz::CalculatorQtz(Options options, QWidget *parent) : QWidget(parent)
     v->addWidget(_display);
 
     auto *exprRow = new QHBoxLayout;
-    auto *backspace = new SvgIconButton(QStringLiteral("Backspace"), [this] {
+    auto *backspace = kitIconButtonOrGlyph(QStringLiteral("Backspace"), QStringLiteral("⌫"), [this] {
         if (_controller)
             _controller->removeDigit();
-    }, SvgIconButton::Options{.size = 30, .padding = QMargins(4, 4, 4, 4)}, this);
+    }, 26, this);
     backspace->setFocusPolicy(Qt::NoFocus);
     backspace->setObjectName(QStringLiteral("backspace"));
     _backspace = backspace;

@@ -15,6 +15,7 @@
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/svg_icon.h"
+#include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "generated/l10n.h"
 
 namespace korvel {
@@ -95,7 +96,7 @@ NumericProfitWidget::NumericProfitWidget(double value, std::function<void(double
     _minus->setObjectName(QStringLiteral("minus"));
     _minus->setFixedSize(55, 45);
     auto *ml = new QHBoxLayout(_minus);
-    ml->addWidget(new SvgIcon(QStringLiteral("Minus"), 15, c.errorColor, false, _minus), 0, Qt::AlignCenter);
+    ml->addWidget(kitIconOrGlyph(QStringLiteral("Minus"), QStringLiteral("−"), 15, c.errorColor, _minus), 0, Qt::AlignCenter);
 
     for (QWidget *w : _plus->findChildren<QWidget *>())
         w->setAttribute(Qt::WA_TransparentForMouseEvents);

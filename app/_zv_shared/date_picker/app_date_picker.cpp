@@ -1,5 +1,6 @@
 #include "_zv_shared/date_picker/app_date_picker.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -106,16 +107,24 @@ AppDatePicker::AppDatePicker(AppDatePickerOptions options, QWidget *parent)
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(16, 0, 12, 0);
-    _label = new AppText(QString(), AppTextOptions{.type = AppTextEnum::titleSmall, .style = std::nullopt, .textAlign = std::nullopt, .overflow = std::nullopt, .maxLines = 1}, box);
+    AppTextOptions labelOptions;
+    labelOptions.type = AppTextEnum::titleSmall;
+    labelOptions.maxLines = 1;
+    _label = new AppText(QString(), labelOptions, box);
     _label->setObjectName(QStringLiteral("dateText"));
     row->addWidget(_label, 1, Qt::AlignVCenter);
-    _arrow = new SvgIcon(QStringLiteral("arrow_forward"), 17, QColor(), false, box);
+    // "Forward" points along the reading direction: to the left in Persian.
+    const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
+    _arrow = new SvgIcon(rtl ? QStringLiteral("arrow_back") : QStringLiteral("arrow_forward"), 17, QColor(), false, box);
     row->addWidget(_arrow, 0, Qt::AlignVCenter);
     v->addWidget(box);
     TextStyle errStyle = appTheme().textStyle(AppTextEnum::bodySmall)
                              .withColor(_options.errorColor.isValid() ? _options.errorColor : appTheme().colors().errorColor);
     errStyle.ellipsis = true;
-    _errorLine = new AppText(QString(), AppTextOptions{.style = errStyle, .textAlign = std::nullopt, .overflow = std::nullopt, .maxLines = 1}, this);
+    AppTextOptions errorOptions;
+    errorOptions.style = errStyle;
+    errorOptions.maxLines = 1;
+    _errorLine = new AppText(QString(), errorOptions, this);
     _errorLine->setFixedHeight(errorLineHeight);
     v->addWidget(_errorLine);
     if (_chosen)
@@ -282,7 +291,9 @@ AppDatePickerSheet::AppDatePickerSheet(AppDatePicker *field, QWidget *parent) : 
     const S &s = S::current();
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 16, 0, 16);
-    v->addWidget(AppText::titleMedium(s.chequeDate(), AppTextOptions{.textAlign = Qt::AlignHCenter}, this));
+    AppTextOptions centred;
+    centred.textAlign = Qt::AlignHCenter;
+    v->addWidget(AppText::titleMedium(s.chequeDate(), centred, this));
 
     auto *panel = new QWidget(this);
     panel->setFixedHeight(450);
@@ -316,10 +327,12 @@ AppDatePickerSheet::AppDatePickerSheet(AppDatePicker *field, QWidget *parent) : 
         _stack->addWidget(page);
     pv->addWidget(_stack, 1);
 
+    AppButtonOptions todayOptions;
+    todayOptions.textStyle = t.textStyle(AppTextEnum::titleSmall).withColor(t.colors().primaryColor);
     auto *today = AppButton::flat([this] {
         _field->takeDate(PickerDate::now(_field->isJalali()), true);
         _field->requestClose(true);
-    }, s.selectTodayDate(), AppButtonOptions{.textStyle = t.textStyle(AppTextEnum::titleSmall).withColor(t.colors().primaryColor)}, panel);
+    }, s.selectTodayDate(), todayOptions, panel);
     today->setObjectName(QStringLiteral("selectToday"));
     _today = today;
     pv->addWidget(today);

@@ -207,7 +207,9 @@ TypeBasedPicker::TypeBasedPicker(OnPickerDate onChanged, DateTextController *con
 {
     auto *v = new QVBoxLayout(this);
     v->addStretch(1);
-    v->addWidget(new AppText(S::current().enterDate(), AppTextOptions{.textAlign = Qt::AlignHCenter}, this));
+    AppTextOptions centred;
+    centred.textAlign = Qt::AlignHCenter;
+    v->addWidget(new AppText(S::current().enterDate(), centred, this));
     v->addSpacing(16);
     AppTextFieldOptions o;
     o.hintText = QStringLiteral("--/--/----");

@@ -18,6 +18,7 @@
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/svg_icon.h"
+#include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "generated/l10n.h"
 #include "platform/file_selector_channel.h"
 #include "platform/host_services.h"
@@ -96,10 +97,13 @@ PickImage::PickImage(std::optional<QString> initialImage, OnPicked onPicked, QSt
     auto *frameLayout = new QVBoxLayout(_frame);
     frameLayout->setContentsMargins(24, 24, 24, 24);
     frameLayout->setSpacing(16);
-    auto *icon = new SvgIcon(QStringLiteral("GalleryAdd"), 30, c.primaryColor, false, _frame);
+    auto *icon = kitIconOrGlyph(QStringLiteral("GalleryAdd"), QStringLiteral("⊕"), 30, c.primaryColor, _frame);
     frameLayout->addWidget(icon, 0, Qt::AlignHCenter);
     const TextStyle titleStyle = appTheme().textStyle(AppTextEnum::bodyLarge).withColor(c.primaryColor).withSize(16);
-    auto *label = new AppText(_title, AppTextOptions{.style = titleStyle, .textAlign = Qt::AlignHCenter}, _frame);
+    AppTextOptions titleOptions;
+    titleOptions.style = titleStyle;
+    titleOptions.textAlign = Qt::AlignHCenter;
+    auto *label = new AppText(_title, titleOptions, _frame);
     frameLayout->addWidget(label);
     _frame->installEventFilter(this);
     for (QWidget *child : _frame->findChildren<QWidget *>())
@@ -121,14 +125,14 @@ PickImage::PickImage(std::optional<QString> initialImage, OnPicked onPicked, QSt
     redGround.setAlpha(30);
     const TextStyle greenText = appTheme().textStyle(AppTextEnum::titleSmall).withColor(c.primaryColor);
     const TextStyle redText = greenText.withColor(c.errorColor);
-    _edit = new AppButton([this] { onPick(); }, S::current().editImage(),
-                          AppButtonOptions{.type = ButtonType::filled, .backgroundColor = greenGround,
-                                           .textStyle = greenText},
-                          _filled);
-    _delete = new AppButton([this] { onDelete(); }, S::current().deleteImage(),
-                            AppButtonOptions{.type = ButtonType::filled, .backgroundColor = redGround,
-                                             .textStyle = redText},
-                            _filled);
+    AppButtonOptions editOptions;
+    editOptions.backgroundColor = greenGround;
+    editOptions.textStyle = greenText;
+    AppButtonOptions deleteOptions;
+    deleteOptions.backgroundColor = redGround;
+    deleteOptions.textStyle = redText;
+    _edit = new AppButton([this] { onPick(); }, S::current().editImage(), editOptions, _filled);
+    _delete = new AppButton([this] { onDelete(); }, S::current().deleteImage(), deleteOptions, _filled);
     _edit->setFixedHeight(40);
     _delete->setFixedHeight(40);
     buttons->addWidget(_edit, 1);
