@@ -1,0 +1,219 @@
+// 10,000 cheque groups of ten cheques each in a workspace database: the list query sorted by
+// raas date (load, join, raas of every group, sort) against raw SQLite reads of the same rows,
+// which step the statements and touch every column without building any value. Two raw forms:
+// the one joined SELECT of groups, live cheques and images, and the plain scans of the two
+// tables. Prints the ratios at the end.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "_database/app_database.h"
+#include "_database/dao/check_group_dao.h"
+
+using namespace korvel;
+
+namespace {
+
+constexpr int kGroups = 10000;
+constexpr int kCheques = 10;
+
+struct Workspace {
+    QTemporaryDir dir;
+    QString folder;
+    std::shared_ptr<AppDatabase> db;
+    sqlite3 *raw = nullptr;
+
+    Workspace()
+    {
+        folder = dir.filePath(QStringLiteral("workspaces/bench"));
+        db = AppDatabase::forWorkspaceFolder(folder);
+        AppDatabase::publish(db, folder);
+        fill();
+        const std::string path = (folder + QLatin1Char('/') + AppDatabase::databaseFileName).toStdString();
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    }
+
+    void fill()
+    {
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> startDay(0, 3000), dueDays(0, 400), thousands(1, 500000);
+        const qint64 base = QDate(2017, 1, 1).startOfDay().toMSecsSinceEpoch();
+        BatchStatement groups{QStringLiteral("INSERT INTO \"CheckGroups\" (\"uuid\", \"name\", \"payee\", \"color_id\", "
+                                             "\"offset_date\", \"interest_percent\", \"imported_from\", \"order\", "
+                                             "\"created_at\", \"created_by\", \"description\") "
+                                             "VALUES (?, ?, ?, 'none', ?, 2.5, 'none', ?, ?, 'user', '')"),
+                              {}};
+        BatchStatement cheques{QStringLiteral("INSERT INTO \"CheckDetails\" (\"uuid\", \"check_group_id\", \"price\", "
+                                              "\"date\", \"is_active\", \"created_at\", \"description\") "
+                                              "VALUES (?, ?, ?, ?, 1, ?, ?)"),
+                               {}};
+        for (int g = 0; g < kGroups; ++g) {
+            const QString gid = QStringLiteral("00000000-0000-4000-8000-%1").arg(g, 12, 10, QLatin1Char('0'));
+            const qint64 start = base + qint64(startDay(rng)) * 86400000;
+            groups.argSets.push_back(
+                {gid, QStringLiteral("Group %1").arg(g), QStringLiteral("Payee %1").arg(g % 97), start, double(g), start});
+            for (int c = 0; c < kCheques; ++c) {
+                const QString cid = QStringLiteral("10000000-0000-4000-8000-%1").arg(g * kCheques + c, 12, 10, QLatin1Char('0'));
+                cheques.argSets.push_back({cid, gid, double(thousands(rng)) * 1000.0,
+                                           start + qint64(dueDays(rng)) * 86400000, start, QStringLiteral("cheque")});
+            }
+        }
+        db->batch({groups, cheques});
+    }
+};
+
+Workspace &workspace()
+{
+    static Workspace w;
+    return w;
+}
+
+// Touches every column of every row the way a reader must: its type and its value or bytes.
+// A statement prepared once on the raw connection and reused, as the fastest reader would.
+sqlite3_stmt *prepared(const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(workspace().raw, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        std::abort();
+    return stmt;
+}
+
+std::size_t stepAll(sqlite3_stmt *s)
+{
+    std::size_t sum = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const int n = sqlite3_column_count(s);
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER: sum += std::size_t(sqlite3_column_int64(s, i)); break;
+            case SQLITE_FLOAT: sum += std::size_t(sqlite3_column_double(s, i)); break;
+            case SQLITE_TEXT:
+                sum += std::size_t(*sqlite3_column_text(s, i));
+                sum += std::size_t(sqlite3_column_bytes(s, i));
+                break;
+            default: break;
+            }
+        }
+    }
+    sqlite3_reset(s);
+    return sum;
+}
+
+std::size_t rawJoined()
+{
+    static sqlite3_stmt *stmt = prepared(
+                                  "SELECT * FROM \"CheckGroups\" AS \"g\" LEFT OUTER JOIN \"CheckDetails\" AS \"d\" ON "
+                                  "\"d\".\"check_group_id\" = \"g\".\"uuid\" AND \"d\".\"is_deleted\" IS NOT 1 "
+                                  "LEFT OUTER JOIN \"Media\" AS \"m\" ON \"m\".\"uuid\" = \"g\".\"media_id\" "
+                                  "WHERE \"g\".\"is_deleted\" IS NOT 1");
+    return stepAll(stmt);
+}
+
+std::size_t rawScans()
+{
+    static sqlite3_stmt *groups = prepared("SELECT * FROM \"CheckGroups\" WHERE \"is_deleted\" IS NOT 1");
+    static sqlite3_stmt *cheques = prepared("SELECT * FROM \"CheckDetails\" WHERE \"is_deleted\" IS NOT 1");
+    return stepAll(groups) + stepAll(cheques);
+}
+
+// The two statements the list query runs, through the application's connection and executor
+// only: what is left of the query's time after this is the mapping, raas and sort.
+std::size_t executorOnly()
+{
+    AppDatabase &db = *workspace().db;
+    const SqlRows groups = db.select(QStringLiteral(
+        "SELECT * FROM \"CheckGroups\" AS \"g\" LEFT OUTER JOIN \"Media\" AS \"m\" ON \"m\".\"uuid\" = "
+        "\"g\".\"media_id\" WHERE \"g\".\"is_deleted\" IS NOT 1"));
+    const SqlRows cheques = db.select(QStringLiteral(
+        "SELECT * FROM \"CheckDetails\" AS \"d\" WHERE \"d\".\"is_deleted\" IS NOT 1 AND \"d\".\"check_group_id\" IN "
+        "(SELECT \"g\".\"uuid\" FROM \"CheckGroups\" AS \"g\" WHERE \"g\".\"is_deleted\" IS NOT 1)"));
+    return groups.size() + cheques.size();
+}
+
+std::size_t daoList()
+{
+    CheckGroupDao dao(workspace().db);
+    return dao.getCheckGroupsWithChecks(std::nullopt, ChequeGroupSortType::raasDate, true).size();
+}
+
+void BM_DaoListSortedByRaas(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(daoList());
+}
+void BM_RawJoinedSelect(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawJoined());
+}
+void BM_RawTableScans(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawScans());
+}
+
+void BM_ExecutorOnly(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(executorOnly());
+}
+
+BENCHMARK(BM_DaoListSortedByRaas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecutorOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawJoinedSelect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawTableScans)->Unit(benchmark::kMillisecond);
+
+template <typename Fn>
+double medianMs(Fn fn, int runs = 9)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(fn());
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Keep the preferences the calculators read out of the real home folder.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    QCoreApplication app(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    workspace();
+    if (daoList() != std::size_t(kGroups)) {
+        std::fprintf(stderr, "the list query did not return every group\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+
+    const double dao = medianMs(daoList);
+    const double executor = medianMs(executorOnly);
+    const double joined = medianMs(rawJoined);
+    const double scans = medianMs(rawScans);
+    std::printf("\nlist query sorted by raas date: %.1f ms (median of 9)\n", dao);
+    std::printf("raw joined SELECT of the same rows: %.1f ms -> ratio %.2f\n", joined, dao / joined);
+    std::printf("raw scans of the two tables:       %.1f ms -> ratio %.2f\n", scans, dao / scans);
+    std::printf("its two statements through the executor alone: %.1f ms (%.0f%% of the query; %.2f x the raw scans)\n",
+                executor, 100.0 * executor / dao, executor / scans);
+    benchmark::Shutdown();
+    AppDatabase::unpublish();
+    return 0;
+}
