@@ -1,5 +1,8 @@
 #include "app_links_plugin.h"
 
+#include <QTimer>
+#include <utility>
+
 #include "runner_trace.h"
 
 namespace korvel::runner {
@@ -20,6 +23,16 @@ platform::SubscriptionId AppLinksPlugin::listen(std::function<void(const QString
 {
     const auto id = _nextId++;
     _listeners.insert(id, std::move(onLink));
+    if (!_waiting.isEmpty()) {
+        QTimer::singleShot(0, this, [this, id] {
+            const QStringList waiting = std::exchange(_waiting, {});
+            const auto listener = _listeners.value(id);
+            for (const QString &link : waiting) {
+                if (listener)
+                    listener(link);
+            }
+        });
+    }
     return id;
 }
 
@@ -33,6 +46,11 @@ int AppLinksPlugin::handOver(const QStringList &arguments)
     const auto link = linkOf(arguments);
     if (!link)
         return 0;
+    if (_listeners.isEmpty()) {
+        _waiting << *link;
+        trace("app link kept until the app listens: " + *link);
+        return 0;
+    }
     // A listener may unsubscribe while it runs: walk a copy.
     const auto listeners = _listeners;
     for (const auto &listener : listeners)

@@ -21,9 +21,12 @@ public:
     void unlisten(platform::SubscriptionId id) override;
 
     // Passes the link of a later start's arguments to every listener; answers how many got it.
+    // A link that comes before anyone listens (during start-up) is kept and given to the first
+    // listener on the next turn of the event loop.
     int handOver(const QStringList &arguments);
 
 private:
+    QStringList _waiting;
     std::optional<QString> _initialLink;
     QMap<platform::SubscriptionId, std::function<void(const QString &)>> _listeners;
     platform::SubscriptionId _nextId = 1;

@@ -7,12 +7,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "host_window.h"
 #include "plugins/app_links_plugin.h"
@@ -51,6 +53,22 @@ TEST(AppLinksPlugin, InitialLinkAndHandedOverLinksInArrivalOrder)
     EXPECT_EQ(links.handOver({}), 0);
     EXPECT_EQ(links.handOver({"korvel://a"}), 1); // repeats pass; the app drops them
     EXPECT_EQ(got, (QStringList{"1:korvel://a", "2:korvel://a", "1:korvel://a"}));
+}
+
+TEST(AppLinksPlugin, ALinkHandedOverDuringStartUpWaitsForTheFirstListener)
+{
+    AppLinksPlugin links({});
+    EXPECT_EQ(links.handOver({"korvel://early"}), 0);
+    EXPECT_EQ(links.handOver({"korvel://early2"}), 0);
+    QStringList got;
+    links.listen([&](const QString &l) { got << l; });
+    EXPECT_TRUE(got.isEmpty()); // not from inside listen()
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() == 2; }, 1000));
+    EXPECT_EQ(got, (QStringList{"korvel://early", "korvel://early2"}));
+    QStringList late;
+    links.listen([&](const QString &l) { late << l; });
+    QTest::qWait(20);
+    EXPECT_TRUE(late.isEmpty()); // given once, to the first listener
 }
 
 class FakePowerSupply {
@@ -223,20 +241,33 @@ TEST(FileSelectorPlugin, FiltersAndTheChosenFile)
     FileSelectorPlugin selector(&window);
     // The user picks the file in the dialog; a second time cancels it.
     const auto answer = [&](bool accept) {
-        // Polls until the dialog is up, so a slow start cannot leave it open for ever.
+        // Answers the dialog that comes up on every tick until it has closed (one still loading
+        // its folder may ignore the first accept); after 5 s it is cancelled so the test fails
+        // instead of hanging.
         auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, accept, &file] {
-            QFileDialog *dialog = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
-                    dialog = d;
-            if (!dialog)
+        auto seen = std::make_shared<QPointer<QFileDialog>>();
+        auto ticks = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [poll, accept, seen, ticks, &file] {
+            if (*ticks == 0 && seen->isNull()) {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                        *seen = d;
+                if (seen->isNull())
+                    return;
+            }
+            QFileDialog *dialog = seen->data();
+            if (!dialog || !dialog->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
                 return;
-            poll->deleteLater();
-            poll->stop();
+            }
             EXPECT_EQ(dialog->windowTitle(), "Pick a workbook");
-            if (accept) {
-                dialog->selectFile(file.fileName());
+            if (!accept)
+                ++*ticks;
+            if (accept && ++*ticks < 250) {
+                // Typed as the user would, so the dialog's folder view need not have loaded.
+                if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
+                    name->setText(file.fileName());
                 QMetaObject::invokeMethod(dialog, "accept");
             } else {
                 dialog->reject();
