@@ -10,6 +10,7 @@
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_core/workspace/workspace_manager.h"
 #include "_core/workspace_screens/workspace_restart.h"
+#include "_core/workspace_screens/workspace_welcome_sheet.h"
 #include "_zv_shared/logger/zv_logger.h"
 #include "_zv_shared/widgets/loading_controller.h"
 
@@ -55,8 +56,12 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     connect(&AppThemeModeManager::instance(), &AppThemeModeManager::themeChanged, this, [this] { rebuildPages(); },
             Qt::QueuedConnection);
 
-    if (auto *manager = WorkspaceManager::instanceOrNull())
+    if (auto *manager = WorkspaceManager::instanceOrNull()) {
         WorkspaceRestart::listen(*manager);
+        connect(manager, &WorkspaceManager::workspaceSwitched, this, [](const WorkspaceModel &workspace) {
+            QCoro::connect(WorkspaceWelcomeSheet::show(workspace), QCoreApplication::instance(), [] {});
+        });
+    }
 }
 
 MyApp::~MyApp()
