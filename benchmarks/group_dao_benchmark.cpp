@@ -133,8 +133,7 @@ std::size_t executorOnly()
         "SELECT * FROM \"CheckGroups\" AS \"g\" LEFT OUTER JOIN \"Media\" AS \"m\" ON \"m\".\"uuid\" = "
         "\"g\".\"media_id\" WHERE \"g\".\"is_deleted\" IS NOT 1"));
     const SqlRows cheques = db.select(QStringLiteral(
-        "SELECT * FROM \"CheckDetails\" AS \"d\" WHERE \"d\".\"is_deleted\" IS NOT 1 AND \"d\".\"check_group_id\" IN "
-        "(SELECT \"g\".\"uuid\" FROM \"CheckGroups\" AS \"g\" WHERE \"g\".\"is_deleted\" IS NOT 1)"));
+        "SELECT * FROM \"CheckDetails\" AS \"d\" WHERE \"d\".\"is_deleted\" IS NOT 1"));
     return groups.size() + cheques.size();
 }
 

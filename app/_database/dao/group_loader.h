@@ -22,6 +22,13 @@ struct GroupCondition {
     QString orderBy; // e.g. "\"g\".\"created_at\" ASC"; empty: database order
 };
 
+// The group condition that selects every live group.
+inline const QString &liveGroupsOnly()
+{
+    static const QString where = QStringLiteral("\"g\".\"is_deleted\" IS NOT 1");
+    return where;
+}
+
 // A loaded group with the derived values the sorts and filters read.
 template <typename Model>
 struct LoadedGroup {
@@ -64,12 +71,18 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
     QString groupQuery = groupSql + condition.where;
     if (!condition.orderBy.isEmpty())
         groupQuery += QStringLiteral(" ORDER BY ") + condition.orderBy;
-    const QString detailQuery = detailSql + condition.where + QLatin1Char(')');
+    // Every live group: scan the live rows and let the join in memory drop those of deleted
+    // groups, instead of having SQLite build and probe a set of every group's uuid.
+    static const QString allLiveRowsSql =
+        QStringLiteral("SELECT ") + columnList<DetailTable>(QStringLiteral("d")) + QStringLiteral(" FROM ") +
+        quoteIdentifier(QString::fromLatin1(DetailTable::sqlName)) + QStringLiteral(" AS \"d\" WHERE \"d\".\"is_deleted\" IS NOT 1");
+    const bool everyLiveGroup = condition.where == liveGroupsOnly() && condition.args.empty();
+    const QString detailQuery = everyLiveGroup ? allLiveRowsSql : detailSql + condition.where + QLatin1Char(')');
 
     SqlRows groupRows, detailRows;
     db.transaction([&] {
         groupRows = db.select(groupQuery, condition.args);
-        detailRows = db.select(detailQuery, condition.args);
+        detailRows = db.select(detailQuery, everyLiveGroup ? SqlArgs() : condition.args);
     });
 
     std::vector<LoadedGroup<Model>> groups;

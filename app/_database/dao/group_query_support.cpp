@@ -60,7 +60,7 @@ GroupCondition searchCondition(const std::optional<QString> &pattern, const QStr
         }
         c.where = QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ");
     }
-    c.where += QStringLiteral("\"g\".\"is_deleted\" IS NOT 1");
+    c.where += liveGroupsOnly();
     return c;
 }
 
