@@ -23,15 +23,9 @@
 
 namespace korvel {
 
-namespace {
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-} // namespace
-
 KorvelCalculatorField::KorvelCalculatorField(KorvelCalculatorFieldOptions options, QWidget *parent)
-    : QWidget(parent), _options(std::move(options))
+    : TapFieldFrame(parent), _options(std::move(options))
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     const AppTheme &t = appTheme();
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -147,51 +141,6 @@ void KorvelCalculatorField::result(std::optional<double> value)
     setShownText(textFor(value, _options.showAsDecimal));
 }
 
-void KorvelCalculatorField::paintEvent(QPaintEvent *)
-{
-    const AppTheme &t = appTheme();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor border = t.colors().borderColor;
-    if (!_errorText.isEmpty())
-        border = t.colors().errorColor;
-    else if (hasFocus())
-        border = t.colors().primaryColor;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0.5, 0.5, width() - 1, fieldHeight - 1), 12, 12);
-    p.fillPath(path, t.inputFillColor());
-    p.setPen(QPen(border, 1));
-    p.drawPath(path);
-}
-
-void KorvelCalculatorField::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        openCalculator();
-}
-
-void KorvelCalculatorField::keyPressEvent(QKeyEvent *e)
-{
-    if (isEnter(e->key())) {
-        openCalculator();
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void KorvelCalculatorField::focusInEvent(QFocusEvent *e)
-{
-    QWidget::focusInEvent(e);
-    update();
-}
-
-void KorvelCalculatorField::focusOutEvent(QFocusEvent *e)
-{
-    QWidget::focusOutEvent(e);
-    update();
-}
-
 // ---- range ----
 
 KorvelRangeCalculatorField::KorvelRangeCalculatorField(OnRange onChanged, std::optional<QString> hintText,
@@ -241,7 +190,7 @@ QString KorvelRangeCalculatorField::endText(double value, bool percent)
 bool KorvelRangeCalculatorField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _field->lineEdit() && event->type() == QEvent::KeyPress &&
-        isEnter(static_cast<QKeyEvent *>(event)->key())) {
+        TapFieldFrame::isEnterKey(static_cast<QKeyEvent *>(event)->key())) {
         openSheet();
         return true;
     }
@@ -258,15 +207,9 @@ void KorvelRangeCalculatorField::openSheet()
 QWidget *KorvelRangeCalculatorField::buildSheet(QWidget *parent)
 {
     const S &s = S::current();
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("rangeSheet"));
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(16, 16, 16, 16);
-    v->setSpacing(12);
-    v->addWidget(AppText::titleLarge(s.selectRangeOf(_title), {}, content));
+    RangeSheetBody body(parent, QStringLiteral("rangeSheet"), s.selectRangeOf(_title));
+    QWidget *content = body.content;
+    QVBoxLayout *v = body.column;
     auto addRow = [&](const QString &label, std::optional<double> start, bool isFrom) {
         auto *row = new QHBoxLayout;
         row->addWidget(AppText::bodyMedium(label, {}, content));
@@ -285,9 +228,7 @@ QWidget *KorvelRangeCalculatorField::buildSheet(QWidget *parent)
     addRow(s.fromRangeOf(_title), _from, true);
     addRow(s.untilRangeOf(_title), _until, false);
     v->addWidget(new SubmitCancelButtons(s.submit(), [this] { submit(); }, {}, content));
-    v->addStretch(1);
-    scroll->setWidget(content);
-    return scroll;
+    return body.finish();
 }
 
 void KorvelRangeCalculatorField::submit()

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "_zv_shared/widgets/modal_route.h"
+#include "_zv_shared/widgets/tap_field_frame.h"
 
 namespace korvel {
 
@@ -24,10 +25,9 @@ struct KorvelCalculatorFieldOptions {
     std::function<std::optional<QString>(const QString &)> validator;
 };
 
-class KorvelCalculatorField : public QWidget {
+class KorvelCalculatorField : public TapFieldFrame {
     Q_OBJECT
 public:
-    static constexpr int fieldHeight = 52;
     static constexpr int errorLineHeight = 18;
     static constexpr int openDelayMs = 200;
 
@@ -48,12 +48,9 @@ public:
     bool autoShowCalculator() const;
 
 protected:
-    void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-    void keyPressEvent(QKeyEvent *) override;
+    void openFromTap() override { openCalculator(); }
+    bool showsError() const override { return !_errorText.isEmpty(); }
     void showEvent(QShowEvent *) override;
-    void focusInEvent(QFocusEvent *) override;
-    void focusOutEvent(QFocusEvent *) override;
 
 private:
     void result(std::optional<double> value);

@@ -89,10 +89,8 @@ void AppDatePickerController::openDatePicker()
 }
 
 AppDatePicker::AppDatePicker(AppDatePickerOptions options, QWidget *parent)
-    : QWidget(parent), _options(std::move(options))
+    : TapFieldFrame(parent), _options(std::move(options))
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     if (_options.initialDate && _options.initialDate->isValid()) {
         _selected = PickerDate::fromLocalDateTime(*_options.initialDate, true);
         _chosen = true;
@@ -158,60 +156,17 @@ bool AppDatePicker::validate()
     return !message;
 }
 
-void AppDatePicker::paintEvent(QPaintEvent *)
-{
-    const AppTheme &t = appTheme();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor border = t.dividerColor();
-    if (!_errorText.isEmpty())
-        border = _options.errorColor.isValid() ? _options.errorColor : t.colors().errorColor;
-    else if (hasFocus())
-        border = t.colors().primaryColor;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0.5, 0.5, width() - 1, fieldHeight - 1), 12, 12);
-    p.fillPath(path, t.inputFillColor());
-    p.setPen(QPen(border, 1));
-    p.drawPath(path);
-}
-
-void AppDatePicker::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        openDatePicker();
-}
-
-void AppDatePicker::keyPressEvent(QKeyEvent *e)
-{
-    if (isEnter(e->key())) {
-        openDatePicker();
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
+QColor AppDatePicker::restingBorderColor() const { return appTheme().dividerColor(); }
 
 void AppDatePicker::keyReleaseEvent(QKeyEvent *e)
 {
     // Every Enter event opens the picker; the opening guard keeps it to one sheet.
-    if (isEnter(e->key())) {
+    if (isEnterKey(e->key())) {
         openDatePicker();
         e->accept();
         return;
     }
     QWidget::keyReleaseEvent(e);
-}
-
-void AppDatePicker::focusInEvent(QFocusEvent *e)
-{
-    QWidget::focusInEvent(e);
-    update();
-}
-
-void AppDatePicker::focusOutEvent(QFocusEvent *e)
-{
-    QWidget::focusOutEvent(e);
-    update();
 }
 
 void AppDatePicker::openDatePicker()

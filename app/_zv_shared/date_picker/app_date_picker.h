@@ -16,6 +16,7 @@
 #include "_zv_shared/date_picker/picker_date.h"
 
 #include "_zv_shared/widgets/modal_route.h"
+#include "_zv_shared/widgets/tap_field_frame.h"
 
 namespace korvel {
 
@@ -45,10 +46,9 @@ private:
     QPointer<AppDatePicker> _field;
 };
 
-class AppDatePicker : public QWidget {
+class AppDatePicker : public TapFieldFrame {
     Q_OBJECT
 public:
-    static constexpr int fieldHeight = 52;
     static constexpr int errorLineHeight = 18;
     static constexpr int openDelayMs = 200;
     static constexpr int sheetMaxHeight = 520;
@@ -74,12 +74,11 @@ public:
     void requestClose(bool commit);
 
 protected:
-    void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-    void keyPressEvent(QKeyEvent *) override;
+    void openFromTap() override { openDatePicker(); }
+    bool showsError() const override { return !_errorText.isEmpty(); }
+    QColor restingBorderColor() const override;
+    QColor errorBorderColor() const override { return _options.errorColor; }
     void keyReleaseEvent(QKeyEvent *) override;
-    void focusInEvent(QFocusEvent *) override;
-    void focusOutEvent(QFocusEvent *) override;
 
 private:
     void openNow();

@@ -18,6 +18,7 @@
 #include "_zv_shared/widgets/app_text_field.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
+#include "_zv_shared/widgets/tap_field_frame.h"
 #include "generated/l10n.h"
 
 namespace korvel {
@@ -71,7 +72,7 @@ bool AppDateRangePicker::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _field->lineEdit() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (TapFieldFrame::isEnterKey(key)) {
             if (event->type() == QEvent::KeyPress)
                 openSheet();
             return true;
@@ -100,15 +101,9 @@ void AppDateRangePicker::openSheet()
 QWidget *AppDateRangePicker::buildSheet(QWidget *parent)
 {
     const S &s = S::current();
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("dateRangeSheet"));
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(16, 16, 16, 16);
-    v->setSpacing(12);
-    v->addWidget(AppText::titleLarge(s.selectDateRange(), {}, content));
+    RangeSheetBody body(parent, QStringLiteral("dateRangeSheet"), s.selectDateRange());
+    QWidget *content = body.content;
+    QVBoxLayout *v = body.column;
     const QString locale = KorvelGlobal::instance()->appLocale();
 
     auto addRow = [&](const QString &label, std::optional<QDateTime> initial, bool isFrom) {
@@ -139,10 +134,8 @@ QWidget *AppDateRangePicker::buildSheet(QWidget *parent)
     SubmitCancelButtonsOptions bo;
     bo.onCancel = [this] { cancel(); };
     v->addWidget(new SubmitCancelButtons(s.submit(), [this] { submit(); }, bo, content));
-    v->addStretch(1);
-    scroll->setWidget(content);
     _sheet = content;
-    return scroll;
+    return body.finish();
 }
 
 bool AppDateRangePicker::submit()
