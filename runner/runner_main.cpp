@@ -68,6 +68,8 @@ int runnerMain(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvel");
     QApplication::setOrganizationName("Quenloft");
+    // The program's version resource: name and build number, read back by the footer and the logs.
+    QApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION_TEXT));
     // Closing the window goes through the shutdown handler; only that path ends the loop.
     QApplication::setQuitOnLastWindowClosed(false);
 
