@@ -57,8 +57,9 @@ void DatabaseConnection::open()
 {
     if (!QDir().mkpath(_folder))
         throw DatabaseStateError("Cannot create the workspace folder " + _folder.toStdString());
+    // All database work runs on the event loop thread, so the connection needs no mutex of its own.
     _db = std::make_unique<SQLite::Database>(filePath().toStdString(),
-                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
     _raw = std::make_unique<SqliteExecutor>(*_db);
     if (const auto &factory = interceptorFactory())
         _front = factory(*_raw);
