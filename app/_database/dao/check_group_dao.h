@@ -3,7 +3,8 @@
 // searched, filtered by colour and by ranges over their raas, sorted in SQL or in memory; the
 // computed report column "_raasCheck"; the highest order; the copy and the delete of a group
 // together with its cheques.
-#include "_database/dao/base_dao.h"
+#include "_database/dao/check_dao.h"
+#include "_database/dao/group_dao_base.h"
 #include "_database/table/field_traits.h"
 #include "_database/tables/check_groups_entity_table.h"
 #include "model/cheque_group_list_model.h"
@@ -37,9 +38,9 @@ struct GridChequeGroupRanges {
     RangeModel<qint64> chequeCountRange;
 };
 
-class CheckGroupDao : public BaseDao<CheckGroupsEntityTable> {
+class CheckGroupDao : public GroupDaoBase<CheckGroupsEntityTable, CheckDao> {
 public:
-    using BaseDao::BaseDao;
+    using GroupDaoBase::GroupDaoBase;
 
     // Live groups matching the search text (name, payee, description, colour label, or a live
     // cheque's description; literal, ASCII case ignored) and the colours, sorted, then filtered by
@@ -66,21 +67,15 @@ public:
     // or the first has no such column; throws only when no workspace is mounted.
     static void computedColumnRaasCheck(std::vector<OrderedJson> &rows);
 
-    // The highest order of every group, deleted ones included; 0.0 for none.
-    double getMaxOrder();
 
-    // Inserts a copy of the live group: new uuid, name + " - کپی", the acting user as creator, a
-    // fresh change stamp and sync version 0 (it was never synchronised). None when the group is
-    // not live.
-    std::optional<QString> copyOne(const QString &uuid);
 
     // copyOne and the copy of its live cheques, in one transaction: all or nothing.
-    std::optional<QString> copyWithCheques(const QString &uuid);
+    std::optional<QString> copyWithCheques(const QString &uuid) { return copyWithRows(uuid); }
 
     // Marks each group and all their live cheques deleted (is_deleted and changed_at only), in one
     // transaction; throws, changing nothing, when one of them is not a live group. Returns the
     // number of cheques marked.
-    qint64 deleteWithCheques(const QStringList &uuids);
+    qint64 deleteWithCheques(const QStringList &uuids) { return deleteWithRows(uuids); }
 };
 
 } // namespace korvel

@@ -179,44 +179,4 @@ void InvoiceGroupDao::computedComlumnRaasInvoice(std::vector<OrderedJson> &rows)
     }
 }
 
-double InvoiceGroupDao::getMaxOrder()
-{
-    const SqlRows rows =
-        _db->select(QStringLiteral("SELECT COALESCE(MAX(\"order\"), 0.0) AS \"m\" FROM \"InvoiceGroups\""));
-    return rows.empty() ? 0.0 : FieldTraits<double>::fromSql(rows.front().at(0), EnumReadMode::FallbackFirst);
-}
-
-std::optional<QString> InvoiceGroupDao::copyOne(const QString &uuid)
-{
-    const auto source = getByIdInt(uuid);
-    if (!source)
-        return std::nullopt;
-    auto copy = group_rows::asCopy(source->toCompanion(), group_rows::newUuid());
-    copy.name = source->name + QStringLiteral(" - کپی");
-    return insertOne(CreatedByStamp::withCreatedBy(copy, true));
-}
-
-std::optional<QString> InvoiceGroupDao::copyWithFactors(const QString &uuid)
-{
-    return _db->transaction([&]() -> std::optional<QString> {
-        const auto id = copyOne(uuid);
-        if (id)
-            InvoiceDao(_db).copyByGroupId(uuid, *id);
-        return id;
-    });
-}
-
-qint64 InvoiceGroupDao::deleteWithFactors(const QStringList &uuids)
-{
-    if (uuids.isEmpty())
-        return 0;
-    QStringList unique = uuids;
-    unique.removeDuplicates();
-    return _db->transaction([&] {
-        for (const QString &uuid : unique)
-            deleteById(uuid);
-        return InvoiceDao(_db).deleteByGroupIds(unique);
-    });
-}
-
 } // namespace korvel

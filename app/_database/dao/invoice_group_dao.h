@@ -3,7 +3,8 @@
 // image, searched, filtered by colour and by ranges over their raas, sorted in SQL or in memory;
 // the computed report column "_raasInvoice"; the highest order; the copy and the delete of a
 // group together with its rows.
-#include "_database/dao/base_dao.h"
+#include "_database/dao/invoice_dao.h"
+#include "_database/dao/group_dao_base.h"
 #include "_database/table/field_traits.h"
 #include "_database/tables/invoice_groups_entity_table.h"
 #include "model/factor_group_grid_sort_type.h"
@@ -28,9 +29,9 @@ struct FactorGroupListFilters {
     std::optional<QList<ColorTagType>> colors; // empty: every colour
 };
 
-class InvoiceGroupDao : public BaseDao<InvoiceGroupsEntityTable> {
+class InvoiceGroupDao : public GroupDaoBase<InvoiceGroupsEntityTable, InvoiceDao> {
 public:
-    using BaseDao::BaseDao;
+    using GroupDaoBase::GroupDaoBase;
 
     // Live groups matching the search text (name, payee, description, colour label, or a live
     // row's description; literal, ASCII case ignored) and the colours, sorted, then filtered. A
@@ -58,20 +59,15 @@ public:
     // workspace is mounted.
     static void computedComlumnRaasInvoice(std::vector<OrderedJson> &rows);
 
-    // The highest order of every group, deleted ones included; 0.0 for none.
-    double getMaxOrder();
 
-    // Inserts a copy of the live group: new uuid, name + " - کپی", the acting user as creator, a
-    // fresh change stamp and sync version 0. None when the group is not live.
-    std::optional<QString> copyOne(const QString &uuid);
 
     // copyOne and the copy of its live rows, in one transaction: all or nothing.
-    std::optional<QString> copyWithFactors(const QString &uuid);
+    std::optional<QString> copyWithFactors(const QString &uuid) { return copyWithRows(uuid); }
 
     // Marks each group and all their live rows deleted (is_deleted and changed_at only), in one
     // transaction; throws, changing nothing, when one of them is not a live group. Returns the
     // number of rows marked.
-    qint64 deleteWithFactors(const QStringList &uuids);
+    qint64 deleteWithFactors(const QStringList &uuids) { return deleteWithRows(uuids); }
 };
 
 } // namespace korvel
