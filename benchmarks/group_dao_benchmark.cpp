@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <random>
 
-#include "_database/app_database.h"
-#include "_database/dao/check_group_dao.h"
+#include "database/app_database.h"
+#include "database/dao/check_group_dao.h"
 
 using namespace korvel;
 

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "_core/calculators/cheque_raas_calculator.h"
-#include "_core/calculators/factor_raas_calculator.h"
-#include "_core/utils/korvel_utils.h"
+#include "calculators/cheque_raas_calculator.h"
+#include "calculators/factor_raas_calculator.h"
+#include "utils/korvel_utils.h"
 
 using namespace korvel;
 

@@ -6,8 +6,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "_core/korvel_global.h"
-#include "_core/preferences/korveltems.h"
+#include "global/korvel_global.h"
+#include "preferences/korveltems.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"

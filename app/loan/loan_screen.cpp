@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/themes/app_theme_mode_manager.h"
-#include "_core/utils/korvel_utils.h"
+#include "utils/korvel_utils.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/calculator_panel/numeric_profit_widget.h"
 #include "_zv_shared/toast/korvel_toast.h"

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "_core/calculators/loan_calculator.h"
+#include "calculators/loan_calculator.h"
 
 namespace korvel {
 

@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "_core/korvel_global.h"
-#include "_core/preferences/korveltems.h"
+#include "global/korvel_global.h"
+#include "preferences/korveltems.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/themes/app_theme_mode_manager.h"

@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-#include "_core/korvel_global.h"
-#include "_core/preferences/korvel_preference.h"
-#include "_core/workspace/workspace_manager.h"
-#include "_database/operation_log/operation_log_writer.h"
-#include "_database/app_database.h"
+#include "global/korvel_global.h"
+#include "preferences/korvel_preference.h"
+#include "workspace/workspace_manager.h"
+#include "database/operation_log/operation_log_writer.h"
+#include "database/app_database.h"
 #include "main_sequence.h"
 #include "support/temp_home.h"
-#include "app/_core/workspace/workspace_test_support.h"
+#include "core/workspace/workspace_test_support.h"
 
 using namespace korvel;
 

@@ -1,5 +1,5 @@
-# Message catalogue: app/generated/messages.json → the accessor S (generated/l10n.h) and the two
-# message tables, generated into the build folder and compiled into korvel_app through the
+# Message catalogue: core/generated/messages.json → the accessor S (generated/l10n.h) and the two
+# message tables, generated into the build folder and compiled into the engine (korvel_core) through the
 # korvel_generated object library.
 add_executable(korvel_l10n_gen "${CMAKE_CURRENT_LIST_DIR}/l10n_gen.cpp")
 target_link_libraries(korvel_l10n_gen PRIVATE nlohmann_json::nlohmann_json)
@@ -7,7 +7,7 @@ set_target_properties(korvel_l10n_gen PROPERTIES
   AUTOMOC OFF
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")
 
-set(KORVEL_L10N_CATALOGUE "${CMAKE_SOURCE_DIR}/app/generated/messages.json")
+set(KORVEL_L10N_CATALOGUE "${CMAKE_SOURCE_DIR}/core/generated/messages.json")
 set(KORVEL_GENERATED_INCLUDE_DIR "${CMAKE_BINARY_DIR}/generated_src")
 set(KORVEL_L10N_OUT "${KORVEL_GENERATED_INCLUDE_DIR}/generated")
 set(KORVEL_L10N_OUTPUTS
@@ -27,6 +27,6 @@ add_custom_command(
 add_library(korvel_generated OBJECT ${KORVEL_L10N_OUTPUTS})
 target_include_directories(korvel_generated
   PUBLIC "${KORVEL_GENERATED_INCLUDE_DIR}"
-  PRIVATE "${CMAKE_SOURCE_DIR}/app" "${CMAKE_SOURCE_DIR}")
+  PRIVATE "${CMAKE_SOURCE_DIR}/core" "${CMAKE_SOURCE_DIR}")
 target_link_libraries(korvel_generated PUBLIC Qt6::Core)
 set_target_properties(korvel_generated PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "_core/korvel_global.h"
-#include "_zv_shared/logger/zv_logger.h"
+#include "global/korvel_global.h"
+#include "logger/zv_logger.h"
 
 namespace korvel {
 

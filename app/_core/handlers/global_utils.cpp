@@ -15,7 +15,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "_zv_shared/logger/zv_logger.h"
+#include "logger/zv_logger.h"
 #include "generated/l10n.h"
 
 namespace korvel {

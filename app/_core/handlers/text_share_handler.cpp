@@ -5,12 +5,12 @@
 #include <QGuiApplication>
 #include <cmath>
 
-#include "_core/calculators/cheque_raas_calculator.h"
-#include "_core/calculators/factor_raas_calculator.h"
+#include "calculators/cheque_raas_calculator.h"
+#include "calculators/factor_raas_calculator.h"
 #include "_core/handlers/url_launcher_handler.h"
-#include "_core/korvel_global.h"
-#include "_core/utils/date_time_utils.h"
-#include "_core/utils/korvel_utils.h"
+#include "global/korvel_global.h"
+#include "utils/date_time_utils.h"
+#include "utils/korvel_utils.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "generated/l10n.h"
 #include "model/currency_enum.h"

@@ -3,9 +3,9 @@
 #include <QDesktopServices>
 #include <QUrlQuery>
 
-#include "_core/korvel_global.h"
-#include "_core/utils/korvel_utils.h"
-#include "_zv_shared/logger/zv_logger.h"
+#include "global/korvel_global.h"
+#include "utils/korvel_utils.h"
+#include "logger/zv_logger.h"
 
 namespace korvel {
 

@@ -11,9 +11,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "_core/cache/file_cache_manager.h"
+#include "cache/file_cache_manager.h"
 #include "_core/handlers/global_utils.h"
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_text.h"

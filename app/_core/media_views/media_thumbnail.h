@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-#include "_core/media_store/media_source.h"
-#include "_database/tables/media_entity_table.h"
+#include "media_store/media_source.h"
+#include "database/tables/media_entity_table.h"
 
 namespace korvel {
 

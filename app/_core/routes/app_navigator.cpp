@@ -2,7 +2,7 @@
 
 #include <QStackedWidget>
 
-#include "_zv_shared/logger/zv_logger.h"
+#include "logger/zv_logger.h"
 
 namespace korvel {
 

@@ -5,13 +5,13 @@
 #include <QStackedWidget>
 #include <QTimer>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/themes/app_theme_mode_manager.h"
-#include "_core/workspace/workspace_manager.h"
+#include "workspace/workspace_manager.h"
 #include "_core/workspace_screens/workspace_restart.h"
 #include "_core/workspace_screens/workspace_welcome_sheet.h"
-#include "_zv_shared/logger/zv_logger.h"
+#include "logger/zv_logger.h"
 #include "_zv_shared/widgets/loading_controller.h"
 
 namespace korvel {

@@ -8,13 +8,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "_core/preferences/korveltems.h"
+#include "preferences/korveltems.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/current_index.h"
 #include "_core/scaffold/desktop_side_bar.h"
 #include "_core/scaffold/desktop_title_bar.h"
 #include "_core/themes/app_theme_mode_manager.h"
-#include "_core/utils/date_time_utils.h"
+#include "utils/date_time_utils.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "_zv_shared/widgets/modal_route.h"

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/routes/controller_registry.h"
 
 class QTimer;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "_core/handlers/url_launcher_handler.h"
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"

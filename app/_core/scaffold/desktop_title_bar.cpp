@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/close_app_dialog.h"
 #include "_core/scaffold/current_index.h"

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/themes/app_theme_mode_manager.h"
 
 namespace korvel {

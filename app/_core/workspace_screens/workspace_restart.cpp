@@ -7,8 +7,8 @@
 
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
-#include "_core/workspace/workspace_manager.h"
-#include "_zv_shared/logger/zv_logger.h"
+#include "workspace/workspace_manager.h"
+#include "logger/zv_logger.h"
 
 namespace korvel {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "_core/workspace/workspace_model.h"
+#include "workspace/workspace_model.h"
 
 namespace korvel {
 

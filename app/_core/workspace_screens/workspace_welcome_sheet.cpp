@@ -7,7 +7,7 @@
 
 #include "_core/routes/app_navigator.h"
 #include "_core/themes/app_theme_mode_manager.h"
-#include "_core/workspace/workspace_manager.h"
+#include "workspace/workspace_manager.h"
 #include "_core/workspace_screens/workspace_restart.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_indicator.h"

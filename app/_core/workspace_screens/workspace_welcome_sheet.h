@@ -9,8 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "_core/workspace/workspace_entry_sync.h"
-#include "_core/workspace/workspace_model.h"
+#include "workspace/workspace_entry_sync.h"
+#include "workspace/workspace_model.h"
 
 namespace korvel {
 

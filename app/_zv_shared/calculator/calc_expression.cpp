@@ -5,7 +5,7 @@
 #include <QDebug>
 #include <limits>
 
-#include "_core/utils/korvel_utils.h"
+#include "utils/korvel_utils.h"
 
 namespace korvel {
 

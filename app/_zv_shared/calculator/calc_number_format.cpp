@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "_core/utils/exact_decimal.h"
-#include "_core/utils/ui_language.h"
+#include "utils/exact_decimal.h"
+#include "utils/ui_language.h"
 
 namespace korvel {
 

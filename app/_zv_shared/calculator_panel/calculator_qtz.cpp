@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "_core/themes/app_theme_mode_manager.h"
-#include "_core/utils/korvel_utils.h"
+#include "utils/korvel_utils.h"
 #include "_zv_shared/calculator/calculator_controller.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/kit_assets.h"

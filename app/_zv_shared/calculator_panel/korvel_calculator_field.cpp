@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/themes/app_theme_mode_manager.h"
-#include "_core/utils/korvel_utils.h"
+#include "utils/korvel_utils.h"
 #include "_zv_shared/calculator_panel/calculator_qtz.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_text_field.h"

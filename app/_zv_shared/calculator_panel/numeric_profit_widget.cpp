@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "_core/themes/app_theme_mode_manager.h"
-#include "_core/utils/exact_decimal.h"
-#include "_core/utils/korvel_utils.h"
+#include "utils/exact_decimal.h"
+#include "utils/korvel_utils.h"
 #include "_zv_shared/calculator/calculator_controller.h"
 #include "_zv_shared/calculator_panel/calculator_qtz.h"
 #include "_zv_shared/toast/korvel_toast.h"

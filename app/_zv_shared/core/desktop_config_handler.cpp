@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "_core/preferences/korveltems.h"
+#include "preferences/korveltems.h"
 #include "platform/host_services.h"
 
 namespace korvel {

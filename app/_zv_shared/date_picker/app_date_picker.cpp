@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "_core/preferences/korveltems.h"
+#include "preferences/korveltems.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"

@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/themes/app_theme_mode_manager.h"
-#include "_core/utils/date_time_utils.h"
-#include "_core/utils/jalali_date.h"
+#include "utils/date_time_utils.h"
+#include "utils/jalali_date.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_text.h"

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "_core/utils/jalali_date.h"
+#include "utils/jalali_date.h"
 #include "_zv_shared/date_picker/wheel_view.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_text_field.h"

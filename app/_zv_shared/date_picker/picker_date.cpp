@@ -1,7 +1,7 @@
 #include "_zv_shared/date_picker/picker_date.h"
 
-#include "_core/utils/date_time_utils.h"
-#include "_core/utils/jalali_date.h"
+#include "utils/date_time_utils.h"
+#include "utils/jalali_date.h"
 
 namespace korvel {
 

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "_core/preferences/korvel_preference.h"
-#include "_core/preferences/korveltems.h"
-#include "_zv_shared/logger/zv_logger.h"
+#include "preferences/korvel_preference.h"
+#include "preferences/korveltems.h"
+#include "logger/zv_logger.h"
 
 namespace korvel {
 

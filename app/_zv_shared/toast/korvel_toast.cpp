@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "_core/korvel_global.h"
-#include "_core/preferences/korveltems.h"
-#include "_zv_shared/logger/zv_logger.h"
+#include "global/korvel_global.h"
+#include "preferences/korveltems.h"
+#include "logger/zv_logger.h"
 #include "generated/l10n.h"
 
 namespace korvel {

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "_core/themes/app_theme_mode_manager.h"
-#include "_zv_shared/logger/zv_logger.h"
+#include "logger/zv_logger.h"
 #include "_zv_shared/widgets/app_indicator.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/kit_environment.h"

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/routes/controller_registry.h"
 
 namespace korvel {

@@ -1,6 +1,6 @@
 #include "_zv_shared/widgets/kit_environment.h"
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "model/currency_enum.h"
 

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "_core/themes/app_theme_mode_manager.h"
-#include "_core/utils/date_time_utils.h"
-#include "_core/utils/jalali_date.h"
+#include "utils/date_time_utils.h"
+#include "utils/jalali_date.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "generated/l10n.h"
 

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "_core/korvel_global.h"
-#include "_core/preferences/korvel_preference.h"
-#include "_core/preferences/korveltems.h"
+#include "global/korvel_global.h"
+#include "preferences/korvel_preference.h"
+#include "preferences/korveltems.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/scaffold/close_app_dialog.h"
@@ -19,7 +19,7 @@
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
-#include "generated/app_language.h"
+#include "_core/app_language.h"
 #include "home/home_screen.h"
 #include "loan/loan_screen.h"
 #include "support/temp_home.h"

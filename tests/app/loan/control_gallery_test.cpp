@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/calculator_qtz.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_zv_shared/calculator_panel/calculator_qtz.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/calculator_panel/numeric_profit_widget.h"

@@ -4,9 +4,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "_core/korvel_global.h"
-#include "_core/preferences/korvel_preference.h"
-#include "_core/preferences/korveltems.h"
+#include "global/korvel_global.h"
+#include "preferences/korvel_preference.h"
+#include "preferences/korveltems.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/routes/my_app.h"
@@ -14,7 +14,7 @@
 #include "_core/scaffold/current_index.h"
 #include "_core/scaffold/desktop_side_bar.h"
 #include "_zv_shared/widgets/app_button.h"
-#include "generated/app_language.h"
+#include "_core/app_language.h"
 #include "home/home_screen.h"
 #include "intro/intro_controller.h"
 #include "intro/intro_screen.h"

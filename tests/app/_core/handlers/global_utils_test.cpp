@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "_core/handlers/global_utils.h"
-#include "_core/preferences/korvel_preference.h"
+#include "preferences/korvel_preference.h"
 #include "generated/l10n.h"
 #include "support/fake_backend.h"
 #include "support/temp_home.h"

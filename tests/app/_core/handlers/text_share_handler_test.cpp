@@ -4,11 +4,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "_core/calculators/cheque_raas_calculator.h"
-#include "_core/calculators/factor_raas_calculator.h"
+#include "calculators/cheque_raas_calculator.h"
+#include "calculators/factor_raas_calculator.h"
 #include "_core/handlers/text_share_handler.h"
-#include "_core/korvel_global.h"
-#include "_core/preferences/korvel_preference.h"
+#include "global/korvel_global.h"
+#include "preferences/korvel_preference.h"
 #include "generated/l10n.h"
 #include "support/temp_home.h"
 

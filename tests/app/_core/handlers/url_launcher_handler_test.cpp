@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "_core/handlers/url_launcher_handler.h"
-#include "_core/korvel_global.h"
-#include "_core/preferences/korvel_preference.h"
+#include "global/korvel_global.h"
+#include "preferences/korvel_preference.h"
 #include "support/temp_home.h"
 
 using namespace korvel;

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_core/themes/theme_binding.h"
 

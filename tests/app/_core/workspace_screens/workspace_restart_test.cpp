@@ -8,7 +8,7 @@
 #include "_core/routes/controller_registry.h"
 #include "_core/workspace_screens/workspace_restart.h"
 #include "_core/workspace_screens/workspace_switching_screen.h"
-#include "app/_core/workspace/workspace_test_support.h"
+#include "core/workspace/workspace_test_support.h"
 
 using namespace korvel;
 

@@ -8,7 +8,7 @@
 
 #include "_core/workspace_screens/workspace_welcome_sheet.h"
 #include "_zv_shared/widgets/app_button.h"
-#include "generated/app_language.h"
+#include "_core/app_language.h"
 #include "generated/l10n.h"
 
 using namespace korvel;

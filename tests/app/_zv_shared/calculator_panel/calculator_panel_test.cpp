@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_zv_shared/calculator/calculator_controller.h"
 #include "_zv_shared/calculator_panel/calculator_qtz.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"

@@ -3,8 +3,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "_core/preferences/korvel_preference.h"
-#include "_core/preferences/korveltems.h"
+#include "preferences/korvel_preference.h"
+#include "preferences/korveltems.h"
 #include "_zv_shared/core/desktop_config_handler.h"
 #include "host_window.h"
 #include "plugins/app_plugins.h"

@@ -9,8 +9,8 @@
 // Options are written with designated initializers; the members left out keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-#include "_core/preferences/korvel_preference.h"
-#include "_core/preferences/korveltems.h"
+#include "preferences/korvel_preference.h"
+#include "preferences/korveltems.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/date_picker/date_picker_tabs.h"
 #include "_zv_shared/date_picker/wheel_view.h"

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/date_picker/app_date_range_picker.h"
 #include "_zv_shared/date_picker/wheel_view.h"

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "_core/preferences/korvel_preference.h"
-#include "_core/preferences/korveltems.h"
+#include "preferences/korvel_preference.h"
+#include "preferences/korveltems.h"
 #include "_zv_shared/grid/app_grid.h"
 #include "_zv_shared/grid/app_grid_colors.h"
 #include "_zv_shared/grid/app_grid_header.h"

@@ -12,8 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "_core/cache/file_cache_manager.h"
-#include "_core/media_store/media_paths.h"
+#include "cache/file_cache_manager.h"
+#include "media_store/media_paths.h"
 #include "_core/media_views/media_thumbnail.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/modal_route.h"

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "_core/korvel_global.h"
-#include "_core/preferences/korvel_preference.h"
+#include "global/korvel_global.h"
+#include "preferences/korvel_preference.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "generated/l10n.h"
 #include "support/temp_home.h"

@@ -2,7 +2,7 @@
 // the lock screen covers the application.
 #include <memory>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "_core/routes/controller_registry.h"
 #include "_zv_shared/widgets/controller_disposer.h"
 #include "kit_fixture.h"

@@ -2,7 +2,7 @@
 // and the empty state with the caller's title.
 #include <QDateTime>
 
-#include "_core/korvel_global.h"
+#include "global/korvel_global.h"
 #include "model/currency_enum.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/list_report_widget.h"

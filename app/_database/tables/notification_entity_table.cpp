@@ -1,7 +1,0 @@
-#include "_database/tables/notification_entity_table.h"
-
-namespace korvel {
-
-KORVEL_DEFINE_TABLE_METHODS(NotificationEntityTable, NotificationModel, NotificationEntityCompanion)
-
-} // namespace korvel

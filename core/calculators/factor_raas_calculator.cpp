@@ -1,0 +1,184 @@
+#include "calculators/factor_raas_calculator.h"
+
+#include <QDateTime>
+#include <cmath>
+
+#include "utils/exact_decimal.h"
+#include "utils/jalali_date.h"
+#include "utils/korvel_utils.h"
+
+namespace korvel {
+
+namespace {
+constexpr long kMsPerDay = 86400000;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+} // namespace
+
+FactorRaasCalculator FactorRaasCalculator::fromInvoiceGroup(const FactorGroupListModel &group,
+                                                            std::optional<FactorRaasOptions> options)
+{
+    const FactorRaasOptions settings = options.value_or(RaasSettings::factorOptions());
+    FactorRaasCalculator calc;
+    calc._areMonth30Days = settings.areMonth30Days;
+
+    bool finite = true;
+    for (const InvoiceDetailsModel &row : group.invoices)
+        finite = finite && std::isfinite(row.price);
+    if (!finite) {
+        calc._availability = RaasAvailability::invalidNumber;
+        for (const InvoiceDetailsModel &row : group.invoices)
+            calc._priceSum += row.price;
+        calc._headDate = KorvelUtils::get12OfDay(0);
+        return calc;
+    }
+
+    QVarLengthArray<qint64, 16> terms;
+    for (const InvoiceDetailsModel &row : group.invoices) {
+        qint64 termDays = row.settlementDuration;
+        if (row.settlementType == SettlementPeriodEnum::monthly)
+            termDays = calc._areMonth30Days ? row.settlementDuration * 30
+                                            : getDaysToMonthsForward(row.date, row.settlementDuration);
+        terms.append(termDays);
+    }
+    if (!calc.computeFast(group, terms, settings.roundType))
+        calc.computeExact(group, terms, settings.roundType);
+    return calc;
+}
+
+// The usual group: amounts with at most a few decimals, scaled by 10^K to whole numbers and
+// summed in 128-bit integers; false when something does not fit.
+bool FactorRaasCalculator::computeFast(const FactorGroupListModel &group, const QVarLengthArray<qint64, 16> &terms,
+                                       RoundType roundType)
+{
+    using namespace exact;
+    QVarLengthArray<SmallDecimal, 16> prices;
+    int scale = 0;
+    for (const InvoiceDetailsModel &row : group.invoices) {
+        const auto d = smallDecimal(row.price);
+        if (!d)
+            return false;
+        prices.append(*d);
+        scale = std::max(scale, d->scale);
+    }
+    const int128 one = pow10i(scale);
+    int128 priceSum = 0;
+    int128 weightSum = 0;
+    int128 termSum = 0;
+    int128 dateSum = 0;
+    for (qsizetype i = 0; i < prices.size(); ++i) {
+        int128 price = 0;
+        if (!mulChecked(prices[i].mantissa, pow10i(scale - prices[i].scale), price) || !addChecked(priceSum, price, priceSum))
+            return false;
+        const int128 raw = group.discardWeight ? one : price;
+        const int128 weight = raw > one ? raw : one;
+        int128 term = 0;
+        int128 date = 0;
+        if (!addChecked(weightSum, weight, weightSum) || !mulChecked(terms[i], weight, term)
+            || !addChecked(termSum, term, termSum) || !mulChecked(group.invoices[i].date, weight, date)
+            || !addChecked(dateSum, date, dateSum))
+            return false;
+    }
+    _priceSum = ratioToDouble(priceSum, one);
+    _weightSum = ratioToDouble(weightSum, one);
+    int128 dayNum = 0;
+    int128 dayDen = 1;
+    if (weightSum >= one) {
+        switch (roundType) {
+        case RoundType::none:
+            dayNum = termSum;
+            dayDen = weightSum;
+            break;
+        case RoundType::up:
+            dayNum = ceilDiv(termSum, weightSum);
+            break;
+        case RoundType::down:
+            dayNum = floorDiv(termSum, weightSum);
+            break;
+        }
+        _dayCount = ratioToDouble(dayNum, dayDen);
+        _averageDate = static_cast<qint64>(truncDiv(dateSum, weightSum));
+    } else {
+        _availability = RaasAvailability::noRows;
+    }
+    const qint64 wholeDays = static_cast<qint64>(floorDiv(dayNum, dayDen));
+    _headDate = KorvelUtils::get12OfDay(_averageDate + wholeDays * kMsPerDay);
+    return true;
+}
+
+// Any amounts: exact rationals.
+void FactorRaasCalculator::computeExact(const FactorGroupListModel &group, const QVarLengthArray<qint64, 16> &terms,
+                                        RoundType roundType)
+{
+    mpq_class priceSum;
+    mpq_class weightSum;
+    mpq_class termSum;
+    mpq_class dateSum;
+    for (qsizetype i = 0; i < group.invoices.size(); ++i) {
+        const InvoiceDetailsModel &row = group.invoices[i];
+        const mpq_class price = exact::fromDouble(row.price);
+        priceSum += price;
+        const mpq_class raw = group.discardWeight ? mpq_class(1) : price;
+        const mpq_class weight = raw > 1 ? raw : mpq_class(1);
+        weightSum += weight;
+        termSum += weight * mpz_class(static_cast<signed long>(terms[i]));
+        dateSum += weight * mpz_class(static_cast<signed long>(row.date));
+    }
+
+    _priceSum = exact::toDouble(priceSum);
+    _weightSum = exact::toDouble(weightSum);
+    mpq_class dayCount;
+    if (weightSum >= 1) {
+        dayCount = handleRound(termSum / weightSum, roundType);
+        _dayCount = exact::toDouble(dayCount);
+        _averageDate = exact::toInt64(exact::trunc(dateSum / weightSum));
+    } else {
+        _availability = RaasAvailability::noRows;
+    }
+    const qint64 wholeDays = exact::toInt64(exact::floor(dayCount));
+    _headDate = KorvelUtils::get12OfDay(_averageDate + wholeDays * kMsPerDay);
+}
+
+mpq_class FactorRaasCalculator::handleRound(const mpq_class &meanDays, RoundType roundType)
+{
+    switch (roundType) {
+    case RoundType::none:
+        return meanDays;
+    case RoundType::up:
+        return mpq_class(exact::ceil(meanDays));
+    case RoundType::down:
+        break;
+    }
+    return mpq_class(exact::floor(meanDays));
+}
+
+double FactorRaasCalculator::getDayCount() const
+{
+    return std::fabs(_dayCount) + 0.0;
+}
+
+qint64 FactorRaasCalculator::getDaysToMonthsForward(qint64 date, qint64 months)
+{
+    if (months == 0)
+        return 0;
+    const QDate day = QDateTime::fromMSecsSinceEpoch(date, Qt::LocalTime).date();
+    const qint64 start = day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+    const JalaliDate from = JalaliDate::fromGregorian(day);
+    const qint64 k = from.month() - 1 + months;
+    const int year = static_cast<int>(from.year() + floorDiv(k, 12));
+    const int month = static_cast<int>(k - floorDiv(k, 12) * 12) + 1;
+    const int dayOfMonth = std::min(from.day(), JalaliDate::monthLength(year, month));
+    const qint64 end = JalaliDate(year, month, dayOfMonth).startOfDayMsecs();
+    // Whole days even across a daylight-saving change: nearest, halves away from zero.
+    const qint64 span = end - start;
+    const qint64 half = kMsPerDay / 2;
+    return span >= 0 ? (span + half) / kMsPerDay : -((-span + half) / kMsPerDay);
+}
+
+} // namespace korvel

@@ -1,0 +1,239 @@
+#include "database/app_database.h"
+
+#include "database/database_errors.h"
+#include "database/tables/check_details_entity_table.h"
+#include "database/tables/check_groups_entity_table.h"
+#include "database/tables/invoice_details_entity_table.h"
+#include "database/tables/invoice_groups_entity_table.h"
+#include "database/tables/media_entity_table.h"
+#include "database/tables/notification_entity_table.h"
+#include "database/tables/operation_log_entity_table.h"
+#include "database/tables/print_config_entity_table.h"
+
+#include <QDir>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace korvel {
+
+namespace {
+
+struct MountState {
+    std::shared_ptr<AppDatabase> db;
+    std::optional<QString> folder;
+    bool operationLogAllowed = true;
+    std::optional<QString> mediaDir;
+    AppDatabase::CurrentWorkspaceFolderHook currentFolder;
+};
+
+MountState &mount()
+{
+    static MountState state;
+    return state;
+}
+
+template <typename Table>
+SchemaEntity schemaEntityOf()
+{
+    return {Table::actualTableName(), Table::createTableStatement()};
+}
+
+} // namespace
+
+AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection) : _connection(std::move(connection))
+{
+    _connection->setMigration(&AppDatabase::migrate);
+}
+
+AppDatabase::~AppDatabase() = default;
+
+std::unique_ptr<DatabaseConnection> AppDatabase::openConnectionIn(const QString &workspaceFolder)
+{
+    return std::make_unique<DatabaseConnection>(workspaceFolder, databaseFileName);
+}
+
+std::shared_ptr<AppDatabase> AppDatabase::forWorkspaceFolder(const QString &workspaceFolder)
+{
+    return std::make_shared<AppDatabase>(openConnectionIn(workspaceFolder));
+}
+
+const std::vector<SchemaEntity> &AppDatabase::allSchemaEntities()
+{
+    static const std::vector<SchemaEntity> entities{
+        schemaEntityOf<CheckDetailsEntityTable>(),   schemaEntityOf<MediaEntityTable>(),
+        schemaEntityOf<CheckGroupsEntityTable>(),    schemaEntityOf<InvoiceDetailsEntityTable>(),
+        schemaEntityOf<InvoiceGroupsEntityTable>(),  schemaEntityOf<PrintConfigEntityTable>(),
+        schemaEntityOf<NotificationEntityTable>(),   schemaEntityOf<OperationLogEntityTable>(),
+    };
+    return entities;
+}
+
+CheckDetailsEntityTable AppDatabase::checkDetailsEntity() const { return {}; }
+MediaEntityTable AppDatabase::mediaEntity() const { return {}; }
+CheckGroupsEntityTable AppDatabase::checkGroupsEntity() const { return {}; }
+InvoiceDetailsEntityTable AppDatabase::invoiceDetailsEntity() const { return {}; }
+InvoiceGroupsEntityTable AppDatabase::invoiceGroupsEntity() const { return {}; }
+PrintConfigEntityTable AppDatabase::printConfigEntity() const { return {}; }
+NotificationEntityTable AppDatabase::notificationEntity() const { return {}; }
+OperationLogEntityTable AppDatabase::operationLogEntity() const { return {}; }
+
+void AppDatabase::migrate(QueryExecutor &raw, SQLite::Database &db)
+{
+    const int stored = db.execAndGet("PRAGMA user_version").getInt();
+    if (stored == schemaVersion)
+        return;
+    if (stored != 0) {
+        // A newer schema (or a damaged header): stamping it back would make this version write
+        // rows the newer one does not expect, so the file is refused and left untouched.
+        throw DatabaseStateError(
+            QStringLiteral("The workspace database %1 has schema version %2, but this version of the application "
+                           "only reads schema version %3. It was written by a newer version and is left unchanged.")
+                .arg(QString::fromStdString(db.getFilename()))
+                .arg(stored)
+                .arg(schemaVersion)
+                .toStdString());
+    }
+    // A new file: the eight tables and the version in one transaction, so a failure leaves no
+    // half-made schema behind.
+    raw.beginTransaction();
+    try {
+        for (const SchemaEntity &entity : allSchemaEntities())
+            raw.runCustom(entity.createStatement, {});
+        raw.runCustom(QStringLiteral("PRAGMA user_version = %1;").arg(schemaVersion), {});
+        raw.commitTransaction();
+    } catch (...) {
+        try {
+            raw.rollbackTransaction();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+// --- process-wide state -------------------------------------------------------------------------
+
+std::shared_ptr<AppDatabase> AppDatabase::appDB()
+{
+    if (!mount().db)
+        throw DatabaseStateError("AppDatabase.appDB read before a workspace was mounted. "
+                                 "WorkspaceManager.bootstrap() must complete before any database access.");
+    return mount().db;
+}
+
+bool AppDatabase::isMounted() { return mount().db != nullptr; }
+
+void AppDatabase::publish(std::shared_ptr<AppDatabase> db, const QString &folder)
+{
+    mount().db = std::move(db);
+    mount().folder = folder;
+}
+
+void AppDatabase::unpublish()
+{
+    mount().db.reset();
+    mount().folder.reset();
+}
+
+std::optional<QString> AppDatabase::mountedFolder() { return mount().folder; }
+
+bool AppDatabase::operationLogAllowed() { return mount().operationLogAllowed; }
+void AppDatabase::setOperationLogAllowed(bool allowed) { mount().operationLogAllowed = allowed; }
+
+std::optional<QString> AppDatabase::workspaceMediaDir() { return mount().mediaDir; }
+void AppDatabase::setWorkspaceMediaDir(const QString &dir) { mount().mediaDir = dir; }
+
+void AppDatabase::setCurrentWorkspaceFolderHook(CurrentWorkspaceFolderHook hook)
+{
+    mount().currentFolder = std::move(hook);
+}
+
+QString AppDatabase::dbFolderPath()
+{
+    if (mount().folder)
+        return *mount().folder;
+    if (!mount().currentFolder)
+        throw DatabaseStateError("WorkspaceManager used before WorkspaceManager.bootstrapApp().");
+    if (const auto folder = mount().currentFolder()) {
+        QDir().mkpath(*folder);
+        return *folder;
+    }
+    throw DatabaseStateError("dbFolderPath() called before a workspace was mounted.");
+}
+
+// --- statements ---------------------------------------------------------------------------------
+
+SqlRows AppDatabase::select(const QString &sql, const SqlArgs &args)
+{
+    return _connection->executor().runSelect(sql, args);
+}
+
+qint64 AppDatabase::insert(const QString &sql, const SqlArgs &args)
+{
+    return _connection->executor().runInsert(sql, args);
+}
+
+qint64 AppDatabase::update(const QString &sql, const SqlArgs &args)
+{
+    return _connection->executor().runUpdate(sql, args);
+}
+
+qint64 AppDatabase::remove(const QString &sql, const SqlArgs &args)
+{
+    return _connection->executor().runDelete(sql, args);
+}
+
+void AppDatabase::customStatement(const QString &sql, const SqlArgs &args)
+{
+    _connection->executor().runCustom(sql, args);
+}
+
+void AppDatabase::batch(const std::vector<BatchStatement> &statements)
+{
+    transaction([&] { _connection->executor().runBatched(statements); });
+}
+
+void AppDatabase::begin()
+{
+    QueryExecutor &ex = _connection->executor();
+    const int depth = _connection->transactionDepth;
+    if (depth == 0)
+        ex.beginTransaction();
+    else
+        ex.runCustom(QStringLiteral("SAVEPOINT korvel_sp%1").arg(depth), {});
+    _connection->transactionDepth = depth + 1;
+}
+
+void AppDatabase::commit()
+{
+    QueryExecutor &ex = _connection->executor();
+    const int depth = _connection->transactionDepth - 1;
+    if (depth == 0)
+        ex.commitTransaction();
+    else
+        ex.runCustom(QStringLiteral("RELEASE SAVEPOINT korvel_sp%1").arg(depth), {});
+    _connection->transactionDepth = depth;
+}
+
+void AppDatabase::rollback()
+{
+    const int depth = _connection->transactionDepth - 1;
+    _connection->transactionDepth = depth;
+    try {
+        QueryExecutor &ex = _connection->executor();
+        if (depth == 0) {
+            ex.rollbackTransaction();
+        } else {
+            ex.runCustom(QStringLiteral("ROLLBACK TO SAVEPOINT korvel_sp%1").arg(depth), {});
+            ex.runCustom(QStringLiteral("RELEASE SAVEPOINT korvel_sp%1").arg(depth), {});
+        }
+    } catch (...) {
+        // The error that caused the rollback is the one the caller must see.
+    }
+}
+
+void AppDatabase::close()
+{
+    _connection->close();
+}
+
+} // namespace korvel

@@ -1,0 +1,81 @@
+#pragma once
+// Queries of "CheckGroups" besides the generic ones: groups with their live cheques and image,
+// searched, filtered by colour and by ranges over their raas, sorted in SQL or in memory; the
+// computed report column "_raasCheck"; the highest order; the copy and the delete of a group
+// together with its cheques.
+#include "database/dao/check_dao.h"
+#include "database/dao/group_dao_base.h"
+#include "database/table/field_traits.h"
+#include "database/tables/check_groups_entity_table.h"
+#include "model/cheque_group_list_model.h"
+#include "model/cheque_group_sort_type.h"
+#include "model/grid_cheque_group_sort_type.h"
+#include "model/range_model.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace korvel {
+
+// The optional filters of the cheque group list; an absent or open range passes every group.
+struct ChequeGroupListFilters {
+    std::optional<RangeModel<QDateTime>> raasDateRange;
+    std::optional<RangeModel<double>> priceSumRange;
+    std::optional<RangeModel<qint64>> chequeCountRange;
+    std::optional<QList<ColorTagType>> colors; // empty: every colour
+};
+
+// The ranges of the cheque group grid; a group without a start date passes the offset range and
+// one without an interest percent passes the interest range.
+struct GridChequeGroupRanges {
+    RangeModel<QDateTime> offsetDateRange;
+    RangeModel<QDateTime> raasDateRange;
+    RangeModel<double> priceSumRange;
+    RangeModel<double> interestRange;
+    RangeModel<qint64> chequeCountRange;
+};
+
+class CheckGroupDao : public GroupDaoBase<CheckGroupsEntityTable, CheckDao> {
+public:
+    using GroupDaoBase::GroupDaoBase;
+
+    // Live groups matching the search text (name, payee, description, colour label, or a live
+    // cheque's description; literal, ASCII case ignored) and the colours, sorted, then filtered by
+    // the ranges. A stored group that cannot be read is left out and logged; a group without a
+    // raas (no cheques, or no start date while not advanced) has raas date 0.
+    std::vector<ChequeGroupListModel> getCheckGroupsWithChecks(const std::optional<QString> &searchText,
+                                                               std::optional<ChequeGroupSortType> sortType,
+                                                               bool ascending,
+                                                               const ChequeGroupListFilters &filters = {});
+
+    // Live groups whose name, payee or colour label matches the text, sorted, then filtered.
+    std::vector<ChequeGroupListModel> getGridCheckGroupsWithChecks(const QString &searchText,
+                                                                   std::optional<GridChequeGroupSortType> sortType,
+                                                                   bool ascending,
+                                                                   const GridChequeGroupRanges &ranges = {});
+
+    // The group of that uuid, deleted or not, with its live cheques; throws when there is no such
+    // row or it cannot be read.
+    ChequeGroupListModel getCheckGroupsWithChecksById(const QString &uuid);
+
+    // Replaces each row's "_raasCheck" (a group uuid) with the group's raas values: dayCount,
+    // headDate, interestPercent, totalPrice, interest, priceSum; null for a null, unknown or
+    // unreadable uuid and for a group without a start date. Nothing happens when there are no rows
+    // or the first has no such column; throws only when no workspace is mounted.
+    static void computedColumnRaasCheck(std::vector<OrderedJson> &rows);
+
+
+
+    // copyOne and the copy of its live cheques, in one transaction: all or nothing.
+    std::optional<QString> copyWithCheques(const QString &uuid) { return copyWithRows(uuid); }
+
+    // Marks each group and all their live cheques deleted (is_deleted and changed_at only), in one
+    // transaction; throws, changing nothing, when one of them is not a live group. Returns the
+    // number of cheques marked.
+    qint64 deleteWithCheques(const QStringList &uuids) { return deleteWithRows(uuids); }
+};
+
+} // namespace korvel

@@ -1,0 +1,220 @@
+#pragma once
+// Loads groups with their live detail rows and attached image. Two statements in one read
+// transaction (the groups with their Media row, then the live detail rows of those groups) joined
+// in memory by the group's uuid: the same result as one joined SELECT, without repeating every
+// group's columns once per detail row.
+#include "database/app_database.h"
+#include "database/dao/group_query_support.h"
+#include "database/tables/media_entity_table.h"
+#include "utils/korvel_utils.h"
+#include "logger/zv_logger.h"
+
+#include <QHash>
+#include <QSet>
+#include <vector>
+
+namespace korvel::group_query {
+
+// The group condition over the alias "g", with its bound values, and the ORDER BY of the groups.
+struct GroupCondition {
+    QString where;
+    SqlArgs args;
+    QString orderBy; // e.g. "\"g\".\"created_at\" ASC"; empty: database order
+};
+
+// The group condition that selects every live group.
+inline const QString &liveGroupsOnly()
+{
+    static const QString where = QStringLiteral("\"g\".\"is_deleted\" IS NOT 1");
+    return where;
+}
+
+// A loaded group with the derived values the sorts and filters read.
+template <typename Model>
+struct LoadedGroup {
+    Model model;
+    qint64 count = 0;                   // live detail rows
+    std::optional<double> priceSum;     // filled on demand
+    std::optional<qint64> raasDate;     // filled on demand
+};
+
+// What to do with a stored group (or one of its rows) that cannot be read.
+enum class Unreadable { skipAndLog, fail };
+
+// Traits: GroupTable, DetailTable, Model, parentColumn (the detail column naming the group),
+// logName, build(groupRecord, media) -> Model, details(Model&) -> QList<DetailRecord>&.
+template <typename Traits>
+std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, const GroupCondition &condition,
+                                                             Unreadable unreadable)
+{
+    using GroupTable = typename Traits::GroupTable;
+    using DetailTable = typename Traits::DetailTable;
+    using Model = typename Traits::Model;
+
+    static const int groupColumns = columnCount<GroupTable>();
+    static const int groupUuid = columnIndex<GroupTable>("uuid");
+    static const int mediaUuid = groupColumns + columnIndex<MediaEntityTable>("uuid");
+    static const int detailParent = columnIndex<DetailTable>(Traits::parentColumn);
+    static const QString groupTable = quoteIdentifier(QString::fromLatin1(GroupTable::sqlName));
+    static const QString groupSql = QStringLiteral("SELECT ") + columnList<GroupTable>(QStringLiteral("g")) +
+                                    QStringLiteral(", ") + columnList<MediaEntityTable>(QStringLiteral("m")) +
+                                    QStringLiteral(" FROM ") + groupTable +
+                                    QStringLiteral(" AS \"g\" LEFT OUTER JOIN \"Media\" AS \"m\" ON \"m\".\"uuid\" = "
+                                                   "\"g\".\"media_id\" WHERE ");
+    static const QString detailSql =
+        QStringLiteral("SELECT ") + columnList<DetailTable>(QStringLiteral("d")) + QStringLiteral(" FROM ") +
+        quoteIdentifier(QString::fromLatin1(DetailTable::sqlName)) +
+        QStringLiteral(" AS \"d\" WHERE \"d\".\"is_deleted\" IS NOT 1 AND \"d\".") +
+        quoteIdentifier(QString::fromLatin1(Traits::parentColumn)) + QStringLiteral(" IN (SELECT \"g\".\"uuid\" FROM ") +
+        groupTable + QStringLiteral(" AS \"g\" WHERE ");
+
+    QString groupQuery = groupSql + condition.where;
+    if (!condition.orderBy.isEmpty())
+        groupQuery += QStringLiteral(" ORDER BY ") + condition.orderBy;
+    // Every live group: scan the live rows and let the join in memory drop those of deleted
+    // groups, instead of having SQLite build and probe a set of every group's uuid.
+    static const QString allLiveRowsSql =
+        QStringLiteral("SELECT ") + columnList<DetailTable>(QStringLiteral("d")) + QStringLiteral(" FROM ") +
+        quoteIdentifier(QString::fromLatin1(DetailTable::sqlName)) + QStringLiteral(" AS \"d\" WHERE \"d\".\"is_deleted\" IS NOT 1");
+    const bool everyLiveGroup = condition.where == liveGroupsOnly() && condition.args.empty();
+    const QString detailQuery = everyLiveGroup ? allLiveRowsSql : detailSql + condition.where + QLatin1Char(')');
+
+    SqlRows groupRows, detailRows;
+    db.transaction([&] {
+        groupRows = db.select(groupQuery, condition.args);
+        detailRows = db.select(detailQuery, everyLiveGroup ? SqlArgs() : condition.args);
+    });
+
+    std::vector<LoadedGroup<Model>> groups;
+    groups.reserve(groupRows.size());
+    QHash<QString, qsizetype> indexByUuid;
+    indexByUuid.reserve(qsizetype(groupRows.size()));
+    QSet<QString> unreadableGroups;
+
+    auto report = [&](const SqlRow &row, int uuidColumn, const std::exception &e) {
+        const QString uuid = sqlValueText(row.at(uuidColumn));
+        if (unreadable == Unreadable::fail)
+            throw;
+        ZvLogger::warning(QStringLiteral("Skipped a stored %1 that cannot be read").arg(QLatin1String(Traits::logName)),
+                          QStringLiteral("Database"), QString::fromUtf8(e.what()), {{QStringLiteral("uuid"), uuid}});
+        unreadableGroups.insert(uuid);
+    };
+
+    for (const SqlRow &row : groupRows) {
+        try {
+            auto record = readRecordAt<GroupTable>(row, 0);
+            std::optional<MediaModel> media;
+            if (!isSqlNull(row.at(mediaUuid)))
+                media = readRecordAt<MediaEntityTable>(row, groupColumns);
+            indexByUuid.insert(record.uuid, qsizetype(groups.size()));
+            groups.emplace_back().model = Traits::build(std::move(record), std::move(media));
+        } catch (const std::exception &e) {
+            report(row, groupUuid, e);
+        }
+    }
+
+    // Find each row's group once, then size every group's list before filling it.
+    std::vector<qsizetype> parentOf(detailRows.size(), -1);
+    std::vector<qsizetype> rowCounts(groups.size(), 0);
+    for (std::size_t i = 0; i < detailRows.size(); ++i) {
+        const QString *parentId = std::get_if<QString>(&detailRows[i].at(detailParent));
+        if (!parentId)
+            continue;
+        const auto it = indexByUuid.constFind(*parentId);
+        if (it == indexByUuid.cend())
+            continue;
+        parentOf[i] = *it;
+        ++rowCounts[std::size_t(*it)];
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        Traits::details(groups[g].model).reserve(rowCounts[g]);
+
+    for (std::size_t i = 0; i < detailRows.size(); ++i) {
+        if (parentOf[i] < 0)
+            continue;
+        LoadedGroup<Model> &group = groups[std::size_t(parentOf[i])];
+        try {
+            Traits::details(group.model).append(readRecordAt<DetailTable>(detailRows[i], 0));
+            ++group.count;
+        } catch (const std::exception &e) {
+            // A group with a row that cannot be read would show a wrong sum and raas: leave it out.
+            report(detailRows[i], detailParent, e);
+        }
+    }
+
+    if (!unreadableGroups.isEmpty()) {
+        std::erase_if(groups, [&](const LoadedGroup<Model> &g) { return unreadableGroups.contains(Traits::id(g.model)); });
+    }
+    return groups;
+}
+
+template <typename Traits>
+void fillPriceSums(std::vector<LoadedGroup<typename Traits::Model>> &groups)
+{
+    for (auto &g : groups) {
+        if (!g.priceSum)
+            g.priceSum = exactPriceSum(Traits::details(g.model));
+    }
+}
+
+// The in-memory sort keys the lists and grids share.
+enum class MemoryKey { raasDate, priceSum, name, payee, count };
+
+// Sorts by the key; fillRaas(groups) gives every group its raas date first when the key needs it.
+template <typename Traits, typename FillRaas>
+void sortInMemory(std::vector<LoadedGroup<typename Traits::Model>> &groups, MemoryKey key, bool ascending,
+                  FillRaas fillRaas)
+{
+    switch (key) {
+    case MemoryKey::raasDate:
+        fillRaas(groups);
+        sortByIndex(groups, ascending, [&](int a, int b) { return *groups[a].raasDate < *groups[b].raasDate; });
+        break;
+    case MemoryKey::priceSum:
+        fillPriceSums<Traits>(groups);
+        sortByIndex(groups, ascending, [&](int a, int b) { return *groups[a].priceSum < *groups[b].priceSum; });
+        break;
+    case MemoryKey::name:
+        sortByIndex(groups, ascending, [&](int a, int b) {
+            return KorvelUtils::persianCompare(groups[a].model.name, groups[b].model.name) < 0;
+        });
+        break;
+    case MemoryKey::payee:
+        sortByIndex(groups, ascending, [&](int a, int b) {
+            return KorvelUtils::persianCompare(groups[a].model.payee, groups[b].model.payee) < 0;
+        });
+        break;
+    case MemoryKey::count:
+        sortByIndex(groups, ascending, [&](int a, int b) { return groups[a].count < groups[b].count; });
+        break;
+    }
+}
+
+template <typename Model>
+std::vector<Model> modelsOf(std::vector<LoadedGroup<Model>> &groups)
+{
+    std::vector<Model> out;
+    out.reserve(groups.size());
+    for (auto &g : groups)
+        out.push_back(std::move(g.model));
+    return out;
+}
+
+template <typename T>
+bool isBounded(const std::optional<RangeModel<T>> &r)
+{
+    return r && !r->isOpen();
+}
+
+inline QString orderBy(const char *column, bool ascending)
+{
+    return QStringLiteral("\"g\".\"%1\" %2")
+        .arg(QLatin1String(column), ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+}
+
+// The text condition over the given group columns (and, when detailTable is given, the
+// descriptions of the group's live rows), ANDed in front of the liveness test.
+GroupCondition searchCondition(const std::optional<QString> &pattern, const QStringList &columns,
+                               const char *detailTable = nullptr, const char *parentColumn = nullptr);
+
+} // namespace korvel::group_query

@@ -1,0 +1,182 @@
+#include "database/dao/invoice_group_dao.h"
+
+#include "calculators/factor_raas_calculator.h"
+#include "global/raas_settings.h"
+#include "database/dao/created_by_stamp.h"
+#include "database/dao/group_loader.h"
+#include "database/dao/group_rows.h"
+#include "database/dao/invoice_dao.h"
+
+namespace korvel {
+
+namespace {
+
+using namespace group_query;
+
+struct FactorGroupTraits {
+    using GroupTable = InvoiceGroupsEntityTable;
+    using DetailTable = InvoiceDetailsEntityTable;
+    using Model = FactorGroupListModel;
+    static constexpr const char *parentColumn = "invoice_group_id";
+    static constexpr const char *logName = "invoice group";
+
+    static Model build(InvoiceGroupsModel &&r, std::optional<MediaModel> &&media)
+    {
+        Model m;
+        m.factorGroupId = std::move(r.uuid);
+        m.createdAt = r.createdAt;
+        m.name = std::move(r.name);
+        m.payee = std::move(r.payee);
+        m.discardWeight = r.discardWeight;
+        m.description = std::move(r.description);
+        m.order = r.order;
+        m.colorId = r.colorId;
+        m.colorLabel = std::move(r.colorLabel);
+        m.media = std::move(media);
+        m.importedFrom = r.importedFrom;
+        return m;
+    }
+    static QList<InvoiceDetailsModel> &details(Model &m) { return m.invoices; }
+    static const QList<InvoiceDetailsModel> &details(const Model &m) { return m.invoices; }
+    static const QString &id(const Model &m) { return m.factorGroupId; }
+};
+
+using Loaded = LoadedGroup<FactorGroupListModel>;
+
+void fillRaasDates(std::vector<Loaded> &groups)
+{
+    const FactorRaasOptions options = RaasSettings::factorOptions();
+    for (Loaded &g : groups) {
+        if (!g.raasDate)
+            g.raasDate = FactorRaasCalculator::fromInvoiceGroup(g.model, options).headDate();
+    }
+}
+
+void sortGroups(std::vector<Loaded> &groups, MemoryKey key, bool ascending)
+{
+    sortInMemory<FactorGroupTraits>(groups, key, ascending, fillRaasDates);
+}
+
+// Keeps the groups within the three ranges (each absent or open range passes every group).
+void filterByRanges(std::vector<Loaded> &groups, const std::optional<RangeModel<qint64>> &countRange,
+                    const std::optional<RangeModel<QDateTime>> &raasDateRange,
+                    const std::optional<RangeModel<double>> &priceSumRange)
+{
+    const auto raasRange = toMsRange(raasDateRange);
+    if (isBounded(raasRange))
+        fillRaasDates(groups);
+    if (isBounded(priceSumRange))
+        fillPriceSums<FactorGroupTraits>(groups);
+    std::erase_if(groups, [&](const Loaded &g) {
+        return !(passes(countRange, g.count) && passes(raasRange, g.raasDate.value_or(0)) &&
+                 passes(priceSumRange, g.priceSum.value_or(0)));
+    });
+}
+
+} // namespace
+
+std::vector<FactorGroupListModel> InvoiceGroupDao::getFactorGroupsWithFactors(const std::optional<QString> &searchText,
+                                                                              std::optional<FactorGroupSortType> sortType,
+                                                                              bool ascending,
+                                                                              const FactorGroupListFilters &filters)
+{
+    GroupCondition condition =
+        searchCondition(likePattern(searchText),
+                        {QStringLiteral("name"), QStringLiteral("payee"), QStringLiteral("description"),
+                         QStringLiteral("color_label")},
+                        "InvoiceDetails", FactorGroupTraits::parentColumn);
+    if (filters.colors && !filters.colors->isEmpty()) {
+        const QStringList names = colorNames(*filters.colors);
+        condition.where += QStringLiteral(" AND \"g\".\"color_id\" IN (%1)").arg(placeholders(names.size()));
+        for (const QString &name : names)
+            condition.args.push_back(name);
+    }
+    if (sortType == FactorGroupSortType::createdDate)
+        condition.orderBy = orderBy("created_at", ascending);
+
+    std::vector<Loaded> groups = loadGroups<FactorGroupTraits>(*_db, condition, Unreadable::skipAndLog);
+
+    if (sortType) {
+        switch (*sortType) {
+        case FactorGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending); break;
+        case FactorGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending); break;
+        case FactorGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending); break;
+        case FactorGroupSortType::createdDate: break;
+        }
+    }
+
+    if (filters.factorCountRange)
+        filterByRanges(groups, filters.factorCountRange, filters.raasDateRange, filters.priceSumRange);
+    return modelsOf<FactorGroupListModel>(groups);
+}
+
+std::vector<FactorGroupListModel> InvoiceGroupDao::getFactorGroupsGridWithFactors(
+    const RangeModel<qint64> &factorCountRange, bool ascending, const RangeModel<double> &priceSumRange,
+    const RangeModel<QDateTime> &raasDateRange, std::optional<FactorGroupGridSortType> sortType, const QString &searchText)
+{
+    GroupCondition condition = searchCondition(
+        likePattern(searchText), {QStringLiteral("name"), QStringLiteral("payee"), QStringLiteral("color_label")});
+    if (sortType == FactorGroupGridSortType::createdDate)
+        condition.orderBy = orderBy("created_at", ascending);
+
+    std::vector<Loaded> groups = loadGroups<FactorGroupTraits>(*_db, condition, Unreadable::skipAndLog);
+
+    if (sortType) {
+        switch (*sortType) {
+        case FactorGroupGridSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending); break;
+        case FactorGroupGridSortType::name: sortGroups(groups, MemoryKey::name, ascending); break;
+        case FactorGroupGridSortType::payee: sortGroups(groups, MemoryKey::payee, ascending); break;
+        case FactorGroupGridSortType::factorCount: sortGroups(groups, MemoryKey::count, ascending); break;
+        case FactorGroupGridSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending); break;
+        case FactorGroupGridSortType::createdDate: break;
+        }
+    }
+
+    filterByRanges(groups, factorCountRange, raasDateRange, priceSumRange);
+    return modelsOf<FactorGroupListModel>(groups);
+}
+
+FactorGroupListModel InvoiceGroupDao::getFactorGroupsWithFactorsById(const QString &uuid)
+{
+    GroupCondition condition{QStringLiteral("\"g\".\"uuid\" = ? AND \"g\".\"is_deleted\" = ?"), {uuid, qint64(0)}, {}};
+    std::vector<Loaded> groups = loadGroups<FactorGroupTraits>(*_db, condition, Unreadable::fail);
+    if (groups.empty())
+        throw DatabaseStateError("No element");
+    return std::move(groups.front().model);
+}
+
+void InvoiceGroupDao::computedComlumnRaasInvoice(std::vector<OrderedJson> &rows)
+{
+    static const std::string column = "_raasInvoice";
+    if (rows.empty() || !rows.front().is_object() || !rows.front().contains(column))
+        return;
+    InvoiceGroupDao dao(AppDatabase::appDB());
+    for (OrderedJson &row : rows) {
+        if (!row.is_object() || !row.contains(column))
+            continue;
+        OrderedJson &cell = row[column];
+        try {
+            if (!cell.is_string()) {
+                cell = nullptr;
+                continue;
+            }
+            const FactorGroupListModel group =
+                dao.getFactorGroupsWithFactorsById(QString::fromStdString(cell.get<std::string>()));
+            const FactorRaasCalculator calc = FactorRaasCalculator::fromInvoiceGroup(group);
+            if (calc.availability() == RaasAvailability::invalidNumber) {
+                cell = nullptr;
+                continue;
+            }
+            OrderedJson values = OrderedJson::object();
+            values["dayCount"] = calc.dayCount();
+            values["headDate"] = calc.headDate();
+            values["averageDate"] = calc.averageDate();
+            values["priceSum"] = calc.priceSum();
+            cell = std::move(values);
+        } catch (const std::exception &) {
+            cell = nullptr;
+        }
+    }
+}
+
+} // namespace korvel

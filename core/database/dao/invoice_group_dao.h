@@ -1,0 +1,73 @@
+#pragma once
+// Queries of "InvoiceGroups" besides the generic ones: groups with their live invoice rows and
+// image, searched, filtered by colour and by ranges over their raas, sorted in SQL or in memory;
+// the computed report column "_raasInvoice"; the highest order; the copy and the delete of a
+// group together with its rows.
+#include "database/dao/invoice_dao.h"
+#include "database/dao/group_dao_base.h"
+#include "database/table/field_traits.h"
+#include "database/tables/invoice_groups_entity_table.h"
+#include "model/factor_group_grid_sort_type.h"
+#include "model/factor_group_list_model.h"
+#include "model/factor_group_sort_type.h"
+#include "model/range_model.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace korvel {
+
+// The optional filters of the invoice group list. The three ranges come together: without
+// factorCountRange no range applies; an open range passes every group.
+struct FactorGroupListFilters {
+    std::optional<RangeModel<qint64>> factorCountRange;
+    std::optional<RangeModel<QDateTime>> raasDateRange;
+    std::optional<RangeModel<double>> priceSumRange;
+    std::optional<QList<ColorTagType>> colors; // empty: every colour
+};
+
+class InvoiceGroupDao : public GroupDaoBase<InvoiceGroupsEntityTable, InvoiceDao> {
+public:
+    using GroupDaoBase::GroupDaoBase;
+
+    // Live groups matching the search text (name, payee, description, colour label, or a live
+    // row's description; literal, ASCII case ignored) and the colours, sorted, then filtered. A
+    // stored group that cannot be read is left out and logged.
+    std::vector<FactorGroupListModel> getFactorGroupsWithFactors(const std::optional<QString> &searchText,
+                                                                 std::optional<FactorGroupSortType> sortType,
+                                                                 bool ascending,
+                                                                 const FactorGroupListFilters &filters = {});
+
+    // Live groups whose name, payee or colour label matches the text, sorted, then filtered.
+    std::vector<FactorGroupListModel> getFactorGroupsGridWithFactors(const RangeModel<qint64> &factorCountRange,
+                                                                     bool ascending,
+                                                                     const RangeModel<double> &priceSumRange,
+                                                                     const RangeModel<QDateTime> &raasDateRange,
+                                                                     std::optional<FactorGroupGridSortType> sortType,
+                                                                     const QString &searchText);
+
+    // The live group of that uuid with its live rows; throws for a deleted, unknown or unreadable
+    // group.
+    FactorGroupListModel getFactorGroupsWithFactorsById(const QString &uuid);
+
+    // Replaces each row's "_raasInvoice" (a group uuid) with the group's raas values: dayCount,
+    // headDate, averageDate, priceSum; null for a null, unknown, deleted or unreadable uuid.
+    // Nothing happens when there are no rows or the first has no such column; throws only when no
+    // workspace is mounted.
+    static void computedComlumnRaasInvoice(std::vector<OrderedJson> &rows);
+
+
+
+    // copyOne and the copy of its live rows, in one transaction: all or nothing.
+    std::optional<QString> copyWithFactors(const QString &uuid) { return copyWithRows(uuid); }
+
+    // Marks each group and all their live rows deleted (is_deleted and changed_at only), in one
+    // transaction; throws, changing nothing, when one of them is not a live group. Returns the
+    // number of rows marked.
+    qint64 deleteWithFactors(const QStringList &uuids) { return deleteWithRows(uuids); }
+};
+
+} // namespace korvel

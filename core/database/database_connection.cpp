@@ -1,0 +1,95 @@
+#include "database/database_connection.h"
+
+#include "database/database_errors.h"
+#include "database/operation_log/database_log_interceptor.h"
+#include "database/sqlite_executor.h"
+
+#include <QDir>
+#include <SQLiteCpp/Database.h>
+
+namespace korvel {
+
+namespace {
+DatabaseConnection::InterceptorFactory &factorySlot()
+{
+    // Every workspace connection gets its own statement interceptor unless told otherwise.
+    static DatabaseConnection::InterceptorFactory factory = [](QueryExecutor &inner) -> std::unique_ptr<QueryExecutor> {
+        return std::make_unique<DatabaseLogInterceptor>(inner);
+    };
+    return factory;
+}
+} // namespace
+
+DatabaseConnection::DatabaseConnection(QString workspaceFolder, QString fileName)
+    : _folder(std::move(workspaceFolder)), _fileName(std::move(fileName))
+{
+}
+
+DatabaseConnection::~DatabaseConnection() = default;
+
+QString DatabaseConnection::filePath() const { return QDir(_folder).filePath(_fileName); }
+
+void DatabaseConnection::setInterceptorFactory(InterceptorFactory factory) { factorySlot() = std::move(factory); }
+
+const DatabaseConnection::InterceptorFactory &DatabaseConnection::interceptorFactory() { return factorySlot(); }
+
+QueryExecutor &DatabaseConnection::executor()
+{
+    if (_closed)
+        throw DatabaseStateError("The workspace database was closed and cannot run statements any more.");
+    if (_openFailure)
+        std::rethrow_exception(_openFailure);
+    if (!_db) {
+        try {
+            open();
+        } catch (...) {
+            _openFailure = std::current_exception();
+            _front.reset();
+            _raw.reset();
+            _db.reset(); // a refused file is left exactly as it was found
+            throw;
+        }
+    }
+    return *_front;
+}
+
+void DatabaseConnection::open()
+{
+    if (!QDir().mkpath(_folder))
+        throw DatabaseStateError("Cannot create the workspace folder " + _folder.toStdString());
+    // All database work runs on the event loop thread, so the connection needs no mutex of its own.
+    _db = std::make_unique<SQLite::Database>(filePath().toStdString(),
+                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+    _raw = std::make_unique<SqliteExecutor>(*_db);
+    if (const auto &factory = interceptorFactory())
+        _front = factory(*_raw);
+    if (_migration)
+        _migration(*_raw, *_db);
+    if (!_front) {
+        // Without an interceptor the raw executor serves directly.
+        struct Passthrough final : QueryExecutor {
+            explicit Passthrough(QueryExecutor &i) : inner(i) {}
+            QueryExecutor &inner;
+            SqlRows runSelect(const QString &s, const SqlArgs &a) override { return inner.runSelect(s, a); }
+            qint64 runInsert(const QString &s, const SqlArgs &a) override { return inner.runInsert(s, a); }
+            qint64 runUpdate(const QString &s, const SqlArgs &a) override { return inner.runUpdate(s, a); }
+            qint64 runDelete(const QString &s, const SqlArgs &a) override { return inner.runDelete(s, a); }
+            void runCustom(const QString &s, const SqlArgs &a) override { inner.runCustom(s, a); }
+            void runBatched(const std::vector<BatchStatement> &b) override { inner.runBatched(b); }
+            void beginTransaction() override { inner.beginTransaction(); }
+            void commitTransaction() override { inner.commitTransaction(); }
+            void rollbackTransaction() override { inner.rollbackTransaction(); }
+        };
+        _front = std::make_unique<Passthrough>(*_raw);
+    }
+}
+
+void DatabaseConnection::close()
+{
+    _closed = true;
+    _front.reset();
+    _raw.reset();
+    _db.reset();
+}
+
+} // namespace korvel

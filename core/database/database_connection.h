@@ -1,0 +1,66 @@
+#pragma once
+// The connection to one workspace database file. It opens itself at its first statement: creates
+// the folder and the file, puts the statement interceptor in front of SQLite and runs the
+// migration; until then mounting a workspace costs no file access.
+#include "database/query_executor.h"
+
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace SQLite {
+class Database;
+}
+
+namespace korvel {
+
+class DatabaseConnection {
+public:
+    // Wraps the raw SQLite executor in the interceptor that every data-access statement passes.
+    using InterceptorFactory = std::function<std::unique_ptr<QueryExecutor>(QueryExecutor &inner)>;
+    // Runs on the raw connection (never through the interceptor) right after the file opened.
+    using Migration = std::function<void(QueryExecutor &raw, SQLite::Database &db)>;
+
+    DatabaseConnection(QString workspaceFolder, QString fileName);
+    ~DatabaseConnection();
+    DatabaseConnection(const DatabaseConnection &) = delete;
+    DatabaseConnection &operator=(const DatabaseConnection &) = delete;
+
+    QString folder() const { return _folder; }
+    QString filePath() const;
+    bool isOpen() const { return _db != nullptr; }
+    bool isClosed() const { return _closed; }
+
+    void setMigration(Migration migration) { _migration = std::move(migration); }
+
+    // The executor in front of the connection, opening the connection first when needed. Throws the
+    // opening's error (now and at every later call) when opening or migrating failed, and a
+    // DatabaseStateError once the connection was closed.
+    QueryExecutor &executor();
+
+    // Closes the file. A closed connection is never reopened.
+    void close();
+
+    // Nesting depth of AppDatabase::transaction on this connection.
+    int transactionDepth = 0;
+
+    // Process-wide: how each newly opened connection builds its interceptor (by default the
+    // DatabaseLogInterceptor; an empty factory sends statements straight to SQLite).
+    static void setInterceptorFactory(InterceptorFactory factory);
+    static const InterceptorFactory &interceptorFactory();
+
+private:
+    void open();
+
+    QString _folder;
+    QString _fileName;
+    std::unique_ptr<SQLite::Database> _db;
+    std::unique_ptr<QueryExecutor> _raw;
+    std::unique_ptr<QueryExecutor> _front;
+    Migration _migration;
+    std::exception_ptr _openFailure;
+    bool _closed = false;
+};
+
+} // namespace korvel

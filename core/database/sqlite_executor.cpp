@@ -1,0 +1,157 @@
+#include "database/sqlite_executor.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace korvel {
+
+namespace {
+
+void bindAll(SQLite::Statement &stmt, const SqlArgs &args)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const int index = int(i) + 1;
+        const SqlValue &v = args[i];
+        if (const auto *n = std::get_if<qint64>(&v))
+            stmt.bind(index, int64_t(*n));
+        else if (const auto *d = std::get_if<double>(&v))
+            stmt.bind(index, *d);
+        else if (const auto *s = std::get_if<QString>(&v))
+            stmt.bind(index, s->toStdString());
+        else if (const auto *b = std::get_if<QByteArray>(&v))
+            stmt.bind(index, static_cast<const void *>(b->constData()), int(b->size()));
+        else
+            stmt.bind(index);
+    }
+}
+
+void bindAllRaw(sqlite3 *h, sqlite3_stmt *stmt, const SqlArgs &args)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const int index = int(i) + 1;
+        const SqlValue &v = args[i];
+        int rc = SQLITE_OK;
+        if (const auto *n = std::get_if<qint64>(&v)) {
+            rc = sqlite3_bind_int64(stmt, index, sqlite3_int64(*n));
+        } else if (const auto *d = std::get_if<double>(&v)) {
+            rc = sqlite3_bind_double(stmt, index, *d);
+        } else if (const auto *s = std::get_if<QString>(&v)) {
+            const QByteArray utf8 = s->toUtf8();
+            rc = sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        } else if (const auto *b = std::get_if<QByteArray>(&v)) {
+            rc = sqlite3_bind_blob(stmt, index, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_null(stmt, index);
+        }
+        if (rc != SQLITE_OK)
+            throw SQLite::Exception(h, rc);
+    }
+}
+
+SqlValue rawCell(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_TEXT: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        return QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
+    }
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+        return QByteArray(p, sqlite3_column_bytes(stmt, i));
+    }
+    default:
+        return std::monostate{};
+    }
+}
+
+} // namespace
+
+SqlRows SqliteExecutor::runSelect(const QString &sql, const SqlArgs &args)
+{
+    // Reads go through SQLite's own API: list loads read tens of thousands of cells, and the
+    // wrapper's per-cell column objects (a shared handle each, one type query per accessor)
+    // cost more than the scan itself. Errors are raised as the same exception type as before.
+    sqlite3 *h = _db.getHandle();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr); rc != SQLITE_OK)
+        throw SQLite::Exception(h, rc);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, &sqlite3_finalize);
+    bindAllRaw(h, raw, args);
+
+    SqlRows rows;
+    std::shared_ptr<QStringList> names;
+    const int n = sqlite3_column_count(raw);
+    for (;;) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            throw SQLite::Exception(h, rc);
+        if (!names) {
+            auto list = std::make_shared<QStringList>();
+            list->reserve(n);
+            for (int i = 0; i < n; ++i)
+                list->append(QString::fromUtf8(sqlite3_column_name(raw, i)));
+            names = std::move(list);
+        }
+        std::vector<SqlValue> values;
+        values.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            values.push_back(rawCell(raw, i));
+        rows.emplace_back(names, std::move(values));
+    }
+    return rows;
+}
+
+qint64 SqliteExecutor::runChanging(const QString &sql, const SqlArgs &args)
+{
+    SQLite::Statement stmt(_db, sql.toStdString());
+    bindAll(stmt, args);
+    return stmt.exec();
+}
+
+qint64 SqliteExecutor::runInsert(const QString &sql, const SqlArgs &args)
+{
+    runChanging(sql, args);
+    return qint64(_db.getLastInsertRowid());
+}
+
+qint64 SqliteExecutor::runUpdate(const QString &sql, const SqlArgs &args) { return runChanging(sql, args); }
+
+qint64 SqliteExecutor::runDelete(const QString &sql, const SqlArgs &args) { return runChanging(sql, args); }
+
+void SqliteExecutor::runCustom(const QString &sql, const SqlArgs &args)
+{
+    if (args.empty()) {
+        _db.exec(sql.toStdString());
+        return;
+    }
+    runChanging(sql, args);
+}
+
+void SqliteExecutor::runBatched(const std::vector<BatchStatement> &statements)
+{
+    for (const BatchStatement &s : statements) {
+        SQLite::Statement stmt(_db, s.sql.toStdString());
+        for (const SqlArgs &args : s.argSets) {
+            stmt.reset();
+            stmt.clearBindings();
+            bindAll(stmt, args);
+            stmt.exec();
+        }
+    }
+}
+
+void SqliteExecutor::beginTransaction() { _db.exec("BEGIN TRANSACTION"); }
+void SqliteExecutor::commitTransaction() { _db.exec("COMMIT TRANSACTION"); }
+void SqliteExecutor::rollbackTransaction() { _db.exec("ROLLBACK TRANSACTION"); }
+
+} // namespace korvel

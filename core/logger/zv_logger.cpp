@@ -1,0 +1,474 @@
+#include "logger/zv_logger.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <zip.h>
+
+#include "global/korvel_global.h"
+
+namespace korvel {
+
+namespace {
+
+struct LoggerState {
+    std::function<void(const QString &)> liveSink;
+    std::function<qint64()> clock;
+    QString assetsRoot;
+    bool contextFilesWritten = false;
+    bool writingContextFiles = false;
+};
+
+LoggerState &state()
+{
+    static LoggerState s;
+    return s;
+}
+
+qint64 nowMicros()
+{
+    if (state().clock)
+        return state().clock();
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Local time with milliseconds, and microseconds when they are not zero.
+QString stamp(qint64 epochMicros, const QString &pattern)
+{
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(epochMicros / 1000);
+    QString s = t.toString(pattern);
+    const qint64 micros = ((epochMicros % 1000) + 1000) % 1000;
+    if (micros != 0)
+        s += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+    return s;
+}
+
+// The debug console; the start-up sequence may silence qDebug, so the live console writes itself.
+void debugPrint(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+bool appendTo(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        debugPrint(f.errorString());
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    return f.write(bytes) == bytes.size();
+}
+
+bool replaceContent(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    return f.write(bytes) == bytes.size();
+}
+
+QString dailyFile(const QString &prefix)
+{
+    const QDate day = QDateTime::fromMSecsSinceEpoch(nowMicros() / 1000).date();
+    // QDate formats with ASCII digits whatever the UI language.
+    return ZvLogger::logFolder() + QLatin1Char('/') + prefix + QLatin1Char('_')
+           + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
+}
+
+void describeFolder(const QString &path, int depth, QString &out)
+{
+    QDir dir(path);
+    if (!dir.exists() || !dir.isReadable())
+        return;
+    QFileInfoList dirs = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const auto byLowerName = [](const QFileInfo &a, const QFileInfo &b) {
+        return a.fileName().toLower() < b.fileName().toLower();
+    };
+    std::sort(dirs.begin(), dirs.end(), byLowerName);
+    std::sort(files.begin(), files.end(), byLowerName);
+    const QString indent = QString(depth * 2, QLatin1Char(' '));
+    for (const QFileInfo &d : dirs) {
+        out += indent + QStringLiteral("+ ") + d.fileName() + QStringLiteral(" \n");
+        if (!d.fileName().startsWith(QLatin1String("TMPL")))
+            describeFolder(d.absoluteFilePath(), depth + 1, out);
+    }
+    for (const QFileInfo &f : files)
+        out += indent + QStringLiteral("- ") + f.fileName() + QStringLiteral(" (") + ZvLogger::formatBytes(f.size())
+               + QStringLiteral(") \n");
+}
+
+struct AssetNode {
+    QString name;
+    bool isFolder = false;
+    std::vector<std::unique_ptr<AssetNode>> children;
+
+    AssetNode *child(const QString &n, bool folder)
+    {
+        for (auto &c : children)
+            if (c->name == n && c->isFolder == folder)
+                return c.get();
+        children.push_back(std::make_unique<AssetNode>());
+        children.back()->name = n;
+        children.back()->isFolder = folder;
+        return children.back().get();
+    }
+};
+
+void renderAssets(const AssetNode &node, int depth, QString &out)
+{
+    const QString indent = QString(depth * 2, QLatin1Char(' '));
+    for (const auto &c : node.children) {
+        out += indent + (c->isFolder ? QStringLiteral("+ ") : QStringLiteral("- ")) + c->name + QStringLiteral(" \n");
+        if (c->isFolder)
+            renderAssets(*c, depth + 1, out);
+    }
+}
+
+QString assetsRoot()
+{
+    if (!state().assetsRoot.isEmpty())
+        return state().assetsRoot;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets");
+}
+
+void writeDeviceFile()
+{
+    const QString path = ZvLogger::logFolder() + QStringLiteral("/_deviceInfo.txt");
+    ZvDeviceLogger::loadDeviceInfo();
+    QString text;
+    for (const auto &[k, v] : ZvDeviceLogger::deviceParameters())
+        text += QStringLiteral("\n ") + k + QStringLiteral(": ") + v;
+    if (!replaceContent(path, text))
+        debugPrint(QStringLiteral("_localLogFileDeviceData failed: ") + path);
+}
+
+void writeDirectoryMap()
+{
+    const QString path = ZvLogger::logFolder() + QStringLiteral("/_directoryMap.txt");
+    if (!replaceContent(path, QString()))
+        debugPrint(QStringLiteral("printDocumentTree failed: ") + path);
+    ZvLogger::printDocumentTree(path);
+}
+
+void writeAssetMap()
+{
+    const QString root = assetsRoot();
+    QStringList manifest;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        manifest << QDir(root).relativeFilePath(it.next());
+    manifest.sort();
+    AssetNode tree;
+    for (const QString &asset : manifest) {
+        const QStringList segments = (QStringLiteral("assets/") + asset).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        AssetNode *node = &tree;
+        for (int i = 0; i + 1 < segments.size(); ++i)
+            node = node->child(segments[i], true);
+        node->child(segments.last() + QStringLiteral(" (") + ZvLogger::formatBytes(QFileInfo(root + '/' + asset).size())
+                        + QStringLiteral(")"),
+                    false);
+    }
+    QString text;
+    renderAssets(tree, 2, text);
+    if (!replaceContent(ZvLogger::logFolder() + QStringLiteral("/_assetsMap.txt"), text))
+        debugPrint(QStringLiteral("_printAssetTree failed: cannot write the asset map"));
+}
+
+} // namespace
+
+// ---- LogModel ----
+
+QString LogModel::body() const
+{
+    QString out;
+    for (const auto &[k, v] : arguments)
+        out += QStringLiteral("\n ") + k + QStringLiteral(": ") + (v.isNull() ? QStringLiteral("null") : v);
+    return out;
+}
+
+QString LogModel::toString(qint64 epochMicros) const
+{
+    return QLatin1Char('{') + stamp(epochMicros, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+           + QStringLiteral("} {Korvel Logger} ===> ") + title + body() + QLatin1Char('\n');
+}
+
+QString LogModel::toStringForApi() const { return title + body() + QLatin1Char('\n'); }
+
+// ---- writing ----
+
+void ZvLogger::log(const QString &message, const LogArgs &args) { _saveLog({message, args}); }
+
+void ZvLogger::event(const QString &message, const QString &category, const LogArgs &args)
+{
+    _saveLog({QLatin1Char('[') + category + QStringLiteral("] ") + message, args});
+}
+
+void ZvLogger::warning(const QString &message, const QString &category, const std::optional<QString> &error,
+                       const LogArgs &args)
+{
+    LogArgs all;
+    if (error)
+        all.emplace_back(QStringLiteral("cause"), *error);
+    all.insert(all.end(), args.begin(), args.end());
+    _saveLog({QStringLiteral("[WARN][") + category + QStringLiteral("] ") + message, all});
+}
+
+void ZvLogger::error(const QString &message, const QString &category, const std::optional<QString> &error,
+                     const std::optional<QString> &stackTrace, const LogArgs &args)
+{
+    LogArgs all;
+    if (error)
+        all.emplace_back(QStringLiteral("cause"), *error);
+    all.insert(all.end(), args.begin(), args.end());
+    if (stackTrace)
+        all.emplace_back(QStringLiteral("where it happened"), *stackTrace);
+    _saveLog({QStringLiteral("[ERROR][") + category + QStringLiteral("] ") + message, all});
+}
+
+void ZvLogger::logApi(const QString &message) { _saveLogApi({message, {}}); }
+
+void ZvLogger::_saveLog(const LogModel &model)
+{
+    try {
+        _publishLive(model.toString(nowMicros()));
+        if (!state().contextFilesWritten && !state().writingContextFiles)
+            _writeContextFiles();
+        if (!appendTo(dailyFile(QStringLiteral("log")), model.toString(nowMicros())))
+            debugPrint(QStringLiteral("log line lost"));
+    } catch (const std::exception &e) {
+        debugPrint(QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+}
+
+void ZvLogger::_saveLogApi(const LogModel &model)
+{
+    try {
+        _publishLive(model.toStringForApi());
+        if (!appendTo(dailyFile(QStringLiteral("logApi")), model.toStringForApi()))
+            debugPrint(QStringLiteral("api log line lost"));
+    } catch (const std::exception &e) {
+        debugPrint(QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+}
+
+void ZvLogger::_publishLive(const QString &text)
+{
+    if (!verbose())
+        return;
+    QString trimmed = text;
+    while (!trimmed.isEmpty() && trimmed.back().isSpace())
+        trimmed.chop(1);
+    if (state().liveSink)
+        state().liveSink(trimmed);
+    else
+        debugPrint(trimmed);
+}
+
+void ZvLogger::_writeContextFiles()
+{
+    state().writingContextFiles = true;
+    for (void (*step)() : {&writeDeviceFile, &writeDirectoryMap, &writeAssetMap}) {
+        try {
+            step();
+        } catch (const std::exception &e) {
+            debugPrint(QString::fromUtf8(e.what()));
+        } catch (...) {
+        }
+    }
+    state().writingContextFiles = false;
+    state().contextFilesWritten = true;
+}
+
+// ---- other operations ----
+
+void ZvLogger::initLogger() { cleanUp(); }
+
+void ZvLogger::cleanUp()
+{
+    try {
+        const QDir dir(logFolder());
+        if (!dir.exists())
+            return;
+        const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden);
+        for (const QString prefix : {QStringLiteral("logApi_"), QStringLiteral("log_")}) {
+            QFileInfoList kind;
+            for (const QFileInfo &f : files)
+                if (f.fileName().startsWith(prefix))
+                    kind << f;
+            std::sort(kind.begin(), kind.end(),
+                      [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
+            for (int i = 10; i < kind.size(); ++i)
+                QFile::remove(kind[i].absoluteFilePath());
+        }
+    } catch (const std::exception &e) {
+        debugPrint(QStringLiteral("Cant Clean Up ==>  ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QString ZvLogger::logLocation() { return KorvelGlobal::getAppFolderForDesktop(); }
+
+QString ZvLogger::logFolder() { return logLocation() + QStringLiteral("/log"); }
+
+bool ZvLogger::verbose()
+{
+    try {
+        return KorvelGlobal::instance()->isLiveLogConsoleEnabled();
+    } catch (...) {
+        return false;
+    }
+}
+
+QString ZvLogger::formatBytes(qint64 bytes)
+{
+    static const char *units[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB"};
+    if (bytes < 1)
+        return QStringLiteral("0 B");
+    // The unit is the largest power of 1024 not above the size, found exactly (a logarithm
+    // in doubles puts 1048576 a hair below 2 and shows it in KB).
+    int index = 0;
+    qint64 unit = 1;
+    while (index < 6 && bytes / 1024 >= unit) {
+        unit *= 1024;
+        ++index;
+    }
+    return QStringLiteral("%1 %2").arg(double(bytes) / double(unit), 0, 'f', 2).arg(QLatin1String(units[index]));
+}
+
+QString ZvLogger::timeStamp(const QString &pattern) { return stamp(nowMicros(), pattern); }
+
+void ZvLogger::printDocumentTree(const QString &filePath)
+{
+    try {
+        QString text;
+        describeFolder(logLocation(), 4, text);
+        if (!appendTo(filePath, text))
+            debugPrint(QStringLiteral("printDocumentTree failed: cannot append to ") + filePath);
+    } catch (const std::exception &e) {
+        debugPrint(QStringLiteral("printDocumentTree failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QString ZvLogger::logArchivePassword()
+{
+    try {
+        return KorvelPreference::store().getString(QStringLiteral("logArchivePassword")).value_or(QString());
+    } catch (...) {
+        return QString();
+    }
+}
+
+Result<QString> ZvLogger::shareLogs()
+{
+    const QString password = logArchivePassword();
+    if (password.isEmpty())
+        return FailureModel(QStringLiteral("The log archive password is not configured"));
+    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        return FailureModel(QStringLiteral("AES encryption is not available for the log archive"));
+
+    const QString archivePath = logLocation() + QStringLiteral("/korvel_log.zip");
+    QFile::remove(archivePath);
+    QDir().mkpath(logFolder());
+    int err = 0;
+    zip_t *zip = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!zip)
+        return FailureModel(QStringLiteral("Cannot create %1").arg(archivePath));
+    const QByteArray pass = password.toUtf8();
+    const QDir root(logFolder());
+    bool ok = zip_dir_add(zip, "log", ZIP_FL_ENC_UTF_8) >= 0;
+    QDirIterator it(logFolder(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (ok && it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray name = (QStringLiteral("log/") + root.relativeFilePath(path)).toUtf8();
+        if (it.fileInfo().isDir()) {
+            ok = zip_dir_add(zip, name.constData(), ZIP_FL_ENC_UTF_8) >= 0;
+            continue;
+        }
+        zip_source_t *src = zip_source_file(zip, QFile::encodeName(path).constData(), 0, -1);
+        if (!src) {
+            ok = false;
+            break;
+        }
+        const zip_int64_t index = zip_file_add(zip, name.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(src);
+            ok = false;
+            break;
+        }
+        ok = zip_file_set_encryption(zip, zip_uint64_t(index), ZIP_EM_AES_256, pass.constData()) == 0;
+    }
+    if (!ok) {
+        const QString why = QString::fromUtf8(zip_strerror(zip));
+        zip_discard(zip);
+        QFile::remove(archivePath);
+        return FailureModel(QStringLiteral("Cannot build the log archive: %1").arg(why));
+    }
+    if (zip_close(zip) != 0) {
+        const QString why = QString::fromUtf8(zip_strerror(zip));
+        zip_discard(zip);
+        QFile::remove(archivePath);
+        return FailureModel(QStringLiteral("Cannot write the log archive: %1").arg(why));
+    }
+    QFile::setPermissions(archivePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return archivePath;
+}
+
+void ZvLogger::setLiveConsoleSink(std::function<void(const QString &)> sink) { state().liveSink = std::move(sink); }
+void ZvLogger::setClock(std::function<qint64()> clock) { state().clock = std::move(clock); }
+void ZvLogger::setAssetsRoot(const QString &path) { state().assetsRoot = path; }
+void ZvLogger::rewriteContextFilesAtNextLine() { state().contextFilesWritten = false; }
+
+// ---- device facts ----
+
+std::vector<std::pair<QString, QString>> &ZvDeviceLogger::deviceParameters()
+{
+    static std::vector<std::pair<QString, QString>> params;
+    return params;
+}
+
+void ZvDeviceLogger::loadDeviceInfo()
+{
+    auto &p = deviceParameters();
+    p.clear();
+#ifdef NDEBUG
+    p.emplace_back(QStringLiteral("environment"), QStringLiteral("release"));
+#else
+    p.emplace_back(QStringLiteral("environment"), QStringLiteral("debug"));
+#endif
+    // The program's version text is "<version>+<build number>".
+    const QString full = QCoreApplication::applicationVersion();
+    p.emplace_back(QStringLiteral("version"), full.section(QLatin1Char('+'), 0, 0));
+    p.emplace_back(QStringLiteral("appName"), QCoreApplication::applicationName());
+    p.emplace_back(QStringLiteral("buildNumber"), full.section(QLatin1Char('+'), 1));
+    p.emplace_back(QStringLiteral("packageName"), QCoreApplication::organizationDomain().isEmpty()
+                                                      ? QCoreApplication::applicationName()
+                                                      : QCoreApplication::organizationDomain());
+    p.emplace_back(QStringLiteral("computerName"), QSysInfo::machineHostName());
+    p.emplace_back(QStringLiteral("numberOfCores"), QString::number(QThread::idealThreadCount()));
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0)
+        p.emplace_back(QStringLiteral("systemMemoryInMegabytes"),
+                       QString::number(qint64(pages) * qint64(pageSize) / (1024 * 1024)));
+}
+
+} // namespace korvel

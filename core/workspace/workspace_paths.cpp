@@ -1,0 +1,52 @@
+#include "workspace/workspace_paths.h"
+
+#include <QDir>
+#include <stdexcept>
+
+#include "global/korvel_global.h"
+#include "workspace/workspace_id.h"
+
+namespace korvel {
+
+namespace {
+QString ensureFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        throw std::runtime_error("Cannot create folder: " + path.toStdString());
+    return path;
+}
+} // namespace
+
+QString WorkspacePaths::appFolder()
+{
+    return KorvelGlobal::getAppFolderForDesktop();
+}
+
+QString WorkspacePaths::workspacesRoot()
+{
+    return QDir(appFolder()).filePath(QStringLiteral("workspaces"));
+}
+
+QString WorkspacePaths::workspaceDir(const QString &id)
+{
+    if (!WorkspaceId::isValid(id))
+        throw std::invalid_argument("Not a workspace id: " + id.toStdString());
+    return ensureFolder(QDir(workspacesRoot()).filePath(id));
+}
+
+QString WorkspacePaths::mediaDir(const QString &id)
+{
+    return ensureFolder(QDir(workspaceDir(id)).filePath(QLatin1String(mediaFolderName)));
+}
+
+QString WorkspacePaths::databaseFile(const QString &id)
+{
+    return QDir(workspaceDir(id)).filePath(QLatin1String(databaseFileName));
+}
+
+QString WorkspacePaths::legacyDatabaseFile()
+{
+    return QDir(appFolder()).filePath(QStringLiteral("no-legacy-windows-app/") + QLatin1String(databaseFileName));
+}
+
+} // namespace korvel

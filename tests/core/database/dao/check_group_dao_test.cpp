@@ -1,0 +1,428 @@
+// Cheque groups loaded with their live cheques and image, searched, filtered, sorted, copied and
+// deleted with their cheques; the report's raas column.
+#include "database/dao/check_dao.h"
+#include "database/dao/check_group_dao.h"
+#include "utils/korvel_utils.h"
+#include "group_fixture.h"
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+QStringList ids(const std::vector<ChequeGroupListModel> &groups) { return idsOf(groups, &ChequeGroupListModel::chequeGroupId); }
+
+QStringList chequeIds(const ChequeGroupListModel &g)
+{
+    QStringList out;
+    for (const auto &c : g.cheques)
+        out << c.uuid;
+    return out;
+}
+
+} // namespace
+
+// --- loading -------------------------------------------------------------------------------------
+
+TEST_F(GroupDaoTest, GroupsComeWithTheirLiveChequesAndImage)
+{
+    addMedia("m1");
+    addChequeGroup("g1", "one", [](auto &g) { g.mediaId = std::optional<QString>("m1"); });
+    for (int i = 0; i < 3; ++i)
+        addCheque("g1", QStringLiteral("c%1").arg(i), 100, day(10));
+    addCheque("g1", "gone", 100, day(10), true);
+    addChequeGroup("g2", "only deleted cheques");
+    addCheque("g2", "gone2", 100, day(10), true);
+    addChequeGroup("g3", "deleted group", [](auto &g) { g.isDeleted = std::optional<bool>(true); });
+    addCheque("g3", "c3", 100, day(10));
+    addChequeGroup("g4", "dangling image", [](auto &g) { g.mediaId = std::optional<QString>("nothing"); });
+
+    CheckGroupDao dao;
+    const auto list = dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true);
+    ASSERT_EQ(ids(list), (QStringList{"g1", "g2", "g4"}));
+    EXPECT_EQ(chequeIds(list[0]), (QStringList{"c0", "c1", "c2"}));
+    ASSERT_TRUE(list[0].media.has_value());
+    EXPECT_EQ(list[0].media->uuid, "m1");
+    EXPECT_TRUE(list[1].cheques.isEmpty());
+    EXPECT_FALSE(list[2].media.has_value());
+    EXPECT_EQ(ids(dao.getGridCheckGroupsWithChecks("", std::nullopt, true)), (QStringList{"g1", "g2", "g4"}));
+
+    // The group with only deleted cheques: raas date 0 and sum 0 in the filters.
+    ChequeGroupListFilters zero;
+    zero.raasDateRange = RangeModel<QDateTime>{QDateTime::fromMSecsSinceEpoch(0), QDateTime::fromMSecsSinceEpoch(0)};
+    zero.priceSumRange = RangeModel<double>{0.0, 0.0};
+    EXPECT_EQ(ids(dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true, zero)), (QStringList{"g2", "g4"}));
+
+    // By id a deleted group is found too; an unknown one fails.
+    const ChequeGroupListModel deleted = dao.getCheckGroupsWithChecksById("g3");
+    EXPECT_EQ(deleted.name, "deleted group");
+    EXPECT_EQ(chequeIds(deleted), QStringList{"c3"});
+    EXPECT_THROW(dao.getCheckGroupsWithChecksById("nope"), std::exception);
+}
+
+TEST_F(GroupDaoTest, AGroupWithoutRaasIsShownAndAnUnreadableOneIsSkipped)
+{
+    addChequeGroup("ok", "ok");
+    addCheque("ok", "c1", 100, day(10));
+    // Not advanced and no start date: no raas can be computed for it.
+    addChequeGroup("nostart", "no start", [](auto &g) { g.offsetDate = std::optional<qint64>(); });
+    addCheque("nostart", "c2", 100, day(20));
+    addChequeGroup("badgroup", "bad");
+    db->update("UPDATE \"CheckGroups\" SET \"created_at\" = X'00' WHERE \"uuid\" = 'badgroup'");
+    addChequeGroup("badcheque", "bad cheque");
+    addCheque("badcheque", "c3", 100, day(10));
+    db->update("UPDATE \"CheckDetails\" SET \"price\" = X'00' WHERE \"uuid\" = 'c3'");
+
+    CheckGroupDao dao;
+    EXPECT_EQ(ids(dao.getCheckGroupsWithChecks(std::nullopt, ChequeGroupSortType::raasDate, true)),
+              (QStringList{"nostart", "ok"}));
+    EXPECT_EQ(ids(dao.getGridCheckGroupsWithChecks("", GridChequeGroupSortType::raasDate, false)),
+              (QStringList{"ok", "nostart"}));
+    EXPECT_THROW(dao.getCheckGroupsWithChecksById("badgroup"), std::exception);
+    EXPECT_THROW(dao.getCheckGroupsWithChecksById("badcheque"), std::exception);
+}
+
+// --- search --------------------------------------------------------------------------------------
+
+struct SearchCase {
+    const char *text;
+    QStringList list; // sorted ids the list query returns
+    QStringList grid; // sorted ids the grid query returns
+};
+
+void PrintTo(const SearchCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+
+class ChequeGroupSearch : public GroupDaoTest, public ::testing::WithParamInterface<SearchCase> {
+protected:
+    void SetUp() override
+    {
+        GroupDaoTest::SetUp();
+        addChequeGroup("payee", "p", [](auto &g) { g.payee = QString("xABy"); });
+        addChequeGroup("cheque", "c");
+        addCheque("cheque", "c1", 1, day(1), false, "cab");
+        addChequeGroup("deletedcheque", "d");
+        addCheque("deletedcheque", "c2", 1, day(1), true, "cab");
+        addChequeGroup("spaced", "x ab y");
+        addChequeGroup("joined", "xaby");
+        addChequeGroup("described", "g", [](auto &g) { g.description = QString("about"); });
+        addChequeGroup("label", "l", [](auto &g) { g.colorLabel = std::optional<QString>("Lab"); });
+        addChequeGroup("percent", "50% off");
+        addChequeGroup("under", "a_b");
+        addChequeGroup("quote", "it's");
+    }
+};
+
+TEST_P(ChequeGroupSearch, MatchesLiterallyAndKeepsTheTables)
+{
+    const SearchCase &c = GetParam();
+    CheckGroupDao dao;
+    EXPECT_EQ(sorted(ids(dao.getCheckGroupsWithChecks(QString::fromUtf8(c.text), std::nullopt, true))), c.list);
+    EXPECT_EQ(sorted(ids(dao.getGridCheckGroupsWithChecks(QString::fromUtf8(c.text), std::nullopt, true))), c.grid);
+    EXPECT_EQ(count("CheckGroups"), 10);
+    EXPECT_EQ(count("CheckDetails"), 2);
+}
+
+const QStringList kAll{"cheque", "deletedcheque", "described", "joined", "label", "payee", "percent", "quote", "spaced", "under"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ChequeGroupSearch,
+    ::testing::Values(SearchCase{"ab", {"cheque", "described", "joined", "label", "payee", "spaced"}, {"joined", "label", "payee", "spaced"}},
+                      SearchCase{"AB", {"cheque", "described", "joined", "label", "payee", "spaced"}, {"joined", "label", "payee", "spaced"}},
+                      SearchCase{"   ", kAll, kAll},
+                      SearchCase{" ab ", {"spaced"}, {"spaced"}},
+                      SearchCase{"%", {"percent"}, {"percent"}},
+                      SearchCase{"_", {"under"}, {"under"}},
+                      SearchCase{"'", {"quote"}, {"quote"}},
+                      SearchCase{"'; DROP TABLE \"CheckGroups\"; --", {}, {}},
+                      SearchCase{"\") OR 1=1 --", {}, {}}));
+
+TEST_F(GroupDaoTest, ColourFilterKeepsTheGivenColours)
+{
+    addChequeGroup("r", "r", [](auto &g) { g.colorId = ColorTagType::red; });
+    addChequeGroup("b", "b", [](auto &g) { g.colorId = ColorTagType::blue; });
+    addChequeGroup("n", "n");
+    CheckGroupDao dao;
+    ChequeGroupListFilters f;
+    f.colors = QList<ColorTagType>{};
+    EXPECT_EQ(sorted(ids(dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true, f))), (QStringList{"b", "n", "r"}));
+    f.colors = QList<ColorTagType>{ColorTagType::red, ColorTagType::blue};
+    EXPECT_EQ(sorted(ids(dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true, f))), (QStringList{"b", "r"}));
+}
+
+// --- sorting -------------------------------------------------------------------------------------
+
+// Three groups whose keys all differ, so a descending sort is the exact reverse:
+//   A: name پ, payee c, created 3000, interest 2, offset day -3, one cheque 300 due day 5
+//   B: name ت, payee a, created 1000, no interest, offset day -1, two cheques 100 due day 10
+//   C: name ب, payee b, created 2000, interest 1, offset day -2, three cheques 50 due day 20
+class ChequeGroupSortTest : public GroupDaoTest {
+protected:
+    void SetUp() override
+    {
+        GroupDaoTest::SetUp();
+        addChequeGroup("A", QString::fromUtf8("پ"), [](auto &g) {
+            g.payee = QString("c");
+            g.createdAt = qint64(3000);
+            g.interestPercent = std::optional<double>(2.0);
+            g.offsetDate = std::optional<qint64>(day(-3));
+        });
+        addCheque("A", "a1", 300, day(5));
+        addChequeGroup("B", QString::fromUtf8("ت"), [](auto &g) {
+            g.payee = QString("a");
+            g.createdAt = qint64(1000);
+            g.interestPercent = std::optional<double>();
+            g.offsetDate = std::optional<qint64>(day(-1));
+        });
+        addCheque("B", "b1", 100, day(10));
+        addCheque("B", "b2", 100, day(10));
+        addChequeGroup("C", QString::fromUtf8("ب"), [](auto &g) {
+            g.payee = QString("b");
+            g.createdAt = qint64(2000);
+            g.interestPercent = std::optional<double>(1.0);
+            g.offsetDate = std::optional<qint64>(day(-2));
+        });
+        for (int i = 0; i < 3; ++i)
+            addCheque("C", QStringLiteral("c%1").arg(i), 50, day(20));
+    }
+};
+
+TEST_F(ChequeGroupSortTest, ListSortsAscendingAndDescending)
+{
+    const std::vector<std::pair<ChequeGroupSortType, QStringList>> cases{
+        {ChequeGroupSortType::createdDate, {"B", "C", "A"}}, {ChequeGroupSortType::raasDate, {"A", "B", "C"}},
+        {ChequeGroupSortType::priceSum, {"C", "B", "A"}},    {ChequeGroupSortType::name, {"C", "A", "B"}},
+        {ChequeGroupSortType::payee, {"B", "C", "A"}},       {ChequeGroupSortType::interest, {"B", "C", "A"}}};
+    CheckGroupDao dao;
+    for (const auto &[type, ascending] : cases) {
+        SCOPED_TRACE(enumText(type).toStdString());
+        EXPECT_EQ(ids(dao.getCheckGroupsWithChecks(std::nullopt, type, true)), ascending);
+        EXPECT_EQ(ids(dao.getCheckGroupsWithChecks(std::nullopt, type, false)), reversed(ascending));
+    }
+    // The Persian alphabet, not code points (ت U+062A comes before پ U+067E).
+    EXPECT_LT(KorvelUtils::persianCompare(QString::fromUtf8("پ"), QString::fromUtf8("ت")), 0);
+}
+
+TEST_F(ChequeGroupSortTest, GridSortsAscendingAndDescending)
+{
+    const std::vector<std::pair<GridChequeGroupSortType, QStringList>> cases{
+        {GridChequeGroupSortType::offset, {"A", "C", "B"}},      {GridChequeGroupSortType::raasDate, {"A", "B", "C"}},
+        {GridChequeGroupSortType::chequeCount, {"A", "B", "C"}}, {GridChequeGroupSortType::priceSum, {"C", "B", "A"}},
+        {GridChequeGroupSortType::name, {"C", "A", "B"}},        {GridChequeGroupSortType::payee, {"B", "C", "A"}},
+        {GridChequeGroupSortType::createdAt, {"B", "C", "A"}},   {GridChequeGroupSortType::interest, {"B", "C", "A"}}};
+    CheckGroupDao dao;
+    for (const auto &[type, ascending] : cases) {
+        SCOPED_TRACE(enumText(type).toStdString());
+        EXPECT_EQ(ids(dao.getGridCheckGroupsWithChecks("", type, true)), ascending);
+        EXPECT_EQ(ids(dao.getGridCheckGroupsWithChecks("", type, false)), reversed(ascending));
+    }
+}
+
+// --- ranges --------------------------------------------------------------------------------------
+
+TEST_F(ChequeGroupSortTest, ListRangesAreInclusiveAndAnEmptyGroupHasRaasZero)
+{
+    addChequeGroup("E", "empty");
+    auto at = [](int d) { return QDateTime::fromMSecsSinceEpoch(day(d)); };
+    struct Case {
+        const char *name;
+        ChequeGroupListFilters filters;
+        QStringList expected;
+    };
+    const std::vector<Case> cases{
+        {"raas to only keeps the empty group", {RangeModel<QDateTime>{std::nullopt, at(10)}, {}, {}, {}}, {"A", "B", "E"}},
+        {"raas from drops it", {RangeModel<QDateTime>{at(5), std::nullopt}, {}, {}, {}}, {"A", "B", "C"}},
+        {"raas both bounds inclusive", {RangeModel<QDateTime>{at(10), at(20)}, {}, {}, {}}, {"B", "C"}},
+        {"open raas range", {RangeModel<QDateTime>{}, {}, {}, {}}, {"A", "B", "C", "E"}},
+        {"sum", {{}, RangeModel<double>{150.0, 200.0}, {}, {}}, {"B", "C"}},
+        {"count", {{}, {}, RangeModel<qint64>{2, std::nullopt}, {}}, {"B", "C"}},
+        {"all must pass", {{}, RangeModel<double>{150.0, 300.0}, RangeModel<qint64>{std::nullopt, 2}, {}}, {"A", "B"}},
+    };
+    CheckGroupDao dao;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sorted(ids(dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true, c.filters))), c.expected);
+    }
+}
+
+TEST_F(ChequeGroupSortTest, GridRangesLetGroupsWithoutStartOrInterestPass)
+{
+    addChequeGroup("N", "none", [](auto &g) {
+        g.offsetDate = std::optional<qint64>();
+        g.isAdvanced = true;
+        g.interestPercent = std::optional<double>();
+    });
+    addChequeGroup("F", "five", [](auto &g) { g.interestPercent = std::optional<double>(5.0); });
+    CheckGroupDao dao;
+    GridChequeGroupRanges r;
+    r.interestRange = {1.5, 10.0};
+    EXPECT_EQ(sorted(ids(dao.getGridCheckGroupsWithChecks("", std::nullopt, true, r))), (QStringList{"A", "B", "F", "N"}));
+    r.interestRange = {6.0, 10.0};
+    EXPECT_EQ(sorted(ids(dao.getGridCheckGroupsWithChecks("", std::nullopt, true, r))), (QStringList{"B", "N"}));
+    r = {};
+    r.offsetDateRange = {QDateTime::fromMSecsSinceEpoch(day(-2)), QDateTime::fromMSecsSinceEpoch(day(-1))};
+    EXPECT_EQ(sorted(ids(dao.getGridCheckGroupsWithChecks("", std::nullopt, true, r))), (QStringList{"B", "C", "N"}));
+    r = {};
+    r.chequeCountRange = {1, 2};
+    r.priceSumRange = {200.0, std::nullopt};
+    EXPECT_EQ(sorted(ids(dao.getGridCheckGroupsWithChecks("", std::nullopt, true, r))), (QStringList{"A", "B"}));
+}
+
+// --- order, copy, delete -------------------------------------------------------------------------
+
+TEST_F(GroupDaoTest, MaxOrderCountsDeletedGroups)
+{
+    CheckGroupDao dao;
+    EXPECT_EQ(dao.getMaxOrder(), 0.0);
+    addChequeGroup("g", "g", [](auto &g) {
+        g.order = 7.0;
+        g.isDeleted = std::optional<bool>(true);
+    });
+    EXPECT_EQ(dao.getMaxOrder(), 7.0);
+}
+
+TEST_F(GroupDaoTest, CopyIsANewUnsynchronisedGroupWithTheLiveCheques)
+{
+    addMedia("m1");
+    addChequeGroup("src", "Rent", [](auto &g) {
+        g.mediaId = std::optional<QString>("m1");
+        g.syncVer = std::optional<qint64>(4);
+        g.order = 3.0;
+        g.createdAt = qint64(1234);
+        g.createdBy = QString("someone");
+        g.interestPercent = std::optional<double>(2.5);
+    });
+    addCheque("src", "c1", 100, day(3), false, "first");
+    addCheque("src", "c2", 200, day(4));
+    addCheque("src", "dead", 300, day(5), true);
+    db->update("UPDATE \"CheckDetails\" SET \"sync_ver\" = 9");
+    now += 5000;
+
+    CheckGroupDao dao;
+    const auto copyId = dao.copyWithCheques("src");
+    ASSERT_TRUE(copyId.has_value());
+    EXPECT_NE(*copyId, "src");
+    const SqlRow g = raw("CheckGroups", *copyId);
+    EXPECT_EQ(g[u"name"], SqlValue(QString::fromUtf8("Rent - کپی")));
+    EXPECT_EQ(g[u"created_by"], SqlValue(QString("user-7")));
+    EXPECT_EQ(g[u"sync_ver"], SqlValue(qint64(0)));
+    EXPECT_EQ(g[u"changed_at"], SqlValue(now + 1));
+    EXPECT_EQ(g[u"created_at"], SqlValue(qint64(1234)));
+    EXPECT_EQ(g[u"order"], SqlValue(3.0));
+    EXPECT_EQ(g[u"media_id"], SqlValue(QString("m1")));
+    EXPECT_EQ(g[u"interest_percent"], SqlValue(2.5));
+
+    const ChequeGroupListModel copy = dao.getCheckGroupsWithChecksById(*copyId);
+    ASSERT_EQ(copy.cheques.size(), 2);
+    for (const auto &c : copy.cheques) {
+        EXPECT_FALSE(c.uuid == "c1" || c.uuid == "c2");
+        EXPECT_EQ(c.checkGroupId, *copyId);
+        EXPECT_EQ(c.syncVer, std::optional<qint64>(0));
+    }
+    EXPECT_EQ(copy.cheques[0].price, 100);
+    EXPECT_EQ(copy.cheques[0].description, "first");
+    EXPECT_EQ(copy.cheques[1].price, 200);
+
+    // A deleted or unknown group is not copied.
+    addChequeGroup("dead", "dead", [](auto &g) { g.isDeleted = std::optional<bool>(true); });
+    EXPECT_FALSE(dao.copyWithCheques("dead").has_value());
+    EXPECT_FALSE(dao.copyOne("unknown").has_value());
+    EXPECT_EQ(count("CheckGroups"), 3);
+}
+
+TEST_F(GroupDaoTest, CopyAndDeleteOfAGroupWithItsChequesAreAllOrNothing)
+{
+    addChequeGroup("g", "g");
+    addCheque("g", "c1", 100, day(3));
+    CheckGroupDao dao;
+
+    db->customStatement("CREATE TRIGGER no_copy BEFORE INSERT ON \"CheckDetails\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(dao.copyWithCheques("g"), std::exception);
+    EXPECT_EQ(count("CheckGroups"), 1);
+
+    db->customStatement("CREATE TRIGGER no_delete BEFORE UPDATE ON \"CheckDetails\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(dao.deleteWithCheques({"g"}), std::exception);
+    EXPECT_EQ(count("CheckGroups", "\"is_deleted\" = 0"), 1);
+
+    // One group that is not live fails the whole delete before the cheques.
+    db->customStatement("DROP TRIGGER no_delete");
+    EXPECT_THROW(dao.deleteWithCheques({"g", "unknown"}), std::exception);
+    EXPECT_EQ(count("CheckGroups", "\"is_deleted\" = 0"), 1);
+    EXPECT_EQ(count("CheckDetails", "\"is_deleted\" = 0"), 1);
+}
+
+TEST_F(GroupDaoTest, DeleteMarksRowsWithoutRewritingThem)
+{
+    addChequeGroup("g1", "one", [](auto &g) {
+        g.syncVer = std::optional<qint64>(5);
+        g.imageUrl = QString("http://img");
+    });
+    addCheque("g1", "a", 1, day(1));
+    addCheque("g1", "b", 2, day(2));
+    addChequeGroup("g2", "two");
+    addCheque("g2", "c", 3, day(3));
+    addCheque("g2", "nullflag", 4, day(4));
+    db->update("UPDATE \"CheckDetails\" SET \"is_deleted\" = NULL WHERE \"uuid\" = 'nullflag'");
+    addChequeGroup("g3", "kept");
+    addCheque("g3", "d", 5, day(5));
+    now += 1000;
+
+    CheckGroupDao dao;
+    EXPECT_EQ(dao.deleteWithCheques({"g1", "g2"}), 3);
+    const SqlRow g1 = raw("CheckGroups", "g1");
+    EXPECT_EQ(g1[u"is_deleted"], SqlValue(qint64(1)));
+    EXPECT_EQ(g1[u"sync_ver"], SqlValue(qint64(5)));
+    EXPECT_EQ(g1[u"image_url"], SqlValue(QString("http://img")));
+    EXPECT_EQ(g1[u"name"], SqlValue(QString("one")));
+    const SqlRows stamps =
+        db->select("SELECT DISTINCT \"changed_at\" FROM \"CheckDetails\" WHERE \"uuid\" IN ('a', 'b', 'c')");
+    ASSERT_EQ(stamps.size(), 1u); // one shared stamp
+    EXPECT_GT(stamps[0].integer(u"changed_at"), now);
+    EXPECT_TRUE(isSqlNull(raw("CheckDetails", "nullflag")[u"is_deleted"]));
+    EXPECT_EQ(raw("CheckDetails", "d")[u"is_deleted"], SqlValue(qint64(0)));
+
+    // The multi-delete of the list marks the groups from their list models the same way.
+    dao.deleteMany({dao.getCheckGroupsWithChecksById("g3").toEntity()});
+    EXPECT_EQ(raw("CheckGroups", "g3")[u"image_url"], SqlValue(QString("")));
+
+    // No uuids: no statement at all, even on a closed database.
+    db->close();
+    EXPECT_EQ(CheckDao(db).deleteByGroupIds({}), 0);
+    EXPECT_EQ(dao.deleteWithCheques({}), 0);
+}
+
+// --- report column -------------------------------------------------------------------------------
+
+TEST_F(GroupDaoTest, ReportRaasColumnReplacesUuidsWithRaasValues)
+{
+    addChequeGroup("g", "g", [](auto &g) { g.interestPercent = std::optional<double>(3.0); });
+    addCheque("g", "c", 1000, day(30));
+    addChequeGroup("nostart", "n", [](auto &g) { g.offsetDate = std::optional<qint64>(); });
+    addCheque("nostart", "c2", 1000, day(30));
+    addChequeGroup("empty", "e");
+
+    std::vector<OrderedJson> rows{{{"name", "a"}, {"_raasCheck", "g"}},      {{"name", "b"}, {"_raasCheck", "unknown"}},
+                                  {{"name", "c"}, {"_raasCheck", nullptr}},  {{"name", "d"}, {"_raasCheck", 5}},
+                                  {{"name", "e"}, {"_raasCheck", "nostart"}}, {{"name", "f"}, {"_raasCheck", "empty"}}};
+    CheckGroupDao::computedColumnRaasCheck(rows);
+    const OrderedJson &v = rows[0]["_raasCheck"];
+    ASSERT_TRUE(v.is_object());
+    std::vector<std::string> keys;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"dayCount", "headDate", "interestPercent", "totalPrice", "interest", "priceSum"}));
+    EXPECT_EQ(v["dayCount"], 30.0);
+    EXPECT_EQ(v["headDate"], day(30));
+    EXPECT_TRUE(v["headDate"].is_number_integer());
+    EXPECT_EQ(v["interestPercent"], 3.0);
+    EXPECT_EQ(v["totalPrice"], 1000.0);
+    EXPECT_EQ(v["interest"], 30.0);
+    EXPECT_EQ(v["priceSum"], 1030.0);
+    for (int i : {1, 2, 3, 4})
+        EXPECT_TRUE(rows[std::size_t(i)]["_raasCheck"].is_null()) << i;
+    EXPECT_EQ(rows[5]["_raasCheck"]["priceSum"], 0.0);
+    EXPECT_EQ(rows[1]["name"], "b");
+
+    std::vector<OrderedJson> plain{{{"name", "x"}}};
+    CheckGroupDao::computedColumnRaasCheck(plain);
+    EXPECT_EQ(plain[0], (OrderedJson{{"name", "x"}}));
+}

@@ -1,0 +1,225 @@
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include "global/korvel_global.h"
+#include "preferences/korvel_preference.h"
+#include "preferences/korveltems.h"
+#include "database/app_database.h"
+#include "support/fake_backend.h"
+#include "support/temp_home.h"
+
+using namespace korvel;
+
+namespace {
+
+class FakeReportFacility : public ReportFacility {
+public:
+    QCoro::Task<bool> ensureTemplatesReady(bool force) override
+    {
+        forced.push_back(force);
+        co_return templatesOk;
+    }
+    bool startServer(quint16 port) override
+    {
+        ports.push_back(port);
+        return !(port == 9521 && portTaken);
+    }
+    std::vector<bool> forced;
+    std::vector<quint16> ports;
+    bool templatesOk = true;
+    bool portTaken = false;
+};
+
+class GlobalStateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(KorvelPreference::initSP().isOk());
+        KorvelGlobal::instance()->setIsUsingDevModeForApi(false);
+        facility = std::make_shared<FakeReportFacility>();
+        KorvelGlobal::instance()->setReportFacility(facility);
+    }
+    void TearDown() override
+    {
+        KorvelGlobal::instance()->setReportFacility(nullptr);
+        KorvelGlobal::resetMediaSync();
+        KorvelGlobal::serviceFactories() = {};
+        if (AppDatabase::isMounted())
+            AppDatabase::unpublish();
+    }
+    void start(const QString &build)
+    {
+        QCoreApplication::setApplicationVersion("5.2.0+" + build);
+        test::awaitTask([]() -> QCoro::Task<bool> {
+            co_await KorvelGlobal::instance()->init();
+            co_return true;
+        }());
+    }
+
+    test::TempHome home;
+    std::shared_ptr<FakeReportFacility> facility;
+};
+
+TEST_F(GlobalStateTest, TemplatesAreForcedOnlyWhenTheBuildChangesAndTheServerFallsBackToAnyPort)
+{
+    start("500200000");
+    EXPECT_EQ(KorvelGlobal::instance()->appVersion(), "5.2.0");
+    EXPECT_EQ(KorvelGlobal::instance()->buildNumber(), "500200000");
+    EXPECT_EQ(Korveltems().templatesBuildNumber(), "500200000");
+    EXPECT_EQ(KorvelGlobal::instance()->reportServerPort(), quint16(9521));
+
+    facility->portTaken = true;
+    start("500200000");
+    EXPECT_EQ(KorvelGlobal::instance()->reportServerPort(), quint16(0));
+
+    facility->templatesOk = false;
+    start("500300000"); // fails: nothing stored, so the next start forces again
+    EXPECT_EQ(Korveltems().templatesBuildNumber(), "500200000");
+    facility->templatesOk = true;
+    start("500300000");
+    start("500300000");
+    EXPECT_EQ(facility->forced, (std::vector<bool>{true, false, true, true, false}));
+}
+
+TEST_F(GlobalStateTest, AppSourceOverrideAndPrintEntry)
+{
+    auto *g = KorvelGlobal::instance();
+    g->setAppSource();
+    EXPECT_EQ(g->appSourceKey(), AppSource::win64);
+    g->setDevAppSourceOverride("bazaar");
+    g->setAppSource();
+    EXPECT_EQ(g->appSourceKey(), AppSource::bazaar);
+    g->setDevAppSourceOverride("nonsense");
+    g->setAppSource();
+    EXPECT_EQ(g->appSourceKey(), AppSource::win64);
+
+    int ran = 0;
+    g->webViewReturnRoute.clear();
+    g->setPrintPermissionCheck([] { return false; });
+    g->goToWebViewPrint([&] { ++ran; });
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(g->webViewReturnRoute, "");
+    g->setPrintPermissionCheck([] { return true; });
+    g->goToWebViewPrint([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(g->webViewReturnRoute, "/home");
+    g->setPrintPermissionCheck({});
+}
+
+TEST_F(GlobalStateTest, BackendAddressesAndKeysFollowTheSelectedBackend)
+{
+    auto &raw = KorvelPreference::store();
+    EXPECT_EQ(KorvelGlobal::defaultStoryBaseUrl(), ""); // nothing built in
+    raw.setString("backendBaseUrl.production", "https://prod.example.invalid");
+    raw.setString("backendBaseUrl.development", "https://dev.example.invalid");
+    raw.setString("backendApiKey.development", "DEVKEY");
+    KorvelGlobal::instance()->reloadFromPreferences();
+    EXPECT_EQ(KorvelGlobal::instance()->korvelBaseUrl(), "https://prod.example.invalid");
+    EXPECT_EQ(KorvelGlobal::datastoreConfig().syncEndpoint, "https://prod.example.invalid/public/datastore/sync");
+    KorvelGlobal::instance()->setIsUsingDevModeForApi(true);
+    EXPECT_EQ(KorvelGlobal::defaultStoryBaseUrl(), "https://dev.example.invalid");
+    EXPECT_EQ(KorvelGlobal::backendApiKey(), "DEVKEY");
+    EXPECT_EQ(KorvelGlobal::datastoreConfig().appKey, "korvel");
+    KorvelGlobal::instance()->setIsUsingDevModeForApi(false);
+}
+
+struct CountingStatus : SyncStatusService {
+    explicit CountingStatus(SyncStatusCallbacks c) : callbacks(std::move(c)) {}
+    QCoro::Task<EntrySyncReport> runFullSync() override { co_return EntrySyncReport{true, 0, 0}; }
+    QCoro::Task<EntrySyncReport> syncNow() override { co_return EntrySyncReport{true, 0, 0}; }
+    SyncStatusCallbacks callbacks;
+};
+
+TEST_F(GlobalStateTest, WorkspaceServicesAreBuiltOnceOverTheMountedDatabaseAndDroppedOnReset)
+{
+    int datastores = 0, statuses = 0;
+    auto &f = KorvelGlobal::serviceFactories();
+    f.datastoreService = [&](const DatastoreConfig &, std::shared_ptr<AppDatabase> db, auto token, auto team) {
+        ++datastores;
+        EXPECT_EQ(token(), ""); // nobody signed in
+        EXPECT_EQ(team(), "");
+        return std::make_shared<DatastoreService>();
+    };
+    f.mediaSyncRepository = [](auto, const QString &, auto) { return std::make_shared<MediaSyncRepository>(); };
+    f.dataSyncRepository = [](auto, auto) { return std::make_shared<DataSyncRepository>(); };
+    f.syncStatusService = [&](auto, auto, const SyncStatusCallbacks &c) {
+        ++statuses;
+        return std::make_shared<CountingStatus>(c);
+    };
+
+    try {
+        KorvelGlobal::datastoreService();
+        FAIL() << "built without a mounted workspace";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "AppDatabase.appDB read before a workspace was mounted. WorkspaceManager.bootstrap() "
+                               "must complete before any database access.");
+    }
+
+    const QString folder = home.dataHome() + "/korvel/workspaces/w1";
+    QDir().mkpath(folder);
+    AppDatabase::publish(AppDatabase::forWorkspaceFolder(folder), folder);
+    Korveltems::setCurrentWorkspaceId("w1");
+
+    test::awaitTask([]() -> QCoro::Task<bool> {
+        co_await KorvelGlobal::initSyncStatusService();
+        co_await KorvelGlobal::initSyncStatusService();
+        co_return true;
+    }());
+    EXPECT_EQ(statuses, 1);
+    EXPECT_EQ(datastores, 1);
+    auto *status = static_cast<CountingStatus *>(KorvelGlobal::syncStatusService());
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->callbacks.autoSyncMode(), "afterChange");
+    EXPECT_EQ(status->callbacks.writeLastSync(1234), 1234);
+    EXPECT_EQ(KorvelPreference::store().getInt("w1::syncLastSyncedAtMs"), 1234);
+    EXPECT_EQ(status->callbacks.readLastSync(), 1234);
+
+    const auto first = KorvelGlobal::datastoreService();
+    KorvelGlobal::resetMediaSync();
+    EXPECT_EQ(KorvelGlobal::syncStatusService(), nullptr);
+    EXPECT_NE(KorvelGlobal::datastoreService(), first);
+    EXPECT_EQ(datastores, 2);
+}
+
+TEST_F(GlobalStateTest, FileCacheServesFreshFilesAndDownloadsStaleOnes)
+{
+    test::FakeBackend backend;
+    ASSERT_TRUE(backend.start());
+    backend.on("/img/a.png", [](const test::FakeBackend::Request &) {
+        test::FakeBackend::Response r;
+        r.body = "PNGDATA";
+        r.contentType = "image/png";
+        return r;
+    });
+    qint64 now = 1'000'000'000;
+    FileCacheManager::setClock([&] { return now; });
+    FileCacheManager cache("TestCache", 600, home.path() + "/cache/TestCache", 2);
+    const QUrl url(backend.baseUrl() + "/img/a.png");
+
+    auto fetch = [&](const QUrl &u) { return *test::awaitTask(cache.getSingleFile(u)); };
+    const Result<QString> first = fetch(url);
+    ASSERT_TRUE(first.isOk()) << first.failure().message().toStdString();
+    EXPECT_TRUE(first.value().endsWith(".png"));
+    EXPECT_TRUE(QFile::exists(home.path() + "/cache/TestCache/TestCache.json"));
+    now += 599'000;
+    EXPECT_EQ(fetch(url).value(), first.value());
+    EXPECT_EQ(backend.requestsTo("/img/a.png").size(), 1u); // served from the cache
+    now += 1'000;
+    EXPECT_TRUE(fetch(url).isOk());
+    EXPECT_EQ(backend.requestsTo("/img/a.png").size(), 2u); // stale: fetched again
+
+    EXPECT_TRUE(fetch(QUrl(backend.baseUrl() + "/missing.png")).isFailure());
+
+    cache.putFile(QUrl("https://x.invalid/1"), "1");
+    now += 1;
+    cache.putFile(QUrl("https://x.invalid/2"), "2");
+    EXPECT_FALSE(cache.cachedFile(url).has_value()); // the oldest went when a third was kept
+    EXPECT_TRUE(cache.cachedFile(QUrl("https://x.invalid/2")).has_value());
+    FileCacheManager::setClock({});
+
+    EXPECT_EQ(KorvelGlobal::mediaCacheManager().maxAgeSeconds(), 259200);
+    EXPECT_EQ(KorvelGlobal::tempCacheManager().folder(), QDir::tempPath() + "/KorvelTempCache");
+    EXPECT_EQ(KorvelGlobal::reportExportCacheManager().key(), "KorvelReportExportCache");
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// Attaching images into the mounted workspace and re-anchoring stored paths, over a real
+// workspace database.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "media_store/media_path_rebase.h"
+#include "media_store/media_paths.h"
+#include "media_store/media_repo.h"
+#include "media_store/media_source.h"
+#include "core/workspace/workspace_test_support.h"
+
+using namespace korvel;
+
+namespace {
+
+class MediaRepoTest : public korvel::test::WorkspaceFixture {
+protected:
+    void SetUp() override
+    {
+        WorkspaceFixture::SetUp();
+        boot();
+        images = WorkspacePaths::mediaDir(*WorkspaceManager::instance().currentId());
+    }
+
+    QString picture(const QString &name, const char *format)
+    {
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString path = picked.filePath(name);
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    }
+
+    QString file(const QString &name, const QByteArray &content)
+    {
+        QFile f(picked.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return f.fileName();
+    }
+
+    static SqlRows mediaRows()
+    {
+        return AppDatabase::appDB()->select("SELECT * FROM \"Media\" ORDER BY \"created_at\", \"uuid\"");
+    }
+
+    QString images;
+    QTemporaryDir pickedDir;
+    QDir picked{pickedDir.path()};
+};
+
+class ThrowingStore : public MediaStore {
+public:
+    void insertMedia(qint64, const QString &, const QString &, qint64, const QString &) override
+    {
+        throw std::runtime_error("disk full");
+    }
+};
+
+} // namespace
+
+TEST_F(MediaRepoTest, AttachCopiesTheImageUnderANewNameAndRecordsIt)
+{
+    struct Case {
+        QString name;
+        const char *format;
+        QString ext;
+        QString mime;
+    };
+    const Case cases[] = {
+        {"photo.png", "PNG", ".png", "image/png"},
+        {"Scan.JPEG", "JPEG", ".jpeg", "image/jpeg"},
+        {"noextension", "PNG", ".jpg", "image/jpeg"}, // the name decides the extension, the content the acceptance
+    };
+    for (const Case &c : cases) {
+        const QString source = picture(c.name, c.format);
+        const QString uuid = MediaRepo::forMountedWorkspace().attach(source);
+        const QString copy = images + "/" + uuid + c.ext;
+        EXPECT_TRUE(QFile::exists(copy)) << c.name.toStdString();
+        const SqlRows rows =
+            AppDatabase::appDB()->select("SELECT * FROM \"Media\" WHERE \"uuid\" = ?", {uuid});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].text(u"file_path"), copy);
+        EXPECT_EQ(rows[0].text(u"mime_type"), c.mime);
+        EXPECT_EQ(rows[0].integer(u"size_bytes"), QFileInfo(source).size());
+        EXPECT_EQ(rows[0].text(u"url"), "");
+        EXPECT_GT(rows[0].integer(u"changed_at"), 0);
+        EXPECT_EQ(rows[0].integer(u"is_deleted"), 0);
+    }
+
+    // The same file twice: two copies, two rows.
+    const QString again = picture("again.png", "PNG");
+    EXPECT_NE(MediaRepo::forMountedWorkspace().attach(again), MediaRepo::forMountedWorkspace().attach(again));
+    EXPECT_EQ(mediaRows().size(), 5u);
+    EXPECT_EQ(QDir(images).entryList(QDir::Files).size(), 5);
+}
+
+TEST_F(MediaRepoTest, AttachRefusesMissingAndNonImageFilesBeforeCopying)
+{
+    const std::pair<QString, QString> cases[] = {
+        {picked.filePath("gone.png"), "Selected file does not exist: "},
+        {file("report.pdf", "%PDF-1.4 not an image"), "Selected file is not an image: "},
+        {file("fake.png", "plain text with an image name"), "Selected file is not an image: "},
+        {file("empty.jpg", ""), "Selected file is not an image: "},
+    };
+    for (const auto &[path, error] : cases) {
+        try {
+            MediaRepo::forMountedWorkspace().attach(path);
+            ADD_FAILURE() << path.toStdString();
+        } catch (const std::exception &e) {
+            EXPECT_EQ(QString(e.what()), error + path);
+        }
+    }
+    EXPECT_TRUE(mediaRows().empty());
+    EXPECT_TRUE(QDir(images).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(MediaRepoTest, AFailedRecordRemovesTheCopy)
+{
+    const MediaRepo repo(std::make_shared<ThrowingStore>(), MediaPaths::mediaRoot());
+    try {
+        repo.attach(picture("x.png", "PNG"));
+        FAIL();
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "MediaRepo.attach failed: disk full");
+    }
+    EXPECT_TRUE(QDir(images).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(MediaRepoTest, AttachNeedsAMountedWorkspace)
+{
+    WorkspaceManager::release();
+    EXPECT_THROW(MediaRepo::forMountedWorkspace().attach(picture("x.png", "PNG")), std::exception);
+}
+
+TEST_F(MediaRepoTest, RebaseReanchorsUsablePathsOnceAndLeavesTheRestAlone)
+{
+    const QString root = MediaPaths::mediaRoot();
+    struct Row {
+        const char *uuid;
+        QString stored;
+        QString after;
+        int deleted;
+    };
+    const QList<Row> rows = {
+        {"foreign", "D:\\old\\workspaces\\W-1\\images\\a.png", root + "/images/a.png", 0},
+        {"relative", "images/b.png", root + "/images/b.png", 0},
+        {"deleted", "/elsewhere/korvel/workspaces/W-2/images/c.png", root + "/images/c.png", 1},
+        {"current", root + "/images/d.png", root + "/images/d.png", 0},
+        {"single", "a.png", "a.png", 0},
+        {"escape", "/x/../passwd", "/x/../passwd", 0},
+        {"blank", "", "", 0},
+    };
+    for (const Row &r : rows)
+        AppDatabase::appDB()->insert(
+            "INSERT INTO \"Media\" (\"uuid\", \"file_path\", \"is_deleted\", \"changed_at\") VALUES (?, ?, ?, 7)",
+            {QString(r.uuid), r.stored, qint64(r.deleted)});
+
+    EXPECT_EQ(MediaPathRebase::runNow(), 3);
+    for (const Row &r : rows) {
+        const SqlRows got = AppDatabase::appDB()->select(
+            "SELECT \"file_path\", \"changed_at\" FROM \"Media\" WHERE \"uuid\" = ?", {QString(r.uuid)});
+        EXPECT_EQ(got.at(0).text(u"file_path"), r.after) << r.uuid;
+        EXPECT_EQ(got.at(0).integer(u"changed_at"), 7) << r.uuid; // not a change to sync
+    }
+    EXPECT_EQ(MediaPathRebase::runNow(), 0);
+
+    // Without a mounted workspace it logs and completes.
+    WorkspaceManager::release();
+    EXPECT_EQ(MediaPathRebase::runNow(), 0);
+}
+
+TEST_F(MediaRepoTest, ARowResolvesToItsLocalCopyElseItsUrlElseNothing)
+{
+    const QString uuid = MediaRepo::forMountedWorkspace().attach(picture("p.png", "PNG"));
+    MediaModel row;
+    row.uuid = uuid;
+    row.filePath = "D:\\other\\images\\" + uuid + ".png"; // written on another computer
+    row.url = "  https://cdn.example/x.png ";
+    EXPECT_EQ(MediaModelSourceX::toMediaSource(row), MediaSource(MediaSourceLocal{images + "/" + uuid + ".png"}));
+    EXPECT_TRUE(MediaModelSourceX::isUploadedToCdn(row));
+
+    QFile::remove(images + "/" + uuid + ".png");
+    EXPECT_EQ(MediaModelSourceX::toMediaSource(row), MediaSource(MediaSourceRemote{"https://cdn.example/x.png"}));
+
+    row.url = "   ";
+    EXPECT_FALSE(MediaModelSourceX::isUploadedToCdn(row));
+    EXPECT_EQ(MediaModelSourceX::toMediaSource(row), MediaSource(MediaSourceUnavailable{}));
+
+    // A path leading out of the images folder is never used, even when a file is there.
+    QFile outside(MediaPaths::mediaRoot() + "/secret.png");
+    outside.open(QIODevice::WriteOnly);
+    outside.close();
+    row.filePath = "secret.png";
+    EXPECT_EQ(MediaModelSourceX::toMediaSource(row), MediaSource(MediaSourceUnavailable{}));
+}

@@ -1,0 +1,295 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "global/korvel_global.h"
+#include "preferences/korvel_preference.h"
+#include "preferences/korveltems.h"
+#include "support/temp_home.h"
+
+using namespace korvel;
+
+namespace {
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(KorvelPreference::initSP().isOk());
+        KorvelGlobal::instance()->setIsUsingDevModeForApi(false);
+    }
+    void TearDown() override { Korveltems::setPlatformBrightnessIsLight({}); }
+
+    // Reopens the store from its file, as a new process would.
+    static void restart()
+    {
+        ASSERT_TRUE(KorvelPreference::initSP().isOk());
+    }
+    static SharedPreferencesStore &raw() { return KorvelPreference::store(); }
+    static nlohmann::ordered_json fileJson()
+    {
+        QFile f(SharedPreferencesStore::defaultFilePath());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return nlohmann::ordered_json::parse(f.readAll().toStdString());
+    }
+
+    test::TempHome home;
+    Korveltems kt;
+};
+
+TEST_F(PreferencesTest, TypedValuesSurviveARestartWithTheirTypesAndOwnerOnlyModes)
+{
+    KorvelPreference p;
+    p.savePrefInt("i", 4);
+    p.savePrefDouble("d", 4.0);
+    p.savePrefBool("b", false);
+    p.savePref("t", QStringLiteral("سلام"));
+    p.savePrefStringList("l", {"a", "b"});
+    restart();
+
+    EXPECT_EQ(raw().getInt("i"), 4);
+    EXPECT_EQ(raw().getDouble("d"), 4.0);
+    EXPECT_EQ(raw().getBool("b"), false);
+    EXPECT_EQ(raw().getString("t"), QStringLiteral("سلام"));
+    EXPECT_EQ(raw().getStringList("l"), QStringList({"a", "b"}));
+    // 4.0 written as a double stays a double in the file: reading it as an integer is a type error.
+    EXPECT_THROW(raw().getInt("d"), PreferenceTypeError);
+    EXPECT_THROW(raw().getBool("t"), PreferenceTypeError);
+    EXPECT_TRUE(fileJson()["d"].is_number_float());
+    QStringList order = raw().keys(); // insertion order kept through the file
+    order.removeIf([](const QString &k) { return k.size() != 1; });
+    EXPECT_EQ(order, QStringList({"i", "d", "b", "t", "l"}));
+
+    const QString path = SharedPreferencesStore::defaultFilePath();
+    EXPECT_TRUE(path.startsWith(home.configHome() + "/Quenloft/korvel/"));
+    const auto groupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(path) & groupOrOther, QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(QFileInfo(path).absolutePath()) & groupOrOther, QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(path) & QFileDevice::WriteOwner);
+}
+
+TEST_F(PreferencesTest, GettersStoreTheirDefaultOnFirstReadAndTextAlsoWhenEmpty)
+{
+    EXPECT_EQ(kt.appLocale(), "fa");
+    EXPECT_EQ(raw().getString("appLocale"), "fa");
+    kt.setAppLocale("");
+    EXPECT_EQ(kt.appLocale(), "fa");
+    EXPECT_EQ(raw().getString("appLocale"), "fa");
+
+    EXPECT_EQ(kt.defaultInterest(), 4.0);
+    EXPECT_TRUE(fileJson()["defaultInterest"].is_number_float());
+    EXPECT_TRUE(kt.plusInterest());
+    EXPECT_EQ(raw().getBool("plusInterest"), true);
+    EXPECT_EQ(kt.pinnedChequeGroups(), QStringList());
+    EXPECT_EQ(raw().getStringList("pinnedChequeGroups"), QStringList());
+    EXPECT_EQ(kt.authToken(), "null");
+    EXPECT_EQ(kt.defaultSettlementPeriod(), 30);
+    EXPECT_EQ(kt.backupMaxFile(), 5);
+
+    // No-getter keys and "no default" keys store nothing on a read.
+    EXPECT_EQ(Korveltems::currentWorkspaceId(), std::nullopt);
+    EXPECT_EQ(Korveltems::typeDatePicker(), 1);
+    EXPECT_FALSE(raw().contains("currentWorkspaceId"));
+    EXPECT_FALSE(raw().contains("typeDatePicker"));
+}
+
+TEST_F(PreferencesTest, DevelopmentPrefixAndWorkspaceScopeFormKeys)
+{
+    // No workspace stored yet.
+    kt.setSampleDataInserted();
+    EXPECT_EQ(raw().getBool("no-workspace::isSampleDataInsert"), true);
+
+    Korveltems::setCurrentWorkspaceId("W1");
+    EXPECT_FALSE(kt.isSampleDataInserted());
+    kt.setSyncLastSyncedAtMs(77);
+    EXPECT_EQ(raw().getInt("W1::syncLastSyncedAtMs"), 77);
+
+    KorvelGlobal::instance()->setIsUsingDevModeForApi(true);
+    EXPECT_EQ(raw().getBool("DevModeForApisIsEnable_release"), true);
+    EXPECT_FALSE(raw().contains("dev_DevModeForApisIsEnable_release"));
+    kt.setAppLocale("en");
+    EXPECT_EQ(raw().getString("dev_appLocale"), "en");
+    EXPECT_NE(raw().getString("appLocale"), std::optional<QString>("en"));
+    // The development backend has its own current workspace.
+    EXPECT_EQ(Korveltems::currentWorkspaceId(), std::nullopt);
+    Korveltems::setCurrentWorkspaceId("W2");
+    EXPECT_EQ(raw().getString("dev_currentWorkspaceId"), "W2");
+    kt.setSyncLastSyncedAtMs(5);
+    EXPECT_EQ(raw().getInt("W2::dev_syncLastSyncedAtMs"), 5);
+
+    // remove applies the prefix rule: only the development copy goes.
+    raw().setInt("defaultCurrency", 1);
+    raw().setInt("dev_defaultCurrency", 2);
+    KorvelPreference().remove("defaultCurrency");
+    EXPECT_FALSE(raw().contains("dev_defaultCurrency"));
+    EXPECT_EQ(raw().getInt("defaultCurrency"), 1);
+
+    // Keys outside the accessor set never take the prefix.
+    Korveltems::setColorTagLabel("#F04438", "urgent");
+    Korveltems::setTypeDatePicker(2);
+    kt.setReportTitleForTemplate("tmpl-1", "Q1");
+    EXPECT_EQ(raw().getString("#F04438"), "urgent");
+    EXPECT_EQ(raw().getInt("typeDatePicker"), 2);
+    EXPECT_EQ(raw().getString("tmpl-1"), "Q1");
+
+    EXPECT_TRUE(KorvelGlobal::getAppFolderForDesktop().endsWith("/.local/share/korvel_dev"));
+    KorvelGlobal::instance()->setIsUsingDevModeForApi(false);
+    EXPECT_EQ(KorvelGlobal::getAppFolderForDesktop(), home.dataHome() + "/korvel");
+
+    // Setting the empty id removes the key and the next read is none.
+    Korveltems::setCurrentWorkspaceId("W1");
+    Korveltems::setCurrentWorkspaceId("");
+    EXPECT_FALSE(raw().contains("currentWorkspaceId"));
+    EXPECT_EQ(Korveltems::currentWorkspaceId(), std::nullopt);
+}
+
+struct ThemeCase {
+    std::optional<qint64> themeMode;
+    std::optional<bool> isUsingLightTheme;
+    bool platformLight;
+    int expected;
+};
+
+class ThemeModeTest : public PreferencesTest, public ::testing::WithParamInterface<ThemeCase> {};
+
+TEST_P(ThemeModeTest, DerivesFromTheOlderKeyWhenInvalidAndStoresTheResult)
+{
+    const ThemeCase c = GetParam();
+    if (c.themeMode)
+        raw().setInt("themeMode", *c.themeMode);
+    if (c.isUsingLightTheme)
+        raw().setBool("isUsingLightTheme", *c.isUsingLightTheme);
+    Korveltems::setPlatformBrightnessIsLight([&] { return c.platformLight; });
+    EXPECT_EQ(kt.themeMode(), c.expected);
+    EXPECT_EQ(raw().getInt("themeMode"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThemeModeTest,
+                         ::testing::Values(ThemeCase{2, std::nullopt, true, 2}, ThemeCase{5, std::nullopt, true, 0},
+                                           ThemeCase{std::nullopt, true, true, 0}, ThemeCase{std::nullopt, true, false, 1},
+                                           ThemeCase{std::nullopt, false, true, 2}, ThemeCase{-1, false, false, 0}));
+
+TEST_F(PreferencesTest, LiveSettingsMapStoredCodesAndWriteThrough)
+{
+    auto *g = KorvelGlobal::instance();
+    for (const auto &[stored, expected] : std::vector<std::pair<qint64, RoundType>>{
+             {1, RoundType::none}, {2, RoundType::up}, {3, RoundType::down}, {0, RoundType::down}, {7, RoundType::down}}) {
+        raw().setInt("defaultRoundType", stored);
+        g->reloadFromPreferences();
+        EXPECT_EQ(g->defaultRoundType(), expected) << "stored " << stored;
+    }
+    raw().setInt("backupMaxFile", 7);
+    raw().setString("autoSyncMode", "");
+    g->reloadFromPreferences();
+    raw().setString("defaultSettlementEnum", "monthly");
+    raw().setInt("defaultSettlementPeriod", 2);
+    raw().setInt("backupPeriod", 7);
+    g->reloadFromPreferences();
+    EXPECT_EQ(g->backupMaxFile(), BackupMaxFileEnum::ten);
+    EXPECT_EQ(g->backupPeriod(), BackupPeriodEnum::weekly);
+    EXPECT_EQ(g->defaultSettlementPeriod(), (SettlementPeriodModel{2, SettlementPeriodEnum::monthly}));
+    g->setDefaultSettlementPeriod({45, SettlementPeriodEnum::daily});
+    EXPECT_EQ(raw().getInt("defaultSettlementPeriod"), 45);
+    EXPECT_EQ(raw().getString("defaultSettlementEnum"), "daily");
+    g->setDefaultRoundType(RoundType::up);
+    EXPECT_EQ(raw().getInt("defaultRoundType"), 2);
+    EXPECT_EQ(g->autoSyncMode(), "afterChange");
+
+    QSignalSpy spy(g, &KorvelGlobal::plusInterestChanged);
+    g->setPlusInterest(false);
+    g->setPlusInterest(false);
+    EXPECT_EQ(spy.count(), 1);
+    restart(); // a new process reads the stored choice
+    EXPECT_FALSE(g->plusInterest());
+    EXPECT_EQ(raw().getBool("plusInterest"), false);
+}
+
+TEST_F(PreferencesTest, WrongTypeFailsTheGetterWithoutWritingAndTheLiveCopyFallsBack)
+{
+    raw().setString("defaultCurrency", "Rial");
+    EXPECT_THROW(kt.defaultCurrency(), PreferenceTypeError);
+    EXPECT_EQ(raw().getString("defaultCurrency"), "Rial");
+    KorvelGlobal::instance()->reloadFromPreferences();
+    EXPECT_EQ(KorvelGlobal::instance()->defaultCurrency(), CurrencyEnum::Rial);
+    EXPECT_EQ(raw().getString("defaultCurrency"), "Rial");
+    raw().setInt("defaultCurrency", 12); // outside the enum: the live copy falls back too
+    KorvelGlobal::instance()->reloadFromPreferences();
+    EXPECT_EQ(KorvelGlobal::instance()->defaultCurrency(), CurrencyEnum::Rial);
+    EXPECT_EQ(raw().getInt("defaultCurrency"), 12);
+
+    raw().setString("SyncClientDate", R"([{"checkgroups":"12"}])");
+    ASSERT_EQ(kt.SyncClientDate().size(), 1u);
+    EXPECT_EQ(kt.SyncClientDate()[0].value("checkgroups"), "12");
+    for (const char *bad : {R"({"a":"1"})", R"([{"a":1}])", R"([1])", "not json"}) {
+        raw().setString("SyncClientDate", bad);
+        EXPECT_ANY_THROW(kt.SyncClientDate()) << bad;
+    }
+}
+
+TEST_F(PreferencesTest, GridLayoutDefaultIsFixedByTheFirstRead)
+{
+    const auto cheque = nlohmann::ordered_json::parse(kt.getChequeColumnsOrder(1000).toStdString());
+    std::vector<std::string> ids;
+    std::vector<double> widths;
+    for (auto it = cheque.begin(); it != cheque.end(); ++it) {
+        ids.push_back(it.key());
+        widths.push_back(it.value()["width"].get<double>());
+        EXPECT_EQ(it.value()["order"].get<int>(), int(ids.size()) - 1);
+        EXPECT_EQ(it.value()["isHidden"], false);
+        EXPECT_EQ(it.value()["froze"], "none");
+        std::vector<std::string> members;
+        for (auto m = it.value().begin(); m != it.value().end(); ++m)
+            members.push_back(m.key());
+        EXPECT_EQ(members, (std::vector<std::string>{"order", "width", "isHidden", "froze"}));
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"number", "title", "payee", "offset", "count", "interest", "raas", "sum",
+                                             "actions"}));
+    EXPECT_EQ(widths, (std::vector<double>{90, 250, 130, 140, 140, 300, 130, 150, 130}));
+    EXPECT_EQ(kt.getChequeColumnsOrder(500), kt.getChequeColumnsOrder(1000));
+
+    const auto factor = nlohmann::ordered_json::parse(kt.getFactorColumnsOrder(1000).toStdString());
+    EXPECT_EQ(factor.size(), 7u);
+    EXPECT_EQ(factor["title"]["width"].get<double>(), 350);
+    EXPECT_EQ(factor["actions"]["order"].get<int>(), 6);
+}
+
+TEST_F(PreferencesTest, ClientIdIsAV4UuidFixedByItsFirstRead)
+{
+    const QString first = KorvelGlobal::clientId();
+    EXPECT_EQ(QUuid(first).version(), QUuid::Random);
+    EXPECT_EQ(KorvelGlobal::clientId(), first);
+    EXPECT_EQ(raw().getString("clientId"), first);
+}
+
+TEST_F(PreferencesTest, UnreadableFileIsKeptAsideAndSettingsStartFromDefaults)
+{
+    KorvelPreference().savePref("workspaceRegistryJson", "[registry]");
+    const QString path = SharedPreferencesStore::defaultFilePath();
+    for (const QByteArray &broken : {QByteArray("{\"workspaceRegistryJson\": \"[regis"), QByteArray("[1,2]"),
+                                     QByteArray()}) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(broken);
+        }
+        ASSERT_TRUE(KorvelPreference::initSP().isOk());
+        const QString aside = KorvelPreference::store().setAsideFile();
+        ASSERT_FALSE(aside.isEmpty());
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), broken);
+        EXPECT_TRUE(aside.startsWith(path + ".unreadable-"));
+        EXPECT_EQ(kt.appLocale(), "fa");
+        EXPECT_EQ(kt.workspaceRegistryJson(), "");
+        EXPECT_TRUE(fileJson().is_object()); // the store writes a fresh, valid file
+    }
+    // Three distinct copies kept, none overwritten.
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList({"*.unreadable-*"}, QDir::Files).size(), 3);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// Seeding a personal workspace from the sample-data assets, over a real workspace database.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "sample_data/sample_data_handler.h"
+#include "utils/korvel_utils.h"
+#include "core/workspace/workspace_test_support.h"
+
+using namespace korvel;
+using korvel::test::await;
+
+namespace {
+
+class SampleDataTest : public korvel::test::WorkspaceFixture {
+protected:
+    void SetUp() override
+    {
+        WorkspaceFixture::SetUp();
+        savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toUtf8()); // the sample images are staged here
+        boot();
+        images = WorkspacePaths::mediaDir(*WorkspaceManager::instance().currentId());
+    }
+    void TearDown() override
+    {
+        qputenv("TMPDIR", savedTmp);
+        WorkspaceFixture::TearDown();
+    }
+
+    static qint64 count(const char *table)
+    {
+        return AppDatabase::appDB()
+            ->select(QStringLiteral("SELECT count(*) AS \"n\" FROM \"%1\"").arg(table))
+            .at(0)
+            .integer(u"n");
+    }
+    static QStringList column(const QString &sql)
+    {
+        QStringList values;
+        for (const SqlRow &row : AppDatabase::appDB()->select(sql))
+            values << sqlValueText(row.at(0));
+        return values;
+    }
+
+    QTemporaryDir tmp;
+    QByteArray savedTmp;
+    QString images;
+};
+
+} // namespace
+
+TEST_F(SampleDataTest, APersonalWorkspaceIsSeededOnceWithGroupsRowsAndImages)
+{
+    // An existing cheque group: the sample ones come after it.
+    AppDatabase::appDB()->insert("INSERT INTO \"CheckGroups\" (\"uuid\", \"order\") VALUES ('mine', 7.0)");
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+
+    EXPECT_TRUE(await(SampleDataHandler::seedIfNeeded(WorkspaceManager::instance().current())));
+    EXPECT_TRUE(Korveltems().isSampleDataInserted());
+
+    EXPECT_EQ(count("CheckGroups"), 3);
+    EXPECT_EQ(count("CheckDetails"), 5);
+    EXPECT_EQ(count("InvoiceGroups"), 2);
+    EXPECT_EQ(count("InvoiceDetails"), 5);
+    EXPECT_EQ(count("Media"), 4); // one copy per group
+    EXPECT_EQ(QDir(images).entryList(QDir::Files).size(), 4);
+
+    EXPECT_EQ(column("SELECT \"order\" FROM \"CheckGroups\" ORDER BY \"order\""), (QStringList{"7.0", "8.0", "9.0"}));
+    EXPECT_EQ(column("SELECT \"order\" FROM \"InvoiceGroups\" ORDER BY \"order\""), (QStringList{"1.0", "2.0"}));
+    // Every group has its own image and every row belongs to a stored group.
+    EXPECT_EQ(column("SELECT count(DISTINCT g.\"media_id\") FROM \"CheckGroups\" g JOIN \"Media\" m ON m.\"uuid\" = g.\"media_id\""),
+              QStringList{"2"});
+    EXPECT_EQ(column("SELECT count(*) FROM \"CheckDetails\" d JOIN \"CheckGroups\" g ON g.\"uuid\" = d.\"check_group_id\""),
+              QStringList{"5"});
+    EXPECT_EQ(column("SELECT count(*) FROM \"InvoiceDetails\" d JOIN \"InvoiceGroups\" g ON g.\"uuid\" = d.\"invoice_group_id\""),
+              QStringList{"5"});
+    EXPECT_TRUE(column("SELECT \"uuid\" FROM \"CheckGroups\" WHERE \"uuid\" = 'cg-1'").isEmpty()); // new uuids
+
+    // The first cheque of the file (offset 0) falls on today one month ahead, as a stored day.
+    const qint64 firstDate =
+        AppDatabase::appDB()
+            ->select("SELECT \"date\" FROM \"CheckDetails\" WHERE \"description\" = 'چک شماره ۱۲۳۴۵۱'")
+            .at(0)
+            .integer(u"date");
+    EXPECT_EQ(firstDate, KorvelUtils::get12OfDay(SampleDataHandler::advanceMonths(before, 1)));
+
+    // The flag is set now: the next start seeds nothing.
+    EXPECT_FALSE(await(SampleDataHandler::seedIfNeeded(WorkspaceManager::instance().current())));
+    EXPECT_EQ(count("CheckGroups"), 3);
+}
+
+TEST_F(SampleDataTest, TheLanguageChoosesTheDocument)
+{
+    Korveltems().setAppLocale("en");
+    await(SampleDataHandler::insertSampleData());
+    EXPECT_EQ(column("SELECT \"name\" FROM \"CheckGroups\" ORDER BY \"order\"").first(), "Spring sales cheques");
+
+    await(WorkspaceManager::instance().mount(WorkspaceManager::instance().create(WorkspaceKind::limited).id));
+    Korveltems().setAppLocale("de"); // anything but exactly "en" is Persian
+    await(SampleDataHandler::insertSampleData());
+    EXPECT_EQ(column("SELECT \"name\" FROM \"CheckGroups\" ORDER BY \"order\"").first(), "چک‌های فروش فصل بهار");
+}
+
+TEST_F(SampleDataTest, CallersOfOneTurnShareOneRun)
+{
+    auto a = SampleDataHandler::insertSampleData();
+    auto b = SampleDataHandler::insertSampleData();
+    await(std::move(a));
+    await(std::move(b));
+    EXPECT_EQ(count("CheckGroups"), 2);
+}
+
+TEST_F(SampleDataTest, TeamWorkspacesAreNeverSeeded)
+{
+    auto &manager = WorkspaceManager::instance();
+    await(manager.onLicenseResolved(LicenseTeamRecord{"team-1", QString("T")}));
+    ASSERT_EQ(manager.current()->kind, WorkspaceKind::licensed);
+    EXPECT_FALSE(await(SampleDataHandler::seedIfNeeded(manager.current())));
+    EXPECT_EQ(count("CheckGroups"), 0);
+}
+
+TEST_F(SampleDataTest, AFailedRunLeavesNothingAndIsRepeatedNextTime)
+{
+    // The invoice image cannot be staged: the run fails after the cheques were written.
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/sample_check.jpg"));
+    await(SampleDataHandler::insertSampleData()); // never fails to its caller
+    EXPECT_FALSE(Korveltems().isSampleDataInserted());
+    EXPECT_EQ(count("CheckGroups"), 0);
+    EXPECT_EQ(count("CheckDetails"), 0);
+    EXPECT_EQ(count("Media"), 0);
+
+    ASSERT_TRUE(QDir(tmp.path() + "/sample_check.jpg").removeRecursively());
+    EXPECT_TRUE(await(SampleDataHandler::seedIfNeeded(WorkspaceManager::instance().current())));
+    EXPECT_EQ(count("CheckGroups"), 2);
+    EXPECT_EQ(count("InvoiceGroups"), 2);
+}
+
+TEST_F(SampleDataTest, DeveloperToolsAddRandomGroups)
+{
+    await(SampleDataHandler::insertRandomChequeGroups(0));
+    EXPECT_EQ(count("CheckGroups"), 0);
+
+    await(SampleDataHandler::insertRandomChequeGroups(3));
+    EXPECT_EQ(count("CheckGroups"), 3);
+    const qint64 cheques = count("CheckDetails");
+    EXPECT_GE(cheques, 6);
+    EXPECT_LE(cheques, 12);
+    EXPECT_EQ(column("SELECT \"order\" FROM \"CheckGroups\" ORDER BY \"order\""), (QStringList{"1.0", "2.0", "3.0"}));
+
+    AppDatabase::appDB()->insert("INSERT INTO \"InvoiceGroups\" (\"uuid\", \"order\") VALUES ('x', 4.0)");
+    await(SampleDataHandler::insertRandomFactorGroups());
+    EXPECT_EQ(column("SELECT \"order\" FROM \"InvoiceGroups\" ORDER BY \"order\""),
+              (QStringList{"4.0", "5.0", "6.0", "7.0", "8.0", "9.0"}));
+    const qint64 rows = count("InvoiceDetails");
+    EXPECT_GE(rows, 10);
+    EXPECT_LE(rows, 20);
+}
+
+TEST(SampleDataMonthsTest, MonthsAdvanceByCalendarWithDayCarry)
+{
+    struct Case {
+        QDate from;
+        int months;
+        QDate to;
+    };
+    const Case cases[] = {
+        {{2025, 1, 31}, 1, {2025, 3, 3}},  {{2024, 1, 31}, 1, {2024, 3, 2}}, {{2025, 11, 15}, 3, {2026, 2, 15}},
+        {{2025, 12, 31}, 1, {2026, 1, 31}}, {{2025, 5, 10}, 12, {2026, 5, 10}},
+    };
+    for (const Case &c : cases) {
+        const qint64 from = QDateTime(c.from, QTime(13, 45)).toMSecsSinceEpoch();
+        const QDateTime to = QDateTime::fromMSecsSinceEpoch(SampleDataHandler::advanceMonths(from, c.months));
+        EXPECT_EQ(to.date(), c.to) << c.from.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(to.time(), QTime(13, 45));
+    }
+}
