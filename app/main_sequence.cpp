@@ -1,5 +1,8 @@
 #include "main_sequence.h"
 
+#include "_core/permissions/permission_guard.h"
+#include "account/permission_manager.h"
+
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
@@ -84,6 +87,12 @@ MyApp *MainSequence::rootView()
 void MainSequence::initParameters()
 {
     KorvelGlobal *g = KorvelGlobal::instance();
+    // Printing asks the signed-in member's permission over the main window; before the root view
+    // exists there is nobody to ask and the print goes on.
+    g->setPrintPermissionCheck([] {
+        QWidget *context = s_rootView;
+        return !context || PermissionGuard::checkOrPrompt(context, QLatin1String(permission_keys::printButtonWebview));
+    });
     g->reloadFromPreferences();
     bindThemeToGlobalState(*g);
     AppThemeModeManager::instance().init();
