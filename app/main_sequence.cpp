@@ -14,6 +14,7 @@
 #include "_core/handlers/catcher_handler.h"
 #include "_core/handlers/hot_key_handler.h"
 #include "global/korvel_global.h"
+#include "workspace/workspace_services.h"
 #include "preferences/korvel_preference.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/my_app.h"
@@ -127,7 +128,7 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
               }});
     s.append({QStringLiteral("workspace"), []() -> QCoro::Task<void> {
                   // The global state registers and drops its workspace services at every mount.
-                  KorvelGlobal::installWorkspaceHooks();
+                  WorkspaceServices::installWorkspaceHooks();
                   co_await WorkspaceManager::bootstrapApp();
               }});
     s.append({QStringLiteral("globalState"), []() -> QCoro::Task<void> { co_await KorvelGlobal::instance()->init(); }});

@@ -4,7 +4,6 @@
 #include <QVarLengthArray>
 #include <cmath>
 
-#include "global/raas_settings.h"
 #include "utils/exact_decimal.h"
 
 namespace korvel {
@@ -13,7 +12,7 @@ namespace {
 constexpr long kMsPerDay = 86400000;
 }
 
-ChequeRaasCalculator::ChequeRaasCalculator(const ChequeGroupListModel &group, std::optional<RoundType> roundType)
+ChequeRaasCalculator::ChequeRaasCalculator(const ChequeGroupListModel &group, RoundType roundType)
 {
     _interestPercent = group.interestPercent.value_or(0.0);
 
@@ -51,7 +50,7 @@ ChequeRaasCalculator::ChequeRaasCalculator(const ChequeGroupListModel &group, st
         return;
     }
 
-    const RoundType round = roundType.value_or(RaasSettings::chequeRoundType());
+    const RoundType round = roundType;
     if (!computeFast(group, round))
         computeExact(group, round);
 }
@@ -184,11 +183,6 @@ mpq_class ChequeRaasCalculator::handleRound(const mpq_class &meanDays, RoundType
 double ChequeRaasCalculator::interest() const
 {
     return _interest;
-}
-
-double ChequeRaasCalculator::getPriceSum() const
-{
-    return getPriceSum(RaasSettings::plusInterest());
 }
 
 double ChequeRaasCalculator::getPriceSum(bool plusInterest) const

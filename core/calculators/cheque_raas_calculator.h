@@ -16,9 +16,8 @@ namespace korvel {
 
 class ChequeRaasCalculator {
 public:
-    // Rounds the day count by `roundType`, or by the live rounding setting when none is given.
-    explicit ChequeRaasCalculator(const ChequeGroupListModel &group,
-                                  std::optional<RoundType> roundType = std::nullopt);
+    // Rounds the day count by `roundType` (the user's: RaasSettings::chequeRoundType()).
+    ChequeRaasCalculator(const ChequeGroupListModel &group, RoundType roundType);
 
     bool hasRaas() const { return _availability == RaasAvailability::available; }
     RaasAvailability availability() const { return _availability; }
@@ -35,8 +34,7 @@ public:
 
     // floor(dayCount / 30 × percent / 100 × priceSum): negative when the day count is.
     double interest() const;
-    // The price sum plus the interest when plus-interest is on (the live setting when not given).
-    double getPriceSum() const;
+    // The price sum plus the interest when plus-interest is on (the user's: RaasSettings::plusInterest()).
     double getPriceSum(bool plusInterest) const;
     // |dayCount|.
     double getDayCount() const;

@@ -22,9 +22,9 @@ qint64 floorDiv(qint64 a, qint64 b)
 } // namespace
 
 FactorRaasCalculator FactorRaasCalculator::fromInvoiceGroup(const FactorGroupListModel &group,
-                                                            std::optional<FactorRaasOptions> options)
+                                                            const FactorRaasOptions &options)
 {
-    const FactorRaasOptions settings = options.value_or(RaasSettings::factorOptions());
+    const FactorRaasOptions &settings = options;
     FactorRaasCalculator calc;
     calc._areMonth30Days = settings.areMonth30Days;
 

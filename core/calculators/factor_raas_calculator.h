@@ -10,16 +10,15 @@
 #include <optional>
 
 #include "calculators/raas_availability.h"
-#include "global/raas_settings.h"
+#include "calculators/raas_options.h"
 #include "model/factor_group_list_model.h"
 
 namespace korvel {
 
 class FactorRaasCalculator {
 public:
-    // Uses `options`, or the stored rounding and 30-day-month preferences when none are given.
-    static FactorRaasCalculator fromInvoiceGroup(const FactorGroupListModel &group,
-                                                 std::optional<FactorRaasOptions> options = std::nullopt);
+    // Computed with `options` (the user's: RaasSettings::factorOptions()).
+    static FactorRaasCalculator fromInvoiceGroup(const FactorGroupListModel &group, const FactorRaasOptions &options);
 
     bool hasRaas() const { return _availability == RaasAvailability::available; }
     RaasAvailability availability() const { return _availability; }

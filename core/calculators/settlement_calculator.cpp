@@ -66,8 +66,7 @@ SettlementRefusedError::SettlementRefusedError(RaasAvailability cheque, RaasAvai
 }
 
 SettlementCalculator::SettlementCalculator(ChequeGroupListModel chequeGroup, FactorGroupListModel factorGroup,
-                                           std::optional<RoundType> chequeRoundType,
-                                           std::optional<FactorRaasOptions> factorOptions)
+                                           RoundType chequeRoundType, const FactorRaasOptions &factorOptions)
     : _chequeGroup(std::move(chequeGroup)),
       _factorGroup(std::move(factorGroup)),
       _chequeRaasCalculator(_chequeGroup, chequeRoundType),
@@ -82,8 +81,8 @@ SettlementCalculator::SettlementCalculator(ChequeGroupListModel chequeGroup, Fac
 
 Result<SettlementCalculator> SettlementCalculator::create(ChequeGroupListModel chequeGroup,
                                                           FactorGroupListModel factorGroup,
-                                                          std::optional<RoundType> chequeRoundType,
-                                                          std::optional<FactorRaasOptions> factorOptions)
+                                                          RoundType chequeRoundType,
+                                                          const FactorRaasOptions &factorOptions)
 {
     try {
         return SettlementCalculator(std::move(chequeGroup), std::move(factorGroup), chequeRoundType, factorOptions);

@@ -36,16 +36,14 @@ private:
 
 class SettlementCalculator {
 public:
-    // Throws SettlementRefusedError when either group has no raas. Settings default to the
-    // user's (see RaasSettings).
-    SettlementCalculator(ChequeGroupListModel chequeGroup, FactorGroupListModel factorGroup,
-                         std::optional<RoundType> chequeRoundType = std::nullopt,
-                         std::optional<FactorRaasOptions> factorOptions = std::nullopt);
+    // Throws SettlementRefusedError when either group has no raas. The settings are the user's
+    // as RaasSettings reads them, or others a caller chooses.
+    SettlementCalculator(ChequeGroupListModel chequeGroup, FactorGroupListModel factorGroup, RoundType chequeRoundType,
+                         const FactorRaasOptions &factorOptions);
 
     // The same, answering the refusal as a failure with its localized message.
     static Result<SettlementCalculator> create(ChequeGroupListModel chequeGroup, FactorGroupListModel factorGroup,
-                                               std::optional<RoundType> chequeRoundType = std::nullopt,
-                                               std::optional<FactorRaasOptions> factorOptions = std::nullopt);
+                                               RoundType chequeRoundType, const FactorRaasOptions &factorOptions);
 
     const ChequeGroupListModel &chequeGroup() const { return _chequeGroup; }
     const FactorGroupListModel &factorGroup() const { return _factorGroup; }

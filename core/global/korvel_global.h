@@ -1,28 +1,73 @@
 #pragma once
-// Process-wide state: the observable copies of the user's settings, the backend base URLs and the
-// data folder. Every setting is read from the preferences at its first use; a setter changes the
-// live value and its preference together and notifies observers when the value changed.
+// Process-wide state: the live copies of the user's settings, the application and device facts,
+// the print entry, the named file caches and the facilities other subsystems register. Each
+// setting is read from the preferences at its first use; its setter changes the live value and
+// the preference together and notifies observers when the value changed.
 #include <QObject>
 #include <QString>
-#include <optional>
-
-#include <QCoro/QCoroTask>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
-#include "global/app_source.h"
+#include <QCoro/QCoroTask>
+
 #include "cache/file_cache_manager.h"
-#include "preferences/korvel_preference.h"
-#include "workspace/workspace_services.h"
+#include "global/app_facilities.h"
+#include "global/app_source.h"
 #include "model/backup_max_file_enum.h"
 #include "model/backup_period_enum.h"
 #include "model/currency_enum.h"
 #include "model/round_type.h"
 #include "model/settlement_period_model.h"
+#include "preferences/korvel_preference.h"
 
 namespace korvel {
 
-class MediaRepo;
+// Scalars by value, the rest by reference.
+template <typename T>
+using SettingParam = std::conditional_t<std::is_scalar_v<T>, T, const T &>;
+
+// The live settings: type, getter, setter, change signal. Their keys, defaults and the way each is
+// read and stored stand in one table in korvel_global.cpp. The development switch comes first: it
+// decides which keys the others are read from.
+#define KORVEL_LIVE_SETTINGS(X)                                                                            \
+    X(bool, isUsingDevModeForApi, setIsUsingDevModeForApi, isUsingDevModeForApiChanged)                    \
+    X(QString, appLocale, setAppLocale, appLocaleChanged) /* "fa" or "en" */                               \
+    X(bool, isOnDeveloperMode, setIsOnDeveloperMode, isOnDeveloperModeChanged)                             \
+    X(bool, isLiveLogConsoleEnabled, setIsLiveLogConsoleEnabled, isLiveLogConsoleEnabledChanged)           \
+    X(int, themeMode, setThemeMode, themeModeChanged) /* 0 system, 1 light, 2 dark */                      \
+    X(bool, isPinActive, setIsPinActive, isPinActiveChanged)                                               \
+    X(QString, pinCode, setPinCode, pinCodeChanged) /* salted hash; empty: no password lock */             \
+    X(QString, fourDigitPassword, setFourDigitPassword, fourDigitPasswordChanged) /* empty: no PIN */     \
+    X(double, defaultInterest, setDefaultInterest, defaultInterestChanged) /* percent per month */         \
+    X(CurrencyEnum, defaultCurrency, setDefaultCurrency, defaultCurrencyChanged)                           \
+    X(RoundType, defaultRoundType, setDefaultRoundType, defaultRoundTypeChanged)                           \
+    X(SettlementPeriodModel, defaultSettlementPeriod, setDefaultSettlementPeriod,                          \
+      defaultSettlementPeriodChanged)                                                                      \
+    X(bool, plusInterest, setPlusInterest, plusInterestChanged) /* a cheque group's sum adds interest */   \
+    X(bool, isAddSignature, setIsAddSignature, isAddSignatureChanged)                                      \
+    X(bool, isAutoCalculatorAndCalendar, setIsAutoCalculatorAndCalendar, isAutoCalculatorAndCalendarChanged) \
+    X(bool, isFactorRaas30Days, setIsFactorRaas30Days, isFactorRaas30DaysChanged) /* 30-day months */      \
+    X(bool, isAutoBackup, setIsAutoBackup, isAutoBackupChanged)                                            \
+    X(qint64, lastBackupDate, setLastBackupDate, lastBackupDateChanged) /* epoch ms, 0 when none */        \
+    X(BackupPeriodEnum, backupPeriod, setBackupPeriod, backupPeriodChanged)                                \
+    X(BackupMaxFileEnum, backupMaxFile, setBackupMaxFile, backupMaxFileChanged)                            \
+    X(bool, hasSeenIntro, setHasSeenIntro, hasSeenIntroChanged)                                            \
+    X(bool, useReporterDebugSilentMode, setUseReporterDebugSilentMode, useReporterDebugSilentModeChanged)  \
+    X(bool, useReporterReleaseSilentMode, setUseReporterReleaseSilentMode,                                 \
+      useReporterReleaseSilentModeChanged)                                                                 \
+    X(QString, devAppSourceOverride, setDevAppSourceOverride, devAppSourceOverrideChanged) /* empty: none */ \
+    X(int, newNotificationsCount, setNewNotificationsCount, newNotificationsCountChanged)                  \
+    X(QString, autoSyncMode, setAutoSyncMode, autoSyncModeChanged) /* "manual" or "afterChange" */         \
+    X(bool, syncOnLowBattery, setSyncOnLowBattery, syncOnLowBatteryChanged)                                \
+    X(bool, syncWifiOnly, setSyncWifiOnly, syncWifiOnlyChanged)                                            \
+    X(bool, vibrateAfterAutoSync, setVibrateAfterAutoSync, vibrateAfterAutoSyncChanged)
+
+#define KORVEL_LIVE_SETTING_ACCESSORS(Type, name, setter, notify)                                          \
+    Type name() const;                                                                                     \
+    void setter(SettingParam<Type> v);
+#define KORVEL_LIVE_SETTING_CACHE(Type, name, setter, notify) mutable std::optional<Type> _##name;
 
 class KorvelGlobal : public QObject {
     Q_OBJECT
@@ -73,83 +118,7 @@ public:
     // ones that changed (after the older app's settings were imported, after a store reload).
     void reloadFromPreferences();
 
-    // language code, "fa" or "en"
-    QString appLocale() const;
-    void setAppLocale(const QString &v);
-    // the development backend is selected
-    bool isUsingDevModeForApi() const;
-    void setIsUsingDevModeForApi(bool v);
-    // the developer tools are offered
-    bool isOnDeveloperMode() const;
-    void setIsOnDeveloperMode(bool v);
-    // the file logger echoes its lines to the debug console
-    bool isLiveLogConsoleEnabled() const;
-    void setIsLiveLogConsoleEnabled(bool v);
-    // 0 system, 1 light, 2 dark
-    int themeMode() const;
-    void setThemeMode(int v);
-    bool isPinActive() const;
-    void setIsPinActive(bool v);
-    // salted hash; empty: no password lock
-    QString pinCode() const;
-    void setPinCode(const QString &v);
-    // salted hash; empty: no PIN lock
-    QString fourDigitPassword() const;
-    void setFourDigitPassword(const QString &v);
-    // percent per month
-    double defaultInterest() const;
-    void setDefaultInterest(double v);
-    // from the stored value code; a code outside the enum reads as Rial
-    CurrencyEnum defaultCurrency() const;
-    void setDefaultCurrency(CurrencyEnum v);
-    // stored code 1 none, 2 up, any other down
-    RoundType defaultRoundType() const;
-    void setDefaultRoundType(RoundType v);
-    // count and unit of the default settlement term
-    SettlementPeriodModel defaultSettlementPeriod() const;
-    void setDefaultSettlementPeriod(const SettlementPeriodModel &v);
-    // a cheque group's sum includes the interest
-    bool plusInterest() const;
-    void setPlusInterest(bool v);
-    bool isAddSignature() const;
-    void setIsAddSignature(bool v);
-    bool isAutoCalculatorAndCalendar() const;
-    void setIsAutoCalculatorAndCalendar(bool v);
-    // invoice raas counts months as 30 days
-    bool isFactorRaas30Days() const;
-    void setIsFactorRaas30Days(bool v);
-    bool isAutoBackup() const;
-    void setIsAutoBackup(bool v);
-    // epoch ms of the last backup, 0 when none
-    qint64 lastBackupDate() const;
-    void setLastBackupDate(qint64 v);
-    // stored day count: 7 weekly, 30 monthly, any other daily
-    BackupPeriodEnum backupPeriod() const;
-    void setBackupPeriod(BackupPeriodEnum v);
-    // stored count: 1 one, 5 five, any other ten
-    BackupMaxFileEnum backupMaxFile() const;
-    void setBackupMaxFile(BackupMaxFileEnum v);
-    bool hasSeenIntro() const;
-    void setHasSeenIntro(bool v);
-    bool useReporterDebugSilentMode() const;
-    void setUseReporterDebugSilentMode(bool v);
-    bool useReporterReleaseSilentMode() const;
-    void setUseReporterReleaseSilentMode(bool v);
-    // install-source override; empty: none
-    QString devAppSourceOverride() const;
-    void setDevAppSourceOverride(const QString &v);
-    // unread notifications
-    int newNotificationsCount() const;
-    void setNewNotificationsCount(int v);
-    // "manual" or "afterChange"
-    QString autoSyncMode() const;
-    void setAutoSyncMode(const QString &v);
-    bool syncOnLowBattery() const;
-    void setSyncOnLowBattery(bool v);
-    bool syncWifiOnly() const;
-    void setSyncWifiOnly(bool v);
-    bool vibrateAfterAutoSync() const;
-    void setVibrateAfterAutoSync(bool v);
+    KORVEL_LIVE_SETTINGS(KORVEL_LIVE_SETTING_ACCESSORS)
 
     bool isAppLocaleFarsi() const { return appLocale() == QLatin1String("fa"); }
 
@@ -223,22 +192,6 @@ public:
     // The port the report server runs on; none when it could not start.
     std::optional<quint16> reportServerPort() const { return _reportServerPort; }
 
-    // ---- workspace services (built lazily over the mounted database) ----
-    static WorkspaceServiceFactories &serviceFactories();
-    static DatastoreConfig datastoreConfig();
-    // Each throws the mount guard's error without a mounted workspace, and std::logic_error
-    // when its builder was not registered.
-    static std::shared_ptr<DatastoreService> datastoreService();
-    static std::shared_ptr<MediaSyncRepository> mediaSyncRepository();
-    static std::shared_ptr<DataSyncRepository> dataSyncRepository();
-    static QCoro::Task<std::shared_ptr<MediaRepo>> mediaRepo();
-    static SyncStatusService *syncStatusService();
-    static QCoro::Task<void> initSyncStatusService();
-    static void removeSyncStatusService();
-    static void resetMediaSync();
-    // Lets the workspace manager register and drop these services at every mount.
-    static void installWorkspaceHooks();
-
     // The stable device identifier (a v4 UUID stored by its first read).
     static QString clientId();
 
@@ -283,40 +236,18 @@ signals:
     void isOnCollapseModeChanged(bool value);
 
 private:
-    KorvelGlobal() = default;
-    template <typename T, typename Load>
-    static T loadSetting(const char *name, Load load, T fallback);
+    KorvelGlobal();
+    // The cached value, read through its table row at first use.
+    template <typename T, typename Row>
+    T liveValue(std::optional<T> &cache, const Row &row) const;
+    template <typename T, typename Row>
+    void assignLive(std::optional<T> &cache, const Row &row, SettingParam<T> v, void (KorvelGlobal::*notify)(T));
+    template <typename T, typename Getter>
+    void reloadLive(std::optional<T> &cache, Getter get, void (KorvelGlobal::*notify)(T));
 
-    mutable std::optional<QString> _appLocale;
-    mutable std::optional<bool> _isUsingDevModeForApi;
-    mutable std::optional<bool> _isOnDeveloperMode;
-    mutable std::optional<bool> _isLiveLogConsoleEnabled;
-    mutable std::optional<int> _themeMode;
-    mutable std::optional<bool> _isPinActive;
-    mutable std::optional<QString> _pinCode;
-    mutable std::optional<QString> _fourDigitPassword;
-    mutable std::optional<double> _defaultInterest;
-    mutable std::optional<CurrencyEnum> _defaultCurrency;
-    mutable std::optional<RoundType> _defaultRoundType;
-    mutable std::optional<SettlementPeriodModel> _defaultSettlementPeriod;
-    mutable std::optional<bool> _plusInterest;
-    mutable std::optional<bool> _isAddSignature;
-    mutable std::optional<bool> _isAutoCalculatorAndCalendar;
-    mutable std::optional<bool> _isFactorRaas30Days;
-    mutable std::optional<bool> _isAutoBackup;
-    mutable std::optional<qint64> _lastBackupDate;
-    mutable std::optional<BackupPeriodEnum> _backupPeriod;
-    mutable std::optional<BackupMaxFileEnum> _backupMaxFile;
-    mutable std::optional<bool> _hasSeenIntro;
-    mutable std::optional<bool> _useReporterDebugSilentMode;
-    mutable std::optional<bool> _useReporterReleaseSilentMode;
-    mutable std::optional<QString> _devAppSourceOverride;
-    mutable std::optional<int> _newNotificationsCount;
-    mutable std::optional<QString> _autoSyncMode;
-    mutable std::optional<bool> _syncOnLowBattery;
-    mutable std::optional<bool> _syncWifiOnly;
-    mutable std::optional<bool> _vibrateAfterAutoSync;
+    KORVEL_LIVE_SETTINGS(KORVEL_LIVE_SETTING_CACHE)
     mutable std::optional<QString> _korvelBaseUrl;
+    mutable std::optional<QString> _storyBaseUrl;
     QString _appVersion, _buildNumber, _packageName, _deviceModel;
     AppSource _appSourceKey = AppSource::win64;
     bool _isPinAuthManagerActive = false;
@@ -326,7 +257,6 @@ private:
     std::shared_ptr<ReportFacility> _reportFacility;
     std::shared_ptr<StoryFeed> _storyFeed;
     std::optional<quint16> _reportServerPort;
-    mutable std::optional<QString> _storyBaseUrl;
 };
 
 // For readers that convert the rounding setting as a stored code: the live value already is one.

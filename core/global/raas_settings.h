@@ -1,16 +1,11 @@
 #pragma once
-// The settings the raas calculators read, all in one place: the live rounding and plus-interest
-// values of the global state for cheque groups, and the stored rounding and 30-day-month
-// preferences for invoice groups. Each calculator also takes explicit values, so a caller (or a
-// test) can compute with settings other than the user's.
+// The user's settings the raas calculators are computed with, read in one place above the engine's
+// data layer and handed down as values: the live rounding and plus-interest values of the global
+// state for cheque groups, and the stored rounding and 30-day-month preferences for invoice groups.
+#include "calculators/raas_options.h"
 #include "model/round_type.h"
 
 namespace korvel {
-
-struct FactorRaasOptions {
-    RoundType roundType = RoundType::none;
-    bool areMonth30Days = false;
-};
 
 class RaasSettings {
 public:

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include "global/korvel_global.h"
 
 namespace korvel {
 
@@ -324,14 +324,33 @@ void ZvLogger::cleanUp()
     }
 }
 
-QString ZvLogger::logLocation() { return KorvelGlobal::getAppFolderForDesktop(); }
+namespace {
+LoggerEnvironment &environment()
+{
+    static LoggerEnvironment env;
+    return env;
+}
+} // namespace
+
+void ZvLogger::setEnvironment(LoggerEnvironment env) { environment() = std::move(env); }
+
+QString ZvLogger::logLocation()
+{
+    if (const auto &folder = environment().dataFolder)
+        return folder();
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/korvel");
+}
 
 QString ZvLogger::logFolder() { return logLocation() + QStringLiteral("/log"); }
 
 bool ZvLogger::verbose()
 {
     try {
-        return KorvelGlobal::instance()->isLiveLogConsoleEnabled();
+        const auto &enabled = environment().liveConsoleEnabled;
+        return enabled && enabled();
     } catch (...) {
         return false;
     }
@@ -370,7 +389,8 @@ void ZvLogger::printDocumentTree(const QString &filePath)
 QString ZvLogger::logArchivePassword()
 {
     try {
-        return KorvelPreference::store().getString(QStringLiteral("logArchivePassword")).value_or(QString());
+        const auto &password = environment().archivePassword;
+        return password ? password() : QString();
     } catch (...) {
         return QString();
     }

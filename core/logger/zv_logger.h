@@ -32,8 +32,19 @@ struct LogModel {
     QString toStringForApi() const;
 };
 
+// What the logger reads from the layers above it: the data folder, whether the live console is
+// on, and the log archive password. The live settings install it; until then the logger writes
+// under the production data folder with the console off and no archive password.
+struct LoggerEnvironment {
+    std::function<QString()> dataFolder;
+    std::function<bool()> liveConsoleEnabled;
+    std::function<QString()> archivePassword;
+};
+
 class ZvLogger {
 public:
+    static void setEnvironment(LoggerEnvironment environment);
+
     // A general line whose title is the message unchanged. Messages carry their category in
     // brackets, e.g. "[Nav] open /home" or "[ERROR][App] ...".
     static void log(const QString &message, const LogArgs &args = {});

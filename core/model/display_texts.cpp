@@ -1,5 +1,5 @@
 // Display texts of the shared enumerations, from the message catalogue in the live language.
-#include "global/korvel_global.h"
+#include "utils/ui_language.h"
 #include "generated/l10n.h"
 #include "model/backup_period_enum.h"
 #include "model/color_tag_type.h"
@@ -58,7 +58,7 @@ QString backupPeriodText(BackupPeriodEnum period)
 
 QString currencyLocalizedName(CurrencyEnum currency, CurrencyForm form)
 {
-    return currencyLocalizedName(currency, form, KorvelGlobal::instance()->appLocale());
+    return currencyLocalizedName(currency, form, currentUiLanguage());
 }
 
 } // namespace korvel

@@ -1,16 +1,23 @@
 #include "preferences/korvel_preference.h"
 
-#include "global/korvel_global.h"
 #include "preferences/korveltems.h"
+#include "preferences/preference_listeners.h"
 #include "logger/zv_logger.h"
 
 namespace korvel {
+
+PreferenceListeners &PreferenceListeners::installed()
+{
+    static PreferenceListeners listeners;
+    return listeners;
+}
 
 Result<void> KorvelPreference::initSP()
 {
     Result<void> opened = SharedPreferencesStore::openShared();
     // Live copies loaded from an earlier store follow the one just opened.
-    KorvelGlobal::instance()->reloadFromPreferences();
+    if (const auto &reloaded = PreferenceListeners::installed().storeReloaded)
+        reloaded();
     if (opened.isOk() && !store().setAsideFile().isEmpty())
         ZvLogger::log(QStringLiteral("[WARN][App] preferences file was unreadable; kept aside, starting from defaults"),
                       {{QStringLiteral("keptAs"), store().setAsideFile()}});

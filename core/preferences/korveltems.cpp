@@ -5,7 +5,7 @@
 #include <QUuid>
 #include <cmath>
 
-#include "global/korvel_global.h"
+#include "preferences/preference_listeners.h"
 
 namespace korvel {
 
@@ -48,7 +48,7 @@ QString jsonText(const nlohmann::ordered_json &j) { return QString::fromStdStrin
 
 QString Korveltems::_getFieldName(const QString &key)
 {
-    if (key == kDevModeKey || !KorvelGlobal::instance()->isUsingDevModeForApi())
+    if (key == kDevModeKey || !developmentBackendSelected())
         return key;
     return QStringLiteral("dev_") + key;
 }
@@ -82,20 +82,53 @@ bool Korveltems::DevModeForApisIsEnable() const { return _prefs.getPrefBool(kDev
 bool Korveltems::setDevModeForApisIsEnable(bool value) const
 {
     // The live flag first, so keys formed from here on already use the new set.
-    KorvelGlobal::instance()->setIsUsingDevModeForApi(value);
+    if (const auto &changed = PreferenceListeners::installed().devModeChanged)
+        changed(value);
     return _prefs.savePrefBool(kDevModeKey, value);
 }
 
-QString Korveltems::korvelBaseUrl() const { return _prefs.getPref(k("korvelBaseUrl"), KorvelGlobal::defaultStoryBaseUrl()); }
+bool Korveltems::developmentBackendSelected()
+{
+    // Read from the store itself: the live copy above mirrors it, and a value of the wrong type
+    // selects the production backend as the live copy does.
+    try {
+        return KorvelPreference::store().getBool(kDevModeKey).value_or(false);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QString Korveltems::backendSetting(const QString &key)
+{
+    try {
+        return KorvelPreference::store().getString(key).value_or(QString());
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+QString Korveltems::backendBaseUrlFor(bool development)
+{
+    return backendSetting(development ? QStringLiteral("backendBaseUrl.development") : QStringLiteral("backendBaseUrl.production"));
+}
+
+QString Korveltems::backendApiKeyFor(bool development)
+{
+    return backendSetting(development ? QStringLiteral("backendApiKey.development") : QStringLiteral("backendApiKey.production"));
+}
+
+QString Korveltems::korvelBaseUrl() const { return _prefs.getPref(k("korvelBaseUrl"), backendBaseUrlFor(developmentBackendSelected())); }
 bool Korveltems::setKorvelBaseUrl(const QString &value) const
 {
-    KorvelGlobal::instance()->replaceKorvelBaseUrl(value);
+    if (const auto &changed = PreferenceListeners::installed().korvelBaseUrlChanged)
+        changed(value);
     return _prefs.savePref(k("korvelBaseUrl"), value);
 }
-QString Korveltems::storyBaseUrl() const { return _prefs.getPref(k("storyBaseUrl"), KorvelGlobal::defaultStoryBaseUrl()); }
+QString Korveltems::storyBaseUrl() const { return _prefs.getPref(k("storyBaseUrl"), backendBaseUrlFor(developmentBackendSelected())); }
 bool Korveltems::setStoryBaseUrl(const QString &value) const
 {
-    KorvelGlobal::instance()->replaceStoryBaseUrl(value);
+    if (const auto &changed = PreferenceListeners::installed().storyBaseUrlChanged)
+        changed(value);
     return _prefs.savePref(k("storyBaseUrl"), value);
 }
 

@@ -21,6 +21,8 @@
 namespace korvel {
 
 class Korveltems {
+    static QString backendSetting(const QString &key);
+
 public:
     explicit Korveltems(KorvelPreference prefs = KorvelPreference()) : _prefs(prefs) {}
 
@@ -30,11 +32,17 @@ public:
 
     // Development backend switch (never prefixed). The setter updates the live flag first.
     bool DevModeForApisIsEnable() const;
+    // The stored switch, read at each call (false when unreadable).
+    static bool developmentBackendSelected();
+    // Deployment settings with no built-in value (raw keys, never prefixed):
+    // "backendBaseUrl.production" / ".development", "backendApiKey.production" / ".development".
+    static QString backendBaseUrlFor(bool development);
+    static QString backendApiKeyFor(bool development);
     bool setDevModeForApisIsEnable(bool value) const;
 
     // Backend base URLs; the default is the selected backend's deployment setting (empty when
     // none is configured: there is no built-in address).
-    // The setters replace the live copies in KorvelGlobal before storing.
+    // The setters replace the live copies (through the preference listeners) before storing.
     QString korvelBaseUrl() const;
     bool setKorvelBaseUrl(const QString &value) const;
     QString storyBaseUrl() const;

@@ -1,12 +1,21 @@
 #include "utils/ui_language.h"
 
-#include "global/korvel_global.h"
-
 namespace korvel {
+
+namespace {
+std::function<QString()> &languageSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+} // namespace
 
 QString currentUiLanguage()
 {
-    return KorvelGlobal::instance()->appLocale();
+    const auto &source = languageSource();
+    return source ? source() : QStringLiteral("fa");
 }
+
+void setUiLanguageSource(std::function<QString()> source) { languageSource() = std::move(source); }
 
 } // namespace korvel

@@ -1,32 +1,18 @@
-// The parts of the global state beyond the mirrored settings: application and device facts,
-// start-up of the report facility and story feed, printing entry, file caches and the services
-// of the mounted workspace.
-#include <QCoreApplication>
-#include <QDir>
-#include <QStandardPaths>
-#include <QSysInfo>
+// The services of the mounted workspace (sync, media sync, media repository, sync status), built
+// lazily over the database mounted at that moment and dropped at every mount.
+#include "workspace/workspace_services.h"
+
 #include <stdexcept>
 
+#include "database/app_database.h"
 #include "global/korvel_global.h"
-#include "media_store/media_paths.h"
 #include "media_store/media_repo.h"
 #include "preferences/korveltems.h"
 #include "workspace/workspace_manager.h"
-#include "database/app_database.h"
-#include "logger/zv_logger.h"
 
 namespace korvel {
 
 namespace {
-
-QString rawSetting(const QString &key)
-{
-    try {
-        return KorvelGlobal::sharedPreference().getString(key).value_or(QString());
-    } catch (const std::exception &) {
-        return QString();
-    }
-}
 
 struct ServiceSlots {
     std::shared_ptr<DatastoreService> datastore;
@@ -50,163 +36,25 @@ const F &require(const F &factory, const char *what)
     return factory;
 }
 
-QString cacheRoot()
-{
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.cache");
-    return base + QStringLiteral("/korvel");
-}
-
 } // namespace
-
-// ---- backend ----
-
-QString KorvelGlobal::backendBaseUrlFor(bool development)
-{
-    return rawSetting(development ? QStringLiteral("backendBaseUrl.development") : QStringLiteral("backendBaseUrl.production"));
-}
-
-QString KorvelGlobal::backendApiKeyFor(bool development)
-{
-    return rawSetting(development ? QStringLiteral("backendApiKey.development") : QStringLiteral("backendApiKey.production"));
-}
-
-QString KorvelGlobal::backendApiKey() { return backendApiKeyFor(instance()->isUsingDevModeForApi()); }
-
-QString KorvelGlobal::defaultStoryBaseUrl() { return backendBaseUrlFor(instance()->isUsingDevModeForApi()); }
-
-// ---- application and device ----
-
-void KorvelGlobal::setPackageInfo(const QString &versionName, const QString &buildNumber, const QString &packageName)
-{
-    _appVersion = versionName;
-    _buildNumber = buildNumber;
-    _packageName = packageName;
-}
-
-QString KorvelGlobal::getDeviceModel()
-{
-    const QString product = QSysInfo::prettyProductName();
-    const QString kernel = QSysInfo::kernelVersion();
-    if (product.isEmpty() && kernel.isEmpty())
-        return QStringLiteral("Error");
-    return product + QLatin1Char('-') + kernel;
-}
-
-QString KorvelGlobal::getOsVersion()
-{
-    const QString major = QSysInfo::productVersion().section(QLatin1Char('.'), 0, 0);
-    bool ok = false;
-    major.toInt(&ok);
-    return ok ? major : QStringLiteral("Error");
-}
-
-QString KorvelGlobal::firebaseToken() { return Korveltems().firebaseToken(); }
-
-void KorvelGlobal::setAppSource() { _appSourceKey = devAppSourceOverrideSource().value_or(AppSource::win64); }
-
-QCoro::Task<void> KorvelGlobal::init()
-{
-    // The program declares its version as "<name>+<build>".
-    const QString full = QCoreApplication::applicationVersion();
-    setPackageInfo(full.section(QLatin1Char('+'), 0, 0), full.section(QLatin1Char('+'), 1),
-                   QCoreApplication::organizationDomain().isEmpty() ? QCoreApplication::applicationName()
-                                                                    : QCoreApplication::organizationDomain());
-    _deviceModel = getDeviceModel();
-    reloadFromPreferences();
-    setNewNotificationsCount(int(Korveltems().newNotificationsCount()));
-
-    if (_storyFeed)
-        _storyFeed->startFirstFetch();
-
-    if (const auto facility = _reportFacility) {
-        Korveltems kt;
-        const bool force = kt.templatesBuildNumber() != _buildNumber;
-        bool ready = false;
-        try {
-            ready = co_await facility->ensureTemplatesReady(force);
-        } catch (const std::exception &e) {
-            ready = false;
-        }
-        if (ready)
-            kt.setTemplatesBuildNumber(_buildNumber);
-        // The usual port first, then one the system assigns; without either the preview and
-        // export stay unavailable until the next start.
-        if (facility->startServer(9521))
-            _reportServerPort = 9521;
-        else if (facility->startServer(0))
-            _reportServerPort = 0;
-        else
-            _reportServerPort.reset();
-    }
-}
-
-void KorvelGlobal::setIsPinAuthManagerActive(bool v)
-{
-    if (std::exchange(_isPinAuthManagerActive, v) != v)
-        emit isPinAuthManagerActiveChanged(v);
-}
-
-void KorvelGlobal::setIsBackingUp(bool v)
-{
-    if (std::exchange(_isBackingUp, v) != v)
-        emit isBackingUpChanged(v);
-}
-
-void KorvelGlobal::setIsOnCollapseMode(bool v)
-{
-    if (std::exchange(_isOnCollapseMode, v) != v)
-        emit isOnCollapseModeChanged(v);
-}
-
-void KorvelGlobal::goToWebViewPrint(const std::function<void()> &action)
-{
-    if (_printPermission && !_printPermission())
-        return; // the guard has told the user why
-    webViewReturnRoute = QStringLiteral("/home");
-    if (action)
-        action();
-}
-
-// ---- caches ----
-
-FileCacheManager &KorvelGlobal::mediaCacheManager()
-{
-    static FileCacheManager cache(QStringLiteral("KorvelMediaCache"), 259200, cacheRoot() + QStringLiteral("/KorvelMediaCache"));
-    return cache;
-}
-
-FileCacheManager &KorvelGlobal::tempCacheManager()
-{
-    static FileCacheManager cache(QStringLiteral("KorvelTempCache"), 3600, QDir::tempPath() + QStringLiteral("/KorvelTempCache"));
-    return cache;
-}
-
-FileCacheManager &KorvelGlobal::reportExportCacheManager()
-{
-    static FileCacheManager cache(QStringLiteral("KorvelReportExportCache"), 3600,
-                                  cacheRoot() + QStringLiteral("/KorvelReportExportCache"));
-    return cache;
-}
 
 // ---- workspace services ----
 
-WorkspaceServiceFactories &KorvelGlobal::serviceFactories()
+WorkspaceServiceFactories &WorkspaceServices::serviceFactories()
 {
     static WorkspaceServiceFactories factories;
     return factories;
 }
 
-DatastoreConfig KorvelGlobal::datastoreConfig()
+DatastoreConfig WorkspaceServices::datastoreConfig()
 {
     DatastoreConfig config;
-    config.syncEndpoint = defaultStoryBaseUrl() + QStringLiteral("/public/datastore/sync");
-    config.apiKey = backendApiKey();
+    config.syncEndpoint = KorvelGlobal::defaultStoryBaseUrl() + QStringLiteral("/public/datastore/sync");
+    config.apiKey = KorvelGlobal::backendApiKey();
     return config;
 }
 
-std::shared_ptr<DatastoreService> KorvelGlobal::datastoreService()
+std::shared_ptr<DatastoreService> WorkspaceServices::datastoreService()
 {
     if (!serviceSlots().datastore) {
         std::shared_ptr<AppDatabase> db = AppDatabase::appDB(); // the mount guard
@@ -218,18 +66,18 @@ std::shared_ptr<DatastoreService> KorvelGlobal::datastoreService()
     return serviceSlots().datastore;
 }
 
-std::shared_ptr<MediaSyncRepository> KorvelGlobal::mediaSyncRepository()
+std::shared_ptr<MediaSyncRepository> WorkspaceServices::mediaSyncRepository()
 {
     if (!serviceSlots().mediaSync) {
         auto datastore = datastoreService();
         const auto &f = serviceFactories();
         const auto token = f.apiToken ? f.apiToken : std::function<QString()>([] { return QString(); });
-        serviceSlots().mediaSync = require(f.mediaSyncRepository, "media sync repository")(datastore, defaultStoryBaseUrl(), token);
+        serviceSlots().mediaSync = require(f.mediaSyncRepository, "media sync repository")(datastore, KorvelGlobal::defaultStoryBaseUrl(), token);
     }
     return serviceSlots().mediaSync;
 }
 
-std::shared_ptr<DataSyncRepository> KorvelGlobal::dataSyncRepository()
+std::shared_ptr<DataSyncRepository> WorkspaceServices::dataSyncRepository()
 {
     if (!serviceSlots().dataSync) {
         auto datastore = datastoreService();
@@ -239,23 +87,23 @@ std::shared_ptr<DataSyncRepository> KorvelGlobal::dataSyncRepository()
     return serviceSlots().dataSync;
 }
 
-QCoro::Task<std::shared_ptr<MediaRepo>> KorvelGlobal::mediaRepo()
+QCoro::Task<std::shared_ptr<MediaRepo>> WorkspaceServices::mediaRepo()
 {
     if (!serviceSlots().mediaRepo)
         serviceSlots().mediaRepo = std::make_shared<MediaRepo>(MediaRepo::forMountedWorkspace());
     co_return serviceSlots().mediaRepo;
 }
 
-SyncStatusService *KorvelGlobal::syncStatusService() { return serviceSlots().syncStatus.get(); }
+SyncStatusService *WorkspaceServices::syncStatusService() { return serviceSlots().syncStatus.get(); }
 
-QCoro::Task<void> KorvelGlobal::initSyncStatusService()
+QCoro::Task<void> WorkspaceServices::initSyncStatusService()
 {
     if (serviceSlots().syncStatus)
         co_return;
     std::shared_ptr<AppDatabase> db = AppDatabase::appDB();
     auto repository = dataSyncRepository();
     SyncStatusCallbacks callbacks;
-    callbacks.autoSyncMode = [] { return instance()->autoSyncMode(); };
+    callbacks.autoSyncMode = [] { return KorvelGlobal::instance()->autoSyncMode(); };
     callbacks.readRunHistory = [] { return Korveltems().syncRunHistoryJson(); };
     callbacks.writeRunHistory = [](const QString &json) {
         Korveltems().setSyncRunHistoryJson(json);
@@ -266,15 +114,15 @@ QCoro::Task<void> KorvelGlobal::initSyncStatusService()
         Korveltems().setSyncLastSyncedAtMs(ms);
         return ms;
     };
-    callbacks.syncOnLowBattery = [] { return instance()->syncOnLowBattery(); };
-    callbacks.wifiOnly = [] { return instance()->syncWifiOnly(); };
-    callbacks.vibrateAfterAutoSync = [] { return instance()->vibrateAfterAutoSync(); };
+    callbacks.syncOnLowBattery = [] { return KorvelGlobal::instance()->syncOnLowBattery(); };
+    callbacks.wifiOnly = [] { return KorvelGlobal::instance()->syncWifiOnly(); };
+    callbacks.vibrateAfterAutoSync = [] { return KorvelGlobal::instance()->vibrateAfterAutoSync(); };
     serviceSlots().syncStatus = require(serviceFactories().syncStatusService, "sync status service")(db, repository, callbacks);
 }
 
-void KorvelGlobal::removeSyncStatusService() { serviceSlots().syncStatus.reset(); }
+void WorkspaceServices::removeSyncStatusService() { serviceSlots().syncStatus.reset(); }
 
-void KorvelGlobal::resetMediaSync()
+void WorkspaceServices::resetMediaSync()
 {
     serviceSlots().datastore.reset();
     serviceSlots().mediaSync.reset();
@@ -283,7 +131,7 @@ void KorvelGlobal::resetMediaSync()
     serviceSlots().syncStatus.reset();
 }
 
-void KorvelGlobal::installWorkspaceHooks()
+void WorkspaceServices::installWorkspaceHooks()
 {
     auto &h = WorkspaceManager::hooks();
     // Without a registered sync subsystem there is nothing to set up for a mount.

@@ -1,8 +1,7 @@
 #pragma once
-// The services that work on the mounted workspace (sync, media sync, report facility, story
-// feed) as the global state sees them. The subsystems that implement them register factories
-// here; the global state builds each lazily over the database mounted at that moment and drops
-// them when the workspace changes.
+// The services that work on the mounted workspace (sync, media sync, media repository, sync
+// status). The subsystems that implement them register factories here; each is built lazily over
+// the database mounted at that moment and dropped when the workspace changes.
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
@@ -74,21 +73,25 @@ struct WorkspaceServiceFactories {
     std::function<QString()> teamId;
 };
 
-// The report facility and the story feed as the start-up of the global state uses them.
-class ReportFacility {
-public:
-    virtual ~ReportFacility() = default;
-    // Extracts the report templates (afresh when forced); false on failure.
-    virtual QCoro::Task<bool> ensureTemplatesReady(bool force) = 0;
-    // Starts the local report server on 127.0.0.1 at the port (0: chosen by the system).
-    virtual bool startServer(quint16 port) = 0;
-};
+class MediaRepo;
 
-class StoryFeed {
+// The services of the mounted workspace as the rest of the application reaches them.
+class WorkspaceServices {
 public:
-    virtual ~StoryFeed() = default;
-    // Starts the first fetch of the feed without waiting for it.
-    virtual void startFirstFetch() = 0;
+    static WorkspaceServiceFactories &serviceFactories();
+    static DatastoreConfig datastoreConfig();
+    // Each throws the mount guard's error without a mounted workspace, and std::logic_error
+    // when its builder was not registered.
+    static std::shared_ptr<DatastoreService> datastoreService();
+    static std::shared_ptr<MediaSyncRepository> mediaSyncRepository();
+    static std::shared_ptr<DataSyncRepository> dataSyncRepository();
+    static QCoro::Task<std::shared_ptr<MediaRepo>> mediaRepo();
+    static SyncStatusService *syncStatusService();
+    static QCoro::Task<void> initSyncStatusService();
+    static void removeSyncStatusService();
+    static void resetMediaSync();
+    // Lets the workspace manager register and drop these services at every mount.
+    static void installWorkspaceHooks();
 };
 
 } // namespace korvel

@@ -9,6 +9,7 @@
 #include "calculators/factor_raas_calculator.h"
 #include "_core/handlers/url_launcher_handler.h"
 #include "global/korvel_global.h"
+#include "global/raas_settings.h"
 #include "utils/date_time_utils.h"
 #include "utils/korvel_utils.h"
 #include "_zv_shared/toast/korvel_toast.h"
@@ -52,7 +53,7 @@ void copyAndToast(QWidget *context, const QString &text, const QString &toast)
 
 QString TextShareHandler::_getRaasDate(const ChequeGroupListModel &group, qint64 nowMs)
 {
-    const ChequeRaasCalculator calc(group);
+    const ChequeRaasCalculator calc(group, RaasSettings::chequeRoundType());
     return raasValue(calc.headDate(), calc.getDayCount(), nowMs);
 }
 

@@ -21,6 +21,7 @@
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "generated/l10n.h"
+#include "workspace/workspace_services.h"
 
 namespace korvel {
 
@@ -351,7 +352,7 @@ QWidget *AppScaffold::buildFooter()
     // The last sync, only while the workspace has a sync service.
     SyncStatusService *sync = nullptr;
     try {
-        sync = KorvelGlobal::syncStatusService();
+        sync = WorkspaceServices::syncStatusService();
     } catch (...) {
         sync = nullptr;
     }

@@ -1,7 +1,6 @@
 #include "database/dao/check_group_dao.h"
 
 #include "calculators/cheque_raas_calculator.h"
-#include "global/raas_settings.h"
 #include "database/dao/check_dao.h"
 #include "database/dao/created_by_stamp.h"
 #include "database/dao/group_loader.h"
@@ -45,18 +44,17 @@ struct ChequeGroupTraits {
 
 using Loaded = LoadedGroup<ChequeGroupListModel>;
 
-void fillRaasDates(std::vector<Loaded> &groups)
+void fillRaasDates(std::vector<Loaded> &groups, RoundType round)
 {
-    const RoundType round = RaasSettings::chequeRoundType();
     for (Loaded &g : groups) {
         if (!g.raasDate)
             g.raasDate = ChequeRaasCalculator(g.model, round).headDate();
     }
 }
 
-void sortGroups(std::vector<Loaded> &groups, MemoryKey key, bool ascending)
+void sortGroups(std::vector<Loaded> &groups, MemoryKey key, bool ascending, RoundType round)
 {
-    sortInMemory<ChequeGroupTraits>(groups, key, ascending, fillRaasDates);
+    sortInMemory<ChequeGroupTraits>(groups, key, ascending, [round](std::vector<Loaded> &g) { fillRaasDates(g, round); });
 }
 
 } // namespace
@@ -86,10 +84,10 @@ std::vector<ChequeGroupListModel> CheckGroupDao::getCheckGroupsWithChecks(const 
 
     if (sortType) {
         switch (*sortType) {
-        case ChequeGroupSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending); break;
-        case ChequeGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending); break;
-        case ChequeGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending); break;
-        case ChequeGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending); break;
+        case ChequeGroupSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending, raasRounding); break;
+        case ChequeGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending, raasRounding); break;
+        case ChequeGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending, raasRounding); break;
+        case ChequeGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending, raasRounding); break;
         case ChequeGroupSortType::createdDate:
         case ChequeGroupSortType::interest: break;
         }
@@ -97,7 +95,7 @@ std::vector<ChequeGroupListModel> CheckGroupDao::getCheckGroupsWithChecks(const 
 
     const auto raasRange = toMsRange(filters.raasDateRange);
     if (isBounded(raasRange))
-        fillRaasDates(groups);
+        fillRaasDates(groups, raasRounding);
     if (isBounded(filters.priceSumRange))
         fillPriceSums<ChequeGroupTraits>(groups);
     std::erase_if(groups, [&](const Loaded &g) {
@@ -125,11 +123,11 @@ std::vector<ChequeGroupListModel> CheckGroupDao::getGridCheckGroupsWithChecks(co
 
     if (sortType) {
         switch (*sortType) {
-        case GridChequeGroupSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending); break;
-        case GridChequeGroupSortType::chequeCount: sortGroups(groups, MemoryKey::count, ascending); break;
-        case GridChequeGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending); break;
-        case GridChequeGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending); break;
-        case GridChequeGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending); break;
+        case GridChequeGroupSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending, raasRounding); break;
+        case GridChequeGroupSortType::chequeCount: sortGroups(groups, MemoryKey::count, ascending, raasRounding); break;
+        case GridChequeGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending, raasRounding); break;
+        case GridChequeGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending, raasRounding); break;
+        case GridChequeGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending, raasRounding); break;
         case GridChequeGroupSortType::offset:
         case GridChequeGroupSortType::createdAt:
         case GridChequeGroupSortType::interest: break;
@@ -142,7 +140,7 @@ std::vector<ChequeGroupListModel> CheckGroupDao::getGridCheckGroupsWithChecks(co
     const std::optional<RangeModel<double>> interestRange = ranges.interestRange;
     const std::optional<RangeModel<qint64>> countRange = ranges.chequeCountRange;
     if (isBounded(raasRange))
-        fillRaasDates(groups);
+        fillRaasDates(groups, raasRounding);
     if (isBounded(sumRange))
         fillPriceSums<ChequeGroupTraits>(groups);
     std::erase_if(groups, [&](const Loaded &g) {
@@ -164,7 +162,7 @@ ChequeGroupListModel CheckGroupDao::getCheckGroupsWithChecksById(const QString &
     return std::move(groups.front().model);
 }
 
-void CheckGroupDao::computedColumnRaasCheck(std::vector<OrderedJson> &rows)
+void CheckGroupDao::computedColumnRaasCheck(std::vector<OrderedJson> &rows, RoundType round, bool plusInterest)
 {
     static const std::string column = "_raasCheck";
     if (rows.empty() || !rows.front().is_object() || !rows.front().contains(column))
@@ -181,7 +179,7 @@ void CheckGroupDao::computedColumnRaasCheck(std::vector<OrderedJson> &rows)
             }
             const ChequeGroupListModel group =
                 dao.getCheckGroupsWithChecksById(QString::fromStdString(cell.get<std::string>()));
-            const ChequeRaasCalculator calc(group);
+            const ChequeRaasCalculator calc(group, round);
             if (calc.availability() != RaasAvailability::available && calc.availability() != RaasAvailability::noRows) {
                 cell = nullptr;
                 continue;
@@ -192,7 +190,7 @@ void CheckGroupDao::computedColumnRaasCheck(std::vector<OrderedJson> &rows)
             values["interestPercent"] = calc.interestPercent();
             values["totalPrice"] = calc.totalPrice();
             values["interest"] = calc.interest();
-            values["priceSum"] = calc.getPriceSum();
+            values["priceSum"] = calc.getPriceSum(plusInterest);
             cell = std::move(values);
         } catch (const std::exception &) {
             cell = nullptr;

@@ -8,6 +8,7 @@
 #include "database/table/field_traits.h"
 #include "database/tables/check_groups_entity_table.h"
 #include "model/cheque_group_list_model.h"
+#include "model/round_type.h"
 #include "model/cheque_group_sort_type.h"
 #include "model/grid_cheque_group_sort_type.h"
 #include "model/range_model.h"
@@ -42,6 +43,10 @@ class CheckGroupDao : public GroupDaoBase<CheckGroupsEntityTable, CheckDao> {
 public:
     using GroupDaoBase::GroupDaoBase;
 
+    // The rounding the raas sorts and filters compute with; callers above the data layer hand the
+    // user's down (RaasSettings::chequeRoundType()).
+    RoundType raasRounding = RoundType::none;
+
     // Live groups matching the search text (name, payee, description, colour label, or a live
     // cheque's description; literal, ASCII case ignored) and the colours, sorted, then filtered by
     // the ranges. A stored group that cannot be read is left out and logged; a group without a
@@ -65,7 +70,7 @@ public:
     // headDate, interestPercent, totalPrice, interest, priceSum; null for a null, unknown or
     // unreadable uuid and for a group without a start date. Nothing happens when there are no rows
     // or the first has no such column; throws only when no workspace is mounted.
-    static void computedColumnRaasCheck(std::vector<OrderedJson> &rows);
+    static void computedColumnRaasCheck(std::vector<OrderedJson> &rows, RoundType round, bool plusInterest);
 
 
 

@@ -1,7 +1,6 @@
 #include "database/dao/invoice_group_dao.h"
 
 #include "calculators/factor_raas_calculator.h"
-#include "global/raas_settings.h"
 #include "database/dao/created_by_stamp.h"
 #include "database/dao/group_loader.h"
 #include "database/dao/group_rows.h"
@@ -43,28 +42,28 @@ struct FactorGroupTraits {
 
 using Loaded = LoadedGroup<FactorGroupListModel>;
 
-void fillRaasDates(std::vector<Loaded> &groups)
+void fillRaasDates(std::vector<Loaded> &groups, const FactorRaasOptions &options)
 {
-    const FactorRaasOptions options = RaasSettings::factorOptions();
     for (Loaded &g : groups) {
         if (!g.raasDate)
             g.raasDate = FactorRaasCalculator::fromInvoiceGroup(g.model, options).headDate();
     }
 }
 
-void sortGroups(std::vector<Loaded> &groups, MemoryKey key, bool ascending)
+void sortGroups(std::vector<Loaded> &groups, MemoryKey key, bool ascending, const FactorRaasOptions &options)
 {
-    sortInMemory<FactorGroupTraits>(groups, key, ascending, fillRaasDates);
+    sortInMemory<FactorGroupTraits>(groups, key, ascending,
+                                    [&options](std::vector<Loaded> &g) { fillRaasDates(g, options); });
 }
 
 // Keeps the groups within the three ranges (each absent or open range passes every group).
 void filterByRanges(std::vector<Loaded> &groups, const std::optional<RangeModel<qint64>> &countRange,
                     const std::optional<RangeModel<QDateTime>> &raasDateRange,
-                    const std::optional<RangeModel<double>> &priceSumRange)
+                    const std::optional<RangeModel<double>> &priceSumRange, const FactorRaasOptions &raasOptions)
 {
     const auto raasRange = toMsRange(raasDateRange);
     if (isBounded(raasRange))
-        fillRaasDates(groups);
+        fillRaasDates(groups, raasOptions);
     if (isBounded(priceSumRange))
         fillPriceSums<FactorGroupTraits>(groups);
     std::erase_if(groups, [&](const Loaded &g) {
@@ -98,15 +97,15 @@ std::vector<FactorGroupListModel> InvoiceGroupDao::getFactorGroupsWithFactors(co
 
     if (sortType) {
         switch (*sortType) {
-        case FactorGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending); break;
-        case FactorGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending); break;
-        case FactorGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending); break;
+        case FactorGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending, raasOptions); break;
+        case FactorGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending, raasOptions); break;
+        case FactorGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending, raasOptions); break;
         case FactorGroupSortType::createdDate: break;
         }
     }
 
     if (filters.factorCountRange)
-        filterByRanges(groups, filters.factorCountRange, filters.raasDateRange, filters.priceSumRange);
+        filterByRanges(groups, filters.factorCountRange, filters.raasDateRange, filters.priceSumRange, raasOptions);
     return modelsOf<FactorGroupListModel>(groups);
 }
 
@@ -123,16 +122,16 @@ std::vector<FactorGroupListModel> InvoiceGroupDao::getFactorGroupsGridWithFactor
 
     if (sortType) {
         switch (*sortType) {
-        case FactorGroupGridSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending); break;
-        case FactorGroupGridSortType::name: sortGroups(groups, MemoryKey::name, ascending); break;
-        case FactorGroupGridSortType::payee: sortGroups(groups, MemoryKey::payee, ascending); break;
-        case FactorGroupGridSortType::factorCount: sortGroups(groups, MemoryKey::count, ascending); break;
-        case FactorGroupGridSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending); break;
+        case FactorGroupGridSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending, raasOptions); break;
+        case FactorGroupGridSortType::name: sortGroups(groups, MemoryKey::name, ascending, raasOptions); break;
+        case FactorGroupGridSortType::payee: sortGroups(groups, MemoryKey::payee, ascending, raasOptions); break;
+        case FactorGroupGridSortType::factorCount: sortGroups(groups, MemoryKey::count, ascending, raasOptions); break;
+        case FactorGroupGridSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending, raasOptions); break;
         case FactorGroupGridSortType::createdDate: break;
         }
     }
 
-    filterByRanges(groups, factorCountRange, raasDateRange, priceSumRange);
+    filterByRanges(groups, factorCountRange, raasDateRange, priceSumRange, raasOptions);
     return modelsOf<FactorGroupListModel>(groups);
 }
 
@@ -145,7 +144,7 @@ FactorGroupListModel InvoiceGroupDao::getFactorGroupsWithFactorsById(const QStri
     return std::move(groups.front().model);
 }
 
-void InvoiceGroupDao::computedComlumnRaasInvoice(std::vector<OrderedJson> &rows)
+void InvoiceGroupDao::computedComlumnRaasInvoice(std::vector<OrderedJson> &rows, const FactorRaasOptions &options)
 {
     static const std::string column = "_raasInvoice";
     if (rows.empty() || !rows.front().is_object() || !rows.front().contains(column))
@@ -162,7 +161,7 @@ void InvoiceGroupDao::computedComlumnRaasInvoice(std::vector<OrderedJson> &rows)
             }
             const FactorGroupListModel group =
                 dao.getFactorGroupsWithFactorsById(QString::fromStdString(cell.get<std::string>()));
-            const FactorRaasCalculator calc = FactorRaasCalculator::fromInvoiceGroup(group);
+            const FactorRaasCalculator calc = FactorRaasCalculator::fromInvoiceGroup(group, options);
             if (calc.availability() == RaasAvailability::invalidNumber) {
                 cell = nullptr;
                 continue;

@@ -8,6 +8,7 @@
 #include "database/table/field_traits.h"
 #include "database/tables/invoice_groups_entity_table.h"
 #include "model/factor_group_grid_sort_type.h"
+#include "calculators/raas_options.h"
 #include "model/factor_group_list_model.h"
 #include "model/factor_group_sort_type.h"
 #include "model/range_model.h"
@@ -33,6 +34,10 @@ class InvoiceGroupDao : public GroupDaoBase<InvoiceGroupsEntityTable, InvoiceDao
 public:
     using GroupDaoBase::GroupDaoBase;
 
+    // The rounding and month length the raas sorts and filters compute with; callers above the
+    // data layer hand the user's down (RaasSettings::factorOptions()).
+    FactorRaasOptions raasOptions;
+
     // Live groups matching the search text (name, payee, description, colour label, or a live
     // row's description; literal, ASCII case ignored) and the colours, sorted, then filtered. A
     // stored group that cannot be read is left out and logged.
@@ -57,7 +62,7 @@ public:
     // headDate, averageDate, priceSum; null for a null, unknown, deleted or unreadable uuid.
     // Nothing happens when there are no rows or the first has no such column; throws only when no
     // workspace is mounted.
-    static void computedComlumnRaasInvoice(std::vector<OrderedJson> &rows);
+    static void computedComlumnRaasInvoice(std::vector<OrderedJson> &rows, const FactorRaasOptions &options);
 
 
 

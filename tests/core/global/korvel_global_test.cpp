@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "global/korvel_global.h"
+#include "workspace/workspace_services.h"
 #include "preferences/korvel_preference.h"
 #include "preferences/korveltems.h"
 #include "database/app_database.h"
@@ -42,8 +43,8 @@ protected:
     void TearDown() override
     {
         KorvelGlobal::instance()->setReportFacility(nullptr);
-        KorvelGlobal::resetMediaSync();
-        KorvelGlobal::serviceFactories() = {};
+        WorkspaceServices::resetMediaSync();
+        WorkspaceServices::serviceFactories() = {};
         if (AppDatabase::isMounted())
             AppDatabase::unpublish();
     }
@@ -115,11 +116,11 @@ TEST_F(GlobalStateTest, BackendAddressesAndKeysFollowTheSelectedBackend)
     raw.setString("backendApiKey.development", "DEVKEY");
     KorvelGlobal::instance()->reloadFromPreferences();
     EXPECT_EQ(KorvelGlobal::instance()->korvelBaseUrl(), "https://prod.example.invalid");
-    EXPECT_EQ(KorvelGlobal::datastoreConfig().syncEndpoint, "https://prod.example.invalid/public/datastore/sync");
+    EXPECT_EQ(WorkspaceServices::datastoreConfig().syncEndpoint, "https://prod.example.invalid/public/datastore/sync");
     KorvelGlobal::instance()->setIsUsingDevModeForApi(true);
     EXPECT_EQ(KorvelGlobal::defaultStoryBaseUrl(), "https://dev.example.invalid");
     EXPECT_EQ(KorvelGlobal::backendApiKey(), "DEVKEY");
-    EXPECT_EQ(KorvelGlobal::datastoreConfig().appKey, "korvel");
+    EXPECT_EQ(WorkspaceServices::datastoreConfig().appKey, "korvel");
     KorvelGlobal::instance()->setIsUsingDevModeForApi(false);
 }
 
@@ -133,7 +134,7 @@ struct CountingStatus : SyncStatusService {
 TEST_F(GlobalStateTest, WorkspaceServicesAreBuiltOnceOverTheMountedDatabaseAndDroppedOnReset)
 {
     int datastores = 0, statuses = 0;
-    auto &f = KorvelGlobal::serviceFactories();
+    auto &f = WorkspaceServices::serviceFactories();
     f.datastoreService = [&](const DatastoreConfig &, std::shared_ptr<AppDatabase> db, auto token, auto team) {
         ++datastores;
         EXPECT_EQ(token(), ""); // nobody signed in
@@ -148,7 +149,7 @@ TEST_F(GlobalStateTest, WorkspaceServicesAreBuiltOnceOverTheMountedDatabaseAndDr
     };
 
     try {
-        KorvelGlobal::datastoreService();
+        WorkspaceServices::datastoreService();
         FAIL() << "built without a mounted workspace";
     } catch (const std::exception &e) {
         EXPECT_STREQ(e.what(), "AppDatabase.appDB read before a workspace was mounted. WorkspaceManager.bootstrap() "
@@ -161,23 +162,23 @@ TEST_F(GlobalStateTest, WorkspaceServicesAreBuiltOnceOverTheMountedDatabaseAndDr
     Korveltems::setCurrentWorkspaceId("w1");
 
     test::awaitTask([]() -> QCoro::Task<bool> {
-        co_await KorvelGlobal::initSyncStatusService();
-        co_await KorvelGlobal::initSyncStatusService();
+        co_await WorkspaceServices::initSyncStatusService();
+        co_await WorkspaceServices::initSyncStatusService();
         co_return true;
     }());
     EXPECT_EQ(statuses, 1);
     EXPECT_EQ(datastores, 1);
-    auto *status = static_cast<CountingStatus *>(KorvelGlobal::syncStatusService());
+    auto *status = static_cast<CountingStatus *>(WorkspaceServices::syncStatusService());
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->callbacks.autoSyncMode(), "afterChange");
     EXPECT_EQ(status->callbacks.writeLastSync(1234), 1234);
     EXPECT_EQ(KorvelPreference::store().getInt("w1::syncLastSyncedAtMs"), 1234);
     EXPECT_EQ(status->callbacks.readLastSync(), 1234);
 
-    const auto first = KorvelGlobal::datastoreService();
-    KorvelGlobal::resetMediaSync();
-    EXPECT_EQ(KorvelGlobal::syncStatusService(), nullptr);
-    EXPECT_NE(KorvelGlobal::datastoreService(), first);
+    const auto first = WorkspaceServices::datastoreService();
+    WorkspaceServices::resetMediaSync();
+    EXPECT_EQ(WorkspaceServices::syncStatusService(), nullptr);
+    EXPECT_NE(WorkspaceServices::datastoreService(), first);
     EXPECT_EQ(datastores, 2);
 }
 

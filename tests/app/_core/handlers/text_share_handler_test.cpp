@@ -8,6 +8,7 @@
 #include "calculators/factor_raas_calculator.h"
 #include "_core/handlers/text_share_handler.h"
 #include "global/korvel_global.h"
+#include "global/raas_settings.h"
 #include "preferences/korvel_preference.h"
 #include "generated/l10n.h"
 #include "support/temp_home.h"
@@ -50,7 +51,7 @@ protected:
 
 TEST_F(ShareTextTest, ChequeTextListsTotalsInterestAndEveryCheque)
 {
-    const ChequeRaasCalculator calc(group);
+    const ChequeRaasCalculator calc(group, RaasSettings::chequeRoundType());
     const QString text = TextShareHandler::chequeText(group, calc, now);
     const QStringList lines = text.split('\n');
     EXPECT_EQ(lines[0], "Number of cheques: 2");
@@ -74,15 +75,15 @@ TEST_F(ShareTextTest, ChequeTextListsTotalsInterestAndEveryCheque)
 TEST_F(ShareTextTest, PercentFormsAdvancedGroupsAndPastRaasDates)
 {
     group.interestPercent = 2.5;
-    EXPECT_TRUE(TextShareHandler::chequeText(group, ChequeRaasCalculator(group), now).contains("% 2.5\n"));
+    EXPECT_TRUE(TextShareHandler::chequeText(group, ChequeRaasCalculator(group, RaasSettings::chequeRoundType()), now).contains("% 2.5\n"));
     group.interestPercent = 2.0;
-    EXPECT_TRUE(TextShareHandler::chequeText(group, ChequeRaasCalculator(group), now).contains("% 2\n"));
+    EXPECT_TRUE(TextShareHandler::chequeText(group, ChequeRaasCalculator(group, RaasSettings::chequeRoundType()), now).contains("% 2\n"));
 
     group.isAdvanced = true;
     group.offsetDate = std::nullopt;
     group.cheques = {cheque(1'000'000, midnight(2025, 3, 31), midnight(2025, 3, 1)),
                      cheque(2'000'000, midnight(2025, 4, 30), midnight(2025, 3, 10))};
-    const ChequeRaasCalculator calc(group);
+    const ChequeRaasCalculator calc(group, RaasSettings::chequeRoundType());
     const QString text = TextShareHandler::chequeText(group, calc, midnight(2030, 1, 1));
     EXPECT_TRUE(text.contains("\nStart Date :  Different Start Date\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\nCheque Start Date: 2025/03/1"));
@@ -97,7 +98,7 @@ TEST_F(ShareTextTest, InvoiceTextAndInvitationOnTheClipboard)
     row.price = 500'000;
     row.date = midnight(2025, 5, 1);
     invoices.invoices = {row};
-    const auto calc = FactorRaasCalculator::fromInvoiceGroup(invoices);
+    const auto calc = FactorRaasCalculator::fromInvoiceGroup(invoices, RaasSettings::factorOptions());
     const QString text = TextShareHandler::factorText(invoices, calc, now);
     EXPECT_TRUE(text.startsWith("Number of Invoices :  1\nTotal: 500,000 Rial\nHeader: ")) << text.toStdString();
     EXPECT_TRUE(text.endsWith("\nInvoices List :\n1 - Invoice Amount : 500,000 Rial\nInvoice Date : 2025/05/1"));

@@ -1,6 +1,7 @@
 // Cheque groups loaded with their live cheques and image, searched, filtered, sorted, copied and
 // deleted with their cheques; the report's raas column.
 #include "database/dao/check_dao.h"
+#include "global/raas_settings.h"
 #include "database/dao/check_group_dao.h"
 #include "utils/korvel_utils.h"
 #include "group_fixture.h"
@@ -403,7 +404,7 @@ TEST_F(GroupDaoTest, ReportRaasColumnReplacesUuidsWithRaasValues)
     std::vector<OrderedJson> rows{{{"name", "a"}, {"_raasCheck", "g"}},      {{"name", "b"}, {"_raasCheck", "unknown"}},
                                   {{"name", "c"}, {"_raasCheck", nullptr}},  {{"name", "d"}, {"_raasCheck", 5}},
                                   {{"name", "e"}, {"_raasCheck", "nostart"}}, {{"name", "f"}, {"_raasCheck", "empty"}}};
-    CheckGroupDao::computedColumnRaasCheck(rows);
+    CheckGroupDao::computedColumnRaasCheck(rows, RaasSettings::chequeRoundType(), RaasSettings::plusInterest());
     const OrderedJson &v = rows[0]["_raasCheck"];
     ASSERT_TRUE(v.is_object());
     std::vector<std::string> keys;
@@ -423,6 +424,6 @@ TEST_F(GroupDaoTest, ReportRaasColumnReplacesUuidsWithRaasValues)
     EXPECT_EQ(rows[1]["name"], "b");
 
     std::vector<OrderedJson> plain{{{"name", "x"}}};
-    CheckGroupDao::computedColumnRaasCheck(plain);
+    CheckGroupDao::computedColumnRaasCheck(plain, RaasSettings::chequeRoundType(), RaasSettings::plusInterest());
     EXPECT_EQ(plain[0], (OrderedJson{{"name", "x"}}));
 }

@@ -3,6 +3,7 @@
 // report's raas column.
 #include "utils/korvel_utils.h"
 #include "database/dao/invoice_dao.h"
+#include "global/raas_settings.h"
 #include "database/dao/invoice_group_dao.h"
 #include "group_fixture.h"
 
@@ -124,7 +125,7 @@ TEST_F(InvoiceGroupTest, ReportRaasColumnGivesFourValuesOrNull)
 {
     db->update("UPDATE \"InvoiceGroups\" SET \"is_deleted\" = 1 WHERE \"uuid\" = 'C'");
     std::vector<OrderedJson> rows{{{"_raasInvoice", "A"}}, {{"_raasInvoice", "C"}}, {{"_raasInvoice", "zzz"}}};
-    InvoiceGroupDao::computedComlumnRaasInvoice(rows);
+    InvoiceGroupDao::computedComlumnRaasInvoice(rows, RaasSettings::factorOptions());
     const OrderedJson &v = rows[0]["_raasInvoice"];
     ASSERT_TRUE(v.is_object());
     std::vector<std::string> keys;
