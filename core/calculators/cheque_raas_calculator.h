@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "calculators/raas_availability.h"
-#include "model/cheque_group_list_model.h"
+#include "model/records/cheque_group_list_model.h"
 #include "model/round_type.h"
 
 namespace korvel {

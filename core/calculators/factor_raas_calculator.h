@@ -11,7 +11,7 @@
 
 #include "calculators/raas_availability.h"
 #include "calculators/raas_options.h"
-#include "model/factor_group_list_model.h"
+#include "model/records/factor_group_list_model.h"
 
 namespace korvel {
 

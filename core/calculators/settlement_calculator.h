@@ -9,8 +9,8 @@
 #include "calculators/cheque_raas_calculator.h"
 #include "calculators/factor_raas_calculator.h"
 #include "utils/jalali_date.h"
-#include "model/cheque_group_list_model.h"
-#include "model/factor_group_list_model.h"
+#include "model/records/cheque_group_list_model.h"
+#include "model/records/factor_group_list_model.h"
 #include "shared/failure_model.h"
 
 namespace korvel {

@@ -1,6 +1,6 @@
 #include "database/app_database.h"
 
-#include "database/database_errors.h"
+#include "database/sql/database_errors.h"
 #include "database/tables/check_details_entity_table.h"
 #include "database/tables/check_groups_entity_table.h"
 #include "database/tables/invoice_details_entity_table.h"

@@ -1,8 +1,8 @@
 #include "database/database_connection.h"
 
-#include "database/database_errors.h"
-#include "database/operation_log/database_log_interceptor.h"
-#include "database/sqlite_executor.h"
+#include "database/sql/database_errors.h"
+#include "database/database_log_interceptor.h"
+#include "database/sql/sqlite_executor.h"
 
 #include <QDir>
 #include <SQLiteCpp/Database.h>

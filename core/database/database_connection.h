@@ -2,7 +2,7 @@
 // The connection to one workspace database file. It opens itself at its first statement: creates
 // the folder and the file, puts the statement interceptor in front of SQLite and runs the
 // migration; until then mounting a workspace costs no file access.
-#include "database/query_executor.h"
+#include "database/sql/query_executor.h"
 
 #include <QString>
 #include <exception>

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "media_store/media_path.h"
-#include "workspace/workspace_paths.h"
+#include "workspace/model/workspace_paths.h"
 #include "database/app_database.h"
 
 namespace korvel {

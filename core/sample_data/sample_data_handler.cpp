@@ -19,7 +19,7 @@
 #include "utils/korvel_utils.h"
 #include "database/app_database.h"
 #include "database/dao/base_dao.h"
-#include "database/operation_log/operation_log_identity.h"
+#include "database/operation_log_identity.h"
 #include "database/tables/check_details_entity_table.h"
 #include "database/tables/check_groups_entity_table.h"
 #include "database/tables/invoice_details_entity_table.h"

@@ -6,7 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <optional>
 
-#include "workspace/workspace_model.h"
+#include "workspace/model/workspace_model.h"
 
 namespace korvel {
 

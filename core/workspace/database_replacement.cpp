@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "workspace/workspace_manager.h"
-#include "workspace/workspace_paths.h"
+#include "workspace/model/workspace_paths.h"
 #include "database/app_database.h"
 
 namespace korvel {

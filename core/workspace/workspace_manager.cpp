@@ -7,12 +7,12 @@
 #include <stdexcept>
 
 #include "media_store/media_path_rebase.h"
-#include "workspace/workspace_id.h"
+#include "workspace/model/workspace_id.h"
 #include "workspace/workspace_migration.h"
-#include "workspace/workspace_paths.h"
+#include "workspace/model/workspace_paths.h"
 #include "workspace/workspace_switch.h"
 #include "database/app_database.h"
-#include "database/operation_log/operation_log_writer.h"
+#include "database/operation_log_writer.h"
 
 namespace korvel {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "preferences/korveltems.h"
-#include "workspace/workspace_model.h"
+#include "workspace/model/workspace_model.h"
 
 namespace korvel {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "workspace/workspace_kind.h"
+#include "workspace/model/workspace_kind.h"
 
 namespace korvel {
 

@@ -11,7 +11,7 @@
 #include "global/korvel_global.h"
 #include "preferences/korvel_preference.h"
 #include "workspace/workspace_manager.h"
-#include "database/operation_log/operation_log_writer.h"
+#include "database/operation_log_writer.h"
 #include "database/app_database.h"
 #include "main_sequence.h"
 #include "support/temp_home.h"

@@ -3,8 +3,8 @@
 // invitation with the store link. Each operation sets the clipboard and shows a success toast.
 #include <QString>
 
-#include "model/cheque_group_list_model.h"
-#include "model/factor_group_list_model.h"
+#include "model/records/cheque_group_list_model.h"
+#include "model/records/factor_group_list_model.h"
 
 class QWidget;
 

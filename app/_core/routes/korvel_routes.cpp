@@ -3,10 +3,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "_core/workspace_screens/workspace_switching_screen.h"
-#include "home/home_screen.h"
-#include "intro/intro_screen.h"
-#include "splash/splash_screen.h"
 
 namespace korvel {
 
@@ -17,26 +13,7 @@ QStringList segments(const QString &path)
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
-// The shell's own screens; the feature screens join the table through addRoute.
-void addShellRoutes(RouteTable &t)
-{
-    t.addRoute(RouteNames::splash, {}, [](const RouteState &) { return new SplashScreen(); });
-    t.addRoute(RouteNames::workspaceSwitching, {}, [](const RouteState &) { return new WorkspaceSwitchingScreen(); });
-    t.addRoute(RouteNames::intro, {}, [](const RouteState &) { return new IntroScreen(); });
-    t.addRoute(RouteNames::home, {}, [](const RouteState &) { return new HomeScreen(); });
-}
-
 } // namespace
-
-RouteTable &RouteTable::router()
-{
-    static RouteTable *table = [] {
-        auto *t = new RouteTable();
-        addShellRoutes(*t);
-        return t;
-    }();
-    return *table;
-}
 
 QString RouteTable::nameOfPath(const QString &path)
 {

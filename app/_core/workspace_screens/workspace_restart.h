@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "workspace/workspace_model.h"
+#include "workspace/model/workspace_model.h"
 
 namespace korvel {
 

@@ -5,7 +5,7 @@
 // AppDatabase::appDB() and dropped afterwards; operations throw on failure.
 #include "database/app_database.h"
 #include "database/dao/change_stamp.h"
-#include "database/database_errors.h"
+#include "database/sql/database_errors.h"
 #include "database/table/table_ops.h"
 
 #include <QStringList>

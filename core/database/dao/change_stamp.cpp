@@ -1,7 +1,7 @@
 #include "database/dao/change_stamp.h"
 
 #include "preferences/korveltems.h"
-#include "database/database_errors.h"
+#include "database/sql/database_errors.h"
 
 #include <QDateTime>
 #include <nlohmann/json.hpp>

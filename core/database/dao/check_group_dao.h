@@ -7,7 +7,7 @@
 #include "database/dao/group_dao_base.h"
 #include "database/table/field_traits.h"
 #include "database/tables/check_groups_entity_table.h"
-#include "model/cheque_group_list_model.h"
+#include "model/records/cheque_group_list_model.h"
 #include "model/round_type.h"
 #include "model/cheque_group_sort_type.h"
 #include "model/grid_cheque_group_sort_type.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Fills created_by of cheque-group and invoice-group partial rows with the acting user's id.
-#include "database/operation_log/operation_log_identity.h"
+#include "database/operation_log_identity.h"
 
 #include <optional>
 

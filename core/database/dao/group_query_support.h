@@ -2,7 +2,7 @@
 // What the cheque-group and invoice-group queries share: reading records by column position,
 // the search pattern, range tests and the in-memory sort of loaded groups.
 #include "utils/exact_decimal.h"
-#include "database/sql_value.h"
+#include "database/sql/sql_value.h"
 #include "database/table/table_ops.h"
 #include "model/color_tag_type.h"
 #include "model/range_model.h"

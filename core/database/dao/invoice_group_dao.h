@@ -9,7 +9,7 @@
 #include "database/tables/invoice_groups_entity_table.h"
 #include "model/factor_group_grid_sort_type.h"
 #include "calculators/raas_options.h"
-#include "model/factor_group_list_model.h"
+#include "model/records/factor_group_list_model.h"
 #include "model/factor_group_sort_type.h"
 #include "model/range_model.h"
 

@@ -2,7 +2,7 @@
 // One column of a table descriptor: SQL name, JSON key, kind, nullability (from the field's type),
 // default, length check, and the record field and partial-row slot it maps to.
 #include "database/table/field_traits.h"
-#include "database/table/value.h"
+#include "model/records/value.h"
 
 #include <optional>
 #include <type_traits>
@@ -64,7 +64,6 @@ ColumnDef<Rec, Comp, T> column(const char *name, const char *key, ColumnKind kin
 }
 
 // Column values keyed by SQL column name, in column order.
-using SqlColumnValues = std::vector<std::pair<QString, SqlValue>>;
 
 // A statement with its bound values in placeholder order.
 struct SqlStatement {

@@ -28,14 +28,3 @@ auto syncableColumns()
 }
 
 } // namespace korvel
-
-// The record fields of the shared columns, with their column defaults.
-#define KORVEL_SYNCABLE_FIELDS                                                                              \
-    std::optional<qint64> changedAt = 0;                                                                   \
-    std::optional<bool> isDeleted = false;                                                                 \
-    std::optional<qint64> syncVer = 0;
-
-#define KORVEL_SYNCABLE_SLOTS                                                                               \
-    ::korvel::Value<std::optional<qint64>> changedAt;                                                      \
-    ::korvel::Value<std::optional<bool>> isDeleted;                                                        \
-    ::korvel::Value<std::optional<qint64>> syncVer;

@@ -1,8 +1,9 @@
 #pragma once
 // The machinery every table shares, written once over the table's descriptor (its columns tuple):
 // DDL, integrity check, write statements, JSON and text forms, hashing and reading result rows.
-#include "database/database_errors.h"
+#include "database/sql/database_errors.h"
 #include "database/table/column.h"
+#include "model/records/record_support.h"
 
 #include <QStringList>
 #include <tuple>
@@ -380,41 +381,6 @@ private:
         return {sql, std::move(args)};
     }
 };
-
-// Declarations every row record carries; the definitions come from KORVEL_DEFINE_TABLE_METHODS.
-#define KORVEL_RECORD_METHODS(Rec, Comp)                                                                   \
-    bool operator==(const Rec &) const = default;                                                          \
-    QString toString() const;                                                                              \
-    std::size_t hash() const;                                                                              \
-    ::korvel::OrderedJson toJson() const;                                                                  \
-    static Rec fromJson(const ::korvel::OrderedJson &json);                                                \
-    /* Reads a result row; prefix is the table's alias in a joined query. */                              \
-    static Rec fromRow(const ::korvel::SqlRow &row, QStringView prefix = {});                              \
-    Comp toCompanion() const;                                                                              \
-    ::korvel::SqlColumnValues toColumns(bool nullToAbsent = false) const;                                  \
-    /* A copy with the fields that `change` sets replaced (an optional field may be set to null). */      \
-    template <typename Fn>                                                                                 \
-    Rec copyWith(Fn &&change) const                                                                        \
-    {                                                                                                      \
-        Rec copy = *this;                                                                                  \
-        std::forward<Fn>(change)(copy);                                                                    \
-        return copy;                                                                                       \
-    }
-
-// Declarations every partial row carries: SQLite's implicit rowid slot (never given by the
-// application), equality, text form, the given columns and copyWith.
-#define KORVEL_COMPANION_METHODS(Comp)                                                                     \
-    ::korvel::Value<qint64> rowid;                                                                         \
-    bool operator==(const Comp &) const = default;                                                         \
-    QString toString() const;                                                                              \
-    ::korvel::SqlColumnValues toColumns() const;                                                           \
-    template <typename Fn>                                                                                 \
-    Comp copyWith(Fn &&change) const                                                                       \
-    {                                                                                                      \
-        Comp copy = *this;                                                                                 \
-        std::forward<Fn>(change)(copy);                                                                    \
-        return copy;                                                                                       \
-    }
 
 #define KORVEL_DEFINE_TABLE_METHODS(Table, Rec, Comp)                                                      \
     QString Rec::toString() const { return ::korvel::TableOps<Table>::recordText(*this); }                 \

@@ -2,30 +2,9 @@
 // "PrintConfig": the workspace's print configuration as one JSON text. Unlike every other table,
 // uuid stands last, after config.
 #include "database/table/syncable_entity.h"
-
-#include <QString>
-#include <optional>
+#include "model/records/print_config.h"
 
 namespace korvel {
-
-struct PrintConfigEntityCompanion;
-
-struct PrintConfig {
-    KORVEL_SYNCABLE_FIELDS
-    QString config;
-    QString uuid;
-
-    KORVEL_RECORD_METHODS(PrintConfig, PrintConfigEntityCompanion)
-};
-
-struct PrintConfigEntityCompanion {
-    KORVEL_SYNCABLE_SLOTS
-    Value<QString> config;
-    Value<QString> uuid;
-
-    KORVEL_COMPANION_METHODS(PrintConfigEntityCompanion)
-    static PrintConfigEntityCompanion insert() { return {}; }
-};
 
 class PrintConfigEntityTable : public TableBase<PrintConfigEntityTable> {
 public:

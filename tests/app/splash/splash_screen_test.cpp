@@ -9,7 +9,7 @@
 #include "preferences/korveltems.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
-#include "_core/routes/my_app.h"
+#include "my_app.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/scaffold/current_index.h"
 #include "_core/scaffold/desktop_side_bar.h"

@@ -5,8 +5,8 @@
 #include <QDateTime>
 #include <optional>
 
-#include "model/cheque_group_list_model.h"
-#include "model/factor_group_list_model.h"
+#include "model/records/cheque_group_list_model.h"
+#include "model/records/factor_group_list_model.h"
 
 namespace korvel::test {
 

@@ -1,5 +1,5 @@
 #include "database/app_database.h"
-#include "database/database_errors.h"
+#include "database/sql/database_errors.h"
 #include "database_fixture.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 // The table descriptor machinery as the eight tables use it: integrity check, write statements,
 // JSON strictness, text forms and reading rows back.
-#include "database/database_errors.h"
+#include "database/sql/database_errors.h"
 #include "database/tables/check_details_entity_table.h"
 #include "database/tables/check_groups_entity_table.h"
 #include "database/tables/invoice_details_entity_table.h"

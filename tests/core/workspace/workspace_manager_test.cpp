@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "workspace/workspace_id.h"
+#include "workspace/model/workspace_id.h"
 #include "workspace/workspace_repo.h"
 #include "workspace_test_support.h"
 

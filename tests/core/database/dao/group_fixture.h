@@ -3,7 +3,7 @@
 // store cheque and invoice groups with their rows.
 #include "global/korvel_global.h"
 #include "database/dao/base_dao.h"
-#include "database/operation_log/operation_log_identity.h"
+#include "database/operation_log_identity.h"
 #include "database/tables/check_details_entity_table.h"
 #include "database/tables/check_groups_entity_table.h"
 #include "database/tables/invoice_details_entity_table.h"

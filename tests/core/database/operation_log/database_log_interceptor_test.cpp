@@ -1,4 +1,4 @@
-#include "database/operation_log/database_log_interceptor.h"
+#include "database/database_log_interceptor.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <gtest/gtest.h>

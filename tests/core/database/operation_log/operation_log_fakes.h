@@ -1,6 +1,6 @@
 #pragma once
 // A hand-driven clock and flush timer for the operation log writer.
-#include "database/operation_log/operation_log_writer.h"
+#include "database/operation_log_writer.h"
 
 #include <optional>
 

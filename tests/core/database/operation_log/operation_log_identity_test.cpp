@@ -1,5 +1,5 @@
 #include "database/dao/created_by_stamp.h"
-#include "database/operation_log/operation_log_identity.h"
+#include "database/operation_log_identity.h"
 #include "database/tables/check_groups_entity_table.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "database/dao/base_dao.h"
 #include "database/dao/operation_log_dao.h"
-#include "database/operation_log/operation_log_writer.h"
+#include "database/operation_log_writer.h"
 #include "database/tables/check_details_entity_table.h"
 #include "database/tables/check_groups_entity_table.h"
 #include "database/tables/invoice_groups_entity_table.h"

@@ -1,4 +1,4 @@
-#include "database/operation_log/operation_log_identity.h"
+#include "database/operation_log_identity.h"
 
 #include "preferences/korveltems.h"
 

@@ -1,4 +1,4 @@
-#include "_core/routes/my_app.h"
+#include "my_app.h"
 
 #include <QGuiApplication>
 #include <QMetaEnum>

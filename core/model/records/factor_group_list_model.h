@@ -6,8 +6,8 @@
 #include <QString>
 #include <optional>
 
-#include "database/tables/invoice_details_entity_table.h"
-#include "database/tables/media_entity_table.h"
+#include "model/records/invoice_details_model.h"
+#include "model/records/media_model.h"
 #include "model/color_tag_type.h"
 #include "model/import_form_type.h"
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -48,5 +49,8 @@ private:
 };
 
 using SqlRows = std::vector<SqlRow>;
+
+// Column name → value, in column order: what a record or partial row gives to a write.
+using SqlColumnValues = std::vector<std::pair<QString, SqlValue>>;
 
 } // namespace korvel

@@ -6,9 +6,9 @@
 #include <QString>
 #include <optional>
 
-#include "database/tables/check_details_entity_table.h"
-#include "database/tables/check_groups_entity_table.h"
-#include "database/tables/media_entity_table.h"
+#include "model/records/check_details_model.h"
+#include "model/records/check_groups_model.h"
+#include "model/records/media_model.h"
 #include "model/color_tag_type.h"
 #include "model/import_form_type.h"
 

@@ -1,6 +1,6 @@
-#include "database/operation_log/database_log_interceptor.h"
+#include "database/database_log_interceptor.h"
 
-#include "database/operation_log/operation_log_writer.h"
+#include "database/operation_log_writer.h"
 #include "logger/zv_logger.h"
 
 #include <QElapsedTimer>

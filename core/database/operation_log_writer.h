@@ -4,8 +4,8 @@
 // "InvoiceGroups", buffers them and writes them in one batch 7 s after the last one, at most 30 s
 // after the first, or at once at 500. It also prunes old entries at mount and offers the unlogged
 // scope in which received sync data is applied.
-#include "database/operation_log/operation_log_identity.h"
-#include "database/sql_value.h"
+#include "database/operation_log_identity.h"
+#include "database/sql/sql_value.h"
 #include "database/tables/operation_log_entity_table.h"
 #include "model/operation_log_type.h"
 

@@ -1,4 +1,4 @@
-#include "workspace/workspace_model.h"
+#include "workspace/model/workspace_model.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,10 +1,10 @@
-#include "workspace/workspace_paths.h"
+#include "workspace/model/workspace_paths.h"
 
 #include <QDir>
 #include <stdexcept>
 
 #include "global/korvel_global.h"
-#include "workspace/workspace_id.h"
+#include "workspace/model/workspace_id.h"
 
 namespace korvel {
 

@@ -2,8 +2,8 @@
 // Sits in front of the workspace connection: times every statement, hands it to the operation
 // log writer, and reports failures (an error toast while a user interface exists, a log line)
 // before passing the executor's result or error on unchanged.
-#include "database/operation_log/operation_log_writer.h"
-#include "database/query_executor.h"
+#include "database/operation_log_writer.h"
+#include "database/sql/query_executor.h"
 #include "model/operation_log_type.h"
 
 #include <functional>

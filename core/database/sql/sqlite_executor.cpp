@@ -1,4 +1,4 @@
-#include "database/sqlite_executor.h"
+#include "database/sql/sqlite_executor.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

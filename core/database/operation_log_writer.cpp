@@ -1,4 +1,4 @@
-#include "database/operation_log/operation_log_writer.h"
+#include "database/operation_log_writer.h"
 
 #include "database/app_database.h"
 #include "database/table/table_ops.h"

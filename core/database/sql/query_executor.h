@@ -1,7 +1,7 @@
 #pragma once
 // The executor every statement of the data-access layer runs on. The SQLite connection implements
 // it, and a statement interceptor may wrap it: AppDatabase calls whatever executor sits in front.
-#include "database/sql_value.h"
+#include "database/sql/sql_value.h"
 
 #include <QString>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 // The executor over one SQLite connection (SQLiteCpp). Only the database layer uses it directly.
-#include "database/query_executor.h"
+#include "database/sql/query_executor.h"
 
 namespace SQLite {
 class Database;

@@ -1,4 +1,4 @@
-#include "workspace/workspace_id.h"
+#include "workspace/model/workspace_id.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
