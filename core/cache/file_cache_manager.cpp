@@ -1,5 +1,7 @@
 #include "cache/file_cache_manager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDateTime>

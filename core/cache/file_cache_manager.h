@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 #include "shared/failure_model.h"

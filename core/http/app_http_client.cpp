@@ -1,5 +1,7 @@
 #include "http/app_http_client.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkInformation>
 #include <QNetworkReply>

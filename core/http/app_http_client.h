@@ -10,7 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "shared/failure_model.h"
 

@@ -1,5 +1,7 @@
 #include "http/http_log_redactor.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QUrlQuery>
 
 namespace korvel {

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace korvel {
 

@@ -1,5 +1,7 @@
 #include "preferences/korveltems.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <QUuid>

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "workspace/model/workspace_model.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One entry of the workspace registry.
 #include <QString>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 #include "workspace/model/workspace_kind.h"
