@@ -46,8 +46,11 @@ protected:
         const Json p = prefs();
         if (!p.is_object() || !p.contains("workspaceRegistryJson"))
             return out;
-        for (const auto &e : Json::parse(p["workspaceRegistryJson"].get<std::string>()))
-            out << e;
+        // The getter stores the empty text before the first entry is written.
+        const Json list = Json::parse(p["workspaceRegistryJson"].get<std::string>(), nullptr, false);
+        if (list.is_array())
+            for (const auto &e : list)
+                out << e;
         return out;
     }
     QString log() const
@@ -211,6 +214,51 @@ TEST_F(RealStart, AStartKilledBeforeItsFirstMountIsCompletedNotDoubled)
         EXPECT_GT(groups(workspaceFolder(id) + "/KorveleCheck2.db"), 0); // seeded on its completed first start
         stop(p);
     }
+}
+
+TEST_F(RealStart, AnOversizedOrDeeplyNestedPreferencesFileIsKeptAsideAndTheStartGoesOn)
+{
+    for (const QByteArray &bytes :
+         {"{\"a\":" + QByteArray(200000, '[') + QByteArray(200000, ']') + "}",
+          "{\"userEmail\":\"" + QByteArray(5 * 1024 * 1024, 'x') + "\"}"}) {
+        writePrefs(bytes);
+        QProcess *p = startAndSettle();
+        const QStringList kept = QDir(configFolder()).entryList({"*.unreadable-*"}, QDir::Files, QDir::Time);
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(QFileInfo(configFolder() + "/" + kept.first()).size(), bytes.size());
+        EXPECT_TRUE(prefs().is_object());
+        EXPECT_LT(QFileInfo(prefsPath()).size(), 64 * 1024);
+        stop(p);
+    }
+}
+
+// The first start killed the moment its registry reaches the preferences file, before or while it
+// mounts: the next start completes that workspace, seeds it once, and registers nothing else.
+TEST_F(RealStart, AFirstStartKilledRightAfterRegisteringLeavesOneWorkspaceWithItsFolder)
+{
+    QProcess *first = runner.start({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !registry().isEmpty(); }, 30000));
+    first->kill();
+    RunnerProcesses::waitForExit(first);
+    const QList<Json> registered = registry();
+    ASSERT_EQ(registered.size(), 1);
+    const QString id = QString::fromStdString(registered[0]["id"].get<std::string>());
+    EXPECT_TRUE(QFileInfo(workspaceFolder(id)).isDir()); // the folder came before the entry
+
+    QProcess *second = startAndSettle();
+    ASSERT_EQ(registry().size(), 1);
+    EXPECT_EQ(registry()[0]["id"], id.toStdString());
+    EXPECT_EQ(prefs()["currentWorkspaceId"], id.toStdString());
+    EXPECT_EQ(QDir(dataFolder() + "/workspaces").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{id});
+    const qint64 seeded = groups(workspaceFolder(id) + "/KorveleCheck2.db");
+    EXPECT_GT(seeded, 0);
+    stop(second);
+
+    // And once more: nothing is added or seeded again.
+    QProcess *third = startAndSettle();
+    EXPECT_EQ(registry().size(), 1);
+    EXPECT_EQ(groups(workspaceFolder(id) + "/KorveleCheck2.db"), seeded);
+    stop(third);
 }
 
 } // namespace
