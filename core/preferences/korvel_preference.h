@@ -13,8 +13,9 @@ namespace korvel {
 
 class KorvelPreference {
 public:
-    // Opens the store once at start-up. An unreadable file is set aside (see
-    // SharedPreferencesStore::openShared) and the settings start from their defaults.
+    // Opens the store once at start-up. An unreadable file, or one over the size and nesting
+    // caps, is set aside (see SharedPreferencesStore::openShared) and the settings start from
+    // their defaults.
     static Result<void> initSP();
 
     static SharedPreferencesStore &store() { return SharedPreferencesStore::shared(); }
