@@ -60,7 +60,13 @@ int runnerMain(int argc, char **argv)
         trace("instance: handed over");
         return 0;
     }
-    trace(role == SingleInstance::Role::Primary ? "instance: primary" : "instance: unguarded");
+    if (role == SingleInstance::Role::Refused) {
+        // Never a second instance on the same workspace and preferences.
+        trace("instance: refused");
+        std::fprintf(stderr, "%s\n", qPrintable(instance.refusal()));
+        return 2;
+    }
+    trace("instance: primary");
 
     prepareWebViewDataFolder();
 

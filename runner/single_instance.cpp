@@ -17,7 +17,7 @@ namespace {
 
 constexpr quint32 kMagic = 0x4b525631; // "KRV1"
 constexpr char kAck = 0x06;
-constexpr qint64 kMaxMessageBytes = 256 * 1024;
+constexpr qint64 kMaxMessageBytes = SingleInstance::maxHandOverBytes;
 constexpr auto kStreamVersion = QDataStream::Qt_6_4;
 
 // A folder we own and nobody else may enter; anything else could let another user plant a socket.
@@ -58,7 +58,16 @@ QString SingleInstance::runtimeFolder()
             return path;
     }
     const QString fallback = QDir(QDir::tempPath()).filePath(QString("korvel-%1").arg(::getuid()));
-    return ensurePrivateFolder(fallback) ? fallback : QString();
+    if (ensurePrivateFolder(fallback))
+        return fallback;
+    // Last resort inside the user's own home: the lock still works there even where a socket
+    // path would be too long, and then a later start is refused rather than run unguarded.
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty())
+        cache = QDir::homePath() + "/.cache";
+    QDir().mkpath(cache);
+    const QString own = QDir(cache).filePath("korvel-instance");
+    return ensurePrivateFolder(own) ? own : QString();
 }
 
 QString SingleInstance::socketPath() const
@@ -68,37 +77,57 @@ QString SingleInstance::socketPath() const
 
 SingleInstance::Role SingleInstance::claim(const QStringList &arguments, int timeoutMs)
 {
-    if (_folder.isEmpty() || !ensurePrivateFolder(_folder))
-        return Role::Unguarded;
+    _refusal.clear();
+    static const QString lead = QStringLiteral("korvel is already running for this user");
+    if (_folder.isEmpty() || !ensurePrivateFolder(_folder)) {
+        // Without a private lock nothing would keep a second instance off the same data.
+        _refusal = QStringLiteral("korvel cannot start: no private folder for its single-instance lock");
+        return Role::Refused;
+    }
     _lock = std::make_unique<QLockFile>(QDir(_folder).filePath("instance.lock"));
     // Held for the whole run: only a dead holder makes it stale, never its age.
     _lock->setStaleLockTime(0);
 
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (tryHandOver(arguments, 2000))
-            return Role::HandedOver;
-        if (_lock->tryLock(0))
-            return Role::Primary;
-        // Someone holds the lock but does not answer yet: it is starting up.
-        QThread::msleep(50);
-    }
-    _lock.reset();
-    return Role::Unguarded;
-}
-
-bool SingleInstance::tryHandOver(const QStringList &arguments, int timeoutMs)
-{
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
     QByteArray message;
     {
         QDataStream out(&message, QIODevice::WriteOnly);
         out.setVersion(kStreamVersion);
         out << kMagic << arguments;
     }
+
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (_lock->tryLock(0))
+            return Role::Primary;
+        // A live instance holds the lock from here on: this start never runs the application.
+        if (message.size() > kMaxMessageBytes) {
+            _refusal = lead + QStringLiteral(", and the arguments of this start are too long to hand over to it "
+                                             "(%1 bytes, at most %2)")
+                                  .arg(message.size())
+                                  .arg(kMaxMessageBytes);
+            break;
+        }
+        if (tryHandOver(message, int(qBound(qint64(100), deadline.remainingTime(), qint64(2000)))))
+            return Role::HandedOver;
+        if (deadline.hasExpired()) {
+            _refusal = lead + QStringLiteral(", but it did not take over this start in %1 s; try again when it "
+                                             "responds")
+                                  .arg(qMax(1, timeoutMs / 1000));
+            break;
+        }
+        // The running instance is still starting up or busy: ask again shortly.
+        QThread::msleep(50);
+    }
+    _lock.reset();
+    return Role::Refused;
+}
+
+bool SingleInstance::tryHandOver(const QByteArray &message, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
     socket.write(message);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;

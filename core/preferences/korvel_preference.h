@@ -13,8 +13,9 @@ namespace korvel {
 
 class KorvelPreference {
 public:
-    // Opens the store once at start-up. An unreadable file is set aside (see
-    // SharedPreferencesStore::openShared) and the settings start from their defaults.
+    // Opens the store once at start-up. An unreadable file, or one over the size and nesting
+    // caps, is set aside (see SharedPreferencesStore::openShared) and the settings start from
+    // their defaults.
     static Result<void> initSP();
 
     static SharedPreferencesStore &store() { return SharedPreferencesStore::shared(); }
@@ -37,8 +38,9 @@ public:
     // Removes a key given in its unformed name: the development prefix rule is applied here.
     bool remove(const QString &unformedKey) const;
 
-    // Every getter throws PreferenceTypeError when the key holds another type; nothing is
-    // written then. Setters return whether the file was written.
+    // A key holding another type counts as absent: the getter warns once, stores its default in
+    // place of the wrong value and returns it, so a damaged entry never stops the program and no
+    // other key is touched. Setters return whether the file was written.
 };
 
 } // namespace korvel

@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QSet>
 #include <QtGlobal>
+#include <algorithm>
+
+#include "logger/zv_logger.h"
 
 namespace korvel {
 
@@ -33,7 +37,64 @@ bool prepareFolder(const QString &dirPath)
     return true;
 }
 
+// A free name beside `base`: "<base>.<what>-<time>", with a counter when taken.
+QString asideName(const QString &base, const QString &what)
+{
+    const QString stem = base + QLatin1Char('.') + what + QLatin1Char('-')
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = stem;
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = stem + QStringLiteral("-%1").arg(n);
+    return name;
+}
+
 } // namespace
+
+bool SharedPreferencesStore::nestingWithinCap(const QByteArray &bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
+        const char c = bytes.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > maxNestingDepth)
+                return false;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+QString SharedPreferencesStore::keepAside(const QString &what, const QByteArray &content) const
+{
+    const QString path = asideName(_filePath, what);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.setPermissions(kOwnerOnlyFile);
+    if (file.write(content) != content.size() || !file.commit())
+        return {};
+    QFile::setPermissions(path, kOwnerOnlyFile);
+    return path;
+}
 
 QString SharedPreferencesStore::defaultFilePath()
 {
@@ -72,13 +133,17 @@ Result<void> SharedPreferencesStore::load()
 
     QFile file(_filePath);
     bool readable = false;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
+    // The size is checked before reading a byte, the nesting before parsing: an oversized or
+    // deeply nested file would stall the start and every later write.
+    if (info.size() <= maxFileBytes && file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.read(maxFileBytes + 1);
         file.close();
-        Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-        if (!parsed.is_discarded() && parsed.is_object()) {
-            _values = std::move(parsed);
-            readable = true;
+        if (bytes.size() <= maxFileBytes && nestingWithinCap(bytes)) {
+            Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+            if (!parsed.is_discarded() && parsed.is_object()) {
+                _values = std::move(parsed);
+                readable = true;
+            }
         }
     }
     if (readable)
@@ -86,11 +151,7 @@ Result<void> SharedPreferencesStore::load()
 
     // Keep the unreadable file for recovery instead of deleting it: it may hold the workspace
     // registry and the account credentials.
-    QString aside = _filePath + QStringLiteral(".unreadable-")
-                    + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; QFileInfo::exists(aside); ++n)
-        aside = _filePath + QStringLiteral(".unreadable-")
-                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral("-%1").arg(n);
+    const QString aside = asideName(_filePath, QStringLiteral("unreadable"));
     if (!QFile::rename(_filePath, aside))
         return FailureModel(QStringLiteral("Cannot move the unreadable preferences file %1 aside").arg(_filePath));
     QFile::setPermissions(aside, kOwnerOnlyFile);
@@ -114,10 +175,18 @@ QStringList SharedPreferencesStore::keys() const
     return out;
 }
 
-static PreferenceTypeError typeError(const QString &key, const char *wanted, const nlohmann::ordered_json &v)
+void SharedPreferencesStore::warnWrongType(const QString &key, const char *wanted, const Json &value) const
 {
-    return PreferenceTypeError(std::string("Preference '") + key.toStdString() + "' holds a " + v.type_name()
-                               + ", not a " + wanted);
+    // Once per key and process: getters run on every screen build and change stamp.
+    static QSet<QString> warned;
+    const QString tag = _filePath + QLatin1Char('\n') + key;
+    if (warned.contains(tag))
+        return;
+    warned.insert(tag);
+    // The type only, never the value: some keys hold secrets.
+    ZvLogger::warning(QStringLiteral("preference holds a %1 where a %2 belongs; its default is used")
+                          .arg(QString::fromLatin1(value.type_name()), QString::fromLatin1(wanted)),
+                      QStringLiteral("Preferences"), std::nullopt, {{QStringLiteral("key"), key}});
 }
 
 std::optional<bool> SharedPreferencesStore::getBool(const QString &key) const
@@ -125,8 +194,10 @@ std::optional<bool> SharedPreferencesStore::getBool(const QString &key) const
     const Json *v = find(key);
     if (!v)
         return std::nullopt;
-    if (!v->is_boolean())
-        throw typeError(key, "boolean", *v);
+    if (!v->is_boolean()) {
+        warnWrongType(key, "boolean", *v);
+        return std::nullopt;
+    }
     return v->get<bool>();
 }
 
@@ -137,7 +208,8 @@ std::optional<qint64> SharedPreferencesStore::getInt(const QString &key) const
         return std::nullopt;
     if (v->is_number_integer() && !(v->is_number_unsigned() && v->get<quint64>() > quint64(INT64_MAX)))
         return v->get<qint64>();
-    throw typeError(key, "integer", *v);
+    warnWrongType(key, "integer", *v);
+    return std::nullopt;
 }
 
 std::optional<double> SharedPreferencesStore::getDouble(const QString &key) const
@@ -145,8 +217,10 @@ std::optional<double> SharedPreferencesStore::getDouble(const QString &key) cons
     const Json *v = find(key);
     if (!v)
         return std::nullopt;
-    if (!v->is_number())
-        throw typeError(key, "double", *v);
+    if (!v->is_number()) {
+        warnWrongType(key, "number", *v);
+        return std::nullopt;
+    }
     return v->get<double>();
 }
 
@@ -155,8 +229,10 @@ std::optional<QString> SharedPreferencesStore::getString(const QString &key) con
     const Json *v = find(key);
     if (!v)
         return std::nullopt;
-    if (!v->is_string())
-        throw typeError(key, "text", *v);
+    if (!v->is_string()) {
+        warnWrongType(key, "text", *v);
+        return std::nullopt;
+    }
     return QString::fromStdString(v->get<std::string>());
 }
 
@@ -165,21 +241,36 @@ std::optional<QStringList> SharedPreferencesStore::getStringList(const QString &
     const Json *v = find(key);
     if (!v)
         return std::nullopt;
-    if (!v->is_array())
-        throw typeError(key, "list of texts", *v);
-    QStringList out;
-    for (const auto &e : *v) {
-        if (!e.is_string())
-            throw typeError(key, "list of texts", *v);
-        out << QString::fromStdString(e.get<std::string>());
+    const bool texts = v->is_array() && std::all_of(v->begin(), v->end(), [](const Json &e) { return e.is_string(); });
+    if (!texts) {
+        warnWrongType(key, "list of texts", *v);
+        return std::nullopt;
     }
+    QStringList out;
+    for (const auto &e : *v)
+        out << QString::fromStdString(e.get<std::string>());
     return out;
 }
 
 bool SharedPreferencesStore::set(const QString &key, Json value)
 {
-    _values[utf8(key)] = std::move(value);
-    return persist();
+    const std::string name = utf8(key);
+    std::optional<Json> previous;
+    if (auto it = _values.find(name); it != _values.end())
+        previous = *it;
+    _values[name] = std::move(value);
+    bool tooLarge = false;
+    const bool written = persist(&tooLarge);
+    if (tooLarge) {
+        // Refused, not kept in memory: the file must stay readable at the next start.
+        if (previous)
+            _values[name] = std::move(*previous);
+        else
+            _values.erase(name);
+        ZvLogger::warning(QStringLiteral("preference not stored: the file would exceed %1 bytes").arg(maxFileBytes),
+                          QStringLiteral("Preferences"), std::nullopt, {{QStringLiteral("key"), key}});
+    }
+    return written;
 }
 
 bool SharedPreferencesStore::setBool(const QString &key, bool value) { return set(key, Json(value)); }
@@ -199,17 +290,25 @@ bool SharedPreferencesStore::remove(const QString &key)
 {
     if (_values.erase(utf8(key)) == 0)
         return true;
-    return persist();
+    return persist(nullptr);
 }
 
 bool SharedPreferencesStore::clear()
 {
     _values = Json::object();
-    return persist();
+    return persist(nullptr);
 }
 
-bool SharedPreferencesStore::persist()
+bool SharedPreferencesStore::persist(bool *tooLarge)
 {
+    // One serialisation per write, bounded by the caps: the text is built once and checked
+    // before the file is touched.
+    const std::string text = _values.dump(2, ' ', false, Json::error_handler_t::replace);
+    if (qint64(text.size()) > maxFileBytes) {
+        if (tooLarge)
+            *tooLarge = true;
+        return false;
+    }
     const QFileInfo info(_filePath);
     if (!prepareFolder(info.absolutePath()))
         return false;
@@ -218,7 +317,6 @@ bool SharedPreferencesStore::persist()
         return false;
     // Before anything is written, so the credentials are never readable by others.
     file.setPermissions(kOwnerOnlyFile);
-    const std::string text = _values.dump(2, ' ', false, Json::error_handler_t::replace);
     if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
         file.cancelWriting();
         return false;

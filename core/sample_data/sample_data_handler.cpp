@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QHash>
 #include <QObject>
 #include <QRandomGenerator>
@@ -16,6 +18,7 @@
 #include "media_store/media_repo.h"
 #include "media_store/uuid_utils.h"
 #include "preferences/korveltems.h"
+#include "workspace/workspace_paths.h"
 #include "utils/korvel_utils.h"
 #include "database/app_database.h"
 #include "database/dao/base_dao.h"
@@ -222,6 +225,28 @@ void SampleDataHandler::insertSampleDataNow()
     });
 }
 
+QString SampleDataHandler::seededMarkFile(const QString &workspaceFolder)
+{
+    return QDir(workspaceFolder).filePath(QStringLiteral("sample_data_inserted"));
+}
+
+bool SampleDataHandler::isSeeded(const QString &workspaceFolder)
+{
+    return QFileInfo::exists(seededMarkFile(workspaceFolder));
+}
+
+namespace {
+bool writeSeededMark(const QString &workspaceFolder)
+{
+    QSaveFile file(SampleDataHandler::seededMarkFile(workspaceFolder));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8() + '\n');
+    return file.commit();
+}
+} // namespace
+
 QCoro::Task<void> SampleDataHandler::insertSampleData()
 {
     if (std::shared_ptr<SampleRun> running = currentRun()) {
@@ -235,6 +260,10 @@ QCoro::Task<void> SampleDataHandler::insertSampleData()
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     try {
         insertSampleDataNow();
+        // Right after the commit, with the workspace: the preference flag alone was lost
+        // whenever the preferences file had to be kept aside.
+        if (const auto folder = AppDatabase::mountedFolder(); !folder || !writeSeededMark(*folder))
+            report(QStringLiteral("🔴 sampleData mark not written"));
         Korveltems().setSampleDataInserted();
         report(QStringLiteral("🟢 Insert sampleData SuccessFull}"));
     } catch (const std::exception &e) {
@@ -247,8 +276,16 @@ QCoro::Task<void> SampleDataHandler::insertSampleData()
 
 QCoro::Task<bool> SampleDataHandler::seedIfNeeded(std::optional<WorkspaceModel> workspace)
 {
-    if (!workspace || workspace->kind != WorkspaceKind::limited || Korveltems().isSampleDataInserted())
+    if (!workspace || workspace->kind != WorkspaceKind::limited)
         co_return false;
+    const QString folder = WorkspacePaths::workspaceDir(workspace->id);
+    if (isSeeded(folder))
+        co_return false;
+    if (Korveltems().isSampleDataInserted()) {
+        // Seeded before the mark moved into the workspace folder: carry it over.
+        writeSeededMark(folder);
+        co_return false;
+    }
     co_await insertSampleData();
     co_return true;
 }

@@ -17,9 +17,16 @@ public:
     // next trigger tries again. The callers check the flag and the workspace kind.
     static QCoro::Task<void> insertSampleData();
 
-    // The callers' rule: a personal workspace whose flag "isSampleDataInsert" is not set is
-    // seeded (waiting for the run); a team workspace never is. True when a run was started.
+    // The callers' rule: a personal workspace that was never seeded is seeded (waiting for the
+    // run); a team workspace never is. True when a run was started. The "inserted" mark lives
+    // in the workspace's folder (seededMarkFile), so it goes wherever the database goes and a
+    // preferences file kept aside cannot make a second run; the older flag "isSampleDataInsert"
+    // still counts and is carried over into the folder.
     static QCoro::Task<bool> seedIfNeeded(std::optional<WorkspaceModel> workspace);
+
+    // The mark file of a workspace folder: "sample_data_inserted".
+    static QString seededMarkFile(const QString &workspaceFolder);
+    static bool isSeeded(const QString &workspaceFolder);
 
     // One run, synchronously, in one transaction; throws on the first error (after rollback).
     static void insertSampleDataNow();

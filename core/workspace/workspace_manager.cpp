@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QSet>
 #include <stdexcept>
@@ -133,18 +135,57 @@ QCoro::Task<void> WorkspaceManager::bootstrap()
         if (!adopted.isEmpty()) {
             items.setWorkspaceMigrationDone();
             id = adopted.first().id;
+        } else if (const auto unfinished = unfinishedPersonalWorkspace()) {
+            // A start that ended between registering its new workspace and mounting it: finish
+            // that one rather than adding a second personal workspace.
+            debugLine(QStringLiteral("[WorkspaceManager] completing unfinished workspace ") + unfinished->id);
+            id = unfinished->id;
         } else {
             const WorkspaceModel fresh = WorkspaceMigration::newAdoptionWorkspace();
-            _repo.upsert(fresh);
+            registerWorkspace(fresh);
             id = fresh.id;
         }
         // The mount stores the id as current once it has succeeded.
     }
+    completeRegisteredFolders();
 
     co_await mount(id);
 
     const bool legacy = items.oldAppDataMigrationDone() ? false : WorkspaceMigration::hasLegacyData();
     items.setHasOldAppDataToMigrate(legacy);
+}
+
+std::optional<WorkspaceModel> WorkspaceManager::unfinishedPersonalWorkspace() const
+{
+    for (const auto &entry : _repo.all()) {
+        if (entry.kind != WorkspaceKind::limited || entry.teamId)
+            continue;
+        const QString db = QDir(QDir(WorkspacePaths::workspacesRoot()).filePath(entry.id))
+                               .filePath(QLatin1String(WorkspacePaths::databaseFileName));
+        if (!QFileInfo::exists(db))
+            return entry; // oldest first
+    }
+    return std::nullopt;
+}
+
+void WorkspaceManager::completeRegisteredFolders() const
+{
+    for (const auto &entry : _repo.all()) {
+        try {
+            WorkspacePaths::mediaDir(entry.id); // creates the workspace folder too
+        } catch (const std::exception &e) {
+            debugLine(QStringLiteral("[WorkspaceManager] cannot complete the folder of %1: %2")
+                          .arg(entry.id, QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+void WorkspaceManager::registerWorkspace(const WorkspaceModel &entry)
+{
+    // The folder first: a registered workspace always has its folder, whatever moment the
+    // process ends at.
+    WorkspacePaths::mediaDir(entry.id);
+    _repo.upsert(entry);
 }
 
 QCoro::Task<void> WorkspaceManager::mount(QString id)
@@ -324,7 +365,7 @@ WorkspaceModel WorkspaceManager::create(WorkspaceKind kind, std::optional<QStrin
     entry.createdAtMs = QDateTime::currentMSecsSinceEpoch();
     entry.teamId = std::move(teamId);
     entry.cachedLicenseSummary = std::move(cachedLicenseSummary);
-    _repo.upsert(entry);
+    registerWorkspace(entry);
     return entry;
 }
 

@@ -87,6 +87,12 @@ private:
     explicit WorkspaceManager(WorkspaceRepo repo);
 
     QCoro::Task<void> bootstrap();
+    // The oldest registered personal workspace that never got its database, if any.
+    std::optional<WorkspaceModel> unfinishedPersonalWorkspace() const;
+    // Gives every registered workspace its folder (a registration whose folder is missing).
+    void completeRegisteredFolders() const;
+    // Makes the workspace's folder, then lists it in the registry.
+    void registerWorkspace(const WorkspaceModel &entry);
     QCoro::Task<void> _mount(QString id);
     void _teardownMounted();
     QCoro::Task<void> registerWorkspaceScoped(QString mediaDir);

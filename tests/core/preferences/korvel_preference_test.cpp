@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "global/korvel_global.h"
+#include "logger/zv_logger.h"
 #include "preferences/korvel_preference.h"
 #include "preferences/korveltems.h"
 #include "support/temp_home.h"
@@ -56,9 +58,10 @@ TEST_F(PreferencesTest, TypedValuesSurviveARestartWithTheirTypesAndOwnerOnlyMode
     EXPECT_EQ(raw().getBool("b"), false);
     EXPECT_EQ(raw().getString("t"), QStringLiteral("سلام"));
     EXPECT_EQ(raw().getStringList("l"), QStringList({"a", "b"}));
-    // 4.0 written as a double stays a double in the file: reading it as an integer is a type error.
-    EXPECT_THROW(raw().getInt("d"), PreferenceTypeError);
-    EXPECT_THROW(raw().getBool("t"), PreferenceTypeError);
+    // 4.0 written as a double stays a double in the file: as an integer it reads as absent.
+    EXPECT_EQ(raw().getInt("d"), std::nullopt);
+    EXPECT_EQ(raw().getBool("t"), std::nullopt);
+    EXPECT_EQ(raw().getDouble("d"), 4.0); // and the wrong-typed read left it as it was
     EXPECT_TRUE(fileJson()["d"].is_number_float());
     QStringList order = raw().keys(); // insertion order kept through the file
     order.removeIf([](const QString &k) { return k.size() != 1; });
@@ -209,18 +212,62 @@ TEST_F(PreferencesTest, LiveSettingsMapStoredCodesAndWriteThrough)
     EXPECT_EQ(raw().getBool("plusInterest"), false);
 }
 
-TEST_F(PreferencesTest, WrongTypeFailsTheGetterWithoutWritingAndTheLiveCopyFallsBack)
+TEST_F(PreferencesTest, WrongTypeFallsBackToTheDefaultWithAWarningAndKeepsEveryOtherKey)
 {
+    raw().setString("userEmail", "kept@example.org");
     raw().setString("defaultCurrency", "Rial");
-    EXPECT_THROW(kt.defaultCurrency(), PreferenceTypeError);
-    EXPECT_EQ(raw().getString("defaultCurrency"), "Rial");
-    KorvelGlobal::instance()->reloadFromPreferences();
-    EXPECT_EQ(KorvelGlobal::instance()->defaultCurrency(), CurrencyEnum::Rial);
-    EXPECT_EQ(raw().getString("defaultCurrency"), "Rial");
-    raw().setInt("defaultCurrency", 12); // outside the enum: the live copy falls back too
+    EXPECT_EQ(kt.defaultCurrency(), 0);
+    EXPECT_EQ(raw().getInt("defaultCurrency"), 0); // the default replaced the wrong value
+    raw().setInt("defaultCurrency", 12); // outside the enum: the live copy falls back
     KorvelGlobal::instance()->reloadFromPreferences();
     EXPECT_EQ(KorvelGlobal::instance()->defaultCurrency(), CurrencyEnum::Rial);
     EXPECT_EQ(raw().getInt("defaultCurrency"), 12);
+
+    // One wrong value per typed getter, each falling back to the getter's own default.
+    raw().setString("isWindowsMaximized", "yes");
+    raw().setInt("appLocale", 3);
+    raw().setBool("defaultInterest", true);
+    raw().setString("pinnedChequeGroups", "a,b");
+    raw().setString("themeMode", "dark");
+    raw().setInt("currentWorkspaceId", 123);
+    raw().setString(Korveltems::workspaceScopedKey("isSampleDataInsert"), "true");
+    EXPECT_FALSE(kt.isWindowsMaximized());
+    EXPECT_EQ(kt.appLocale(), "fa");
+    EXPECT_EQ(kt.defaultInterest(), 4.0);
+    EXPECT_EQ(kt.pinnedChequeGroups(), QStringList());
+    EXPECT_EQ(kt.themeMode(), 0);
+    EXPECT_EQ(Korveltems::currentWorkspaceId(), std::nullopt);
+    EXPECT_FALSE(kt.isSampleDataInserted());
+    EXPECT_EQ(kt.userEmail(), "kept@example.org");
+    restart();
+    EXPECT_EQ(raw().getBool("isWindowsMaximized"), false);
+    EXPECT_EQ(raw().getString("appLocale"), "fa");
+    EXPECT_EQ(raw().getStringList("pinnedChequeGroups"), QStringList());
+    EXPECT_EQ(raw().getString("userEmail"), "kept@example.org");
+
+    // A JSON null (a hand-edited file) is a wrong type like any other.
+    {
+        auto json = fileJson();
+        json["isWindowsMaximized"] = nullptr;
+        QFile f(SharedPreferencesStore::defaultFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::fromStdString(json.dump()));
+    }
+    restart();
+    EXPECT_TRUE(KorvelPreference::store().setAsideFile().isEmpty());
+    EXPECT_FALSE(kt.isWindowsMaximized());
+    EXPECT_EQ(raw().getString("userEmail"), "kept@example.org");
+
+    // Each fallback left one warning line in the log, naming the key but never its value.
+    QString log;
+    for (const QFileInfo &f : QDir(ZvLogger::logFolder()).entryInfoList({"log_*.txt"}, QDir::Files)) {
+        QFile file(f.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(file.readAll());
+    }
+    for (const char *key : {"defaultCurrency", "isWindowsMaximized", "appLocale", "currentWorkspaceId"})
+        EXPECT_TRUE(log.contains(QString("[WARN][Preferences]")) && log.contains(key)) << key;
+    EXPECT_FALSE(log.contains("a,b"));
 
     raw().setString("SyncClientDate", R"([{"checkgroups":"12"}])");
     ASSERT_EQ(kt.SyncClientDate().size(), 1u);
@@ -290,6 +337,54 @@ TEST_F(PreferencesTest, UnreadableFileIsKeptAsideAndSettingsStartFromDefaults)
     }
     // Three distinct copies kept, none overwritten.
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList({"*.unreadable-*"}, QDir::Files).size(), 3);
+}
+
+TEST_F(PreferencesTest, FilesOverTheCapsAreKeptAsideWithoutParsingAndWritesStayWithinThem)
+{
+    const QString path = SharedPreferencesStore::defaultFilePath();
+    const QByteArray deep = "{\"a\":" + QByteArray(200000, '[') + QByteArray(200000, ']') + "}";
+    QByteArray big = "{\"workspaceRegistryJson\":\"";
+    big += QByteArray(SharedPreferencesStore::maxFileBytes, 'x') + "\"}";
+    QByteArray atDepth = "{\"a\":" + QByteArray(SharedPreferencesStore::maxNestingDepth - 1, '[')
+                         + QByteArray(SharedPreferencesStore::maxNestingDepth - 1, ']') + ",\"b\":\"[[[[\\\"[[\"}";
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool keptAside;
+    };
+    for (const Case &c : {Case{"deeply nested", deep, true}, Case{"over the size cap", big, true},
+                          Case{"brackets inside texts do not count", atDepth, false}}) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(KorvelPreference::initSP().isOk()) << c.name;
+        EXPECT_EQ(!KorvelPreference::store().setAsideFile().isEmpty(), c.keptAside) << c.name;
+        // The first write after opening costs one pass over a file within the caps.
+        kt.setAppLocale("en");
+        EXPECT_LT(timer.elapsed(), 2000) << c.name;
+        if (c.keptAside) {
+            QFile kept(KorvelPreference::store().setAsideFile());
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.size(), c.bytes.size()) << c.name;
+        } else {
+            EXPECT_EQ(raw().getString("b"), "[[[[\"[[") << c.name;
+        }
+        EXPECT_EQ(fileJson()["appLocale"], "en") << c.name;
+    }
+
+    // A write that would take the file over the size cap is refused and not kept in memory, so
+    // the next start still reads every other setting.
+    kt.setUserEmail("kept@example.org");
+    EXPECT_FALSE(kt.setSyncRunHistoryJson(QString(SharedPreferencesStore::maxFileBytes, 'y')));
+    EXPECT_EQ(kt.syncRunHistoryJson(), "");
+    EXPECT_LE(QFileInfo(path).size(), SharedPreferencesStore::maxFileBytes);
+    restart();
+    EXPECT_TRUE(KorvelPreference::store().setAsideFile().isEmpty());
+    EXPECT_EQ(kt.userEmail(), "kept@example.org");
 }
 
 } // namespace

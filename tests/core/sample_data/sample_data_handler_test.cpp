@@ -90,6 +90,40 @@ TEST_F(SampleDataTest, APersonalWorkspaceIsSeededOnceWithGroupsRowsAndImages)
     EXPECT_EQ(count("CheckGroups"), 3);
 }
 
+TEST_F(SampleDataTest, TheInsertedMarkLivesInTheWorkspaceFolderAndOutlivesThePreferences)
+{
+    const WorkspaceModel ws = *WorkspaceManager::instance().current();
+    const QString folder = WorkspacePaths::workspaceDir(ws.id);
+    EXPECT_FALSE(SampleDataHandler::isSeeded(folder));
+    EXPECT_TRUE(await(SampleDataHandler::seedIfNeeded(ws)));
+    EXPECT_TRUE(SampleDataHandler::isSeeded(folder));
+    const qint64 seeded = count("CheckGroups");
+
+    // The preferences file is lost (kept aside as unreadable): the flag there is gone, the
+    // workspace's own mark is not.
+    WorkspaceManager::release();
+    {
+        QFile f(SharedPreferencesStore::defaultFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{broken");
+    }
+    ASSERT_TRUE(KorvelPreference::initSP().isOk());
+    ASSERT_FALSE(KorvelPreference::store().setAsideFile().isEmpty());
+    boot();
+    ASSERT_EQ(WorkspaceManager::instance().current()->id, ws.id); // adopted from its folder
+    EXPECT_FALSE(Korveltems().isSampleDataInserted());
+    EXPECT_FALSE(await(SampleDataHandler::seedIfNeeded(WorkspaceManager::instance().current())));
+    EXPECT_EQ(count("CheckGroups"), seeded);
+
+    // A workspace seeded before the mark moved into its folder: the flag counts and is carried over.
+    const WorkspaceModel older = WorkspaceManager::instance().create(WorkspaceKind::limited);
+    await(WorkspaceManager::instance().mount(older.id));
+    Korveltems().setSampleDataInserted();
+    EXPECT_FALSE(await(SampleDataHandler::seedIfNeeded(older)));
+    EXPECT_TRUE(SampleDataHandler::isSeeded(WorkspacePaths::workspaceDir(older.id)));
+    EXPECT_EQ(count("CheckGroups"), 0);
+}
+
 TEST_F(SampleDataTest, TheLanguageChoosesTheDocument)
 {
     Korveltems().setAppLocale("en");

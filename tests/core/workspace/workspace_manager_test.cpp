@@ -98,6 +98,26 @@ TEST_F(WorkspaceManagerTest, MissingCurrentIdWithoutOrphansCreatesANewPersonalWo
     EXPECT_EQ(repo.findById("W-a-00000001")->teamId, QString("t"));
 }
 
+TEST_F(WorkspaceManagerTest, ARegistrationLeftByAKilledStartIsCompletedInsteadOfAddingASecondWorkspace)
+{
+    // Registered, never mounted: no folder and no database, and no current id stored yet.
+    WorkspaceRepo repo;
+    repo.upsert({"W-team-00000001", WorkspaceKind::licensed, 1, QString("t")});
+    repo.upsert({"W-mine-00000002", WorkspaceKind::limited, 2});
+    repo.upsert({"W-later-00000003", WorkspaceKind::limited, 3});
+    WorkspaceManager &manager = boot();
+    EXPECT_EQ(manager.current()->id, "W-mine-00000002"); // the oldest unfinished personal one
+    EXPECT_EQ(repo.all().size(), 3);
+    // Every registered workspace has its folder now; the team's entry kept its team.
+    for (const auto &entry : repo.all())
+        EXPECT_TRUE(QDir(WorkspacePaths::workspacesRoot() + "/" + entry.id + "/images").exists()) << entry.id.toStdString();
+    EXPECT_EQ(repo.findById("W-team-00000001")->teamId, QString("t"));
+
+    // A new workspace has its folder before it is registered.
+    const WorkspaceModel created = manager.create(WorkspaceKind::limited);
+    EXPECT_TRUE(QDir(WorkspacePaths::workspacesRoot() + "/" + created.id).exists());
+}
+
 TEST_F(WorkspaceManagerTest, UnlistedWorkspaceFoldersAreAdoptedAndTheOldestMounted)
 {
     for (const char *id : {"W-old-00000001", "W-new-00000002"}) {

@@ -2,6 +2,7 @@
 // unlisted workspace folders.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -105,10 +106,49 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"missingIdSpoilsAll", R"([{"id":"W-a-1"},{"kind":"limited"}])", {}},
         DecodeCase{"kindNotText", R"([{"id":"W-a-1","kind":3}])", {}},
         DecodeCase{"createdNotNumber", R"([{"id":"W-a-1","createdAtMs":"5"}])", {}},
+        DecodeCase{"idNotAWorkspaceId", R"([{"id":"W-a-1"},{"id":"../../etc"}])", {}},
+        DecodeCase{"idUpperCase", R"([{"id":"W-A-1"}])", {}},
         DecodeCase{"sortedOldestFirst",
                    R"([{"id":"W-b-2","createdAtMs":20},{"id":"W-a-1","createdAtMs":10},{"id":"W-c-3"}])",
                    {"W-c-3", "W-a-1", "W-b-2"}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RegistryTest, DamagedRegistryTextIsKeptAsideOnceBeforeItReadsAsEmpty)
+{
+    const QString prefsFolder = QFileInfo(SharedPreferencesStore::defaultFilePath()).absolutePath();
+    auto keptCopies = [&] {
+        QStringList texts;
+        for (const QString &name : QDir(prefsFolder).entryList({"*.damaged-registry-*"}, QDir::Files, QDir::Name)) {
+            QFile f(prefsFolder + "/" + name);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+            texts << QString::fromUtf8(f.readAll());
+        }
+        return texts;
+    };
+    struct Case {
+        const char *text;
+        bool kept;
+    };
+    const QString team = R"({"id":"W-t-1","kind":"licensed","teamId":"team-9","cachedLicenseSummary":"Acme"})";
+    QStringList expected;
+    for (const Case &c : {Case{"", false}, Case{R"([{"id":"W-a-1"}])", false}, Case{"[{", true},
+                          Case{R"({"id":"W-a-1"})", true}, Case{R"([3,{"id":"W-a-1"}])", true}}) {
+        Korveltems().setWorkspaceRegistryJson(c.text);
+        WorkspaceRepo().all();
+        WorkspaceRepo().all(); // read twice, kept once
+        if (c.kept)
+            expected << c.text;
+        EXPECT_EQ(keptCopies(), expected) << c.text;
+    }
+    const QString damaged = "[" + team + R"(,{"id":"/tmp/x"}])";
+    Korveltems().setWorkspaceRegistryJson(damaged);
+    EXPECT_TRUE(WorkspaceRepo().all().isEmpty());
+    EXPECT_EQ(keptCopies().size(), expected.size() + 1);
+    QFile last(WorkspaceRepo::keptAside());
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(last.readAll()), damaged); // the team's id and name survive there
+}
 
 TEST_F(RegistryTest, ElementFieldsReadLeniently)
 {
