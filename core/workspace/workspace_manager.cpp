@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "media_store/media_path_rebase.h"
+#include "media_store/media_repo.h"
+#include "utils/private_files.h"
 #include "workspace/workspace_id.h"
 #include "workspace/workspace_migration.h"
 #include "workspace/workspace_paths.h"
@@ -141,6 +143,10 @@ QCoro::Task<void> WorkspaceManager::bootstrap()
         // The mount stores the id as current once it has succeeded.
     }
 
+    // Data folders made by earlier versions were readable by every local user. Tightened after
+    // the adoption above, which orders unlisted folders by their change time.
+    PrivateFiles::tightenTree(WorkspacePaths::appFolder());
+
     co_await mount(id);
 
     const bool legacy = items.oldAppDataMigrationDone() ? false : WorkspaceMigration::hasLegacyData();
@@ -177,6 +183,55 @@ QCoro::Task<void> WorkspaceManager::withUnmounted(std::function<QCoro::Task<void
             if (bodyError)
                 std::rethrow_exception(bodyError);
         }(this, body);
+    });
+}
+
+QCoro::Task<void> WorkspaceManager::withUnmountedChecked(std::function<void()> swap, std::function<void()> check,
+                                                         std::function<void()> undo)
+{
+    return _queue.enqueue<void>([this, swap = std::move(swap), check = std::move(check),
+                                 undo = std::move(undo)]() -> QCoro::Task<void> {
+        return [](WorkspaceManager *self, std::function<void()> swap, std::function<void()> check,
+                  std::function<void()> undo) -> QCoro::Task<void> {
+            const auto id = self->currentId();
+            if (!id)
+                throw std::runtime_error("withUnmounted() called before any workspace was mounted.");
+            std::exception_ptr swapError;
+            try {
+                self->_teardownMounted();
+                swap();
+            } catch (...) {
+                swapError = std::current_exception();
+            }
+            if (swapError) {
+                co_await self->_mount(*id);
+                std::rethrow_exception(swapError);
+            }
+            std::exception_ptr failure;
+            try {
+                co_await self->_mount(*id);
+                check();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!failure)
+                co_return;
+            // The new files cannot be used: the old ones go back and are mounted again.
+            try {
+                self->_teardownMounted();
+                undo();
+            } catch (...) {
+                debugLine(QStringLiteral("[WorkspaceManager] putting the previous files back failed: ")
+                          + errorText(std::current_exception()));
+            }
+            try {
+                co_await self->_mount(*id);
+            } catch (...) {
+                debugLine(QStringLiteral("[WorkspaceManager] mounting the previous files again failed: ")
+                          + errorText(std::current_exception()));
+            }
+            std::rethrow_exception(failure);
+        }(this, swap, check, undo);
     });
 }
 
@@ -248,6 +303,12 @@ QCoro::Task<void> WorkspaceManager::registerWorkspaceScoped(QString mediaDir)
 {
     AppDatabase::setWorkspaceMediaDir(mediaDir);
     co_await MediaPathRebase::run();
+    try {
+        if (const int removed = MediaRepo::settlePendingCopies(mediaDir))
+            debugLine(QStringLiteral("[workspace] removed %1 image copies of unfinished inserts").arg(removed));
+    } catch (...) {
+        debugLine(QStringLiteral("[workspace] settling pending image copies failed: ") + errorText(std::current_exception()));
+    }
     if (const auto init = hooks().initSyncStatusService)
         co_await init();
     OperationLogWriter::instance().removeOldLogs();
