@@ -50,10 +50,13 @@ void PrivateFiles::tighten(const QString &path)
 void PrivateFiles::tightenTree(const QString &root)
 {
     const QFileInfo info(root);
-    if (!info.isDir() || info.isSymLink())
+    if (!info.isDir())
         return;
-    tighten(root);
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    // A data folder the user moved elsewhere and linked is still theirs; links below it are not
+    // followed.
+    const QString top = info.isSymLink() ? info.canonicalFilePath() : root;
+    tighten(top);
+    QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         tighten(it.next());

@@ -169,7 +169,7 @@ bool BackupArchive::isImageArchiveName(const QString &entryName)
 StagedBackup BackupArchive::stage(const QString &archivePath, const QString &stagingDir,
                                   const BackupArchiveLimits &limits)
 {
-    if (!PrivateFiles::ensureDir(stagingDir))
+    if (!QDir().mkpath(stagingDir))
         throw fail(QStringLiteral("Cannot create the staging folder %1").arg(stagingDir));
     const QFileInfo archiveInfo(archivePath);
     if (!archiveInfo.isFile())

@@ -193,7 +193,8 @@ struct Swap {
 PreparedRestore DatabaseReplacement::prepare(const QString &archivePath, const QString &stagingDir,
                                              const QString &workspaceFolder, const BackupArchiveLimits &limits)
 {
-    if (!PrivateFiles::ensureDir(stagingDir))
+    // The caller's folder may be shared; only the folder made inside it below is ours.
+    if (!QDir().mkpath(stagingDir))
         throw fail(QStringLiteral("Cannot create the staging folder %1").arg(stagingDir));
     // A fresh folder of our own (0700, removed when this returns or throws): nothing planted in
     // the shared staging folder can redirect what is written.
