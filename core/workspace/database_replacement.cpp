@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 #include <stdexcept>
 
@@ -85,7 +86,9 @@ struct Swap {
     QString previous;
     QString imagesDir;
     QString previousImages;
-    bool databaseAside = false;
+    bool databaseAside = false;   // the old file has its second name
+    bool databaseLinked = false;  // ... as a hard link, so it is still under its own name too
+    bool databaseSwapped = false; // the new file is under the database's name
     QStringList journalsAside;
     bool imagesSwapped = false;
     bool imagesAside = false;
@@ -110,8 +113,13 @@ struct Swap {
         try {
             // The old database and its journals are kept aside (a journal keeps the name of its
             // file, so the pair stays whole) until the new one has been mounted and read.
+            // A second name for the old file, then one rename over it: at no moment is the
+            // workspace without its database, even if the process dies here.
             if (exists(target)) {
-                renameOver(target, previous);
+                databaseLinked =
+                    ::link(QFile::encodeName(target).constData(), QFile::encodeName(previous).constData()) == 0;
+                if (!databaseLinked)
+                    renameOver(target, previous);
                 databaseAside = true;
             }
             for (const char *suffix : journalSuffixes) {
@@ -121,6 +129,7 @@ struct Swap {
                 }
             }
             renameOver(prepared.incomingDatabase, target);
+            databaseSwapped = true;
             qDebug().noquote() << "Replaced the database file.";
             if (!prepared.incomingImages.isEmpty()) {
                 if (exists(imagesDir)) {
@@ -149,15 +158,18 @@ struct Swap {
             renameOver(previousImages, imagesDir);
             imagesAside = false;
         }
-        if (databaseAside || !journalsAside.isEmpty()) {
-            removeAny(target);
+        if (databaseSwapped) {
             for (const char *suffix : journalSuffixes)
                 removeAny(target + QLatin1String(suffix));
         }
-        if (databaseAside) {
-            renameOver(previous, target);
-            databaseAside = false;
+        if (databaseAside && databaseLinked && !databaseSwapped) {
+            QFile::remove(previous); // the old file never left its own name
+        } else if (databaseAside) {
+            renameOver(previous, target); // one step: the new file is replaced, never missing
+        } else if (databaseSwapped) {
+            removeAny(target);
         }
+        databaseAside = databaseLinked = databaseSwapped = false;
         for (const QString &suffix : std::as_const(journalsAside))
             renameOver(previous + suffix, target + suffix);
         journalsAside.clear();
@@ -189,6 +201,17 @@ struct Swap {
 };
 
 } // namespace
+
+bool DatabaseReplacement::recoverInterruptedSwap(const QString &workspaceFolder)
+{
+    const QDir folder(workspaceFolder);
+    const QString imagesDir = folder.filePath(QLatin1String(WorkspacePaths::mediaFolderName));
+    const QString previousImages = imagesDir + QStringLiteral(".previous");
+    if (exists(imagesDir) || !QFileInfo(previousImages).isDir())
+        return false;
+    // The process died between moving the old images aside and moving the new ones in.
+    return std::rename(QFile::encodeName(previousImages).constData(), QFile::encodeName(imagesDir).constData()) == 0;
+}
 
 PreparedRestore DatabaseReplacement::prepare(const QString &archivePath, const QString &stagingDir,
                                              const QString &workspaceFolder, const BackupArchiveLimits &limits)

@@ -28,6 +28,11 @@ public:
     static QCoro::Task<void> replaceDatabaseFile(QString archivePath, QString stagingDir,
                                                  BackupArchiveLimits limits = {});
 
+    // Run at every mount before the images folder is made: a process that died in the middle of
+    // a swap may have left the workspace's images only under their kept-aside name; they are
+    // put back. True when something was put back.
+    static bool recoverInterruptedSwap(const QString &workspaceFolder);
+
     // The unpacking and checking, safe to run on a worker thread: stages the archive in a private
     // folder under stagingDir (removed before returning), checks the database and places the new
     // files beside the workspace's own in workspaceFolder. Throws std::runtime_error.

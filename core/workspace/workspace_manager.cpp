@@ -9,6 +9,7 @@
 #include "media_store/media_path_rebase.h"
 #include "media_store/media_repo.h"
 #include "utils/private_files.h"
+#include "workspace/database_replacement.h"
 #include "workspace/workspace_id.h"
 #include "workspace/workspace_migration.h"
 #include "workspace/workspace_paths.h"
@@ -251,6 +252,8 @@ QCoro::Task<void> WorkspaceManager::_mount(QString id)
 
     // The folders come first: an id that cannot be a folder fails before anything is torn down.
     const QString folder = WorkspacePaths::workspaceDir(id);
+    if (DatabaseReplacement::recoverInterruptedSwap(folder))
+        debugLine(QStringLiteral("[WorkspaceManager] put back the images of an interrupted restore in ") + folder);
     const QString mediaDir = WorkspacePaths::mediaDir(id);
 
     // Stored before the registration, which reads workspace-scoped settings of this workspace.

@@ -466,3 +466,28 @@ TEST(BackupArchiveTest, EntriesAreTakenByUsableBaseNamesOnly)
     for (const auto &[entry, base] : cases)
         EXPECT_EQ(BackupArchive::safeBaseName(entry), base) << entry;
 }
+
+TEST_F(RestoreTest, ImagesLeftAsideByARestoreThatDiedMidSwapAreBackAtTheNextMount)
+{
+    // What a kill between moving the old images aside and moving the new ones in leaves.
+    ASSERT_TRUE(QDir().rename(folder + "/images", folder + "/images.previous"));
+    korvel::test::await(manager->mount(manager->current()->id));
+    EXPECT_EQ(images(), QStringList{"keep.png"});
+    EXPECT_FALSE(QFileInfo::exists(folder + "/images.previous"));
+    EXPECT_EQ(groupUuids(), QStringList{"old"});
+}
+
+TEST_F(RestoreTest, AStepOfTheSwapThatFailsPutsTheOldFilesBack)
+{
+    const QByteArray nested = korvel::test::zipBytes(scratch.path() + "/nested.zip", {{"a.png", pngBytes()}});
+    korvel::test::writeZip(archive, {{"KorveleCheck2.db", databaseWithGroup(scratch.path() + "/src", "new")},
+                                     {"images.zip", nested}});
+    // Taken offline for the swap, the new images vanish: the database is swapped by then and the
+    // old images are aside when their move fails.
+    WorkspaceManager::hooks().removeSyncStatusService = [this] {
+        QDir(folder + "/images.restoring").removeRecursively();
+    };
+    const QString error = restore();
+    EXPECT_TRUE(error.contains("Cannot move")) << error.toStdString();
+    expectUnchanged();
+}
