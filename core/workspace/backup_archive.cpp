@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <zip.h>
 

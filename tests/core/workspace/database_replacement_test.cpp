@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/resource.h>
 #include <functional>
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -489,5 +490,38 @@ TEST_F(RestoreTest, AStepOfTheSwapThatFailsPutsTheOldFilesBack)
     };
     const QString error = restore();
     EXPECT_TRUE(error.contains("Cannot move")) << error.toStdString();
+    expectUnchanged();
+}
+
+TEST_F(RestoreTest, AnEntryThatInflatesFarIsStreamedNotHeldInMemory)
+{
+    // A 96 MB entry of zeros, compressed from a sparse file so that making it costs no memory.
+    const QString big = scratch.path() + "/big.db";
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(96) << 20));
+    }
+    {
+        int code = 0;
+        zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        ASSERT_NE(zip, nullptr);
+        zip_source_t *source = zip_source_file(zip, QFile::encodeName(big).constData(), 0, -1);
+        const zip_int64_t index = zip_file_add(zip, "KorveleCheck2.db", source, 0);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        ASSERT_EQ(zip_close(zip), 0);
+    }
+    QFile::remove(big);
+    ASSERT_LT(QFileInfo(archive).size(), qint64(1) << 20);
+
+    struct rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    const QString error = restore();
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_TRUE(error.contains("not an SQLite database")) << error.toStdString();
+    // The peak grew by far less than the entry (ru_maxrss is in kilobytes).
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024);
     expectUnchanged();
 }
