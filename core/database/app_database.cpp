@@ -1,6 +1,7 @@
 #include "database/app_database.h"
 
 #include "database/sql/database_errors.h"
+#include "utils/private_files.h"
 #include "database/tables/check_details_entity_table.h"
 #include "database/tables/check_groups_entity_table.h"
 #include "database/tables/invoice_details_entity_table.h"
@@ -11,6 +12,7 @@
 #include "database/tables/print_config_entity_table.h"
 
 #include <QDir>
+#include <algorithm>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -154,7 +156,7 @@ QString AppDatabase::dbFolderPath()
     if (!mount().currentFolder)
         throw DatabaseStateError("WorkspaceManager used before WorkspaceManager.bootstrapApp().");
     if (const auto folder = mount().currentFolder()) {
-        QDir().mkpath(*folder);
+        PrivateFiles::ensureDir(*folder);
         return *folder;
     }
     throw DatabaseStateError("dbFolderPath() called before a workspace was mounted.");
@@ -203,6 +205,27 @@ void AppDatabase::begin()
     _connection->transactionDepth = depth + 1;
 }
 
+namespace {
+void runQuietly(const std::function<void()> &fn)
+{
+    if (!fn)
+        return;
+    try {
+        fn();
+    } catch (...) {
+    }
+}
+} // namespace
+
+void AppDatabase::whenTransactionEnds(std::function<void()> onCommit, std::function<void()> onRollback)
+{
+    if (_connection->transactionDepth == 0) {
+        runQuietly(onCommit);
+        return;
+    }
+    _connection->outcomeHooks.push_back({_connection->transactionDepth, std::move(onCommit), std::move(onRollback)});
+}
+
 void AppDatabase::commit()
 {
     QueryExecutor &ex = _connection->executor();
@@ -212,6 +235,17 @@ void AppDatabase::commit()
     else
         ex.runCustom(QStringLiteral("RELEASE SAVEPOINT korvel_sp%1").arg(depth), {});
     _connection->transactionDepth = depth;
+    auto &hooks = _connection->outcomeHooks;
+    if (depth == 0) {
+        const auto committed = std::move(hooks);
+        hooks.clear();
+        for (const auto &hook : committed)
+            runQuietly(hook.onCommit);
+    } else {
+        // A released savepoint's work now belongs to the enclosing level and shares its fate.
+        for (auto &hook : hooks)
+            hook.depth = std::min(hook.depth, depth);
+    }
 }
 
 void AppDatabase::rollback()
@@ -229,6 +263,18 @@ void AppDatabase::rollback()
     } catch (...) {
         // The error that caused the rollback is the one the caller must see.
     }
+    auto &hooks = _connection->outcomeHooks;
+    std::vector<DatabaseConnection::TransactionOutcomeHook> undone;
+    for (auto it = hooks.begin(); it != hooks.end();) {
+        if (it->depth > depth) {
+            undone.push_back(std::move(*it));
+            it = hooks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = undone.rbegin(); it != undone.rend(); ++it)
+        runQuietly(it->onRollback);
 }
 
 void AppDatabase::close()

@@ -97,6 +97,11 @@ public:
     template <typename Fn>
     decltype(auto) transaction(Fn &&fn);
     bool inTransaction() const { return _connection->transactionDepth > 0; }
+    // For side effects outside the database (files) that must share a transaction's fate:
+    // onCommit runs once the outermost transaction has committed, onRollback when the transaction
+    // or savepoint open now rolls back. Outside a transaction onCommit runs at once. Errors of
+    // either are swallowed: the database's outcome stands.
+    void whenTransactionEnds(std::function<void()> onCommit, std::function<void()> onRollback);
 
     // Closes the connection; every later statement fails.
     void close();

@@ -5,6 +5,8 @@
 #include "database/sql/sqlite_executor.h"
 
 #include <QDir>
+#include <QFile>
+#include "utils/private_files.h"
 #include <SQLiteCpp/Database.h>
 
 namespace korvel {
@@ -55,8 +57,16 @@ QueryExecutor &DatabaseConnection::executor()
 
 void DatabaseConnection::open()
 {
-    if (!QDir().mkpath(_folder))
+    if (!PrivateFiles::ensureDir(_folder))
         throw DatabaseStateError("Cannot create the workspace folder " + _folder.toStdString());
+    // The file is made owner-only before SQLite opens it (SQLite gives its journals the file's
+    // permissions), so no other local user can ever read the workspace's records.
+    {
+        QFile file(filePath());
+        if (!file.exists() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly, PrivateFiles::filePermissions))
+            file.close();
+        PrivateFiles::tighten(filePath());
+    }
     // All database work runs on the event loop thread, so the connection needs no mutex of its own.
     _db = std::make_unique<SQLite::Database>(filePath().toStdString(),
                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);

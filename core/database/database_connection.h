@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -44,6 +45,14 @@ public:
 
     // Nesting depth of AppDatabase::transaction on this connection.
     int transactionDepth = 0;
+
+    // Work that waits for the fate of the open transaction (AppDatabase::whenTransactionEnds).
+    struct TransactionOutcomeHook {
+        int depth; // the transaction or savepoint level it belongs to
+        std::function<void()> onCommit;
+        std::function<void()> onRollback;
+    };
+    std::vector<TransactionOutcomeHook> outcomeHooks;
 
     // Process-wide: how each newly opened connection builds its interceptor (by default the
     // DatabaseLogInterceptor; an empty factory sends statements straight to SQLite).

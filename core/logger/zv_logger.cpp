@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "utils/private_files.h"
 
 namespace korvel {
 
@@ -63,9 +64,9 @@ void debugPrint(const QString &text)
 
 bool appendTo(const QString &path, const QString &text)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFiles::ensureDir(QFileInfo(path).absolutePath());
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!PrivateFiles::openForWrite(f, QIODevice::Append)) {
         debugPrint(f.errorString());
         return false;
     }
@@ -75,9 +76,9 @@ bool appendTo(const QString &path, const QString &text)
 
 bool replaceContent(const QString &path, const QString &text)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFiles::ensureDir(QFileInfo(path).absolutePath());
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!PrivateFiles::openForWrite(f, QIODevice::Truncate))
         return false;
     const QByteArray bytes = text.toUtf8();
     return f.write(bytes) == bytes.size();
@@ -406,7 +407,7 @@ Result<QString> ZvLogger::shareLogs()
 
     const QString archivePath = logLocation() + QStringLiteral("/korvel_log.zip");
     QFile::remove(archivePath);
-    QDir().mkpath(logFolder());
+    PrivateFiles::ensureDir(logFolder());
     int err = 0;
     zip_t *zip = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!zip)

@@ -1,4 +1,5 @@
 #include "media_store/media_paths.h"
+#include "utils/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ QString MediaPaths::mediaRoot()
         root = QFileInfo(QDir::cleanPath(*mediaDir)).path();
     else
         root = WorkspacePaths::appFolder();
-    if (!QDir().mkpath(root))
+    if (!PrivateFiles::ensureDir(root))
         throw std::runtime_error("Cannot create the media root: " + root.toStdString());
     return root;
 }

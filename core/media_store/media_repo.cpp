@@ -12,6 +12,7 @@
 #include "media_store/uuid_utils.h"
 #include "database/app_database.h"
 #include "database/dao/media_dao.h"
+#include "utils/private_files.h"
 
 namespace korvel {
 
@@ -41,6 +42,36 @@ void DatabaseMediaStore::insertMedia(qint64 createdAt, const QString &filePath, 
     MediaDao().insertOne(row);
 }
 
+namespace {
+// A copy readable by the user alone, whatever the picked file's permissions were.
+void copyPrivately(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot copy " + from.toStdString() + ": " + source.errorString().toStdString());
+    QFile::remove(to);
+    QFile out(to);
+    if (!PrivateFiles::openForWrite(out, QIODevice::NewOnly))
+        throw std::runtime_error("Cannot copy " + from.toStdString() + ": " + out.errorString().toStdString());
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    while (true) {
+        const qint64 n = source.read(buffer.data(), buffer.size());
+        if (n < 0 || (n > 0 && out.write(buffer.constData(), n) != n)) {
+            out.close();
+            QFile::remove(to);
+            throw std::runtime_error("Cannot copy " + from.toStdString() + " to " + to.toStdString());
+        }
+        if (n == 0)
+            break;
+    }
+    if (!out.flush()) {
+        out.close();
+        QFile::remove(to);
+        throw std::runtime_error("Cannot copy " + from.toStdString() + " to " + to.toStdString());
+    }
+}
+} // namespace
+
 MediaRepo MediaRepo::forMountedWorkspace()
 {
     AppDatabase::appDB(); // the mount guard
@@ -64,23 +95,61 @@ QString MediaRepo::attach(const QString &pickedPath) const
     const QString mimeType = AppFileUtils::mimeTypeFromExtension(extension);
     const QString uuid = UuidUtils::generate();
     const QString target = MediaPath::resolveFilePath(_mediaRoot, extension, uuid);
-    if (!QDir().mkpath(QFileInfo(target).path()))
+    const QString pending = target + QLatin1String(pendingSuffix);
+    if (!PrivateFiles::ensureDir(QFileInfo(target).path()))
         throw std::runtime_error("Cannot create the media folder: " + QFileInfo(target).path().toStdString());
-    QFile::remove(target);
-    QFile source(pickedPath);
-    if (!source.copy(target))
-        throw std::runtime_error("Cannot copy " + pickedPath.toStdString() + ": " + source.errorString().toStdString());
+    copyPrivately(pickedPath, pending);
 
+    // The copy takes its own name only once its row is committed for good; a killed process
+    // leaves a pending copy, which the next mount settles.
+    auto settle = [pending, target] {
+        if (QFile::exists(target))
+            QFile::remove(target);
+        QFile::rename(pending, target);
+    };
+    auto discard = [pending] { QFile::remove(pending); };
     try {
-        const QFileInfo copy(target);
+        const QFileInfo copy(pending);
         if (!copy.exists())
             throw std::runtime_error("copy vanished: " + target.toStdString());
         _store->insertMedia(UtcTimestamp::nowMs(), target, mimeType, copy.size(), uuid);
     } catch (const std::exception &e) {
-        QFile::remove(target);
+        discard();
         throw std::runtime_error(std::string("MediaRepo.attach failed: ") + e.what());
     }
+    if (AppDatabase::isMounted())
+        AppDatabase::appDB()->whenTransactionEnds(settle, discard);
+    else
+        settle();
     return uuid;
+}
+
+int MediaRepo::settlePendingCopies(const QString &mediaDir)
+{
+    const QDir dir(mediaDir);
+    const QStringList pending =
+        dir.entryList({QStringLiteral("*") + QLatin1String(pendingSuffix)}, QDir::Files | QDir::Hidden);
+    if (pending.isEmpty())
+        return 0;
+    const auto db = AppDatabase::appDB();
+    int removed = 0;
+    for (const QString &name : pending) {
+        const QString path = dir.filePath(name);
+        const QString finalName = name.chopped(int(qstrlen(pendingSuffix)));
+        const QString uuid = finalName.section(QLatin1Char('.'), 0, 0);
+        const SqlRows rows = db->select(QStringLiteral("SELECT \"uuid\" FROM \"Media\" WHERE \"uuid\" = ?"), {uuid});
+        if (rows.empty()) {
+            if (QFile::remove(path))
+                ++removed;
+        } else {
+            const QString target = dir.filePath(finalName);
+            if (!QFile::exists(target))
+                QFile::rename(path, target);
+            else
+                QFile::remove(path);
+        }
+    }
+    return removed;
 }
 
 } // namespace korvel

@@ -44,7 +44,16 @@ public:
     // Only image files are taken: a file that does not decode as an image is refused before
     // anything is copied. Fails with "Selected file does not exist: <path>" for a missing file,
     // and with "MediaRepo.attach failed: <error>" when recording fails (the copy is removed).
+    // Inside a database transaction the copy shares its fate: it waits under a pending name
+    // (<uuid><ext>.pending) and takes its own name when the transaction commits, or is removed
+    // when it rolls back.
     QString attach(const QString &pickedPath) const;
+
+    // The suffix of a copy whose Media row is not committed yet.
+    static constexpr const char *pendingSuffix = ".pending";
+    // Settles the pending copies a killed process left in an images folder: a copy whose Media
+    // row exists takes its own name, any other is removed. Returns how many were removed.
+    static int settlePendingCopies(const QString &mediaDir);
 
     const QString &mediaRoot() const { return _mediaRoot; }
 

@@ -64,15 +64,15 @@ QByteArray readAsset(const QString &relative)
     return file.readAll();
 }
 
-// The asset image copied to the temporary folder under its own name, ready to be attached.
-QString stageImage(const QString &name)
+// The sample image is attached straight from the assets: the attach copies it into the
+// workspace, so no file of ours ever passes through the shared temporary folder, where a name
+// planted by another user could redirect the write.
+QString sampleImage(const QString &name)
 {
-    const QByteArray bytes = readAsset(QStringLiteral("images/") + name);
-    const QString target = QDir(QDir::tempPath()).filePath(name);
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-        throw std::runtime_error("Cannot stage " + target.toStdString());
-    return target;
+    const QString path = QDir(SampleDataHandler::assetsFolder()).filePath(QStringLiteral("images/") + name);
+    if (!QFileInfo(path).isFile())
+        throw std::runtime_error("Cannot read the asset images/" + name.toStdString());
+    return path;
 }
 
 Json readDocument()
@@ -123,7 +123,7 @@ double nextChequeGroupOrder()
 
 void insertCheques(const Json &doc, qint64 nowMs)
 {
-    const QString image = stageImage(QStringLiteral("sample_factor.jpg"));
+    const QString image = sampleImage(QStringLiteral("sample_factor.jpg"));
     QHash<QString, QString> newIds;
     BaseDao<CheckGroupsEntityTable> groups;
     for (const Json &element : arrayOf(doc, "CheckGroups")) {
@@ -157,7 +157,7 @@ void insertCheques(const Json &doc, qint64 nowMs)
 
 void insertInvoices(const Json &doc, qint64 nowMs)
 {
-    const QString image = stageImage(QStringLiteral("sample_check.jpg"));
+    const QString image = sampleImage(QStringLiteral("sample_check.jpg"));
     QHash<QString, QString> newIds;
     BaseDao<InvoiceGroupsEntityTable> groups;
     for (const Json &element : arrayOf(doc, "InvoiceGroups")) {

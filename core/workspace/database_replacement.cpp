@@ -1,15 +1,21 @@
 #include "workspace/database_replacement.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
+#include <unistd.h>
+#include <memory>
 #include <stdexcept>
 
 #include "workspace/workspace_manager.h"
 #include "workspace/model/workspace_paths.h"
 #include "database/app_database.h"
+#include "utils/private_files.h"
 
 namespace korvel {
 
@@ -20,6 +26,8 @@ std::runtime_error fail(const QString &text)
     return std::runtime_error(text.toStdString());
 }
 
+const char *const journalSuffixes[] = {"-journal", "-wal", "-shm"};
+
 // rename(2) replaces the target in one step on the same file system.
 void renameOver(const QString &from, const QString &to)
 {
@@ -27,99 +35,268 @@ void renameOver(const QString &from, const QString &to)
         throw fail(QStringLiteral("Cannot move %1 to %2").arg(from, to));
 }
 
-void copyFresh(const QString &from, const QString &to)
+bool exists(const QString &path)
 {
-    QFile::remove(to);
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+
+void removeAny(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else if (exists(path))
+        QFile::remove(path);
+}
+
+// Moves a staged file into the workspace folder: a rename where both lie on one file system,
+// otherwise a copy.
+void moveInto(const QString &from, const QString &to)
+{
+    removeAny(to);
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return;
     QFile source(from);
     if (!source.copy(to))
         throw fail(QStringLiteral("Cannot copy %1 to %2: %3").arg(from, to, source.errorString()));
+    PrivateFiles::tighten(to);
 }
 
-// Flips the operation-log switch for the length of a replacement.
+// Flips the operation-log switch for the length of the swap.
 struct OperationLogPause {
     OperationLogPause() { AppDatabase::setOperationLogAllowed(false); }
     ~OperationLogPause() { AppDatabase::setOperationLogAllowed(true); }
 };
 
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// The files of one swap and what was moved aside, so it can be undone.
+struct Swap {
+    PreparedRestore prepared;
+    QString target;
+    QString previous;
+    QString imagesDir;
+    QString previousImages;
+    bool databaseAside = false;   // the old file has its second name
+    bool databaseLinked = false;  // ... as a hard link, so it is still under its own name too
+    bool databaseSwapped = false; // the new file is under the database's name
+    QStringList journalsAside;
+    bool imagesSwapped = false;
+    bool imagesAside = false;
+
+    explicit Swap(PreparedRestore p) : prepared(std::move(p))
+    {
+        const QDir folder(prepared.folder);
+        target = folder.filePath(AppDatabase::databaseFileName);
+        previous = target + QStringLiteral(".previous");
+        imagesDir = folder.filePath(QLatin1String(WorkspacePaths::mediaFolderName));
+        previousImages = imagesDir + QStringLiteral(".previous");
+    }
+
+    void run()
+    {
+        if (QDir::cleanPath(AppDatabase::dbFolderPath()) != QDir::cleanPath(prepared.folder))
+            throw fail(QStringLiteral("The workspace changed while the backup was being prepared"));
+        for (const QString &stale : {previous, previousImages})
+            removeAny(stale);
+        for (const char *suffix : journalSuffixes)
+            removeAny(previous + QLatin1String(suffix));
+        try {
+            // The old database and its journals are kept aside (a journal keeps the name of its
+            // file, so the pair stays whole) until the new one has been mounted and read.
+            // A second name for the old file, then one rename over it: at no moment is the
+            // workspace without its database, even if the process dies here.
+            if (exists(target)) {
+                databaseLinked =
+                    ::link(QFile::encodeName(target).constData(), QFile::encodeName(previous).constData()) == 0;
+                if (!databaseLinked)
+                    renameOver(target, previous);
+                databaseAside = true;
+            }
+            for (const char *suffix : journalSuffixes) {
+                if (exists(target + QLatin1String(suffix))) {
+                    renameOver(target + QLatin1String(suffix), previous + QLatin1String(suffix));
+                    journalsAside << QLatin1String(suffix);
+                }
+            }
+            renameOver(prepared.incomingDatabase, target);
+            databaseSwapped = true;
+            qDebug().noquote() << "Replaced the database file.";
+            if (!prepared.incomingImages.isEmpty()) {
+                if (exists(imagesDir)) {
+                    renameOver(imagesDir, previousImages);
+                    imagesAside = true;
+                }
+                renameOver(prepared.incomingImages, imagesDir);
+                imagesSwapped = true;
+                qDebug().noquote() << "Images directory successfully generated.";
+            }
+        } catch (...) {
+            undo();
+            throw;
+        }
+    }
+
+    // Puts back whatever run() moved; the new files are dropped.
+    void undo()
+    {
+        if (imagesSwapped) {
+            removeAny(imagesDir);
+            imagesSwapped = false;
+        }
+        if (imagesAside) {
+            removeAny(imagesDir);
+            renameOver(previousImages, imagesDir);
+            imagesAside = false;
+        }
+        if (databaseSwapped) {
+            for (const char *suffix : journalSuffixes)
+                removeAny(target + QLatin1String(suffix));
+        }
+        if (databaseAside && databaseLinked && !databaseSwapped) {
+            QFile::remove(previous); // the old file never left its own name
+        } else if (databaseAside) {
+            renameOver(previous, target); // one step: the new file is replaced, never missing
+        } else if (databaseSwapped) {
+            removeAny(target);
+        }
+        databaseAside = databaseLinked = databaseSwapped = false;
+        for (const QString &suffix : std::as_const(journalsAside))
+            renameOver(previous + suffix, target + suffix);
+        journalsAside.clear();
+    }
+
+    // The new database, mounted: every table reads.
+    static void check()
+    {
+        const auto db = AppDatabase::appDB();
+        for (const SchemaEntity &entity : AppDatabase::allSchemaEntities())
+            db->select(QStringLiteral("SELECT * FROM \"%1\" LIMIT 1").arg(entity.name));
+    }
+
+    // After success: the old files go, and so does anything left of the new ones.
+    void finish()
+    {
+        removeAny(previous);
+        for (const char *suffix : journalSuffixes)
+            removeAny(previous + QLatin1String(suffix));
+        removeAny(previousImages);
+    }
+
+    void discardIncoming()
+    {
+        removeAny(prepared.incomingDatabase);
+        if (!prepared.incomingImages.isEmpty())
+            removeAny(prepared.incomingImages);
+    }
+};
+
 } // namespace
 
-void DatabaseReplacement::restoreInto(const QString &archivePath, const QString &stagingDir,
-                                      const BackupArchiveLimits &limits)
+bool DatabaseReplacement::recoverInterruptedSwap(const QString &workspaceFolder)
 {
-    const StagedBackup staged = BackupArchive::stage(archivePath, stagingDir, limits);
+    const QDir folder(workspaceFolder);
+    const QString imagesDir = folder.filePath(QLatin1String(WorkspacePaths::mediaFolderName));
+    const QString previousImages = imagesDir + QStringLiteral(".previous");
+    if (exists(imagesDir) || !QFileInfo(previousImages).isDir())
+        return false;
+    // The process died between moving the old images aside and moving the new ones in.
+    return std::rename(QFile::encodeName(previousImages).constData(), QFile::encodeName(imagesDir).constData()) == 0;
+}
+
+PreparedRestore DatabaseReplacement::prepare(const QString &archivePath, const QString &stagingDir,
+                                             const QString &workspaceFolder, const BackupArchiveLimits &limits)
+{
+    // The caller's folder may be shared; only the folder made inside it below is ours.
+    if (!QDir().mkpath(stagingDir))
+        throw fail(QStringLiteral("Cannot create the staging folder %1").arg(stagingDir));
+    // A fresh folder of our own (0700, removed when this returns or throws): nothing planted in
+    // the shared staging folder can redirect what is written.
+    QTemporaryDir staging(QDir(stagingDir).filePath(QStringLiteral("restore-XXXXXX")));
+    if (!staging.isValid())
+        throw fail(QStringLiteral("Cannot create a staging folder in %1: %2").arg(stagingDir, staging.errorString()));
+
+    const StagedBackup staged = BackupArchive::stage(archivePath, staging.path(), limits);
     if (staged.database.isEmpty() || !QFileInfo(staged.database).isFile())
         throw fail(QStringLiteral("No .db file found in the backup archive"));
     BackupArchive::checkDatabase(staged.database);
 
-    const QDir folder(AppDatabase::dbFolderPath());
-    const QString target = folder.filePath(AppDatabase::databaseFileName);
-    const QString incoming = target + QStringLiteral(".restoring");
-    const QString imagesDir = folder.filePath(QLatin1String(WorkspacePaths::mediaFolderName));
-    const QString incomingImages = imagesDir + QStringLiteral(".restoring");
-    const QString previousImages = imagesDir + QStringLiteral(".previous");
-
-    // Everything new is prepared beside the old files first, so a failure up to the swap leaves
-    // the workspace as it was.
-    if (!staged.images.isEmpty()) {
-        QDir(incomingImages).removeRecursively();
-        if (!QDir().mkpath(incomingImages))
-            throw fail(QStringLiteral("Cannot create %1").arg(incomingImages));
-        for (const QString &image : staged.images)
-            copyFresh(image, QDir(incomingImages).filePath(QFileInfo(image).fileName()));
-    }
-    copyFresh(staged.database, incoming);
-
-    renameOver(incoming, target);
-    qDebug().noquote() << "Replaced the database file.";
-    // Journals of the old file would be applied to the new one at its next opening.
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(target + QLatin1String(suffix));
-
-    if (!staged.images.isEmpty()) {
-        QDir(previousImages).removeRecursively();
-        const bool hadImages = QFileInfo(imagesDir).exists();
-        if (hadImages)
-            renameOver(imagesDir, previousImages);
-        try {
-            renameOver(incomingImages, imagesDir);
-        } catch (...) {
-            if (hadImages)
-                renameOver(previousImages, imagesDir);
-            throw;
+    PreparedRestore prepared;
+    prepared.folder = workspaceFolder;
+    const QDir folder(workspaceFolder);
+    prepared.incomingDatabase = folder.filePath(AppDatabase::databaseFileName + QStringLiteral(".restoring"));
+    try {
+        moveInto(staged.database, prepared.incomingDatabase);
+        if (!staged.images.isEmpty()) {
+            prepared.incomingImages =
+                folder.filePath(QLatin1String(WorkspacePaths::mediaFolderName) + QStringLiteral(".restoring"));
+            removeAny(prepared.incomingImages);
+            if (!PrivateFiles::ensureDir(prepared.incomingImages))
+                throw fail(QStringLiteral("Cannot create %1").arg(prepared.incomingImages));
+            for (const QString &image : staged.images)
+                moveInto(image, QDir(prepared.incomingImages).filePath(QFileInfo(image).fileName()));
         }
-        QDir(previousImages).removeRecursively();
-        qDebug().noquote() << "Images directory successfully generated.";
+    } catch (...) {
+        Swap(prepared).discardIncoming();
+        throw;
     }
+    return prepared;
 }
 
 QCoro::Task<void> DatabaseReplacement::replaceDatabaseFile(QString archivePath, QString stagingDir,
                                                           BackupArchiveLimits limits)
 {
-    OperationLogPause pause;
     std::exception_ptr failure;
+    std::shared_ptr<Swap> swap;
     try {
         if (!QFileInfo(archivePath).isFile())
             throw fail(QStringLiteral("Backup archive not found: %1").arg(archivePath));
         WorkspaceManager &manager = WorkspaceManager::instance();
-        // Named, not temporaries of the co_await expression: g++ 12 destroys those twice.
-        std::function<QCoro::Task<void>()> body = [archivePath, stagingDir, limits]() -> QCoro::Task<void> {
-            restoreInto(archivePath, stagingDir, limits);
-            co_return;
+        const QString folder = AppDatabase::dbFolderPath();
+
+        // Unpacking and checking run off the event loop: the window stays responsive and the
+        // mounted database is not touched until the swap.
+        struct Outcome {
+            PreparedRestore prepared;
+            QString error; // the worker's failure, handed back as text
         };
-        QCoro::Task<void> offline = manager.withUnmounted(std::move(body));
+        QFuture<Outcome> preparing = QtConcurrent::run([archivePath, stagingDir, folder, limits] {
+            Outcome outcome;
+            try {
+                outcome.prepared = prepare(archivePath, stagingDir, folder, limits);
+            } catch (const std::exception &e) {
+                outcome.error = QString::fromUtf8(e.what());
+            } catch (...) {
+                outcome.error = QStringLiteral("unknown error");
+            }
+            return outcome;
+        });
+        Outcome outcome = co_await preparing;
+        if (!outcome.error.isEmpty())
+            throw fail(outcome.error);
+        swap = std::make_shared<Swap>(std::move(outcome.prepared));
+
+        OperationLogPause pause;
+        QCoro::Task<void> offline = manager.withUnmountedChecked([swap] { swap->run(); }, [] { Swap::check(); },
+                                                                 [swap] { swap->undo(); });
         co_await offline;
+        swap->finish();
     } catch (...) {
         failure = std::current_exception();
     }
+    if (swap)
+        swap->discardIncoming();
     if (failure) {
-        QString text;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &e) {
-            text = QString::fromUtf8(e.what());
-        } catch (...) {
-            text = QStringLiteral("unknown error");
-        }
+        const QString text = errorText(failure);
         qDebug().noquote() << "Error replacing database file:" << text;
         throw std::runtime_error(("Exception: " + text).toStdString());
     }

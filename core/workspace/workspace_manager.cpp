@@ -9,6 +9,9 @@
 #include <stdexcept>
 
 #include "media_store/media_path_rebase.h"
+#include "media_store/media_repo.h"
+#include "utils/private_files.h"
+#include "workspace/database_replacement.h"
 #include "workspace/model/workspace_id.h"
 #include "workspace/workspace_migration.h"
 #include "workspace/model/workspace_paths.h"
@@ -149,6 +152,10 @@ QCoro::Task<void> WorkspaceManager::bootstrap()
     }
     completeRegisteredFolders();
 
+    // Data folders made by earlier versions were readable by every local user. Tightened after
+    // the adoption above, which orders unlisted folders by their change time.
+    PrivateFiles::tightenTree(WorkspacePaths::appFolder());
+
     co_await mount(id);
 
     const bool legacy = items.oldAppDataMigrationDone() ? false : WorkspaceMigration::hasLegacyData();
@@ -221,6 +228,55 @@ QCoro::Task<void> WorkspaceManager::withUnmounted(std::function<QCoro::Task<void
     });
 }
 
+QCoro::Task<void> WorkspaceManager::withUnmountedChecked(std::function<void()> swap, std::function<void()> check,
+                                                         std::function<void()> undo)
+{
+    return _queue.enqueue<void>([this, swap = std::move(swap), check = std::move(check),
+                                 undo = std::move(undo)]() -> QCoro::Task<void> {
+        return [](WorkspaceManager *self, std::function<void()> swap, std::function<void()> check,
+                  std::function<void()> undo) -> QCoro::Task<void> {
+            const auto id = self->currentId();
+            if (!id)
+                throw std::runtime_error("withUnmounted() called before any workspace was mounted.");
+            std::exception_ptr swapError;
+            try {
+                self->_teardownMounted();
+                swap();
+            } catch (...) {
+                swapError = std::current_exception();
+            }
+            if (swapError) {
+                co_await self->_mount(*id);
+                std::rethrow_exception(swapError);
+            }
+            std::exception_ptr failure;
+            try {
+                co_await self->_mount(*id);
+                check();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!failure)
+                co_return;
+            // The new files cannot be used: the old ones go back and are mounted again.
+            try {
+                self->_teardownMounted();
+                undo();
+            } catch (...) {
+                debugLine(QStringLiteral("[WorkspaceManager] putting the previous files back failed: ")
+                          + errorText(std::current_exception()));
+            }
+            try {
+                co_await self->_mount(*id);
+            } catch (...) {
+                debugLine(QStringLiteral("[WorkspaceManager] mounting the previous files again failed: ")
+                          + errorText(std::current_exception()));
+            }
+            std::rethrow_exception(failure);
+        }(this, swap, check, undo);
+    });
+}
+
 QCoro::Task<void> WorkspaceManager::onLicenseResolved(std::optional<LicenseTeamRecord> license)
 {
     return _queue.enqueue<void>([this, license]() { return _resolveLicense(license); });
@@ -237,6 +293,8 @@ QCoro::Task<void> WorkspaceManager::_mount(QString id)
 
     // The folders come first: an id that cannot be a folder fails before anything is torn down.
     const QString folder = WorkspacePaths::workspaceDir(id);
+    if (DatabaseReplacement::recoverInterruptedSwap(folder))
+        debugLine(QStringLiteral("[WorkspaceManager] put back the images of an interrupted restore in ") + folder);
     const QString mediaDir = WorkspacePaths::mediaDir(id);
 
     // Stored before the registration, which reads workspace-scoped settings of this workspace.
@@ -289,6 +347,12 @@ QCoro::Task<void> WorkspaceManager::registerWorkspaceScoped(QString mediaDir)
 {
     AppDatabase::setWorkspaceMediaDir(mediaDir);
     co_await MediaPathRebase::run();
+    try {
+        if (const int removed = MediaRepo::settlePendingCopies(mediaDir))
+            debugLine(QStringLiteral("[workspace] removed %1 image copies of unfinished inserts").arg(removed));
+    } catch (...) {
+        debugLine(QStringLiteral("[workspace] settling pending image copies failed: ") + errorText(std::current_exception()));
+    }
     if (const auto init = hooks().initSyncStatusService)
         co_await init();
     OperationLogWriter::instance().removeOldLogs();

@@ -60,6 +60,12 @@ public:
     QCoro::Task<void> mount(QString id);
     // Queued: runs body with the current workspace unmounted, then mounts it again.
     QCoro::Task<void> withUnmounted(std::function<QCoro::Task<void>()> body);
+    // Queued: runs swap with the current workspace unmounted, mounts it again and runs check over
+    // the mounted workspace. When the swap fails it is mounted again and the swap's error passes
+    // on (the swap leaves the files as they were). When the mount or the check fails, undo runs
+    // with the workspace unmounted, it is mounted once more, and the first error passes on.
+    QCoro::Task<void> withUnmountedChecked(std::function<void()> swap, std::function<void()> check,
+                                           std::function<void()> undo);
     // Queued: follows the account's team record (none: no account or no team).
     QCoro::Task<void> onLicenseResolved(std::optional<LicenseTeamRecord> license);
 

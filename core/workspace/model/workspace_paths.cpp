@@ -5,13 +5,15 @@
 
 #include "global/korvel_global.h"
 #include "workspace/model/workspace_id.h"
+#include "utils/private_files.h"
 
 namespace korvel {
 
 namespace {
+// Workspace folders are the user's alone.
 QString ensureFolder(const QString &path)
 {
-    if (!QDir().mkpath(path))
+    if (!PrivateFiles::ensureDir(path))
         throw std::runtime_error("Cannot create folder: " + path.toStdString());
     return path;
 }
@@ -31,6 +33,8 @@ QString WorkspacePaths::workspaceDir(const QString &id)
 {
     if (!WorkspaceId::isValid(id))
         throw std::invalid_argument("Not a workspace id: " + id.toStdString());
+    ensureFolder(appFolder());
+    ensureFolder(workspacesRoot());
     return ensureFolder(QDir(workspacesRoot()).filePath(id));
 }
 

@@ -197,3 +197,103 @@ TEST_F(MediaRepoTest, ARowResolvesToItsLocalCopyElseItsUrlElseNothing)
     row.filePath = "secret.png";
     EXPECT_EQ(MediaModelSourceX::toMediaSource(row), MediaSource(MediaSourceUnavailable{}));
 }
+
+namespace {
+// What an images folder holds, pending copies included.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+} // namespace
+
+TEST_F(MediaRepoTest, ACopyWaitsUnderAPendingNameUntilItsTransactionCommits)
+{
+    const auto db = AppDatabase::appDB();
+    QString uuid;
+    db->transaction([&] {
+        uuid = MediaRepo::forMountedWorkspace().attach(picture("p.png", "PNG"));
+        // Not committed yet: a kill now must leave nothing that looks like a settled copy.
+        EXPECT_EQ(filesIn(images), QStringList{uuid + ".png.pending"});
+    });
+    EXPECT_EQ(filesIn(images), QStringList{uuid + ".png"});
+    EXPECT_EQ(mediaRows().size(), 1u);
+}
+
+TEST_F(MediaRepoTest, CopiesOfRolledBackInsertsAreRemoved)
+{
+    const auto db = AppDatabase::appDB();
+    const QString source = picture("p.png", "PNG");
+    auto attach = [&] { return MediaRepo::forMountedWorkspace().attach(source); };
+    struct Case {
+        const char *name;
+        std::function<QStringList()> run; // returns the uuids whose copies must remain
+    };
+    const Case cases[] = {
+        {"the transaction rolls back",
+         [&] {
+             EXPECT_THROW(db->transaction([&] {
+                 attach();
+                 attach();
+                 throw std::runtime_error("later step failed");
+             }),
+                          std::runtime_error);
+             return QStringList{};
+         }},
+        {"a savepoint rolls back inside a committed transaction",
+         [&] {
+             QString kept;
+             db->transaction([&] {
+                 kept = attach();
+                 EXPECT_THROW(db->transaction([&] {
+                     attach();
+                     throw std::runtime_error("inner step failed");
+                 }),
+                              std::runtime_error);
+             });
+             return QStringList{kept};
+         }},
+        {"a released savepoint is undone with its transaction",
+         [&] {
+             EXPECT_THROW(db->transaction([&] {
+                 db->transaction([&] { attach(); });
+                 throw std::runtime_error("outer step failed");
+             }),
+                          std::runtime_error);
+             return QStringList{};
+         }},
+        {"the database refuses the row inside a transaction that goes on",
+         [&] {
+             db->customStatement("CREATE TRIGGER refuse BEFORE INSERT ON \"Media\" BEGIN SELECT RAISE(ABORT, 'no'); END");
+             db->transaction([&] { EXPECT_THROW(attach(), std::runtime_error); });
+             db->customStatement("DROP TRIGGER refuse");
+             return QStringList{};
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->customStatement("DELETE FROM \"Media\"");
+        for (const QString &f : filesIn(images))
+            QFile::remove(images + "/" + f);
+        const QStringList kept = c.run();
+        QStringList expected;
+        for (const QString &uuid : kept)
+            expected << uuid + ".png";
+        EXPECT_EQ(filesIn(images), expected);
+        EXPECT_EQ(mediaRows().size(), std::size_t(kept.size()));
+    }
+}
+
+TEST_F(MediaRepoTest, PendingCopiesLeftByAKilledProcessAreSettledAtTheNextMount)
+{
+    // What a kill leaves: a copy whose row was committed just before the kill, one whose
+    // transaction never committed, and the user's other files.
+    const QString committed = MediaRepo::forMountedWorkspace().attach(picture("c.png", "PNG"));
+    ASSERT_TRUE(QFile::rename(images + "/" + committed + ".png", images + "/" + committed + ".png.pending"));
+    const QString orphan = "0b7c1f0e-4d5a-4b7e-9c3a-2f6d8e9a1b2c";
+    QFile::copy(picked.filePath("c.png"), images + "/" + orphan + ".png.pending");
+    QFile::copy(picked.filePath("c.png"), images + "/keep.png");
+
+    auto &manager = WorkspaceManager::instance();
+    korvel::test::await(manager.mount(*manager.currentId()));
+    EXPECT_EQ(filesIn(images), (QStringList{committed + ".png", "keep.png"}));
+}

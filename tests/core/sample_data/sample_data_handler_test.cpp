@@ -18,7 +18,7 @@ protected:
     {
         WorkspaceFixture::SetUp();
         savedTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toUtf8()); // the sample images are staged here
+        qputenv("TMPDIR", tmp.path().toUtf8()); // the shared temporary folder, where nothing may be written
         boot();
         images = WorkspacePaths::mediaDir(*WorkspaceManager::instance().currentId());
     }
@@ -156,18 +156,54 @@ TEST_F(SampleDataTest, TeamWorkspacesAreNeverSeeded)
 
 TEST_F(SampleDataTest, AFailedRunLeavesNothingAndIsRepeatedNextTime)
 {
-    // The invoice image cannot be staged: the run fails after the cheques were written.
-    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/sample_check.jpg"));
+    // The database refuses the invoice groups: the run fails after the cheque groups, their rows
+    // and the image copies of both kinds were written.
+    AppDatabase::appDB()->customStatement("CREATE TRIGGER refuse BEFORE INSERT ON \"InvoiceGroups\" "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     await(SampleDataHandler::insertSampleData()); // never fails to its caller
     EXPECT_FALSE(Korveltems().isSampleDataInserted());
     EXPECT_EQ(count("CheckGroups"), 0);
     EXPECT_EQ(count("CheckDetails"), 0);
     EXPECT_EQ(count("Media"), 0);
+    // The copies of the rolled-back inserts are gone too, pending or settled.
+    EXPECT_EQ(QDir(images).entryList(QDir::Files | QDir::Hidden), QStringList{});
 
-    ASSERT_TRUE(QDir(tmp.path() + "/sample_check.jpg").removeRecursively());
+    AppDatabase::appDB()->customStatement("DROP TRIGGER refuse");
     EXPECT_TRUE(await(SampleDataHandler::seedIfNeeded(WorkspaceManager::instance().current())));
     EXPECT_EQ(count("CheckGroups"), 2);
     EXPECT_EQ(count("InvoiceGroups"), 2);
+    EXPECT_EQ(QDir(images).entryList(QDir::Files).size(), 4);
+    EXPECT_TRUE(QDir(images).entryList({"*.pending"}, QDir::Files).isEmpty());
+}
+
+TEST_F(SampleDataTest, APlantedLinkInTheTemporaryFolderIsNeverWrittenThrough)
+{
+    // Another local user plants the names the sample images once were staged under.
+    QTemporaryDir victim(QDir::homePath() + "/victim-XXXXXX");
+    const QString precious = victim.path() + "/precious.txt";
+    QFile file(precious);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    for (const char *name : {"sample_factor.jpg", "sample_check.jpg"})
+        ASSERT_TRUE(QFile::link(precious, tmp.path() + "/" + name));
+
+    EXPECT_TRUE(await(SampleDataHandler::seedIfNeeded(WorkspaceManager::instance().current())));
+    EXPECT_EQ(count("Media"), 4);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"sample_check.jpg", "sample_factor.jpg"}));
+    // The copies are the assets' images, not whatever the links point at.
+    QFile asset(SampleDataHandler::assetsFolder() + "/images/sample_factor.jpg");
+    ASSERT_TRUE(asset.open(QIODevice::ReadOnly));
+    const QByteArray expected = asset.readAll();
+    const QString mediaId = column("SELECT \"media_id\" FROM \"CheckGroups\" LIMIT 1").first();
+    QFile copy(QDir(images).filePath(column("SELECT \"file_path\" FROM \"Media\" WHERE \"uuid\" = '" + mediaId + "'")
+                                         .first()
+                                         .section('/', -1)));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), expected);
 }
 
 TEST_F(SampleDataTest, DeveloperToolsAddRandomGroups)
