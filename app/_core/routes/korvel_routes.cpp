@@ -7,6 +7,7 @@
 #include "home/home_screen.h"
 #include "intro/intro_screen.h"
 #include "splash/splash_screen.h"
+#include "settings/settings_routes.h"
 
 namespace korvel {
 
@@ -24,6 +25,7 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(RouteNames::workspaceSwitching, {}, [](const RouteState &) { return new WorkspaceSwitchingScreen(); });
     t.addRoute(RouteNames::intro, {}, [](const RouteState &) { return new IntroScreen(); });
     t.addRoute(RouteNames::home, {}, [](const RouteState &) { return new HomeScreen(); });
+    addSettingsRoutes(t);
 }
 
 } // namespace
