@@ -123,7 +123,7 @@ SettingsMainScreen::SettingsMainScreen(QWidget *parent) : QWidget(parent)
     v->addWidget(settingsSectionLabel(s.publicSettings()));
     v->addWidget(_menuItem(icon("Print", "Printer"), s.printSettings(),
                            push("/advancedPrintSettings", "Printer", s.printSettings())));
-    v->addWidget(_menuItem(icon("PlusMinus", "Minus"), s.calculateSum(), openSheet<InterestBottomSheet>(this)));
+    v->addWidget(_menuItem(QStringLiteral("PlusMinus"), s.calculateSum(), openSheet<InterestBottomSheet>(this)));
     v->addWidget(_menuItem(icon("History", "ClockSquare"), s.factorSettealmentDefaultPeriod(),
                            openSheet<DefaultSettlementPeriodBottomSheet>(this)));
     v->addWidget(_menuItem(icon("SaleSquare", "LoanCalc"), s.defaultInterest(), openSheet<DefaultInterestBottomSheet>(this)));
@@ -145,7 +145,7 @@ SettingsMainScreen::SettingsMainScreen(QWidget *parent) : QWidget(parent)
     }
 
     v->addWidget(settingsSectionLabel(s.colorTagSettings()));
-    v->addWidget(_menuItem(icon("Filters", "Vector"), s.chequeAndFactorTag(),
+    v->addWidget(_menuItem(QStringLiteral("Filters"), s.chequeAndFactorTag(),
                            push("/tagColorSettings", "Vector", s.chequeAndFactorTag())));
 
     v->addWidget(settingsSectionLabel(s.syncAndDataSettings()));
@@ -158,7 +158,7 @@ SettingsMainScreen::SettingsMainScreen(QWidget *parent) : QWidget(parent)
 
     v->addWidget(settingsSectionLabel(s.appSettings()));
     v->addWidget(_menuItem(icon("Pallete2", "Moon"), s.appearanceMode(), openSheet<ThemeModeBottomSheet>(this)));
-    v->addWidget(_menuItem(icon("Language", "Vector"), s.appLanguage(), openSheet<AppLanguageBottomSheet>(this)));
+    v->addWidget(_menuItem(QStringLiteral("Language"), s.appLanguage(), openSheet<AppLanguageBottomSheet>(this)));
     v->addWidget(_menuItem(QStringLiteral("LockPassword"), s.securitySettings(),
                            push("/securitySettings", "LockPassword", s.securitySettings())));
     v->addWidget(_menuItem(icon("reset", "Refresh"), s.resetSettings(),

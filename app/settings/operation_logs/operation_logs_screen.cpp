@@ -161,7 +161,7 @@ OperationLogsScreen::OperationLogsScreen(QWidget *parent) : QWidget(parent)
     bar.title = s.operationLogs();
     SvgIconButton::Options fo;
     fo.size = 20;
-    _filterButton = new SvgIconButton(QStringLiteral("SortDescending"), [this] { openFilterSheet(); }, fo);
+    _filterButton = new SvgIconButton(QStringLiteral("Filters"), [this] { openFilterSheet(); }, fo);
     _filterButton->setObjectName(QStringLiteral("filterButton"));
     SvgIconButton::Options co;
     co.size = 20;
@@ -249,7 +249,7 @@ void OperationLogsScreen::rebuild()
         if (f.operation) {
             const QString text = OperationLogDisplay::operationLabel(*f.operation);
             _chipTexts << text;
-            h->addWidget(removableChip(QStringLiteral("SortDescending"), text,
+            h->addWidget(removableChip(QStringLiteral("Filters"), text,
                                        run(&OperationLogsController::filterByOperation), b.primaryColor));
         }
         if (f.onlyFailures) {

@@ -73,12 +73,12 @@ protected:
         p.setFont(f);
         p.setPen(b.textPrimaryColor);
         const QRectF inner = r.adjusted(16, 0, -16, 0);
-        p.drawText(inner, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+        p.drawText(inner, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
         p.setPen(b.textSecondaryColor);
         f.setWeight(QFont::Normal);
         p.setFont(f);
         p.drawText(inner.adjusted(rtl ? 28 : 0, 0, rtl ? 0 : -28, 0),
-                   Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), _suffix);
+                   Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight), _suffix);
     }
 
 private:

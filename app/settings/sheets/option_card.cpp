@@ -87,7 +87,8 @@ void OptionCard::paintEvent(QPaintEvent *)
     p.setPen(b.textPrimaryColor);
     const QRectF textBox = rtl ? QRectF(r.left() + 12, r.top(), r.width() - 56, r.height())
                                : QRectF(r.left() + 44, r.top(), r.width() - 56, r.height());
-    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    // Absolute: the box is already placed on the reading side.
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                p.fontMetrics().elidedText(text(), Qt::ElideRight, int(textBox.width())));
 }
 
@@ -139,7 +140,8 @@ void CheckChoice::paintEvent(QPaintEvent *)
             textX = x0 + 26;
     }
     p.setPen(_selected ? b.primaryColor : b.textPrimaryColor);
-    p.drawText(QRectF(textX, r.top(), textW + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.drawText(QRectF(textX, r.top(), textW + 2, r.height()), Qt::AlignVCenter | Qt::AlignAbsolute | Qt::AlignLeft,
+               text());
 }
 
 } // namespace korvel

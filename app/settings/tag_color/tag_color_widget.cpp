@@ -116,7 +116,7 @@ TagColorWidget::TagColorWidget(QList<ColorTagType> tags, ColorTagType selected, 
 void TagColorWidget::_colorTag()
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(2, 0, 2, 0);
     column->setSpacing(8);
     _title = AppText::titleSmall(S::current().tagColor());
     column->addWidget(_title);
