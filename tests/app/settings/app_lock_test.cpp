@@ -1,6 +1,8 @@
 // The application lock as a user meets it: the keypad, the inactivity cover over a page, the
 // start-up screens and the security settings, over the real preferences and argon2id hashes.
 #include <QCoro/QCoroTimer>
+#include <QDirIterator>
+#include <QFile>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -14,6 +16,8 @@
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text_field.h"
 #include "global/korvel_global.h"
+#include "logger/zv_logger.h"
+#include "preferences/korvel_preference.h"
 #include "settings/app_lock_secrets.h"
 #include "settings/lock/input_controller.h"
 #include "settings/lock/lock_forms.h"
@@ -208,6 +212,33 @@ TEST_F(LockTest, NoSecretNoCoverAndASetPasswordLocksAfterSixtySecondsWithoutPoin
     EXPECT_FALSE(c.isTimerRunning()) << "no timer after an unlock until the next pointer activity";
     QTest::keyClick(&w.root, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(w.shortcutHits, 1);
+
+    // The entries typed above are nowhere in the preferences or the log files.
+    QStringList files{KorvelPreference::store().filePath()};
+    QDirIterator it(ZvLogger::logFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    for (const QString &path : files) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            EXPECT_FALSE(f.readAll().contains("open sesame")) << path.toStdString();
+    }
+}
+
+TEST_F(LockTest, AWindowLeftInTheBackgroundLocksSixtySecondsAfterItLostTheFocus)
+{
+    Window w;
+    auto &c = PinAuthController::instance();
+    saveSecret(LockSecretKind::password, QStringLiteral("pw"));
+    c.didChangeAppLifecycleState(PinAuthController::Lifecycle::inactive);
+    clock += 30'000;
+    c._onUserInteraction(); // pointer activity does not count while in the background
+    clock += 30'000;
+    c.checkInactivity();
+    ASSERT_TRUE(c.isLocked());
+    c.didChangeAppLifecycleState(PinAuthController::Lifecycle::resumed);
+    EXPECT_FALSE(c.isTimerRunning()) << "coming back while locked starts no timer";
+    EXPECT_TRUE(c.isLocked());
 }
 
 TEST_F(LockTest, APinSetDuringTheSessionLocksWithTheKeypadAndWrongEntriesMustWait)
