@@ -77,7 +77,7 @@ PasswordLockForm::PasswordLockForm(Options options, QWidget *parent) : QWidget(p
     v->setContentsMargins(24, 24, 24, 24);
     v->setSpacing(16);
     v->addStretch(1);
-    v->addWidget(lockHeader(QStringLiteral("LockPassword"), _o.heading, _o.subheading), 0, Qt::AlignHCenter);
+    v->addWidget(lockHeader(QStringLiteral("LockPassword"), _o.heading, _o.subheading));
 
     AppTextFieldOptions fo;
     fo.hintText = S::current().pinCodeHint();

@@ -155,7 +155,7 @@ ScreenLock::ScreenLock(Options options, QWidget *parent) : QWidget(parent), _o(s
     column->addStretch(1);
     if (_o.title) {
         _o.title->setParent(this);
-        column->addWidget(_o.title, 0, Qt::AlignHCenter);
+        column->addWidget(_o.title); // full width: its texts centre themselves
     }
     _secrets = new SecretsWithShakingAnimation(_o.digits, _o.secretsConfig, this);
     _secrets->setMinimumWidth(_secrets->sizeHint().width() * 2);

@@ -26,8 +26,8 @@ struct KeyPadButtonConfig {
 };
 
 struct KeyPadConfig {
-    KeyPadButtonConfig buttonConfig{68, 36};
-    KeyPadButtonConfig actionButtonConfig{68, 18};
+    KeyPadButtonConfig buttonConfig{68, 36, {}, {}};
+    KeyPadButtonConfig actionButtonConfig{68, 18, {}, {}};
     QStringList inputStrings{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 };
 

@@ -221,7 +221,7 @@ void SetPinCodeScreen::showEntry()
     v->setSpacing(16);
     v->addStretch(1);
     auto *header = lockHeader(QStringLiteral("LockPassword"), s.setPinCodeN());
-    v->addWidget(header, 0, Qt::AlignHCenter);
+    v->addWidget(header);
     AppTextOptions center;
     center.textAlign = Qt::AlignHCenter;
     _subtitle = AppText::titleSmall(s.enterNewPinCode(), center);
