@@ -189,22 +189,24 @@ OperationLogsScreen::OperationLogsScreen(QWidget *parent) : QWidget(parent)
     outer->addWidget(_scroll, 1);
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &OperationLogsScreen::onScrolled);
     connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &OperationLogsScreen::onScrolled);
-    connect(_vm, &OperationLogsController::changed, this, &OperationLogsScreen::rebuild);
+    connect(_vm.data(), &OperationLogsController::changed, this, &OperationLogsScreen::rebuild);
     rebuild();
 }
 
 OperationLogsScreen::~OperationLogsScreen()
 {
     if (!_vm)
-        return;
+        return; // a newer visit owns the registrations now
     auto &registry = ControllerRegistry::instance();
-    disconnect(_vm, nullptr, this, nullptr);
-    registry.remove<OperationLogsController>(_vm);
+    disconnect(_vm.data(), nullptr, this, nullptr);
+    registry.remove<OperationLogsController>(_vm.data());
     registry.remove<OperationLogRepo>();
 }
 
 void OperationLogsScreen::onScrolled()
 {
+    if (!_vm)
+        return;
     QScrollBar *bar = _scroll->verticalScrollBar();
     if (bar->maximum() > 0 && bar->value() >= bar->maximum() - 400)
         QCoro::connect(_vm->loadMore(), this, [] {});
@@ -212,6 +214,8 @@ void OperationLogsScreen::onScrolled()
 
 void OperationLogsScreen::rebuild()
 {
+    if (!_vm)
+        return;
     const S &s = S::current();
     const BaseTheme b = baseTheme();
     const OperationLogFilter &f = _vm->filter();

@@ -26,7 +26,7 @@ public:
     explicit OperationLogsScreen(QWidget *parent = nullptr);
     ~OperationLogsScreen() override;
 
-    OperationLogsController *controller() const { return _vm; }
+    OperationLogsController *controller() const { return _vm.data(); }
     SvgIconButton *filterButton() const { return _filterButton; }
     SvgIconButton *clearButton() const { return _clearButton; }
     // Texts of the day headers and tile titles now shown, top to bottom.
@@ -45,7 +45,8 @@ private:
     QWidget *_logTile(const OperationLogModel &entry, const QString &dayHeader);
     void onScrolled();
 
-    OperationLogsController *_vm = nullptr;
+    // Null once a newer visit of the screen replaced the controller.
+    QPointer<OperationLogsController> _vm;
     SvgIconButton *_filterButton = nullptr;
     SvgIconButton *_clearButton = nullptr;
     QWidget *_chips = nullptr;
