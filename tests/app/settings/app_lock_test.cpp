@@ -419,4 +419,47 @@ TEST_F(LockTest, SettingAPinAsksItTwiceAndAMismatchKeepsTheConfirmationStep)
     AppNavigator::setRoot(nullptr);
 }
 
+TEST_F(LockTest, ChangingAndRemovingAPinFirstAskForTheCurrentOne)
+{
+    QStackedWidget stack;
+    AppNavigator nav(&stack);
+    AppNavigator::setRoot(&nav);
+    stack.resize(1000, 760);
+    stack.show();
+    saveSecret(LockSecretKind::pin, QStringLiteral("1357"));
+    const QString first = KorvelGlobal::instance()->fourDigitPassword();
+    nav.goNamed(QStringLiteral("/securitySettings"));
+    nav.pushNamed(QStringLiteral("/setFourDigitPin"));
+    auto *set = nav.currentPage()->findChild<SetFourDigitPinScreen *>();
+    ASSERT_TRUE(set->isCheckingCurrent());
+    typeDigits(set->currentCheck()->keypad(), "0000");
+    QTRY_COMPARE(set->currentCheck()->keypad()->secrets()->filled(), 0);
+    EXPECT_TRUE(set->isCheckingCurrent());
+    typeDigits(set->currentCheck()->keypad(), "1357");
+    QTRY_VERIFY(!set->isCheckingCurrent());
+    QTRY_VERIFY(set->keypad());
+    typeDigits(set->keypad(), "2468");
+    QTRY_VERIFY(set->isConfirming());
+    QTRY_VERIFY(set->keypad()->objectName() == QStringLiteral("secondTryLock"));
+    typeDigits(set->keypad(), "2468");
+    QTRY_VERIFY(KorvelGlobal::instance()->fourDigitPassword() != first);
+    QTRY_COMPARE(nav.currentName(), QStringLiteral("/securitySettings"));
+
+    auto *page = nav.currentPage()->findChild<SecurityMainSettingsScreen *>();
+    ASSERT_NE(page, nullptr);
+    page->askToDelete(LockSecretKind::pin);
+    CurrentSecretCheck *check = nullptr;
+    for (auto *c : stack.window()->findChildren<CurrentSecretCheck *>())
+        if (c->keypad())
+            check = c;
+    ASSERT_NE(check, nullptr);
+    typeDigits(check->keypad(), "1357");
+    QTRY_COMPARE(check->keypad()->secrets()->filled(), 0);
+    EXPECT_TRUE(AppLockSecrets::hasPin()) << "the old PIN no longer opens anything";
+    typeDigits(check->keypad(), "2468");
+    QTRY_VERIFY(!AppLockSecrets::hasPin());
+    EXPECT_FALSE(KorvelGlobal::instance()->isPinActive());
+    AppNavigator::setRoot(nullptr);
+}
+
 } // namespace
