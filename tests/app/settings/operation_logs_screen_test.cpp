@@ -58,7 +58,7 @@ TEST_F(OperationLogsScreenTest, GroupsByDayFiltersWithChipsAndClearsAfterConfirm
     EXPECT_EQ(screen->dayHeaders().size(), 2);
     EXPECT_EQ(screen->countText(), QStringLiteral("3 items"));
 
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     QCoro::connect(screen->controller()->toggleOnlyFailures(), screen, [] {});
     QTRY_COMPARE(screen->tileTitles(), QStringList({"Edit invoice group"}));
     EXPECT_EQ(screen->chipTexts(), QStringList({"Failures only"}));

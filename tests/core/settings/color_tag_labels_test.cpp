@@ -68,7 +68,7 @@ TEST_F(ColorTagLabelsTest, FlushWritesWaitingLabelsAndResetDropsThem)
     // A label still waiting when the settings are reset must not come back afterwards.
     ColorTagLabels::setLabelDebounced(ColorTagType::orange, QStringLiteral("late"), 30);
     ColorTagLabels::removeAll();
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(ColorTagLabels::isPending(ColorTagType::orange));
     EXPECT_FALSE(store().contains(QStringLiteral("#FB6514")));
 }
