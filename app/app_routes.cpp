@@ -6,6 +6,7 @@
 #include "_core/workspace_screens/workspace_switching_screen.h"
 #include "home/home_screen.h"
 #include "intro/intro_screen.h"
+#include "settings/settings_routes.h"
 #include "splash/splash_screen.h"
 
 namespace korvel {
@@ -19,6 +20,7 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(RouteNames::workspaceSwitching, {}, [](const RouteState &) { return new WorkspaceSwitchingScreen(); });
     t.addRoute(RouteNames::intro, {}, [](const RouteState &) { return new IntroScreen(); });
     t.addRoute(RouteNames::home, {}, [](const RouteState &) { return new HomeScreen(); });
+    addSettingsRoutes(t);
 }
 
 } // namespace

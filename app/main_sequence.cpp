@@ -19,6 +19,7 @@
 #include "_core/routes/app_navigator.h"
 #include "my_app.h"
 #include "sample_data/sample_data_handler.h"
+#include "settings/lock/pin_auth_manager.h"
 #include "_core/workspace_screens/workspace_restart.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_core/themes/theme_binding.h"
@@ -170,6 +171,7 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
                           });
                       QMainWindow *window = host->mainWindow();
                       auto *root = new MyApp(window);
+                      new PinAuthManager(root);
                       window->setCentralWidget(root);
                       applyThemeToWindow(window);
                       s_rootView = root;

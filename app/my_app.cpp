@@ -7,6 +7,7 @@
 
 #include "global/korvel_global.h"
 #include "_core/routes/app_navigator.h"
+#include "_core/themes/desktop_transition.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "workspace/workspace_manager.h"
 #include "_core/workspace_screens/workspace_restart.h"
@@ -38,6 +39,8 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     _navigator = new AppNavigator(_pages, RouteTable::router(), this);
     AppNavigator::setRoot(_navigator);
     _loading = new LoadingWidget(this);
+    DesktopTransition::attach(_pages);
+    ThemeChangeAnimation::attach(this);
     applyDirection();
 
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {

@@ -1,6 +1,8 @@
 #include "_core/routes/controller_registry.h"
 
+#include <QCoreApplication>
 #include <QList>
+#include <QTimer>
 
 namespace korvel {
 
@@ -23,7 +25,29 @@ void ControllerRegistry::deleteAll()
         dropped.append(it->second.instance);
         it = _entries.erase(it);
     }
+    for (auto &instance : _released)
+        dropped.append(std::move(instance));
+    _released.clear();
     dropped.clear();
+}
+
+void ControllerRegistry::release(std::shared_ptr<void> instance)
+{
+    if (!instance)
+        return;
+    if (!QCoreApplication::instance()) {
+        instance.reset();
+        return;
+    }
+    const bool scheduled = !_released.empty();
+    _released.push_back(std::move(instance));
+    if (scheduled)
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+        std::vector<std::shared_ptr<void>> done;
+        done.swap(_released);
+        done.clear();
+    });
 }
 
 } // namespace korvel

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <typeindex>
+#include <vector>
 
 namespace korvel {
 
@@ -65,7 +66,9 @@ public:
             return false;
         if (onlyIf && it->second.instance.get() != onlyIf)
             return false;
+        std::shared_ptr<void> instance = std::move(it->second.instance);
         _entries.erase(it);
+        release(std::move(instance));
         return true;
     }
 
@@ -74,6 +77,12 @@ public:
     int count() const { return int(_entries.size()); }
 
 private:
+    // A removed controller lives until the event loop turns: the page that removed it may still be
+    // running its code, and a newer controller then never takes the freed address, which would
+    // let a stale page's remove(onlyIf) drop it.
+    void release(std::shared_ptr<void> instance);
+    std::vector<std::shared_ptr<void>> _released;
+
     struct Entry {
         std::function<std::shared_ptr<void>()> factory;
         std::shared_ptr<void> instance;

@@ -79,4 +79,10 @@ qint64 OperationLogDao::softTrimTo(int keep)
                        {ChangeStamp::nowMs(), qint64(1), qint64(0), boundary.front().integer(u"created_at")});
 }
 
+qint64 OperationLogDao::clearLocal()
+{
+    return _db->update(QStringLiteral("UPDATE \"OperationLogs\" SET \"is_deleted\" = ? WHERE \"is_deleted\" = ?"),
+                       {qint64(1), qint64(0)});
+}
+
 } // namespace korvel

@@ -37,6 +37,9 @@ public:
     // Soft-deletes every live entry but the `keep` newest (and those sharing the boundary entry's
     // time); returns how many.
     qint64 softTrimTo(int keep);
+    // Marks every live entry deleted on this device only: the change stamps stay as they were, so
+    // the sync does not carry the clear to the team's other devices. Returns how many.
+    qint64 clearLocal();
 
 private:
     std::pair<QString, SqlArgs> predicate(bool onlyFailures, const QStringList &operations, const QString &userId) const;

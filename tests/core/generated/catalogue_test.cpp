@@ -41,7 +41,7 @@ const std::map<std::string, std::string>& expectedTemplates() {
     {"invalidPriceAtRow", "i"}, {"fileSizeKb", "i"}, {"oldAppDataMigrationOtpDescription", "t"},
     {"oldAppDataMigrationOtpResendCooldown", "i"}, {"oldAppDataMigrationRollbackFailedId", "t"},
     {"oldAppDataMigrationSkippedSummary", "i"}, {"versionWithSourceAndVersionName", "at"},
-    {"logsShowingCount", "t"}, {"logByUser", "t"}, {"teamMemberCount", "i"}, {"deviceCount", "i"},
+    {"logsShowingCount", "t"}, {"logByUser", "t"}, {"lockWaitMessage", "t"}, {"teamMemberCount", "i"}, {"deviceCount", "i"},
     {"deviceLimitCurrentUsage", "ii"}, {"deviceLimitBelowUsageWarning", "i"}, {"syncingTable", "a"},
     {"syncingTableOf", "aii"}, {"tablesOk", "i"}, {"tablesFailed", "i"}, {"errorCount", "i"},
     {"syncingMediaProgress", "ii"}, {"filesSyncedCount", "i"}, {"filesNotFoundCount", "i"},
@@ -71,17 +71,17 @@ QSet<int> slotSet(const Message& m) {
   return QSet<int>(m.slotOrder().begin(), m.slotOrder().end());
 }
 
-TEST(MessageCatalogueTest, HoldsEveryKeyOnceInStoredOrderWithTheSeventyThreeTemplates) {
+TEST(MessageCatalogueTest, HoldsEveryKeyOnceInStoredOrderWithTheSeventyFourTemplates) {
   const auto keys = messageKeys();
   const auto& file = catalogueFile();
-  ASSERT_EQ(keys.size(), 744u);
+  ASSERT_EQ(keys.size(), 748u);
   ASSERT_EQ(file.size(), keys.size());
   size_t i = 0;
   for (auto it = file.begin(); it != file.end(); ++it, ++i) EXPECT_EQ(keys[i].key, it.key());
 
   int templates = 0;
   for (const auto& k : keys) templates += k.argKinds.empty() ? 0 : 1;
-  EXPECT_EQ(templates, 73);
+  EXPECT_EQ(templates, 74);
   for (const auto& [key, kinds] : expectedTemplates())
     EXPECT_GE(messageKeyIndex(key), 0) << key << " is missing";
   EXPECT_EQ(messageKeyIndex("noSuchKey"), -1);

@@ -2,6 +2,7 @@
 // controller registry the routes register their controllers in.
 #include <QStackedWidget>
 #include <QTest>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "_core/routes/app_navigator.h"
@@ -221,6 +222,7 @@ protected:
     {
         registry.remove<CounterController>();
         registry.remove<PermanentService>();
+        QCoreApplication::processEvents(); // removed controllers are released when the loop turns
         CounterController::made = CounterController::destroyed = 0;
     }
     ControllerRegistry &registry = ControllerRegistry::instance();

@@ -1,0 +1,206 @@
+// Renders the settings page, its sheets, the colour-tag picker and label screen, the lock covers,
+// the security page and the operation-log viewer in Persian and English, light and dark, into
+// <build>/gallery, and checks that each lays itself out in the reading direction of its language.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "_core/themes/app_theme_mode_manager.h"
+#include "core/database/database_fixture.h"
+#include "database/table/table_ops.h"
+#include "generated/l10n.h"
+#include "global/korvel_global.h"
+#include "settings/default_settings.h"
+#include "settings/lock/lock_forms.h"
+#include "settings/lock/security_settings_screens.h"
+#include "settings/lock/startup_lock_screens.h"
+#include "settings/operation_logs/operation_logs_screen.h"
+#include "settings/settings_main_screen.h"
+#include "settings/sheets/default_settings_sheets.h"
+#include "settings/tag_color/tag_color_widget.h"
+#include "settings/tag_color/tags_settings_screen.h"
+
+using namespace korvel;
+
+namespace {
+
+struct Look {
+    const char *lang;
+    bool light;
+};
+
+std::string lookName(const ::testing::TestParamInfo<Look> &info)
+{
+    return std::string(info.param.lang) + (info.param.light ? "_light" : "_dark");
+}
+
+class SettingsGallery : public ::testing::TestWithParam<Look> {
+protected:
+    void SetUp() override
+    {
+        const Look l = GetParam();
+        KorvelGlobal::instance()->setAppLocale(l.lang);
+        S::load(QString::fromLatin1(l.lang));
+        rtl = QString(l.lang) == "fa";
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        auto &m = AppThemeModeManager::instance();
+        m.setModeStore({});
+        m.setLanguageCode(l.lang);
+        m.loadMode(l.light ? AppThemeMode::light : AppThemeMode::dark);
+        m.apply();
+        dir = QStringLiteral(KORVEL_BIN_DIR) + "/../gallery";
+        QDir().mkpath(dir);
+    }
+    void TearDown() override
+    {
+        KorvelGlobal::instance()->setAppLocale("en");
+        S::load(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        auto &m = AppThemeModeManager::instance();
+        m.loadMode(AppThemeMode::light);
+        m.apply();
+    }
+    // A window in the page background holding the widget.
+    std::unique_ptr<QWidget> host(QWidget *content, QSize size)
+    {
+        auto w = std::make_unique<QWidget>();
+        w->resize(size);
+        w->setAutoFillBackground(true);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, appTheme().colors().backgroundColor);
+        w->setPalette(p);
+        auto *v = new QVBoxLayout(w.get());
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(content);
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    void save(QWidget *w, const QString &what)
+    {
+        QApplication::processEvents();
+        const Look l = GetParam();
+        const QString file = QString("%1/settings_%2_%3_%4.png").arg(dir, what, l.lang, l.light ? "light" : "dark");
+        const QImage shot = w->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        ASSERT_TRUE(shot.save(file)) << file.toStdString();
+    }
+    static int centreX(QWidget *w) { return w->mapTo(w->window(), w->rect().center()).x(); }
+    bool rtl = false;
+    QString dir;
+};
+
+TEST_P(SettingsGallery, SettingsPageAndSheets)
+{
+    DefaultSettings::resetDefaults();
+    auto w = host(new SettingsMainScreen, {1100, 1500});
+    save(w.get(), "page");
+    const QList<std::pair<const char *, QWidget *>> sheets = {
+        {"interest", new InterestBottomSheet},       {"period", new DefaultSettlementPeriodBottomSheet},
+        {"defaultInterest", new DefaultInterestBottomSheet}, {"currency", new DefaultCurrencyBottomSheet},
+        {"rounding", new RaasRoundBottomSheet},      {"theme", new ThemeModeBottomSheet},
+        {"language", new AppLanguageBottomSheet},    {"reset", new ResetDefaultSettingsDialog}};
+    for (const auto &[name, sheet] : sheets) {
+        auto s = host(sheet, {460, sheet->sizeHint().height() + 20});
+        save(s.get(), name);
+    }
+}
+
+TEST_P(SettingsGallery, ColourTagsFollowTheReadingDirection)
+{
+    auto *picker = new TagColorWidget(ColorTagLabels::allTags(), ColorTagType::green, {});
+    auto w = host(picker, {520, 130});
+    EXPECT_EQ(centreX(picker->tagButton(ColorTagType::none)) > centreX(picker->tagButton(ColorTagType::pink)), rtl);
+    save(w.get(), "tagPicker");
+    auto s = host(new TagsSettingsScreen, {900, 1000});
+    save(s.get(), "tagLabels");
+}
+
+TEST_P(SettingsGallery, LockScreens)
+{
+    PinLockOptions o;
+    o.title = lockHeader(QString(), S::current().enterFourDigitPin(), {}, true);
+    o.useBlur = true;
+    ScreenLock *pad = makeStoredPinLock(o);
+    auto w = host(pad, {900, 760});
+    pad->inputController()->addCharacter("1");
+    pad->inputController()->addCharacter("2");
+    // The keypad reads left to right in both languages.
+    EXPECT_LT(centreX(pad->digitButton(1)), centreX(pad->digitButton(3)));
+    save(w.get(), "keypadCover");
+
+    PasswordLockFormOptions po;
+    po.heading = S::current().enterPinCode();
+    po.buttonText = S::current().goToApp();
+    auto *form = new PasswordLockForm(po);
+    auto p = host(form, {900, 600});
+    form->setMessage(lockWaitText(30'000));
+    save(p.get(), "passwordCover");
+
+    auto sec = host(new SecurityMainSettingsScreen, {900, 500});
+    save(sec.get(), "security");
+    auto setPin = host(new SetFourDigitPinScreen, {900, 800});
+    save(setPin.get(), "setPin");
+}
+
+class OperationLogGallery : public SettingsGallery {
+protected:
+    void SetUp() override
+    {
+        SettingsGallery::SetUp();
+        ASSERT_TRUE(tmp.isValid());
+        folder = tmp.filePath(QStringLiteral("workspaces/ws1"));
+        db = AppDatabase::forWorkspaceFolder(folder);
+        AppDatabase::publish(db, folder);
+    }
+    void TearDown() override
+    {
+        AppDatabase::unpublish();
+        db->close();
+        SettingsGallery::TearDown();
+    }
+    QTemporaryDir tmp;
+    QString folder;
+    std::shared_ptr<AppDatabase> db;
+};
+
+TEST_P(OperationLogGallery, Viewer)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const struct {
+        const char *id;
+        qint64 at;
+        const char *op;
+        const char *table;
+        bool ok;
+    } rows[] = {{"a", now - 3 * 86'400'000LL, "insert", "CheckGroups", true},
+                {"b", now - 86'400'000LL, "update", "InvoiceGroups", true},
+                {"c", now - 5000, "delete", "CheckGroups", false},
+                {"d", now, "insert", "InvoiceGroups", true}};
+    for (const auto &r : rows) {
+        auto e = OperationLogEntityCompanion::insert(r.id);
+        e.createdAt = r.at;
+        e.operation = r.op;
+        e.tableAffected = r.table;
+        e.userId = QStringLiteral("u1");
+        e.userName = rtl ? QStringLiteral("سارا") : QStringLiteral("Sara");
+        e.isSuccess = r.ok;
+        e.durationMs = 3;
+        e.rowsAffected = 1;
+        e.error = r.ok ? std::nullopt : std::optional<QString>(QStringLiteral("SQLITE_BUSY"));
+        const SqlStatement st = TableOps<OperationLogEntityTable>::insertStatement(e);
+        db->insert(st.sql, st.args);
+    }
+    auto *screen = new OperationLogsScreen;
+    auto w = host(screen, {1000, 760});
+    ASSERT_EQ(screen->tileTitles().size(), 4);
+    save(w.get(), "operationLogs");
+}
+
+const auto looks = ::testing::Values(Look{"fa", true}, Look{"fa", false}, Look{"en", true}, Look{"en", false});
+INSTANTIATE_TEST_SUITE_P(Looks, SettingsGallery, looks, lookName);
+INSTANTIATE_TEST_SUITE_P(Looks, OperationLogGallery, looks, lookName);
+
+} // namespace
