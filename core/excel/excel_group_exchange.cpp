@@ -42,19 +42,6 @@ const V *valueOf(const ExcelValueMap &values, const QString &key)
     return it == values.end() ? nullptr : std::get_if<V>(&it->second);
 }
 
-// Persian and Arabic-Indic digits as ASCII, so a date typed with either keyboard reads.
-QString asciiDigits(QString text)
-{
-    for (QChar &c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            c = QChar(u'0' + (u - 0x06F0));
-        else if (u >= 0x0660 && u <= 0x0669)
-            c = QChar(u'0' + (u - 0x0660));
-    }
-    return text;
-}
-
 // Thrown inside the import transaction so that it rolls back; carries the repository's text.
 struct StoreFailure : std::runtime_error {
     explicit StoreFailure(const QString &message) : std::runtime_error(message.toStdString()), text(message) {}
@@ -79,16 +66,41 @@ Result<std::vector<QString>> inOneTransaction(Fn &&fn)
 
 std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
 {
-    const QStringList parts = asciiDigits(text.trimmed()).split(QLatin1Char('/'));
-    if (parts.size() < 3)
-        return std::nullopt;
-    int n[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        n[i] = parts[i].trimmed().toInt(&ok);
-        if (!ok)
+    // year/month/day, each a run of digits (ASCII, Persian or Arabic-Indic) between blanks;
+    // anything after a third "/" is ignored.
+    int n[3] = {0, 0, 0};
+    int part = 0;
+    int digits = 0;
+    bool trailing = false; // blanks after the digits of a part
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        int d = -1;
+        if (u >= u'0' && u <= u'9')
+            d = u - u'0';
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            d = u - 0x06F0;
+        else if (u >= 0x0660 && u <= 0x0669)
+            d = u - 0x0660;
+        if (d >= 0) {
+            if (trailing || digits >= 6)
+                return std::nullopt;
+            n[part] = n[part] * 10 + d;
+            ++digits;
+        } else if (u == u'/') {
+            if (digits == 0)
+                return std::nullopt;
+            if (++part == 3)
+                break;
+            digits = 0;
+            trailing = false;
+        } else if (ch.isSpace()) {
+            trailing = digits > 0;
+        } else {
             return std::nullopt;
+        }
     }
+    if (part < 2 || (part == 2 && digits == 0))
+        return std::nullopt;
     if (n[0] >= 1700) {
         const QDate gregorian(n[0], n[1], n[2]);
         if (!gregorian.isValid() || n[0] > 9999)

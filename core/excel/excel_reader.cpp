@@ -79,7 +79,8 @@ std::optional<ExcelValue> ExcelReaderBase::castCellFromDouble(const ExcelColumn 
     switch (column.type) {
     case ExcelColumnType::doubleType: return value;
     case ExcelColumnType::intType:
-        if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
+        // A whole number only: cutting 2.5 days to 2 would store a term nobody wrote.
+        if (!std::isfinite(value) || std::fabs(value) >= 9.2e18 || std::trunc(value) != value)
             return orDefault(column);
         return qint64(value);
     case ExcelColumnType::boolType: return value == 1.0;
@@ -102,8 +103,9 @@ std::optional<ExcelValue> ExcelReaderBase::castCellFromInteger(const ExcelColumn
 std::optional<ExcelValue> ExcelReaderBase::castCellFromBoolean(const ExcelColumn &column, bool value)
 {
     switch (column.type) {
-    case ExcelColumnType::doubleType: return value ? 1.0 : 0.0;
-    case ExcelColumnType::intType: return qint64(value ? 1 : 0);
+    // A TRUE/FALSE cell is no amount and no term: taken as 1 or 0 it would store a wrong row.
+    case ExcelColumnType::doubleType:
+    case ExcelColumnType::intType: return orDefault(column);
     case ExcelColumnType::boolType: return value;
     case ExcelColumnType::textType: break;
     }

@@ -115,7 +115,23 @@ private:
 // declarations are the classic way to blow a small part up.
 class Xml : public QXmlStreamReader {
 public:
-    explicit Xml(const QByteArray &data) : QXmlStreamReader(data) {}
+    // Namespaces are not resolved (that costs a third of the parse); names are compared by
+    // their local part, so a prefixed part ("x:row") reads like an unprefixed one.
+    explicit Xml(const QByteArray &data) : QXmlStreamReader(data) { setNamespaceProcessing(false); }
+    static QStringView local(QStringView n)
+    {
+        const qsizetype colon = n.indexOf(u':');
+        return colon < 0 ? n : n.mid(colon + 1);
+    }
+    QStringView name() const { return local(QXmlStreamReader::name()); }
+    // The attribute's value without a copy.
+    QStringView view(QStringView localName) const
+    {
+        for (const QXmlStreamAttribute &a : attributes())
+            if (local(a.name()) == localName)
+                return a.value();
+        return {};
+    }
     bool next()
     {
         if (atEnd())
@@ -127,15 +143,9 @@ public:
             malformed("invalid XML: " + errorString().toStdString());
         return t != EndDocument;
     }
-    QString attr(QLatin1StringView name) const { return attributes().value(name).toString(); }
+    QString attr(QStringView name) const { return view(name).toString(); }
     // The r:id style attribute, whatever its prefix.
-    QString attrLocal(QStringView localName) const
-    {
-        for (const QXmlStreamAttribute &a : attributes())
-            if (a.name() == localName)
-                return a.value().toString();
-        return QString();
-    }
+    QString attrLocal(QStringView localName) const { return view(localName).toString(); }
 };
 
 QString partFolder(const QString &part)
@@ -168,9 +178,9 @@ std::map<QString, Relationship> readRelationships(Package &package, const QStrin
     Xml xml(package.read(relsPart));
     while (xml.next()) {
         if (xml.isStartElement() && xml.name() == u"Relationship") {
-            if (xml.attr(QLatin1String("TargetMode")) == u"External")
+            if (xml.attr(u"TargetMode") == u"External")
                 continue;
-            rels[xml.attr(QLatin1String("Id"))] = {xml.attr(QLatin1String("Type")), resolveTarget(baseFolder, xml.attr(QLatin1String("Target")))};
+            rels[xml.attr(u"Id")] = {xml.attr(u"Type"), resolveTarget(baseFolder, xml.attr(u"Target"))};
         }
     }
     return rels;
@@ -240,13 +250,13 @@ std::vector<bool> readDateStyles(Package &package, const QString &part)
     while (xml.next()) {
         if (xml.isStartElement()) {
             if (xml.name() == u"numFmt")
-                customDate[xml.attr(QLatin1String("numFmtId")).toInt()] = XlsxPackage::isDateFormatCode(xml.attr(QLatin1String("formatCode")));
+                customDate[xml.attr(u"numFmtId").toInt()] = XlsxPackage::isDateFormatCode(xml.attr(u"formatCode"));
             else if (xml.name() == u"cellXfs")
                 inCellXfs = true;
             else if (inCellXfs && xml.name() == u"xf") {
                 if (dateStyles.size() > 100'000)
                     malformed("too many cell styles");
-                const int id = xml.attr(QLatin1String("numFmtId")).toInt();
+                const int id = xml.attr(u"numFmtId").toInt();
                 const auto custom = customDate.find(id);
                 dateStyles.push_back(custom != customDate.end() ? custom->second : isBuiltInDateFormat(id));
             }
@@ -288,7 +298,7 @@ bool parseReference(QStringView ref, int &column, qint64 &row)
 XlsxCell numberCell(const QString &text)
 {
     XlsxCell cell;
-    const QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     bool ok = false;
     const qint64 n = t.toLongLong(&ok);
     if (ok) {
@@ -314,8 +324,9 @@ struct SheetContext {
 
 XlsxCell readCell(Xml &xml, const SheetContext &ctx)
 {
-    const QString type = xml.attr(QLatin1String("t"));
-    const QString styleText = xml.attr(QLatin1String("s"));
+    const QString type = xml.attr(u"t");
+    bool styleOk = false;
+    const int style = xml.view(u"s").toInt(&styleOk);
     QString value;
     QString formula;
     QString inlineText;
@@ -375,8 +386,6 @@ XlsxCell readCell(Xml &xml, const SheetContext &ctx)
         cell.text = d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : value;
     } else if (type.isEmpty() || type == u"n") {
         cell = numberCell(value);
-        bool styleOk = false;
-        const int style = styleText.toInt(&styleOk);
         if (styleOk && style >= 0 && style < int(ctx.dateStyles.size()) && ctx.dateStyles[std::size_t(style)]) {
             const double serial = cell.kind == XlsxCell::Kind::integer ? double(cell.integer) : cell.number;
             cell = XlsxCell();
@@ -394,7 +403,7 @@ XlsxSheetData readSheet(Package &package, const QString &part, const QString &na
     XlsxSheetData sheet;
     sheet.name = name;
     const qint64 lastAllowedRow = qint64(ctx.config.maxRows) + 1; // the header row and maxRows data rows
-    std::map<qint64, std::map<int, XlsxCell>> cells;
+    std::map<qint64, std::vector<std::pair<int, XlsxCell>>> cells;
     int widest = 0;
     qint64 lastRow = 0;
     qint64 currentRow = 0;
@@ -406,7 +415,7 @@ XlsxSheetData readSheet(Package &package, const QString &part, const QString &na
             if (xml.name() == u"sheetData") {
                 inSheetData = true;
             } else if (inSheetData && xml.name() == u"row") {
-                const QString r = xml.attr(QLatin1String("r"));
+                const QStringView r = xml.view(u"r");
                 if (r.isEmpty()) {
                     ++currentRow;
                 } else {
@@ -421,7 +430,7 @@ XlsxSheetData readSheet(Package &package, const QString &part, const QString &na
                 if (currentRow == 0)
                     malformed("a cell outside a row");
                 int column = nextColumn;
-                const QString ref = xml.attr(QLatin1String("r"));
+                const QStringView ref = xml.view(u"r");
                 if (!ref.isEmpty()) {
                     qint64 refRow = 0;
                     if (!parseReference(ref, column, refRow) || refRow != currentRow)
@@ -437,7 +446,7 @@ XlsxSheetData readSheet(Package &package, const QString &part, const QString &na
                     throw ExcelReadError(ExcelReadError::Kind::tooManyRows, "too many rows");
                 if (--ctx.cellBudget < 0)
                     malformed("the workbook has too many cells");
-                cells[currentRow][column] = std::move(cell);
+                cells[currentRow].emplace_back(column, std::move(cell));
                 widest = std::max(widest, column + 1);
                 lastRow = std::max(lastRow, currentRow);
             }
@@ -485,7 +494,7 @@ std::vector<XlsxSheetData> XlsxPackage::decode(const QByteArray &bytes, const Ex
             if (!xml.isStartElement())
                 continue;
             if (xml.name() == u"workbookPr") {
-                const QString v = xml.attr(QLatin1String("date1904"));
+                const QString v = xml.attr(u"date1904");
                 date1904 = v == u"1" || v == u"true";
             } else if (xml.name() == u"sheet") {
                 const auto rel = rels.find(xml.attrLocal(u"id"));
@@ -493,7 +502,7 @@ std::vector<XlsxSheetData> XlsxPackage::decode(const QByteArray &bytes, const Ex
                     malformed("a sheet has no part");
                 if (int(sheetRefs.size()) >= config.maxSheets)
                     malformed("too many sheets");
-                sheetRefs.push_back({xml.attr(QLatin1String("name")), rel->second.target});
+                sheetRefs.push_back({xml.attr(u"name"), rel->second.target});
             }
         }
     }

@@ -74,6 +74,10 @@ TEST(ExcelDateTextTest, ReadsJalaliAndGregorianDayTexts)
         {"2023/02/29", std::nullopt},
         {"1402/03", std::nullopt},
         {"1402.0", std::nullopt},
+        {" 1402 / 3 / 7 ", JalaliDate(1402, 3, 7)},
+        {"1402/03/07x", std::nullopt},
+        {"1402//07", std::nullopt},
+        {"99999999/1/1", std::nullopt},
         {"", std::nullopt},
     };
     for (const Case &c : cases)

@@ -67,12 +67,14 @@ TEST(ExcelCastTest, ConversionTableByCellKindAndColumnType)
     EXPECT_EQ(R::castCellFromString(b, "excel has value"), std::optional<ExcelValue>(true));
     EXPECT_EQ(R::castCellFromString(b, "yes"), std::optional<ExcelValue>(false));
     EXPECT_EQ(R::castCellFromString(t, "-"), std::nullopt);
-    EXPECT_EQ(R::castCellFromDouble(i, -7.9), std::optional<ExcelValue>(qint64(-7)));
+    EXPECT_EQ(R::castCellFromDouble(i, -7.0), std::optional<ExcelValue>(qint64(-7)));
+    EXPECT_EQ(R::castCellFromDouble(i, 2.5), std::nullopt); // no silent cut of a fraction
     EXPECT_EQ(R::castCellFromDouble(t, 1402), std::optional<ExcelValue>(QString("1402.0")));
     EXPECT_EQ(R::castCellFromDouble(b, 1.0), std::optional<ExcelValue>(true));
     EXPECT_EQ(R::castCellFromInteger(d, 3), std::optional<ExcelValue>(3.0));
     EXPECT_EQ(R::castCellFromInteger(t, 1402), std::optional<ExcelValue>(QString("1402")));
-    EXPECT_EQ(R::castCellFromBoolean(i, true), std::optional<ExcelValue>(qint64(1)));
+    EXPECT_EQ(R::castCellFromBoolean(i, true), std::nullopt); // a flag is no number
+    EXPECT_EQ(R::castCellFromBoolean(d, true), std::nullopt);
     EXPECT_EQ(R::castCellFromBoolean(t, false), std::optional<ExcelValue>(QString("false")));
 }
 
@@ -204,6 +206,7 @@ TEST_F(ExcelReaderTest, HostileWorkbooksAreRefusedWithTheReadError)
         {"shared string out of range", zipParts(workbookParts({header + R"(<row r="2"><c r="A2" t="s"><v>9</v></c></row>)"}))},
         {"text in the amount", zipParts(workbookParts({header + chequeRow(2).replace("<v>1500000</v>", "<v>x</v>")}))},
         {"word in the amount", zipParts(workbookParts({header + "<row r=\"2\">" + inlineCell("A2", "abc") + inlineCell("B2", "1402/01/01") + inlineCell("C2", "1402/01/01") + "</row>"}))},
+        {"flag in the amount", zipParts(workbookParts({header + R"(<row r="2"><c r="A2" t="b"><v>1</v></c>)" + inlineCell("B2", "1402/01/01") + inlineCell("C2", "1402/01/01") + "</row>"}))},
         {"formula in the amount", zipParts(workbookParts({header + R"(<row r="2"><c r="A2"><f>B2*2</f><v>4</v></c>)" + inlineCell("B2", "1402/01/01") + inlineCell("C2", "1402/01/01") + "</row>"}))},
         {"unknown title", zipParts(workbookParts({header + "<row r=\"1\">" + inlineCell("D1", "Notes") + "</row>"}))},
         {"value without a title", zipParts(workbookParts({header + chequeRow(2) + R"(<row r="3"><c r="E3"><v>1</v></c></row>)"}))},
