@@ -321,12 +321,12 @@ std::optional<std::vector<ExcelRow>> ExcelGroupExporter::chequeRows(const QStrin
         for (const CheckDetailsModel &cheque : group.cheques) {
             // An advanced group counts each cheque from its own offset date, any other from the
             // group's.
-            std::optional<qint64> offset = group.isAdvanced ? std::optional<qint64>(cheque.offsetDate) : group.offsetDate;
-            if (offset && *offset == 0)
-                offset.reset();
+            const qint64 offset = group.isAdvanced ? cheque.offsetDate : group.offsetDate.value_or(0);
+            std::optional<QString> offsetText;
+            if (offset != 0) // none stored: the cell says "-"
+                offsetText = ExcelDateText::format(offset, language);
             rows.push_back({{ExcelCell::number(cheque.price), ExcelCell::text(ExcelDateText::format(cheque.date, language)),
-                             ExcelCell::text(offset ? std::optional<QString>(ExcelDateText::format(*offset, language))
-                                                    : std::nullopt)}});
+                             ExcelCell::text(offsetText)}});
         }
     }
     return rows;
