@@ -1,6 +1,7 @@
 #include "excel/excel_group_exchange.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <stdexcept>
 
 #include "cheque_group/cheque_group_repository.h"
@@ -41,6 +42,24 @@ const V *valueOf(const ExcelValueMap &values, const QString &key)
     const auto it = values.find(key);
     return it == values.end() ? nullptr : std::get_if<V>(&it->second);
 }
+
+// Day values of the texts of one import: a workbook repeats its dates (every cheque of a sheet
+// often shares its offset), and each local-time conversion costs far more than a lookup.
+class DayCache {
+public:
+    qint64 operator()(const QString &text)
+    {
+        const auto it = _days.constFind(text);
+        if (it != _days.constEnd())
+            return *it;
+        const qint64 day = ExcelDateText::dayMsecs(text);
+        _days.insert(text, day);
+        return day;
+    }
+
+private:
+    QHash<QString, qint64> _days;
+};
 
 // Thrown inside the import transaction so that it rolls back; carries the repository's text.
 struct StoreFailure : std::runtime_error {
@@ -217,6 +236,7 @@ std::pair<bool, QString> FactorExcelModel::validate(const FactorExcelModel &reco
 Result<std::vector<QString>> ExcelGroupImporter::storeChequeSheets(
     const std::vector<ExcelSheet<ChequeExcelModel>> &sheets, double interestPercent)
 {
+    DayCache days;
     auto result = inOneTransaction([&] {
         std::vector<QString> uuids;
         for (const auto &sheet : sheets) {
@@ -238,8 +258,8 @@ Result<std::vector<QString>> ExcelGroupImporter::storeChequeSheets(
                 c.uuid = UuidUtils::generate();
                 c.checkGroupId = added.value();
                 c.price = row.price;
-                c.date = ExcelDateText::dayMsecs(row.date);
-                c.offsetDate = ExcelDateText::dayMsecs(row.offset);
+                c.date = days(row.date);
+                c.offsetDate = days(row.offset);
                 cheques.push_back(std::move(c));
             }
             if (!cheques.empty()) {
@@ -263,6 +283,7 @@ Result<std::vector<QString>> ExcelGroupImporter::storeChequeSheets(
 
 Result<std::vector<QString>> ExcelGroupImporter::storeFactorSheets(const std::vector<ExcelSheet<FactorExcelModel>> &sheets)
 {
+    DayCache days;
     auto result = inOneTransaction([&] {
         std::vector<QString> uuids;
         for (const auto &sheet : sheets) {
@@ -283,7 +304,7 @@ Result<std::vector<QString>> ExcelGroupImporter::storeFactorSheets(const std::ve
                 f.uuid = UuidUtils::generate();
                 f.invoiceGroupId = added.value();
                 f.price = row.price;
-                f.date = ExcelDateText::dayMsecs(row.date);
+                f.date = days(row.date);
                 f.settlementDuration = row.settlementDuration;
                 f.settlementType = row.settlementType;
                 f.isActive = true;

@@ -181,8 +181,8 @@ TEST_F(ExcelReaderTest, FileSizeLimitIsCheckedBeforeReading)
 TEST_F(ExcelReaderTest, HostileWorkbooksAreRefusedWithTheReadError)
 {
     const QByteArray header = chequeHeader();
-    // A zip bomb: 40 MB of spaces inside the sheet compress to a few kilobytes.
-    WorkbookParts bomb = workbookParts({header + QByteArray(40 * 1024 * 1024, ' ')});
+    // A zip bomb: 33 MB of spaces inside the sheet compress to a few kilobytes.
+    WorkbookParts bomb = workbookParts({header + QByteArray(33 * 1024 * 1024, ' ')});
     QByteArray hugeShared = R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
     for (int i = 0; i < 200'001; ++i)
         hugeShared += "<si><t/></si>";
