@@ -7,6 +7,7 @@
 #include "_core/scaffold/current_index.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "generated/l10n.h"
+#include "import_export/import_export_screen.h"
 #include "loan/loan_screen.h"
 
 namespace korvel {
@@ -62,7 +63,7 @@ void HomeScreen::showPage(int index)
         case 1: body = emptyPage(QStringLiteral("receipt"), s.factorHead()); o.limitBodyWidth = false; break;
         case 2: body = emptyPage(QStringLiteral("convertshape"), s.adjustmentOfSettlement()); break;
         case 3: body = new LoanScreen(); break;
-        case 4: body = emptyPage(QStringLiteral("SquareTopUp"), s.importExportData()); break;
+        case 4: body = new ImportExportScreen(); break;
         default: body = emptyPage(QStringLiteral("Settings"), s.settings()); break;
         }
     }

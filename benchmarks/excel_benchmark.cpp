@@ -1,0 +1,253 @@
+// The Excel exchange against its floors: importing a 3000-row cheque workbook (read, validate,
+// store through the repositories in one transaction) against inserting the same rows with plain
+// prepared SQLite statements in one transaction; and reading the 3000-row sheet against only
+// inflating the workbook's parts with libzip. Prints the two ratios at the end.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cheque_group/cheque_group_repository.h"
+#include "database/app_database.h"
+#include "excel/excel_group_exchange.h"
+#include "excel/excel_reader.h"
+#include "excel/excel_writer.h"
+#include "generated/l10n.h"
+#include "utils/korvel_utils.h"
+
+using namespace korvel;
+
+namespace {
+
+constexpr int kRows = 3000;
+
+struct Bench {
+    QTemporaryDir dir;
+    QString folder;
+    std::shared_ptr<AppDatabase> db;
+    sqlite3 *raw = nullptr;
+    QByteArray workbook;
+    std::vector<ChequeExcelModel> rows; // what the workbook holds, for the plain inserts
+
+    Bench()
+    {
+        folder = dir.filePath(QStringLiteral("workspaces/bench"));
+        db = AppDatabase::forWorkspaceFolder(folder);
+        AppDatabase::publish(db, folder);
+        db->select(QStringLiteral("SELECT 1")); // open and create the schema
+        const std::string path = (folder + QLatin1Char('/') + AppDatabase::databaseFileName).toStdString();
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+
+        std::vector<ExcelRow> cells;
+        for (int i = 0; i < kRows; ++i) {
+            const JalaliDate date(1403, 1 + i % 12, 1 + i % 29);
+            const QString text = QStringLiteral("%1/%2/%3").arg(date.year()).arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.day());
+            rows.push_back({1'000'000.0 + i * 1000, text, QStringLiteral("1403/01/01")});
+            cells.push_back({{ExcelCell::number(rows.back().price), ExcelCell::text(text),
+                              ExcelCell::text(QStringLiteral("1403/01/01"))}});
+        }
+        const Result<QString> file = ExcelWriter(QStringLiteral("bench"), dir.path())
+                                         .exportRows(ChequeExcelModel::excelColumns(), cells, QStringLiteral("Sheet1"));
+        QFile f(file.value());
+        f.open(QIODevice::ReadOnly);
+        workbook = f.readAll();
+    }
+};
+
+Bench &bench()
+{
+    static Bench b;
+    return b;
+}
+
+std::size_t importWorkbook()
+{
+    const auto sheets = ExcelReader<ChequeExcelModel>().readBytes(bench().workbook, ChequeExcelModel::excelColumns(),
+                                                                  ChequeExcelModel::validate, ChequeExcelModel::fromJson);
+    const auto stored = ExcelGroupImporter::storeChequeSheets(sheets.value(), 2.0);
+    if (stored.isFailure())
+        std::abort();
+    return stored.value().size();
+}
+
+std::size_t readWorkbook()
+{
+    const auto sheets = ExcelReader<ChequeExcelModel>().readBytes(bench().workbook, ChequeExcelModel::excelColumns(),
+                                                                  ChequeExcelModel::validate, ChequeExcelModel::fromJson);
+    return sheets.value().front().rows.size();
+}
+
+std::size_t inflateOnly()
+{
+    return std::size_t(XlsxPackage::inflateAll(bench().workbook, ExcelConfig()));
+}
+
+// The same rows, values already known, with two statements prepared once: the floor of storing.
+std::size_t plainInsert()
+{
+    static int run = 0;
+    ++run;
+    sqlite3 *raw = bench().raw;
+    static sqlite3_stmt *group = nullptr, *cheque = nullptr;
+    if (!group) {
+        sqlite3_prepare_v2(raw,
+                           "INSERT INTO \"CheckGroups\" (\"changed_at\", \"is_deleted\", \"sync_ver\", \"uuid\", \"name\", "
+                           "\"payee\", \"color_id\", \"offset_date\", \"is_advanced\", \"interest_percent\", "
+                           "\"imported_from\", \"order\", \"created_at\", \"created_by\", \"description\") "
+                           "VALUES (?, 0, 0, ?, 'Sheet1', '', 'none', 0, 1, 2.0, 'excel', ?, ?, '', '')",
+                           -1, &group, nullptr);
+        sqlite3_prepare_v2(raw,
+                           "INSERT INTO \"CheckDetails\" (\"changed_at\", \"is_deleted\", \"sync_ver\", \"uuid\", "
+                           "\"check_group_id\", \"price\", \"date\", \"offset_date\", \"is_active\", \"created_at\", "
+                           "\"description\") VALUES (?, 0, 0, ?, ?, ?, ?, ?, 0, 0, '')",
+                           -1, &cheque, nullptr);
+    }
+    const qint64 now = 1'700'000'000'000;
+    const QByteArray gid = QStringLiteral("plain-%1").arg(run).toUtf8();
+    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_bind_int64(group, 1, now);
+    sqlite3_bind_text(group, 2, gid.constData(), int(gid.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_double(group, 3, double(run));
+    sqlite3_bind_int64(group, 4, now);
+    if (sqlite3_step(group) != SQLITE_DONE) {
+        std::fprintf(stderr, "plain group insert failed: %s\n", sqlite3_errmsg(raw));
+        std::abort();
+    }
+    sqlite3_reset(group);
+    const qint64 day = JalaliDate(1403, 1, 1).startOfDayMsecs();
+    for (int i = 0; i < kRows; ++i) {
+        const QByteArray cid = gid + ":" + QByteArray::number(i);
+        sqlite3_bind_int64(cheque, 1, now);
+        sqlite3_bind_text(cheque, 2, cid.constData(), int(cid.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(cheque, 3, gid.constData(), int(gid.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(cheque, 4, bench().rows[std::size_t(i)].price);
+        sqlite3_bind_int64(cheque, 5, day + i);
+        sqlite3_bind_int64(cheque, 6, day);
+        if (sqlite3_step(cheque) != SQLITE_DONE) {
+            std::fprintf(stderr, "plain insert failed: %s\n", sqlite3_errmsg(raw));
+            std::abort();
+        }
+        sqlite3_reset(cheque);
+    }
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    return kRows;
+}
+
+// The rows already made, through the repository alone: the data layer's share of the import
+// (change stamps, the operation log's entries) without reading the workbook.
+std::size_t repositoryInsert()
+{
+    static int run = 0;
+    ++run;
+    CheckGroupsEntityCompanion group = CheckGroupsEntityCompanion::insert();
+    group.uuid = QStringLiteral("repo-%1").arg(run);
+    group.name = QStringLiteral("Sheet1");
+    group.importedFrom = ImportFormType::excel;
+    group.isAdvanced = true;
+    std::vector<CheckDetailsEntityCompanion> cheques;
+    const qint64 day = JalaliDate(1403, 1, 1).startOfDayMsecs();
+    for (int i = 0; i < kRows; ++i) {
+        CheckDetailsEntityCompanion c = CheckDetailsEntityCompanion::insert();
+        c.uuid = QStringLiteral("repo-%1:%2").arg(run).arg(i);
+        c.checkGroupId = group.uuid.value();
+        c.price = bench().rows[std::size_t(i)].price;
+        c.date = day + i;
+        c.offsetDate = day;
+        cheques.push_back(std::move(c));
+    }
+    bench().db->transaction([&] {
+        if (ChequeGroupRepository::addChequeGroup(group).isFailure() || ChequeGroupRepository::addCheques(cheques).isFailure())
+            std::abort();
+    });
+    return cheques.size();
+}
+
+void BM_RepositoryInsert3000(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(repositoryInsert());
+}
+
+void BM_ImportCheques3000(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(importWorkbook());
+}
+void BM_PlainSqliteInsert3000(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainInsert());
+}
+void BM_ReadSheet3000(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readWorkbook());
+}
+// The parse into typed cells, without records, checks or storing.
+void BM_DecodeSheet3000(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(XlsxPackage::decode(bench().workbook, ExcelConfig()).size());
+}
+void BM_InflateParts(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(inflateOnly());
+}
+
+BENCHMARK(BM_ImportCheques3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepositoryInsert3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSqliteInsert3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSheet3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeSheet3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateParts)->Unit(benchmark::kMillisecond);
+
+template <typename Fn>
+double medianMs(Fn fn, int runs = 15)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(fn());
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    QCoreApplication app(argc, argv);
+    S::load(QStringLiteral("fa"));
+
+    benchmark::Initialize(&argc, argv);
+    if (readWorkbook() != std::size_t(kRows)) {
+        std::fprintf(stderr, "the workbook does not read back\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const double import = medianMs(importWorkbook), plain = medianMs(plainInsert), repo = medianMs(repositoryInsert);
+    const double read = medianMs(readWorkbook), inflate = medianMs(inflateOnly);
+    std::printf("\nimport 3000 cheques %.2f ms / plain SQLite inserts %.2f ms = %.2fx (limit 3x)\n", import, plain,
+                import / plain);
+    std::printf("of which the repositories alone %.2f ms = %.2fx the plain inserts\n", repo, repo / plain);
+    std::printf("read 3000-row sheet %.2f ms / inflate parts %.2f ms = %.2fx (limit 2x)\n", read, inflate, read / inflate);
+    AppDatabase::unpublish();
+    return 0;
+}

@@ -1,0 +1,203 @@
+#include "excel/excel_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+#include <stdexcept>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include "cache/file_cache_manager.h"
+#include "generated/l10n.h"
+#include "logger/zv_logger.h"
+
+namespace korvel {
+
+namespace {
+
+const QString kCategory = QStringLiteral("Excel");
+
+QString cellText(const ExcelCell &cell)
+{
+    if (const auto *t = std::get_if<QString>(&cell.value))
+        return t->isEmpty() ? QStringLiteral("-") : *t;
+    if (const auto *d = std::get_if<double>(&cell.value))
+        return QString::number(*d, 'f', 0);
+    if (const auto *n = std::get_if<qint64>(&cell.value))
+        return QString::number(*n);
+    return QStringLiteral("-");
+}
+
+void check(lxw_error error, const char *what)
+{
+    if (error != LXW_NO_ERROR)
+        throw std::runtime_error(std::string(what) + ": " + lxw_strerror(error));
+}
+
+} // namespace
+
+ExcelWriter::ExcelWriter(const QString &fileName, const FileCacheManager &cache, ExcelConfig config)
+    : ExcelWriter(fileName, cache.folder(), config)
+{
+}
+
+ExcelWriter::ExcelWriter(const QString &fileName, QString folder, ExcelConfig config)
+    : _config(config), _baseName(QString(fileName).remove(QStringLiteral(".xlsx"))), _folder(std::move(folder))
+{
+}
+
+double ExcelWriter::fittedWidth(const ExcelColumn &column, const std::vector<ExcelRow> &rows, std::size_t first,
+                                std::size_t last, std::size_t index)
+{
+    // The library has no automatic width: count characters, with room for the bold header.
+    qsizetype widest = qsizetype(double(column.title.size()) * 1.15);
+    for (std::size_t r = first; r < last; ++r)
+        if (index < rows[r].cells.size())
+            widest = std::max(widest, cellText(rows[r].cells[index]).size());
+    return std::clamp(double(widest) * 1.1 + 4.0, 10.0, 80.0);
+}
+
+void ExcelWriter::writeWorkbook(const QString &path, const std::vector<ExcelColumn> &layout,
+                                const std::vector<ExcelRow> &rows, std::size_t first, std::size_t last,
+                                const QString &title) const
+{
+    const QByteArray pathUtf8 = path.toUtf8();
+    lxw_workbook *workbook = workbook_new(pathUtf8.constData());
+    if (!workbook)
+        throw std::runtime_error("cannot create the workbook");
+    struct Closer {
+        lxw_workbook *w;
+        bool closed = false;
+        ~Closer()
+        {
+            if (!closed)
+                workbook_close(w);
+        }
+    } closer{workbook};
+
+    // A sheet name cannot hold []:*?/\ and is at most 31 characters.
+    QString sheetName = title;
+    for (const QChar bad : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
+        sheetName.replace(bad, u' ');
+    sheetName = sheetName.left(31).trimmed();
+    const QByteArray sheetUtf8 = sheetName.toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName.isEmpty() ? nullptr : sheetUtf8.constData());
+    if (!sheet)
+        throw std::runtime_error("cannot add the sheet");
+    worksheet_right_to_left(sheet);
+
+    lxw_format *header = workbook_add_format(workbook);
+    format_set_font_size(header, 13);
+    format_set_bold(header);
+    format_set_align(header, LXW_ALIGN_CENTER);
+    format_set_align(header, LXW_ALIGN_VERTICAL_CENTER);
+    lxw_format *body = workbook_add_format(workbook);
+    format_set_font_size(body, 12);
+    format_set_align(body, LXW_ALIGN_CENTER);
+    format_set_align(body, LXW_ALIGN_VERTICAL_CENTER);
+
+    for (std::size_t c = 0; c < layout.size(); ++c) {
+        const QByteArray t = layout[c].title.toUtf8();
+        check(worksheet_write_string(sheet, 0, lxw_col_t(c), t.constData(), header), "header");
+        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), fittedWidth(layout[c], rows, first, last, c),
+                                   nullptr),
+              "column width");
+    }
+    lxw_row_t r = 1;
+    for (std::size_t i = first; i < last; ++i, ++r) {
+        const std::vector<ExcelCell> &cells = rows[i].cells;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const ExcelCell &cell = cells[c];
+            const auto col = lxw_col_t(c);
+            switch (cell.type) {
+            case ExcelCellType::doubleType:
+            case ExcelCellType::intType:
+                if (const auto *d = std::get_if<double>(&cell.value)) {
+                    check(worksheet_write_number(sheet, r, col, *d, body), "number");
+                    break;
+                }
+                if (const auto *n = std::get_if<qint64>(&cell.value)) {
+                    check(worksheet_write_number(sheet, r, col, double(*n), body), "number");
+                    break;
+                }
+                [[fallthrough]];
+            case ExcelCellType::textType: {
+                const QByteArray t = cellText(cell).toUtf8();
+                check(worksheet_write_string(sheet, r, col, t.constData(), body), "text");
+                break;
+            }
+            }
+        }
+    }
+    closer.closed = true;
+    check(workbook_close(workbook), "save");
+}
+
+void ExcelWriter::zipFiles(const QString &zipPath, const QStringList &files) const
+{
+    QFile::remove(zipPath);
+    int error = 0;
+    zip_t *archive = zip_open(zipPath.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        throw std::runtime_error("cannot create the zip");
+    for (const QString &file : files) {
+        zip_source_t *source = zip_source_file(archive, file.toUtf8().constData(), 0, -1);
+        if (!source || zip_file_add(archive, QFileInfo(file).fileName().toUtf8().constData(), source,
+                                    ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            if (source)
+                zip_source_free(source);
+            zip_discard(archive);
+            throw std::runtime_error("cannot add a workbook to the zip");
+        }
+    }
+    if (zip_close(archive) != 0) {
+        const std::string why = zip_strerror(archive);
+        zip_discard(archive);
+        throw std::runtime_error("cannot write the zip: " + why);
+    }
+    // The entries are read when the zip closes, so the workbooks go only now.
+    for (const QString &file : files)
+        QFile::remove(file);
+}
+
+Result<QString> ExcelWriter::exportRows(const std::vector<ExcelColumn> &layout, const std::vector<ExcelRow> &rows,
+                                        const QString &title) const
+{
+    try {
+        if (rows.empty()) {
+            ZvLogger::warning(QStringLiteral("export produced no file"), kCategory, std::nullopt,
+                              {{QStringLiteral("name"), _baseName}});
+            return FailureModel(S::current().somethingWentWrong());
+        }
+        if (!QDir().mkpath(_folder))
+            throw std::runtime_error("cannot create the export folder");
+        const std::size_t chunk = std::size_t(std::max(1, _config.maxRows));
+        const std::size_t chunks = (rows.size() + chunk - 1) / chunk;
+        const QDir dir(_folder);
+        QStringList files;
+        for (std::size_t i = 0; i < chunks; ++i) {
+            const QString name = chunks == 1 ? _baseName + QStringLiteral(".xlsx")
+                                             : _baseName + QString::number(i + 1) + QStringLiteral(".xlsx");
+            const QString path = dir.filePath(name);
+            writeWorkbook(path, layout, rows, i * chunk, std::min(rows.size(), (i + 1) * chunk), title);
+            files << path;
+        }
+        if (files.size() == 1) {
+            ZvLogger::event(QStringLiteral("export done"), kCategory,
+                            {{QStringLiteral("file"), files.front()}, {QStringLiteral("rows"), QString::number(rows.size())}});
+            return files.front();
+        }
+        const QString zipPath = dir.filePath(_baseName + QStringLiteral(".zip"));
+        zipFiles(zipPath, files);
+        ZvLogger::event(QStringLiteral("export zipped"), kCategory,
+                        {{QStringLiteral("file"), zipPath}, {QStringLiteral("parts"), QString::number(files.size())}});
+        return zipPath;
+    } catch (const std::exception &e) {
+        ZvLogger::error(QStringLiteral("export failed"), kCategory, QString::fromUtf8(e.what()), std::nullopt,
+                        {{QStringLiteral("name"), _baseName}});
+        return FailureModel(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,42 @@
+#pragma once
+// Writes rows of typed cells under a styled header row into right-to-left workbooks of at most
+// ExcelConfig::maxRows data rows each; when the rows need several workbooks they are numbered
+// and zipped into one archive. Files go into the given folder (the temporary file cache's).
+#include <QString>
+#include <vector>
+
+#include "excel/excel_config.h"
+#include "shared/failure_model.h"
+
+namespace korvel {
+
+class FileCacheManager;
+
+class ExcelWriter {
+public:
+    ExcelWriter(const QString &fileName, const FileCacheManager &cache, ExcelConfig config = {});
+    ExcelWriter(const QString &fileName, QString folder, ExcelConfig config = {});
+
+    const QString &baseName() const { return _baseName; }
+    const QString &folder() const { return _folder; }
+
+    // The path of the one workbook, or of the zip of several. No rows: the catalogue's
+    // "Something went wrong" and nothing written.
+    Result<QString> exportRows(const std::vector<ExcelColumn> &layout, const std::vector<ExcelRow> &rows,
+                               const QString &title) const;
+
+    // The width (in characters) a column needs to show its header and every value of it.
+    static double fittedWidth(const ExcelColumn &column, const std::vector<ExcelRow> &rows, std::size_t first,
+                              std::size_t last, std::size_t index);
+
+private:
+    void writeWorkbook(const QString &path, const std::vector<ExcelColumn> &layout, const std::vector<ExcelRow> &rows,
+                       std::size_t first, std::size_t last, const QString &title) const;
+    void zipFiles(const QString &zipPath, const QStringList &files) const;
+
+    ExcelConfig _config;
+    QString _baseName;
+    QString _folder;
+};
+
+} // namespace korvel

@@ -1,0 +1,584 @@
+#include "excel/xlsx_package.h"
+
+#include <QDate>
+#include <QDir>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <zip.h>
+
+namespace korvel {
+
+namespace {
+
+[[noreturn]] void malformed(const std::string &what)
+{
+    throw ExcelReadError(ExcelReadError::Kind::malformed, what);
+}
+
+struct ZipCloser {
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t *f) const { zip_fclose(f); }
+};
+
+// The package, opened over the bytes in memory, inflating each part under the size caps.
+class Package {
+public:
+    Package(const QByteArray &bytes, const ExcelConfig &config) : _config(config)
+    {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+        if (!source) {
+            zip_error_fini(&error);
+            malformed("the workbook cannot be opened");
+        }
+        zip_t *archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!archive) {
+            zip_source_free(source);
+            const std::string why = zip_error_strerror(&error);
+            zip_error_fini(&error);
+            malformed("not a workbook: " + why);
+        }
+        zip_error_fini(&error);
+        _zip.reset(archive);
+        if (zip_get_num_entries(archive, 0) > config.maxParts)
+            malformed("too many parts in the workbook");
+    }
+
+    bool has(const QString &name) const { return locate(name) >= 0; }
+
+    QByteArray read(const QString &name)
+    {
+        const zip_int64_t index = locate(name);
+        if (index < 0)
+            malformed("missing part " + name.toStdString());
+        return readIndex(zip_uint64_t(index));
+    }
+
+    qint64 inflateEverything()
+    {
+        qint64 total = 0;
+        const zip_int64_t n = zip_get_num_entries(_zip.get(), 0);
+        for (zip_int64_t i = 0; i < n; ++i)
+            total += readIndex(zip_uint64_t(i)).size();
+        return total;
+    }
+
+private:
+    zip_int64_t locate(const QString &name) const
+    {
+        const QByteArray utf8 = name.toUtf8();
+        zip_int64_t index = zip_name_locate(_zip.get(), utf8.constData(), 0);
+        if (index < 0)
+            index = zip_name_locate(_zip.get(), utf8.constData(), ZIP_FL_NOCASE);
+        return index;
+    }
+
+    QByteArray readIndex(zip_uint64_t index)
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(_zip.get(), index, 0, &st) != 0)
+            malformed("unreadable part");
+        // The stated size is only a first check: the reading below counts what really comes out.
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(_config.maxPartBytes))
+            malformed("a part of the workbook is too large");
+        std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(_zip.get(), index, 0));
+        if (!file)
+            malformed("unreadable part");
+        QByteArray out;
+        char buffer[64 * 1024];
+        for (;;) {
+            const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
+            if (got < 0)
+                malformed("a part of the workbook is damaged");
+            if (got == 0)
+                break;
+            if (out.size() + got > _config.maxPartBytes || _inflated + got > _config.maxTotalBytes)
+                malformed("the workbook inflates beyond the allowed size");
+            out.append(buffer, qsizetype(got));
+            _inflated += got;
+        }
+        return out;
+    }
+
+    const ExcelConfig &_config;
+    std::unique_ptr<zip_t, ZipCloser> _zip;
+    qint64 _inflated = 0;
+};
+
+// A reader that refuses document type declarations: no part of a workbook has one, and entity
+// declarations are the classic way to blow a small part up.
+class Xml : public QXmlStreamReader {
+public:
+    // Namespaces are not resolved (that costs a third of the parse); names are compared by
+    // their local part, so a prefixed part ("x:row") reads like an unprefixed one.
+    explicit Xml(const QByteArray &data) : QXmlStreamReader(data) { setNamespaceProcessing(false); }
+    static QStringView local(QStringView n)
+    {
+        const qsizetype colon = n.indexOf(u':');
+        return colon < 0 ? n : n.mid(colon + 1);
+    }
+    QStringView name() const { return local(QXmlStreamReader::name()); }
+    // The attribute's value without a copy.
+    QStringView view(QStringView localName) const
+    {
+        for (const QXmlStreamAttribute &a : attributes())
+            if (local(a.name()) == localName)
+                return a.value();
+        return {};
+    }
+    bool next()
+    {
+        if (atEnd())
+            return false;
+        const TokenType t = readNext();
+        if (t == DTD)
+            malformed("document type declarations are not allowed");
+        if (t == Invalid)
+            malformed("invalid XML: " + errorString().toStdString());
+        return t != EndDocument;
+    }
+    QString attr(QStringView name) const { return view(name).toString(); }
+    // The r:id style attribute, whatever its prefix.
+    QString attrLocal(QStringView localName) const { return view(localName).toString(); }
+};
+
+QString partFolder(const QString &part)
+{
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+QString resolveTarget(const QString &baseFolder, QString target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(target.mid(1));
+    const QString joined = baseFolder.isEmpty() ? target : baseFolder + QLatin1Char('/') + target;
+    const QString clean = QDir::cleanPath(joined);
+    if (clean.startsWith(QLatin1String("..")))
+        malformed("a relationship points outside the package");
+    return clean;
+}
+
+struct Relationship {
+    QString type;
+    QString target;
+};
+
+std::map<QString, Relationship> readRelationships(Package &package, const QString &relsPart, const QString &baseFolder)
+{
+    std::map<QString, Relationship> rels;
+    if (!package.has(relsPart))
+        return rels;
+    Xml xml(package.read(relsPart));
+    while (xml.next()) {
+        if (xml.isStartElement() && xml.name() == u"Relationship") {
+            if (xml.attr(u"TargetMode") == u"External")
+                continue;
+            rels[xml.attr(u"Id")] = {xml.attr(u"Type"), resolveTarget(baseFolder, xml.attr(u"Target"))};
+        }
+    }
+    return rels;
+}
+
+void checkLength(const QString &text, const ExcelConfig &config)
+{
+    if (text.size() > config.maxStringLength)
+        malformed("a text of the workbook is too long");
+}
+
+// The text of an <si> or <is> element: its <t> and the <t> of its runs, without phonetic runs.
+QString readRichText(Xml &xml, QStringView element, const ExcelConfig &config)
+{
+    QString text;
+    int phonetic = 0;
+    while (xml.next()) {
+        if (xml.isStartElement()) {
+            if (xml.name() == u"rPh")
+                ++phonetic;
+            else if (xml.name() == u"t" && phonetic == 0) {
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (xml.hasError())
+                    malformed("invalid XML: " + xml.errorString().toStdString());
+                checkLength(text, config);
+            }
+        } else if (xml.isEndElement()) {
+            if (xml.name() == u"rPh")
+                --phonetic;
+            else if (xml.name() == element)
+                break;
+        }
+    }
+    return text;
+}
+
+std::vector<QString> readSharedStrings(Package &package, const QString &part, const ExcelConfig &config)
+{
+    std::vector<QString> strings;
+    if (part.isEmpty() || !package.has(part))
+        return strings;
+    Xml xml(package.read(part));
+    while (xml.next()) {
+        if (xml.isStartElement() && xml.name() == u"si") {
+            if (int(strings.size()) >= config.maxSharedStrings)
+                malformed("the shared-string table is too large");
+            strings.push_back(readRichText(xml, u"si", config));
+        }
+    }
+    return strings;
+}
+
+bool isBuiltInDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// For each cell style index: whether it shows a date.
+std::vector<bool> readDateStyles(Package &package, const QString &part)
+{
+    std::vector<bool> dateStyles;
+    if (part.isEmpty() || !package.has(part))
+        return dateStyles;
+    Xml xml(package.read(part));
+    std::map<int, bool> customDate;
+    bool inCellXfs = false;
+    while (xml.next()) {
+        if (xml.isStartElement()) {
+            if (xml.name() == u"numFmt")
+                customDate[xml.attr(u"numFmtId").toInt()] = XlsxPackage::isDateFormatCode(xml.attr(u"formatCode"));
+            else if (xml.name() == u"cellXfs")
+                inCellXfs = true;
+            else if (inCellXfs && xml.name() == u"xf") {
+                if (dateStyles.size() > 100'000)
+                    malformed("too many cell styles");
+                const int id = xml.attr(u"numFmtId").toInt();
+                const auto custom = customDate.find(id);
+                dateStyles.push_back(custom != customDate.end() ? custom->second : isBuiltInDateFormat(id));
+            }
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    return dateStyles;
+}
+
+// "B12" -> column 1 (0-based) and row 12 (1-based); false for anything else.
+bool parseReference(QStringView ref, int &column, qint64 &row)
+{
+    int i = 0;
+    qint64 c = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        if (c > 20'000)
+            return false;
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    qint64 r = 0;
+    for (; i < ref.size(); ++i) {
+        if (!ref[i].isDigit() || ref[i].unicode() >= 128)
+            return false;
+        r = r * 10 + (ref[i].unicode() - '0');
+        if (r > 100'000'000)
+            return false;
+    }
+    if (r < 1)
+        return false;
+    column = int(c - 1);
+    row = r;
+    return true;
+}
+
+XlsxCell numberCell(const QString &text)
+{
+    XlsxCell cell;
+    const QStringView t = QStringView(text).trimmed();
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (ok) {
+        cell.kind = XlsxCell::Kind::integer;
+        cell.integer = n;
+        return cell;
+    }
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        malformed("a number cell holds no number");
+    cell.kind = XlsxCell::Kind::floating;
+    cell.number = d;
+    return cell;
+}
+
+struct SheetContext {
+    const std::vector<QString> &sharedStrings;
+    const std::vector<bool> &dateStyles;
+    bool date1904 = false;
+    const ExcelConfig &config;
+    qint64 &cellBudget;
+};
+
+XlsxCell readCell(Xml &xml, const SheetContext &ctx)
+{
+    const QString type = xml.attr(u"t");
+    bool styleOk = false;
+    const int style = xml.view(u"s").toInt(&styleOk);
+    QString value;
+    QString formula;
+    QString inlineText;
+    bool hasValue = false, hasFormula = false, hasInline = false;
+    while (xml.next()) {
+        if (xml.isStartElement()) {
+            if (xml.name() == u"v") {
+                value = xml.readElementText();
+                hasValue = true;
+            } else if (xml.name() == u"f") {
+                formula = xml.readElementText();
+                hasFormula = true;
+            } else if (xml.name() == u"is") {
+                inlineText = readRichText(xml, u"is", ctx.config);
+                hasInline = true;
+            }
+            if (xml.hasError())
+                malformed("invalid XML: " + xml.errorString().toStdString());
+            checkLength(value, ctx.config);
+            checkLength(formula, ctx.config);
+        } else if (xml.isEndElement() && xml.name() == u"c") {
+            break;
+        }
+    }
+    XlsxCell cell;
+    if (hasFormula) {
+        // The formula's own text, not a value some other program computed for it.
+        cell.kind = XlsxCell::Kind::formula;
+        cell.text = formula;
+        return cell;
+    }
+    if (type == u"inlineStr") {
+        if (hasInline) {
+            cell.kind = XlsxCell::Kind::text;
+            cell.text = inlineText;
+        }
+        return cell;
+    }
+    if (!hasValue)
+        return cell;
+    if (type == u"s") {
+        bool ok = false;
+        const qint64 index = value.trimmed().toLongLong(&ok);
+        if (!ok || index < 0 || index >= qint64(ctx.sharedStrings.size()))
+            malformed("a cell points outside the shared-string table");
+        cell.kind = XlsxCell::Kind::text;
+        cell.text = ctx.sharedStrings[std::size_t(index)];
+    } else if (type == u"str" || type == u"e") {
+        cell.kind = XlsxCell::Kind::text;
+        cell.text = value;
+    } else if (type == u"b") {
+        cell.kind = XlsxCell::Kind::boolean;
+        cell.flag = value.trimmed() == u"1" || value.trimmed() == u"true";
+    } else if (type == u"d") {
+        cell.kind = XlsxCell::Kind::date;
+        const QDate d = QDate::fromString(value.left(10), Qt::ISODate);
+        cell.text = d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : value;
+    } else if (type.isEmpty() || type == u"n") {
+        cell = numberCell(value);
+        if (styleOk && style >= 0 && style < int(ctx.dateStyles.size()) && ctx.dateStyles[std::size_t(style)]) {
+            const double serial = cell.kind == XlsxCell::Kind::integer ? double(cell.integer) : cell.number;
+            cell = XlsxCell();
+            cell.kind = XlsxCell::Kind::date;
+            cell.text = XlsxPackage::serialDateText(serial, ctx.date1904);
+        }
+    } else {
+        malformed("unknown cell type");
+    }
+    return cell;
+}
+
+XlsxSheetData readSheet(Package &package, const QString &part, const QString &name, const SheetContext &ctx)
+{
+    XlsxSheetData sheet;
+    sheet.name = name;
+    const qint64 lastAllowedRow = qint64(ctx.config.maxRows) + 1; // the header row and maxRows data rows
+    std::map<qint64, std::vector<std::pair<int, XlsxCell>>> cells;
+    int widest = 0;
+    qint64 lastRow = 0;
+    qint64 currentRow = 0;
+    int nextColumn = 0;
+    bool inSheetData = false;
+    Xml xml(package.read(part));
+    while (xml.next()) {
+        if (xml.isStartElement()) {
+            if (xml.name() == u"sheetData") {
+                inSheetData = true;
+            } else if (inSheetData && xml.name() == u"row") {
+                const QStringView r = xml.view(u"r");
+                if (r.isEmpty()) {
+                    ++currentRow;
+                } else {
+                    bool ok = false;
+                    const qint64 n = r.toLongLong(&ok);
+                    if (!ok || n < 1 || n > 1'048'576)
+                        malformed("a row number is invalid");
+                    currentRow = n;
+                }
+                nextColumn = 0;
+            } else if (inSheetData && xml.name() == u"c") {
+                if (currentRow == 0)
+                    malformed("a cell outside a row");
+                int column = nextColumn;
+                const QStringView ref = xml.view(u"r");
+                if (!ref.isEmpty()) {
+                    qint64 refRow = 0;
+                    if (!parseReference(ref, column, refRow) || refRow != currentRow)
+                        malformed("a cell reference is invalid");
+                }
+                if (column >= ctx.config.maxColumns)
+                    malformed("a row is wider than allowed");
+                nextColumn = column + 1;
+                XlsxCell cell = readCell(xml, ctx);
+                if (cell.kind == XlsxCell::Kind::empty)
+                    continue;
+                if (currentRow > lastAllowedRow)
+                    throw ExcelReadError(ExcelReadError::Kind::tooManyRows, "too many rows");
+                if (--ctx.cellBudget < 0)
+                    malformed("the workbook has too many cells");
+                cells[currentRow].emplace_back(column, std::move(cell));
+                widest = std::max(widest, column + 1);
+                lastRow = std::max(lastRow, currentRow);
+            }
+        } else if (xml.isEndElement() && xml.name() == u"sheetData") {
+            inSheetData = false;
+        }
+    }
+    sheet.rows.assign(std::size_t(lastRow), std::vector<XlsxCell>(std::size_t(widest)));
+    for (auto &[row, rowCells] : cells)
+        for (auto &[column, cell] : rowCells)
+            sheet.rows[std::size_t(row - 1)][std::size_t(column)] = std::move(cell);
+    return sheet;
+}
+
+QString workbookPart(Package &package)
+{
+    for (const auto &[id, rel] : readRelationships(package, QStringLiteral("_rels/.rels"), QString()))
+        if (rel.type.endsWith(QLatin1String("/officeDocument")))
+            return rel.target;
+    return QStringLiteral("xl/workbook.xml");
+}
+
+} // namespace
+
+std::vector<XlsxSheetData> XlsxPackage::decode(const QByteArray &bytes, const ExcelConfig &config)
+{
+    if (bytes.size() > config.maxFileBytes)
+        malformed("the workbook is too large");
+    Package package(bytes, config);
+    const QString workbook = workbookPart(package);
+    const QString folder = partFolder(workbook);
+    const auto rels = readRelationships(package, folder + QStringLiteral("/_rels/") + workbook.mid(folder.size() + 1)
+                                                     + QStringLiteral(".rels"),
+                                        folder);
+
+    struct SheetRef {
+        QString name;
+        QString part;
+    };
+    std::vector<SheetRef> sheetRefs;
+    bool date1904 = false;
+    {
+        Xml xml(package.read(workbook));
+        while (xml.next()) {
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"workbookPr") {
+                const QString v = xml.attr(u"date1904");
+                date1904 = v == u"1" || v == u"true";
+            } else if (xml.name() == u"sheet") {
+                const auto rel = rels.find(xml.attrLocal(u"id"));
+                if (rel == rels.end())
+                    malformed("a sheet has no part");
+                if (int(sheetRefs.size()) >= config.maxSheets)
+                    malformed("too many sheets");
+                sheetRefs.push_back({xml.attr(u"name"), rel->second.target});
+            }
+        }
+    }
+    if (sheetRefs.empty())
+        malformed("the workbook has no sheets");
+
+    QString sharedPart, stylesPart;
+    for (const auto &[id, rel] : rels) {
+        if (rel.type.endsWith(QLatin1String("/sharedStrings")))
+            sharedPart = rel.target;
+        else if (rel.type.endsWith(QLatin1String("/styles")))
+            stylesPart = rel.target;
+    }
+    const std::vector<QString> shared = readSharedStrings(package, sharedPart, config);
+    const std::vector<bool> dateStyles = readDateStyles(package, stylesPart);
+    qint64 cellBudget = config.maxCells;
+    const SheetContext ctx{shared, dateStyles, date1904, config, cellBudget};
+
+    std::vector<XlsxSheetData> sheets;
+    for (const SheetRef &ref : sheetRefs)
+        sheets.push_back(readSheet(package, ref.part, ref.name, ctx));
+    return sheets;
+}
+
+qint64 XlsxPackage::inflateAll(const QByteArray &bytes, const ExcelConfig &config)
+{
+    Package package(bytes, config);
+    return package.inflateEverything();
+}
+
+QString XlsxPackage::serialDateText(double serial, bool date1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial > 2'958'465) // up to 9999-12-31
+        malformed("a date cell is out of range");
+    const qint64 day = qint64(std::floor(serial));
+    QDate date;
+    if (date1904)
+        date = QDate(1904, 1, 1).addDays(day);
+    else if (day < 60) // the 1900 system counts a 29 February 1900 that never was
+        date = QDate(1899, 12, 31).addDays(day);
+    else
+        date = QDate(1899, 12, 30).addDays(day);
+    return date.toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+bool XlsxPackage::isDateFormatCode(const QString &code)
+{
+    bool quoted = false;
+    int bracket = 0;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+            continue;
+        }
+        if (c == u'[') {
+            ++bracket;
+            continue;
+        }
+        if (c == u']') {
+            bracket = std::max(0, bracket - 1);
+            continue;
+        }
+        if (bracket > 0)
+            continue;
+        const QChar l = c.toLower();
+        if (l == u'y' || l == u'm' || l == u'd' || l == u'h' || l == u's')
+            return true;
+    }
+    return false;
+}
+
+} // namespace korvel
