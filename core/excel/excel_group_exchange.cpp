@@ -13,8 +13,8 @@
 #include "generated/l10n.h"
 #include "logger/zv_logger.h"
 #include "media_store/uuid_utils.h"
-#include "model/cheque_group_list_model.h"
-#include "model/factor_group_list_model.h"
+#include "model/records/cheque_group_list_model.h"
+#include "model/records/factor_group_list_model.h"
 #include "utils/date_time_utils.h"
 #include "utils/korvel_utils.h"
 
