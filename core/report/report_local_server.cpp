@@ -348,6 +348,9 @@ void ReportLocalServer::handle(const QHttpServerRequest &request, QTcpSocket *so
     case QHttpServerRequest::Method::Options: copy.method = "OPTIONS"; break;
     default: copy.method = "OTHER"; break;
     }
+    // A request target such as "//etc/passwd" reads as another authority: not a file of ours.
+    if (!copy.url.host().isEmpty() && copy.url.host() != QLatin1String("127.0.0.1"))
+        return reply(ReportHttpAnswer::empty(403));
     const QString path = copy.url.path();
     if (path == QLatin1String("/api/sql-query")) {
         if (copy.method != "POST")

@@ -73,7 +73,7 @@ QString ReportTemplateRegistry::resolveFolder()
 void ReportTemplateRegistry::extractPackage(const QString &zipPath, const QString &targetFolder)
 {
     int error = 0;
-    std::unique_ptr<zip_t, ZipCloser> z(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    std::unique_ptr<zip_t, ZipCloser> z(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error));
     if (!z)
         throw zipError(QStringLiteral("Unreadable template package"), zipPath);
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);

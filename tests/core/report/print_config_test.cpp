@@ -1,5 +1,5 @@
 // The print configuration record, its JSON form and the row every workspace gets once.
-#include "core/database/database_fixture.h"
+#include "core/database/dao/group_fixture.h"
 #include "report/print_setting_repository.h"
 
 namespace korvel::test {
@@ -42,7 +42,7 @@ TEST(ReportPrintConfigTest, ReadsWithDefaultsAndWritesInKeyOrder)
     EXPECT_EQ(PrintProfileModel{}.toJson().dump(), R"({"id":"current","name":"current","paper":"a4","font":"iranYekan","fontSize":"medium"})");
 }
 
-class PrintConfigStoreTest : public DatabaseTest {};
+class PrintConfigStoreTest : public GroupDaoTest {};
 
 TEST_F(PrintConfigStoreTest, EnsuringTwiceMakesOneDefaultRowThatEditsRewrite)
 {

@@ -168,6 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Categories, EveryCategory,
 
 TEST_F(ReportRenderTest, ContextCarriesTheChosenProfileAndTheMetadata)
 {
+    language = QStringLiteral("en");
     ReportPrintConfig config = ReportPrintConfig::defaultRecord();
     ReportRenderMeta meta;
     meta.buildNumber = QStringLiteral("5.2.0");
