@@ -4,6 +4,9 @@
 #include <QUrlQuery>
 
 #include "_core/workspace_screens/workspace_switching_screen.h"
+#include "print/print_setting/print_main_setting_screen.h"
+#include "print/template/template_list_screen.h"
+#include "print/webView/web_view_screen.h"
 #include "home/home_screen.h"
 #include "intro/intro_screen.h"
 #include "splash/splash_screen.h"
@@ -24,6 +27,13 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(RouteNames::workspaceSwitching, {}, [](const RouteState &) { return new WorkspaceSwitchingScreen(); });
     t.addRoute(RouteNames::intro, {}, [](const RouteState &) { return new IntroScreen(); });
     t.addRoute(RouteNames::home, {}, [](const RouteState &) { return new HomeScreen(); });
+    // Printing: template list, print settings, preview.
+    t.addRoute(QStringLiteral("/templateList/:templateCategory"), RouteNames::home, [](const RouteState &state) {
+        return new TemplateListScreen(state.pathParameter(QStringLiteral("templateCategory")),
+                                      state.extra.value<TemplateDataModel>());
+    });
+    t.addRoute(QStringLiteral("/printMainSetting"), RouteNames::home, [](const RouteState &) { return new PrintMainSettingScreen(); });
+    t.addRoute(QStringLiteral("/webView"), QStringLiteral("/printMainSetting"), [](const RouteState &) { return new WebViewScreen(); });
 }
 
 } // namespace
