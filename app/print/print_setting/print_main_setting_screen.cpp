@@ -1,5 +1,6 @@
 #include "print/print_setting/print_main_setting_screen.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -33,9 +34,17 @@ public:
         setStyleSheet(QStringLiteral("#choiceRow { border: 1px solid %1; border-radius: 10px; }").arg(appTheme().dividerColor().name()));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
+        const QString text = QStringLiteral("color: %1; border: none;").arg(appTheme().colors().textPrimaryColor.name());
         value = new QLabel(this);
+        value->setStyleSheet(text);
+        // The value sits at the start of the row whatever the direction of its own text ("A4").
+        value->setAlignment((QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+                            Qt::AlignAbsolute | Qt::AlignVCenter);
         row->addWidget(value, 1);
-        row->addWidget(new QLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), this));
+        // Mirrored by the text direction: it points forward in both languages.
+        auto *arrow = new QLabel(QStringLiteral("›"), this);
+        arrow->setStyleSheet(text);
+        row->addWidget(arrow);
     }
     QLabel *value;
 

@@ -23,6 +23,9 @@
 #include "print/web_engine/report_web_view.h"
 #include "cache/file_cache_manager.h"
 #include "report/report_export_bridge.h"
+#include "_zv_shared/widgets/app_text_field.h"
+#include "settings/print/advanced_print_settings.h"
+#include "settings/print/print_setting_controller.h"
 
 namespace korvel::test {
 namespace {
@@ -232,6 +235,11 @@ protected:
     }
     void save(QWidget *w, const QString &what)
     {
+        // Screens stand on the frame's background in the application.
+        w->setAutoFillBackground(true);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, appTheme().colors().backgroundColor);
+        w->setPalette(p);
         QApplication::processEvents();
         const Look l = GetParam();
         const QImage shot = w->grab().toImage();
@@ -276,7 +284,20 @@ TEST_P(PrintGallery, ScreensAndReports)
         QSignalSpy loaded(&view, &ReportWebView::loaded);
         view.loadReport(QUrl(url), c->lastAccessToken);
         ASSERT_TRUE(loaded.wait(30000));
-        waitUntil([&] { return !isBlank(view.grab().toImage()); }, 5000); // the compositor's first frame
+        // The bundled fonts, then the compositor's first frame of the page.
+        auto fonts = std::make_shared<QString>();
+        auto asking = std::make_shared<bool>(false);
+        EXPECT_TRUE(waitUntil([&] {
+            if (!*asking) {
+                *asking = true;
+                view.runScript(QStringLiteral("document.fonts.status"), [fonts, asking](const QVariant &v) {
+                    *fonts = v.toString();
+                    *asking = false;
+                });
+            }
+            return *fonts == QLatin1String("loaded");
+        }));
+        waitUntil([&] { return !isBlank(view.grab().toImage()); }, 5000);
         save(&view, QStringLiteral("report_%1").arg(QLatin1String(category)));
     }
 }
@@ -286,6 +307,57 @@ INSTANTIATE_TEST_SUITE_P(Looks, PrintGallery,
                          [](const ::testing::TestParamInfo<Look> &info) {
                              return std::string(info.param.lang) + (info.param.light ? "_light" : "_dark");
                          });
+
+} // namespace
+} // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+class AdvancedPrintSettingsTest : public GroupDaoTest {
+protected:
+    void SetUp() override
+    {
+        GroupDaoTest::SetUp();
+        ControllerRegistry::instance().remove<PrintSettingController>();
+    }
+    void TearDown() override
+    {
+        ControllerRegistry::instance().remove<PrintSettingController>();
+        GroupDaoTest::TearDown();
+    }
+    ReportPrintConfig stored() { return PrintSettingRepository().getConfig().value()->second; }
+};
+
+TEST_F(AdvancedPrintSettingsTest, EveryEditWritesTheWholeRecordAtOnce)
+{
+    AdvancedPrintSettings page; // a workspace without a row gets the default one
+    EXPECT_EQ(count(QStringLiteral("PrintConfig")), 1);
+    PrintSettingController *c = AdvancedPrintSettings::controller();
+    ASSERT_TRUE(c->config.has_value());
+    EXPECT_NE(page.findChild<QWidget *>(QStringLiteral("printProfileTwo")), nullptr);
+
+    PrintProfileSettings second(QStringLiteral("1"), QStringLiteral("Print Profile 2"));
+    auto *nickname = second.findChild<AppTextField *>(QStringLiteral("profileName"));
+    ASSERT_NE(nickname, nullptr);
+    EXPECT_EQ(nickname->text(), QStringLiteral("پروفایل دو"));
+    c->onProfileChanged(QStringLiteral("1"), [](const PrintBusinessProfile &p) { return p.copyWith({.header = QString()}); });
+    EXPECT_TRUE(stored().profiles.at(1).header.isEmpty());
+    EXPECT_EQ(stored().profiles.at(0).header, QStringLiteral("عبارت دلخواه شما"));
+
+    PrintPaymentSettingsScreen payment(QStringLiteral("0"));
+    ASSERT_NE(payment.findChild<AppTextField *>(QStringLiteral("line3")), nullptr);
+    c->onProfileChanged(QStringLiteral("0"), [](const PrintBusinessProfile &p) {
+        return p.copyWith({.payment = p.payment.copyWith({}, {}, QStringLiteral("IR00"))});
+    });
+    EXPECT_EQ(stored().profiles.at(0).payment.line3, QStringLiteral("IR00"));
+
+    c->setHasTime(false);
+    EXPECT_FALSE(stored().hasTime);
+    c->setFontSize(ReportFontSize::large);
+    EXPECT_EQ(stored().fontConfig.size, ReportFontSize::large);
+    EXPECT_EQ(count(QStringLiteral("PrintConfig")), 1);
+}
 
 } // namespace
 } // namespace korvel::test
