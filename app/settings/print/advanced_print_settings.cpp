@@ -28,8 +28,9 @@ public:
     MenuRow(const QString &text, std::function<void()> onTap, QWidget *parent) : QFrame(parent), _onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
-        setObjectName(QStringLiteral("menuRow"));
-        setStyleSheet(QStringLiteral("#menuRow { border: none; border-bottom: 1px solid %1; }").arg(appTheme().dividerColor().name()));
+        // Styled by a property, since callers name each row.
+        setProperty("menuRow", true);
+        setStyleSheet(QStringLiteral("*[menuRow=\"true\"] { border: none; border-bottom: 1px solid %1; }").arg(appTheme().dividerColor().name()));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(4, 12, 4, 12);
         row->addWidget(AppText::bodyMedium(text, {}, this), 1);

@@ -21,6 +21,7 @@
 #include "print/template/template_controller.h"
 #include "print/template/template_list_screen.h"
 #include "print/web_engine/report_web_view.h"
+#include "print/webView/web_view_screen.h"
 #include "cache/file_cache_manager.h"
 #include "report/report_export_bridge.h"
 #include "_zv_shared/widgets/app_text_field.h"
@@ -181,6 +182,31 @@ TEST_F(PrintFlowTest, TheWebViewStaysOnTheServerAndExportsThroughDownloadFile)
     EXPECT_EQ(downloads.last().at(1).toString(), QStringLiteral("b.csv"));
 }
 
+TEST_F(PrintFlowTest, ThePreviewScreenRendersTheChosenTemplateOrShowsTheError)
+{
+    TemplateController *c = controller();
+    c->selectedTemplate.reset();
+    {
+        WebViewScreen screen;
+        QSignalSpy rendered(&screen, &WebViewScreen::rendered);
+        ASSERT_TRUE(rendered.wait(10000));
+        EXPECT_FALSE(rendered.first().at(0).toBool());
+        EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("export")), nullptr);
+    }
+    c->templateCategory = QStringLiteral("check_group");
+    c->ids = {QStringLiteral("cg1")};
+    c->loadTemplates();
+    c->selectTemplate(c->templates.front());
+    WebViewScreen screen;
+    screen.resize(900, 700);
+    screen.show();
+    QSignalSpy rendered(&screen, &WebViewScreen::rendered);
+    ASSERT_TRUE(rendered.wait(30000));
+    EXPECT_TRUE(rendered.first().at(0).toBool());
+    EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("export")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return screen.webView()->url().path() == QLatin1String("/preview.html"); }));
+}
+
 TEST(ReportExportBridgeTest, NamesAndIconsOfExports)
 {
     EXPECT_EQ(ReportExportBridge::cleanFileName(QStringLiteral("a:b?.pdf")), QStringLiteral("a_b_.pdf"));
@@ -261,6 +287,24 @@ TEST_P(PrintGallery, ScreensAndReports)
     settings.resize(900, 720);
     settings.show();
     save(&settings, QStringLiteral("main_settings"));
+    ControllerRegistry::instance().remove<PrintSettingController>();
+    AdvancedPrintSettings advanced;
+    advanced.resize(900, 520);
+    advanced.show();
+    save(&advanced, QStringLiteral("advanced_settings"));
+    PrintProfileSettings profile(QStringLiteral("0"), S::current().printProfileOne());
+    profile.resize(900, 900);
+    profile.show();
+    save(&profile, QStringLiteral("profile_settings"));
+    PrintPaymentSettingsScreen payment(QStringLiteral("0"));
+    payment.resize(900, 480);
+    payment.show();
+    save(&payment, QStringLiteral("payment_settings"));
+    PrintFontSettingsScreen fontPage;
+    fontPage.resize(900, 400);
+    fontPage.show();
+    save(&fontPage, QStringLiteral("font_settings"));
+    ControllerRegistry::instance().remove<PrintSettingController>();
 
     for (const char *category : {"check_group", "check_group_list", "invoice_group", "invoice_group_list", "settlement"}) {
         SCOPED_TRACE(category);

@@ -39,11 +39,14 @@ var korvelReport = (function () {
     return digits(meta, String(Math.round(Number(v) * 100) / 100));
   }
   function pad(n) { return (n < 10 ? '0' : '') + n; }
+  var persianFormat = null;
   function date(meta, ms) {
     if (ms === null || ms === undefined || Number(ms) === 0) return '-';
     var d = new Date(Number(ms));
     if (meta.l10n.calendar === 'jalali') {
-      var parts = new Intl.DateTimeFormat('en-US-u-ca-persian-nu-latn', { year: 'numeric', month: 'numeric', day: 'numeric' }).formatToParts(d);
+      // One formatter for the whole render: making one is far dearer than using it.
+      persianFormat = persianFormat || new Intl.DateTimeFormat('en-US-u-ca-persian-nu-latn', { year: 'numeric', month: 'numeric', day: 'numeric' });
+      var parts = persianFormat.formatToParts(d);
       var p = {};
       parts.forEach(function (x) { p[x.type] = x.value; });
       return digits(meta, parseInt(p.year, 10) + '/' + pad(parseInt(p.month, 10)) + '/' + pad(parseInt(p.day, 10)));
@@ -78,7 +81,9 @@ var korvelReport = (function () {
     var groups = await query(meta, 'SELECT uuid, name, payee, interest_percent, description, uuid AS _raasCheck FROM CheckGroups WHERE is_deleted = 0 AND uuid IN ' + inList(ids));
     var rows = await query(meta, 'SELECT check_group_id, price, date, description, is_active FROM CheckDetails WHERE is_deleted = 0 AND check_group_id IN ' + inList(ids) + ' ORDER BY date, created_at');
     groups = inOrder(ids, groups);
-    groups.forEach(function (g) { g.rows = rows.filter(function (r) { return r.check_group_id === g.uuid; }); });
+    var byGroup = {};
+    rows.forEach(function (r) { (byGroup[r.check_group_id] = byGroup[r.check_group_id] || []).push(r); });
+    groups.forEach(function (g) { g.rows = byGroup[g.uuid] || []; });
     return groups;
   }
   async function invoiceGroups(meta, ids) {
@@ -86,7 +91,9 @@ var korvelReport = (function () {
     var groups = await query(meta, 'SELECT uuid, name, payee, description, uuid AS _raasInvoice FROM InvoiceGroups WHERE is_deleted = 0 AND uuid IN ' + inList(ids));
     var rows = await query(meta, 'SELECT invoice_group_id, price, date, settlement_duration, settlement_type, description, is_active FROM InvoiceDetails WHERE is_deleted = 0 AND invoice_group_id IN ' + inList(ids) + ' ORDER BY date, created_at');
     groups = inOrder(ids, groups);
-    groups.forEach(function (g) { g.rows = rows.filter(function (r) { return r.invoice_group_id === g.uuid; }); });
+    var byGroup = {};
+    rows.forEach(function (r) { (byGroup[r.invoice_group_id] = byGroup[r.invoice_group_id] || []).push(r); });
+    groups.forEach(function (g) { g.rows = byGroup[g.uuid] || []; });
     return groups;
   }
   function esc(s) {
