@@ -108,7 +108,7 @@ void MainSequence::initParameters()
 
 QString MainSequence::webViewDiagnosticsLine()
 {
-    // The app module embeds no web view of its own yet, so it has no runtime to report.
+    // The preview's web view is Qt WebEngine from the system; there is no fixed runtime folder to report.
     const QString runtime = QStringLiteral("null (runtime not found)");
     const QByteArray env = qgetenv("WEBVIEW2_USER_DATA_FOLDER");
     const QString folder = env.isNull() ? QStringLiteral("null") : QString::fromLocal8Bit(env);

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QDeadlineTimer>
+#include <QStackedWidget>
 #include <QTest>
 
 #include "_core/routes/controller_registry.h"
@@ -20,6 +21,9 @@
 #include "print/print_setting/print_main_setting_screen.h"
 #include "print/template/template_controller.h"
 #include "print/template/template_list_screen.h"
+#include "_core/routes/app_navigator.h"
+#include "_core/routes/korvel_routes.h"
+#include "print/print_entry.h"
 #include "print/web_engine/report_web_view.h"
 #include "print/webView/web_view_screen.h"
 #include "cache/file_cache_manager.h"
@@ -205,6 +209,21 @@ TEST_F(PrintFlowTest, ThePreviewScreenRendersTheChosenTemplateOrShowsTheError)
     EXPECT_TRUE(rendered.first().at(0).toBool());
     EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("export")), nullptr);
     EXPECT_TRUE(waitUntil([&] { return screen.webView()->url().path() == QLatin1String("/preview.html"); }));
+}
+
+TEST_F(PrintFlowTest, ThePrintEntryOpensTheCategorysTemplateListWithTheRecords)
+{
+    QStackedWidget stack;
+    AppNavigator nav(&stack, RouteTable::router());
+    AppNavigator::setRoot(&nav);
+    KorvelGlobal::instance()->webViewReturnRoute.clear();
+    EXPECT_TRUE(openPrintTemplates(&stack, QStringLiteral("check_group_list"), {{QStringLiteral("cg1")}, {}}));
+    EXPECT_EQ(nav.currentName(), QStringLiteral("/templateList"));
+    EXPECT_EQ(KorvelGlobal::instance()->webViewReturnRoute, QStringLiteral("/home"));
+    EXPECT_EQ(controller()->templateCategory, QStringLiteral("check_group_list"));
+    EXPECT_EQ(controller()->ids, QStringList{QStringLiteral("cg1")});
+    EXPECT_EQ(controller()->templates.size(), 1u);
+    AppNavigator::setRoot(nullptr);
 }
 
 TEST(ReportExportBridgeTest, NamesAndIconsOfExports)
