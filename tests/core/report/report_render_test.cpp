@@ -137,19 +137,20 @@ TEST_P(EveryCategory, RendersRecordsRaasAndTotalsInBothLanguages)
         } else if (category == QLatin1String("invoice_group")) {
             html = render(GetParam(), {{QStringLiteral("ig1")}, Json::object()});
             const auto raas = invoiceRaas(QStringLiteral("ig1"));
-            ASSERT_NE(raas.averageDate(), 0);
-            EXPECT_TRUE(html.contains(dateText(raas.averageDate())));
+            ASSERT_NE(raas.headDate(), 0);
+            EXPECT_FALSE(html.contains(dateText(raas.averageDate()))); // the raas day, not the mean invoice date
+            EXPECT_TRUE(html.contains(dateText(raas.headDate())));
             EXPECT_TRUE(html.contains(money(8000000)));
             EXPECT_TRUE(html.contains(money(6000000)));
         } else if (category == QLatin1String("invoice_group_list")) {
             html = render(GetParam(), {{QStringLiteral("ig1"), QStringLiteral("ig2")}, Json::object()});
             EXPECT_TRUE(html.contains(QStringLiteral("Invoices Gamma")) && html.contains(QStringLiteral("Invoices Delta")));
-            EXPECT_TRUE(html.contains(dateText(invoiceRaas(QStringLiteral("ig2")).averageDate())));
+            EXPECT_TRUE(html.contains(dateText(invoiceRaas(QStringLiteral("ig2")).headDate())));
             EXPECT_TRUE(html.contains(QStringLiteral("grand-total\">") + money(9500000)));
         } else {
             html = render(GetParam(), TemplateDataModel::settlement(QStringLiteral("cg1"), QStringLiteral("ig1"), 2.5, 125000, 17));
             EXPECT_TRUE(html.contains(dateText(chequeRaas(QStringLiteral("cg1")).headDate())));
-            EXPECT_TRUE(html.contains(dateText(invoiceRaas(QStringLiteral("ig1")).averageDate())));
+            EXPECT_TRUE(html.contains(dateText(invoiceRaas(QStringLiteral("ig1")).headDate())));
             EXPECT_TRUE(html.contains(QStringLiteral("settlement-interest\">") + money(125000)));
             EXPECT_TRUE(html.contains(money(4000000)) && html.contains(money(8000000)));
         }
