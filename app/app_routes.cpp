@@ -5,6 +5,10 @@
 
 #include "_core/workspace_screens/workspace_switching_screen.h"
 #include "home/home_screen.h"
+#include "print/print_setting/print_main_setting_screen.h"
+#include "print/template/template_list_screen.h"
+#include "print/webView/web_view_screen.h"
+#include "settings/print/advanced_print_settings.h"
 #include "intro/intro_screen.h"
 #include "settings/settings_routes.h"
 #include "splash/splash_screen.h"
@@ -21,6 +25,24 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(RouteNames::intro, {}, [](const RouteState &) { return new IntroScreen(); });
     t.addRoute(RouteNames::home, {}, [](const RouteState &) { return new HomeScreen(); });
     addSettingsRoutes(t);
+    // Printing: template list, print settings, preview.
+    t.addRoute(QStringLiteral("/templateList/:templateCategory"), RouteNames::home, [](const RouteState &state) {
+        return new TemplateListScreen(state.pathParameter(QStringLiteral("templateCategory")),
+                                      state.extra.value<TemplateDataModel>());
+    });
+    t.addRoute(QStringLiteral("/printMainSetting"), RouteNames::home, [](const RouteState &) { return new PrintMainSettingScreen(); });
+    t.addRoute(QStringLiteral("/webView"), QStringLiteral("/printMainSetting"), [](const RouteState &) { return new WebViewScreen(); });
+    t.addRoute(QStringLiteral("/advancedPrintSettings"), RouteNames::home, [](const RouteState &) { return new AdvancedPrintSettings(); });
+    t.addRoute(QStringLiteral("/printFontSetting"), QStringLiteral("/advancedPrintSettings"),
+               [](const RouteState &) { return new PrintFontSettingsScreen(); });
+    t.addRoute(QStringLiteral("/printProfileSetting/:printProfileId/:printProfileTitle"), QStringLiteral("/advancedPrintSettings"),
+               [](const RouteState &state) {
+                   return new PrintProfileSettings(state.pathParameter(QStringLiteral("printProfileId")),
+                                                   state.pathParameter(QStringLiteral("printProfileTitle")));
+               });
+    t.addRoute(QStringLiteral("/printPaymentSetting"), QStringLiteral("/printProfileSetting"), [](const RouteState &state) {
+        return new PrintPaymentSettingsScreen(state.pathParameter(QStringLiteral("printProfileId")));
+    });
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "main_sequence.h"
 
+#include "database/app_database.h"
+#include "report/print_setting_repository.h"
+#include "report/report_builder_kit.h"
+
 #include "_core/permissions/permission_guard.h"
 #include "account/permission_manager.h"
 
@@ -106,7 +110,7 @@ void MainSequence::initParameters()
 
 QString MainSequence::webViewDiagnosticsLine()
 {
-    // The app module embeds no web view of its own yet, so it has no runtime to report.
+    // The preview's web view is Qt WebEngine from the system; there is no fixed runtime folder to report.
     const QString runtime = QStringLiteral("null (runtime not found)");
     const QByteArray env = qgetenv("WEBVIEW2_USER_DATA_FOLDER");
     const QString folder = env.isNull() ? QStringLiteral("null") : QString::fromLocal8Bit(env);
@@ -132,7 +136,12 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
                   WorkspaceServices::installWorkspaceHooks();
                   co_await WorkspaceManager::bootstrapApp();
               }});
-    s.append({QStringLiteral("globalState"), []() -> QCoro::Task<void> { co_await KorvelGlobal::instance()->init(); }});
+    s.append({QStringLiteral("globalState"), []() -> QCoro::Task<void> {
+                  // The report facility is registered first so the global state extracts the
+                  // templates and starts the report server during its init.
+                  ReportBuilderKit::shared();
+                  co_await KorvelGlobal::instance()->init();
+              }});
     s.append({QStringLiteral("parameters"), [] {
                   return sync([] {
                       initParameters();
@@ -153,6 +162,14 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
                   if (WorkspaceManager *manager = WorkspaceManager::instanceOrNull())
                       co_await SampleDataHandler::seedIfNeeded(manager->current());
               }});
+    s.append({QStringLiteral("printConfig"), []() -> QCoro::Task<void> {
+                  // Every workspace gets its print configuration once; a failure only waits for
+                  // the next start or the print settings page.
+                  if (AppDatabase::isMounted())
+                      (void)PrintConfigHandler().getConfig();
+                  co_return;
+              },
+              /*awaited=*/false, /*guarded=*/true});
     s.append({QStringLiteral("appSource"), [] { return sync([] { KorvelGlobal::instance()->setAppSource(); }); }});
     s.append({QStringLiteral("rootView"), [host] {
                   return sync([host] {

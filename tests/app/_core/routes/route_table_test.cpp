@@ -245,6 +245,11 @@ TEST_F(ControllerRegistryTest, RemovalSparesANewerInstanceAndDeleteAllSparesPerm
     registry.lazyPut<CounterController>([] { return std::make_unique<CounterController>("old"); });
     CounterController *old = registry.find<CounterController>();
     ASSERT_TRUE(registry.remove<CounterController>(old));
+    // Hold the freed blocks of that size so the new instance cannot be allocated at the old
+    // address, which would make the two indistinguishable by pointer.
+    std::vector<std::unique_ptr<CounterController>> holdFreedBlocks;
+    for (int i = 0; i < 16; ++i)
+        holdFreedBlocks.push_back(std::make_unique<CounterController>("hold"));
     registry.lazyPut<CounterController>([] { return std::make_unique<CounterController>("new"); });
     registry.find<CounterController>();
     EXPECT_FALSE(registry.remove<CounterController>(old)) << "the old page must not drop the new controller";

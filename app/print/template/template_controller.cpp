@@ -1,0 +1,123 @@
+#include "print/template/template_controller.h"
+
+#include "preferences/korvel_preference.h"
+#include "preferences/korveltems.h"
+
+namespace korvel {
+
+TemplateController::TemplateController(std::shared_ptr<ReportBuilderKit> kit, QObject *parent)
+    : QObject(parent), _kit(kit ? std::move(kit) : ReportBuilderKit::shared())
+{
+}
+
+void TemplateController::loadTemplates()
+{
+    listLoading = true;
+    templates.clear();
+    listError.clear();
+    emit changed();
+    try {
+        _kit->registry().ensureExtractedNow(false);
+        templates = _kit->registry().getByCategory(templateCategory);
+    } catch (const std::exception &e) {
+        listError = QString::fromUtf8(e.what());
+    }
+    listLoading = false;
+    emit changed();
+}
+
+std::optional<ReportPrintConfig> TemplateController::getPrintConfig()
+{
+    const auto stored = _repository.getConfig();
+    if (stored.isFailure() || !stored.value())
+        return std::nullopt;
+    printConfig = stored.value()->second;
+    initData(*printConfig);
+    emit changed();
+    return printConfig;
+}
+
+void TemplateController::initData(const ReportPrintConfig &config)
+{
+    Korveltems kt;
+    selectedProfile.reset();
+    for (const auto &p : config.profiles)
+        if (p.id == kt.profileId()) {
+            selectedProfile = p;
+            break;
+        }
+    paper = kt.printPaper();
+    font = kt.printFont();
+    fontSize = reportFontSizeFromJson(kt.printFontSize());
+}
+
+void TemplateController::selectTemplate(const ReportTemplateModel &model)
+{
+    selectedTemplate = model;
+    reportTitle = KorvelPreference::store().getString(model.id).value_or(QString());
+    emit changed();
+}
+
+void TemplateController::setReportTitle(const QString &title)
+{
+    reportTitle = title;
+    // An emptied field keeps the stored title for the next time; this print uses the template's.
+    if (!title.isEmpty())
+        KorvelPreference::store().setString(selectedTemplate ? selectedTemplate->id : QString(), title);
+}
+
+void TemplateController::setProfile(const PrintBusinessProfile &profile)
+{
+    selectedProfile = profile;
+    Korveltems().setProfileId(profile.id);
+    emit changed();
+}
+
+void TemplateController::setPaper(const QString &value)
+{
+    paper = value;
+    Korveltems().setPrintPaperType(value);
+    emit changed();
+}
+
+void TemplateController::setFont(const QString &value)
+{
+    font = value;
+    Korveltems().setPrintFont(value);
+    emit changed();
+}
+
+void TemplateController::setFontSize(ReportFontSize value)
+{
+    fontSize = value;
+    Korveltems().setPrintFontSize(reportFontSizeWire(value));
+    emit changed();
+}
+
+void TemplateController::setDoNotShow(bool value)
+{
+    doNotShow = value;
+    Korveltems().setShowPrintSetting(value);
+    emit changed();
+}
+
+QCoro::Task<QString> TemplateController::renderSelectedTemplate()
+{
+    if (!selectedTemplate)
+        throw std::logic_error("No template selected.");
+    ReportRenderRequest request;
+    request.templateModel = *selectedTemplate;
+    request.data.ids = ids;
+    request.data.custom = custom;
+    request.config = printConfig;
+    request.selectedProfile = selectedProfile;
+    request.options.paper = paper;
+    request.options.font = font;
+    request.options.fontSize = fontSize;
+    request.reportTitle = reportTitle;
+    const QString url = co_await _kit->renderTemplate(std::move(request));
+    lastAccessToken = _kit->server().accessToken();
+    co_return url;
+}
+
+} // namespace korvel

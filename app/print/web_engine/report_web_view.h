@@ -1,0 +1,58 @@
+#pragma once
+// The embedded web view of the report preview (Qt WebEngine): it loads pages only from the local
+// report server, adding the render's token to every request there; other links go to the
+// system browser (http and https only); permission requests and bad certificates are refused;
+// the page's own downloads are cancelled, files come back only through "downloadFile".
+// The WebEngine headers stay inside this library.
+#include <QCoro/QCoroTask>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#if defined(KORVEL_REPORT_VIEW_LIBRARY)
+#define KORVEL_REPORT_VIEW_EXPORT Q_DECL_EXPORT
+#else
+#define KORVEL_REPORT_VIEW_EXPORT Q_DECL_IMPORT
+#endif
+
+namespace korvel {
+
+class KORVEL_REPORT_VIEW_EXPORT ReportWebView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportWebView(QWidget *parent = nullptr);
+    ~ReportWebView() override;
+
+    // Loads a page of the report server; the token goes in "X-Report-Token" of every request
+    // to that origin.
+    void loadReport(const QUrl &url, const QString &accessToken);
+    // A minimal page with the error's text, escaped.
+    void showError(const QString &text);
+    void runScript(const QString &script, std::function<void(const QVariant &)> done = {});
+    // The system print dialog, then the page on the chosen printer.
+    void printWithDialog();
+    // Prints the page to a PDF file; true when the file was written.
+    QCoro::Task<bool> printToPdf(QString filePath);
+    bool isLoading() const { return _loading; }
+    QUrl url() const;
+
+    // How an outside link is opened (the system browser by default); replaceable for tests.
+    static void setExternalOpener(std::function<bool(const QUrl &)> opener);
+
+signals:
+    void loadingChanged(bool loading);
+    void loadFailed(const QString &text);
+    // "downloadFile" of the page, with the three members checked to be strings.
+    void downloadRequested(const QString &base64, const QString &fileName, const QString &mimeType);
+    void pdfPrinted(const QString &filePath, bool success);
+    void loaded(bool ok);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+    bool _loading = false;
+};
+
+} // namespace korvel

@@ -1,0 +1,106 @@
+// Helpers shared by Korvel's report templates: texts in both languages, number and date
+// formatting by the render's l10n, and reading records through the report server.
+var korvelReport = (function () {
+  var texts = {
+    fa: {
+      chequeGroup: 'گزارش گروه چک', chequeGroupList: 'گزارش گروه‌های چک', invoiceGroup: 'گزارش گروه فاکتور',
+      invoiceGroupList: 'گزارش گروه‌های فاکتور', settlement: 'گزارش تسویه', row: 'ردیف', amount: 'مبلغ', date: 'تاریخ',
+      description: 'توضیحات', raasDate: 'تاریخ راس', dayCount: 'تعداد روز', total: 'جمع کل', count: 'تعداد',
+      name: 'نام گروه', payee: 'طرف حساب', interest: 'سود', interestPercent: 'درصد سود ماهانه', totalWithInterest: 'جمع با سود',
+      term: 'مدت تسویه', days: 'روز', months: 'ماه', noRaas: 'بدون راس', printedAt: 'تاریخ چاپ', tel: 'تلفن',
+      address: 'آدرس', chequeSide: 'گروه چک', invoiceSide: 'گروه فاکتور', dayDifference: 'اختلاف روز',
+      interestRate: 'نرخ سود ماهانه', groups: 'گروه‌ها', noRecords: 'رکوردی برای چاپ نیست', inactive: 'غیرفعال'
+    },
+    en: {
+      chequeGroup: 'Cheque group report', chequeGroupList: 'Cheque groups report', invoiceGroup: 'Invoice group report',
+      invoiceGroupList: 'Invoice groups report', settlement: 'Settlement report', row: 'Row', amount: 'Amount', date: 'Date',
+      description: 'Description', raasDate: 'Raas date', dayCount: 'Days', total: 'Total', count: 'Count',
+      name: 'Group name', payee: 'Payee', interest: 'Interest', interestPercent: 'Monthly interest %', totalWithInterest: 'Total with interest',
+      term: 'Settlement term', days: 'days', months: 'months', noRaas: 'No raas', printedAt: 'Printed', tel: 'Tel',
+      address: 'Address', chequeSide: 'Cheque group', invoiceSide: 'Invoice group', dayDifference: 'Day difference',
+      interestRate: 'Monthly interest rate', groups: 'Groups', noRecords: 'Nothing to print', inactive: 'inactive'
+    }
+  };
+  function lang(meta) { return meta && meta.l10n && meta.l10n.locale === 'fa' ? 'fa' : 'en'; }
+  function t(meta, key) { return texts[lang(meta)][key] || texts.en[key] || key; }
+  function digits(meta, s) {
+    s = String(s);
+    if (meta.l10n.numerals !== 'local') return s;
+    return s.replace(/[0-9]/g, function (d) { return '۰۱۲۳۴۵۶۷۸۹'.charAt(Number(d)); });
+  }
+  function money(meta, v) {
+    if (v === null || v === undefined || isNaN(Number(v))) return '-';
+    var n = Math.trunc(Number(v));
+    var s = String(Math.abs(n)).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+    return digits(meta, (n < 0 ? '-' : '') + s);
+  }
+  function number(meta, v) {
+    if (v === null || v === undefined || isNaN(Number(v))) return '-';
+    return digits(meta, String(Math.round(Number(v) * 100) / 100));
+  }
+  function pad(n) { return (n < 10 ? '0' : '') + n; }
+  var persianFormat = null;
+  function date(meta, ms) {
+    if (ms === null || ms === undefined || Number(ms) === 0) return '-';
+    var d = new Date(Number(ms));
+    if (meta.l10n.calendar === 'jalali') {
+      // One formatter for the whole render: making one is far dearer than using it.
+      persianFormat = persianFormat || new Intl.DateTimeFormat('en-US-u-ca-persian-nu-latn', { year: 'numeric', month: 'numeric', day: 'numeric' });
+      var parts = persianFormat.formatToParts(d);
+      var p = {};
+      parts.forEach(function (x) { p[x.type] = x.value; });
+      return digits(meta, parseInt(p.year, 10) + '/' + pad(parseInt(p.month, 10)) + '/' + pad(parseInt(p.day, 10)));
+    }
+    return digits(meta, d.getFullYear() + '/' + pad(d.getMonth() + 1) + '/' + pad(d.getDate()));
+  }
+  function now(meta, config) {
+    var d = new Date(), out = [];
+    if (config.has_date) out.push(date(meta, d.getTime()));
+    if (config.has_time) out.push(digits(meta, pad(d.getHours()) + ':' + pad(d.getMinutes())));
+    return out.join(' ');
+  }
+  async function query(meta, sql) {
+    var r = await fetch(meta.api_server_url + '/api/sql-query', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Report-Token': meta.access_token },
+      body: JSON.stringify({ query: sql })
+    });
+    var j = JSON.parse(await r.text());
+    if (j.status !== 0) throw new Error('Report query failed: ' + (j.message || r.status));
+    return j.result;
+  }
+  function sqlText(s) { return "'" + String(s).replace(/'/g, "''") + "'"; }
+  function inList(ids) { return '(' + ids.map(sqlText).join(',') + ')'; }
+  function inOrder(ids, rows) {
+    var byId = {};
+    rows.forEach(function (r) { byId[r.uuid] = r; });
+    return ids.map(function (id) { return byId[id]; }).filter(function (r) { return !!r; });
+  }
+  async function chequeGroups(meta, ids) {
+    if (!ids || !ids.length) return [];
+    var groups = await query(meta, 'SELECT uuid, name, payee, interest_percent, description, uuid AS _raasCheck FROM CheckGroups WHERE is_deleted = 0 AND uuid IN ' + inList(ids));
+    var rows = await query(meta, 'SELECT check_group_id, price, date, description, is_active FROM CheckDetails WHERE is_deleted = 0 AND check_group_id IN ' + inList(ids) + ' ORDER BY date, created_at');
+    groups = inOrder(ids, groups);
+    var byGroup = {};
+    rows.forEach(function (r) { (byGroup[r.check_group_id] = byGroup[r.check_group_id] || []).push(r); });
+    groups.forEach(function (g) { g.rows = byGroup[g.uuid] || []; });
+    return groups;
+  }
+  async function invoiceGroups(meta, ids) {
+    if (!ids || !ids.length) return [];
+    var groups = await query(meta, 'SELECT uuid, name, payee, description, uuid AS _raasInvoice FROM InvoiceGroups WHERE is_deleted = 0 AND uuid IN ' + inList(ids));
+    var rows = await query(meta, 'SELECT invoice_group_id, price, date, settlement_duration, settlement_type, description, is_active FROM InvoiceDetails WHERE is_deleted = 0 AND invoice_group_id IN ' + inList(ids) + ' ORDER BY date, created_at');
+    groups = inOrder(ids, groups);
+    var byGroup = {};
+    rows.forEach(function (r) { (byGroup[r.invoice_group_id] = byGroup[r.invoice_group_id] || []).push(r); });
+    groups.forEach(function (g) { g.rows = byGroup[g.uuid] || []; });
+    return groups;
+  }
+  function esc(s) {
+    return String(s === null || s === undefined ? '' : s).replace(/[&<>"']/g, function (c) {
+      return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c];
+    });
+  }
+  return { t: t, digits: digits, money: money, number: number, date: date, now: now, query: query,
+           chequeGroups: chequeGroups, invoiceGroups: invoiceGroups, esc: esc, lang: lang };
+})();

@@ -1,0 +1,109 @@
+#include "report/report_builder_kit.h"
+
+#include "global/korvel_global.h"
+#include "logger/zv_logger.h"
+#include "model/currency_enum.h"
+
+#include <QCoreApplication>
+
+namespace korvel {
+
+namespace {
+
+QString currentLanguage()
+{
+    const QString code = KorvelGlobal::instance()->appLocale();
+    return code.isEmpty() ? QStringLiteral("fa") : code;
+}
+
+} // namespace
+
+ReportBuilderKit::ReportBuilderKit(QString assetFolder, QString templatesFolder, LocaleProvider localeProvider)
+    : _localeProvider(localeProvider ? std::move(localeProvider) : LocaleProvider(currentLanguage)),
+      _registry(assetFolder.isEmpty() ? defaultAssetFolder() : assetFolder, _localeProvider, templatesFolder),
+      _server(std::make_unique<ReportLocalServer>(std::make_shared<KorvelReportQueryExecutor>())), _engine(&_registry)
+{
+}
+
+ReportBuilderKit::~ReportBuilderKit() = default;
+
+QString ReportBuilderKit::defaultAssetFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/templates");
+}
+
+std::shared_ptr<ReportBuilderKit> ReportBuilderKit::shared()
+{
+    KorvelGlobal *g = KorvelGlobal::instance();
+    if (auto kit = std::dynamic_pointer_cast<ReportBuilderKit>(g->reportBuilderKit()))
+        return kit;
+    auto kit = std::make_shared<ReportBuilderKit>();
+    g->setReportFacility(kit);
+    return kit;
+}
+
+FileCacheManager &ReportBuilderKit::exportCache() { return KorvelGlobal::reportExportCacheManager(); }
+
+QCoro::Task<bool> ReportBuilderKit::ensureTemplatesReady(bool force)
+{
+    try {
+        co_await _registry.ensureExtracted(force);
+        co_return true;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("❌ Report templates unavailable this session (") + QString::fromUtf8(e.what()) +
+                                  QStringLiteral(").");
+        co_return false;
+    }
+}
+
+bool ReportBuilderKit::startServer(quint16 port)
+{
+    try {
+        _server->start(port);
+        return true;
+    } catch (const std::exception &e) {
+        if (port != 0)
+            qDebug().noquote() << QStringLiteral("⚠️ Report server could not bind port ") + QString::number(port) +
+                                      QStringLiteral(" (") + QString::fromUtf8(e.what()) +
+                                      QStringLiteral("); retrying on an OS-assigned port.");
+        else
+            qDebug().noquote() << QStringLiteral("❌ Report server unavailable this session (") + QString::fromUtf8(e.what()) +
+                                      QStringLiteral("). Report export/preview will not work until the next restart.");
+        return false;
+    }
+}
+
+QCoro::Task<QString> ReportBuilderKit::renderTemplate(ReportRenderRequest request)
+{
+    // Make sure the folder is known even when nothing was extracted in this process yet.
+    if (request.templateModel.id.isEmpty())
+        throw std::logic_error("No template selected.");
+    _registry.getAll();
+    _server->setBasePath(_registry.extractedPathFor(request.templateModel.id));
+    if (!_server->isRunning())
+        _server->start(9521);
+    const QString token = ReportLocalServer::newAccessToken();
+    _server->setAccessToken(token);
+
+    nlohmann::ordered_json data = ReportRenderEngine::buildDataEnvelope(request.data.ids);
+    data["custom"] = request.data.custom.is_object() ? request.data.custom : nlohmann::ordered_json::object();
+
+    KorvelGlobal *g = KorvelGlobal::instance();
+    ReportRenderMeta meta;
+    meta.appSource = appSourceName(g->appSourceKey());
+    meta.buildNumber = g->buildNumber();
+    meta.apiServerUrl = _server->baseUrl().value_or(QString());
+    const CurrencyEnum currency = g->defaultCurrency();
+    meta.currency = currencyLocalizedName(currency, CurrencyForm::Full, _localeProvider());
+    meta.currencyShort = currencyLocalizedName(currency, CurrencyForm::Short, _localeProvider());
+    meta.currencyFractionCount = (currency == CurrencyEnum::Rial || currency == CurrencyEnum::Toman) ? 0 : 2;
+    meta.customTitle = request.reportTitle;
+    meta.languageCode = _localeProvider();
+    meta.accessToken = token;
+
+    co_await _engine.render(std::move(data), meta, request.config.value_or(fallbackConfig()), request.selectedProfile,
+                            request.options, request.templateModel);
+    co_return *_server->baseUrl() + QStringLiteral("/preview.html");
+}
+
+} // namespace korvel

@@ -1,0 +1,30 @@
+#pragma once
+// Files a report page produces (through its "downloadFile" message) land in the report export
+// cache under a cleaned name; the file names and icons of the template's exports.
+#include <QString>
+
+namespace korvel {
+
+class FileCacheManager;
+
+class ReportExportBridge {
+public:
+    explicit ReportExportBridge(FileCacheManager &cache) : _cache(cache) {}
+
+    // Decodes the Base64 text and keeps the bytes under the cleaned name; the cached file's path.
+    // Throws std::invalid_argument for text that is not Base64.
+    QString handleDownload(const QString &base64, const QString &proposedName);
+
+    // Path separators, reserved characters and control characters become "_", runs of blanks
+    // one blank, trimmed; "file" when nothing is left.
+    static QString cleanFileName(const QString &name);
+    // The export's base name from the template title: characters a file name cannot hold removed.
+    static QString exportFileName(const QString &templateTitle);
+    // "Gallery", "Excel", "File" or "SquareTopDown" for an export option.
+    static QString exportIcon(const QString &key, const QString &title);
+
+private:
+    FileCacheManager &_cache;
+};
+
+} // namespace korvel

@@ -1,0 +1,426 @@
+// The print flow over a real workspace: the template list of a category, the print settings,
+// and the preview in the real web view (offscreen), which prints the report to PDF, keeps
+// navigation on the report server and hands exports back through "downloadFile". Also renders
+// the screens and reports in Persian and English, light and dark, into <build>/gallery.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QDeadlineTimer>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "_core/routes/controller_registry.h"
+#include "_core/themes/app_theme_mode_manager.h"
+#include "core/database/dao/group_fixture.h"
+#include "core/workspace/workspace_test_support.h"
+#include "generated/l10n.h"
+#include "preferences/korvel_preference.h"
+#include "preferences/korveltems.h"
+#include "print/print_setting/print_main_setting_screen.h"
+#include "print/template/template_controller.h"
+#include "print/template/template_list_screen.h"
+#include "_core/routes/app_navigator.h"
+#include "_core/routes/korvel_routes.h"
+#include "print/print_entry.h"
+#include "print/web_engine/report_web_view.h"
+#include "print/webView/web_view_screen.h"
+#include "cache/file_cache_manager.h"
+#include "report/report_export_bridge.h"
+#include "_zv_shared/widgets/app_text_field.h"
+#include "settings/print/advanced_print_settings.h"
+#include "settings/print/print_setting_controller.h"
+
+namespace korvel::test {
+namespace {
+
+// Waits on the event loop until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+bool isBlank(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+class PrintFlowTest : public GroupDaoTest {
+protected:
+    void SetUp() override
+    {
+        GroupDaoTest::SetUp();
+        ASSERT_TRUE(KorvelPreference::initSP().isOk());
+        ASSERT_TRUE(docs.isValid());
+        kit = std::make_shared<ReportBuilderKit>(QStringLiteral(KORVEL_DATA_DIR "/assets/templates"), docs.path(),
+                                                 [] { return KorvelGlobal::instance()->appLocale(); });
+        ASSERT_TRUE(await(kit->ensureTemplatesReady(true)));
+        ASSERT_TRUE(kit->startServer(0));
+        ControllerRegistry::instance().remove<TemplateController>();
+        ControllerRegistry::instance().lazyPut<TemplateController>([this] { return std::make_unique<TemplateController>(kit); });
+        addChequeGroup(QStringLiteral("cg1"), QStringLiteral("گروه نمونه"));
+        addCheque(QStringLiteral("cg1"), QStringLiteral("c1"), 1000000, day(10));
+        addCheque(QStringLiteral("cg1"), QStringLiteral("c2"), 3000000, day(30));
+        ASSERT_TRUE(PrintConfigHandler().getConfig().isOk());
+    }
+    void TearDown() override
+    {
+        ControllerRegistry::instance().remove<TemplateController>();
+        ReportWebView::setExternalOpener({});
+        kit.reset();
+        GroupDaoTest::TearDown();
+    }
+    TemplateController *controller() { return TemplateListScreen::controller(); }
+
+    // Renders the cheque group report and loads it into a shown web view.
+    std::unique_ptr<ReportWebView> preview()
+    {
+        TemplateController *c = controller();
+        c->templateCategory = QStringLiteral("check_group");
+        c->ids = {QStringLiteral("cg1")};
+        c->loadTemplates();
+        EXPECT_FALSE(c->templates.empty());
+        c->selectTemplate(c->templates.front());
+        c->getPrintConfig();
+        const QString url = await(c->renderSelectedTemplate());
+        auto view = std::make_unique<ReportWebView>();
+        view->resize(900, 1000);
+        view->show();
+        QSignalSpy loaded(view.get(), &ReportWebView::loaded);
+        view->loadReport(QUrl(url), c->lastAccessToken);
+        EXPECT_TRUE(loaded.wait(30000));
+        EXPECT_TRUE(!loaded.isEmpty() && loaded.last().at(0).toBool());
+        return view;
+    }
+
+    QTemporaryDir docs;
+    std::shared_ptr<ReportBuilderKit> kit;
+};
+
+TEST_F(PrintFlowTest, TheTemplateListShowsTheCategorysTemplatesOrItsEmptyMessage)
+{
+    TemplateListScreen list(QStringLiteral("settlement"), TemplateDataModel::settlement("a", "b", 1.5, 10, 3));
+    EXPECT_EQ(controller()->templates.size(), 1u);
+    EXPECT_EQ(controller()->custom["dayDifference"], 3);
+    TemplateListScreen none(QStringLiteral("no_such_category"), {});
+    EXPECT_TRUE(controller()->templates.empty());
+    EXPECT_NE(none.findChild<QWidget *>(QStringLiteral("noTemplates")), nullptr);
+
+    // The title typed for a template comes back when it is chosen again.
+    TemplateListScreen cheques(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}});
+    controller()->selectTemplate(controller()->templates.front());
+    controller()->setReportTitle(QStringLiteral("My report"));
+    controller()->setReportTitle(QString());
+    controller()->selectTemplate(controller()->templates.front());
+    EXPECT_EQ(controller()->reportTitle, QStringLiteral("My report"));
+}
+
+TEST_F(PrintFlowTest, ChoicesAreStoredAndAnUnknownProfileIdSelectsNone)
+{
+    Korveltems().setProfileId(1);
+    ASSERT_TRUE(controller()->getPrintConfig().has_value());
+    ASSERT_TRUE(controller()->selectedProfile.has_value());
+    EXPECT_EQ(controller()->selectedProfile->profileName, QStringLiteral("پروفایل دو"));
+    Korveltems().setProfileId(7);
+    controller()->getPrintConfig();
+    EXPECT_FALSE(controller()->selectedProfile.has_value());
+    controller()->setFontSize(ReportFontSize::large);
+    EXPECT_EQ(Korveltems().printFontSize(), QStringLiteral("large"));
+}
+
+TEST_F(PrintFlowTest, TheWebViewPrintsTheReportToANonEmptyPdf)
+{
+    auto view = preview();
+    const QString pdf = docs.filePath(QStringLiteral("report.pdf"));
+    EXPECT_TRUE(await(view->printToPdf(pdf)));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_GT(bytes.size(), 1000);
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+}
+
+TEST_F(PrintFlowTest, TheWebViewStaysOnTheServerAndExportsThroughDownloadFile)
+{
+    QList<QUrl> opened;
+    ReportWebView::setExternalOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    auto view = preview();
+    const QUrl before = view->url();
+    view->runScript(QStringLiteral("window.location.href = 'https://example.com/x';"));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://example.com/x")));
+    EXPECT_EQ(view->url(), before);
+    view->runScript(QStringLiteral("window.location.href = 'file:///etc/passwd';"));
+    bool roundTrip = false;
+    view->runScript(QStringLiteral("1"), [&](const QVariant &) { roundTrip = true; });
+    ASSERT_TRUE(waitUntil([&] { return roundTrip; }));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(view->url(), before);
+
+    QSignalSpy downloads(view.get(), &ReportWebView::downloadRequested);
+    view->runScript(QStringLiteral("exportTo('html', 'Report 12');"));
+    ASSERT_TRUE(downloads.wait(10000));
+    EXPECT_EQ(downloads.first().at(1).toString(), QStringLiteral("Report 12.html"));
+    const QByteArray html = QByteArray::fromBase64(downloads.first().at(0).toString().toLatin1());
+    EXPECT_TRUE(html.contains("cg1"));
+    // A message without the three strings is refused.
+    view->runScript(QStringLiteral("window.korvelBridge.downloadFile({base64: 1, filename: 'x'});"));
+    view->runScript(QStringLiteral("exportTo('csv', 'b');"));
+    ASSERT_TRUE(downloads.wait(10000));
+    EXPECT_EQ(downloads.size(), 2);
+    EXPECT_EQ(downloads.last().at(1).toString(), QStringLiteral("b.csv"));
+}
+
+TEST_F(PrintFlowTest, ThePreviewScreenRendersTheChosenTemplateOrShowsTheError)
+{
+    TemplateController *c = controller();
+    c->selectedTemplate.reset();
+    {
+        WebViewScreen screen;
+        QSignalSpy rendered(&screen, &WebViewScreen::rendered);
+        ASSERT_TRUE(rendered.wait(10000));
+        EXPECT_FALSE(rendered.first().at(0).toBool());
+        EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("export")), nullptr);
+    }
+    c->templateCategory = QStringLiteral("check_group");
+    c->ids = {QStringLiteral("cg1")};
+    c->loadTemplates();
+    c->selectTemplate(c->templates.front());
+    WebViewScreen screen;
+    screen.resize(900, 700);
+    screen.show();
+    QSignalSpy rendered(&screen, &WebViewScreen::rendered);
+    ASSERT_TRUE(rendered.wait(30000));
+    EXPECT_TRUE(rendered.first().at(0).toBool());
+    EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("export")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return screen.webView()->url().path() == QLatin1String("/preview.html"); }));
+}
+
+TEST_F(PrintFlowTest, ThePrintEntryOpensTheCategorysTemplateListWithTheRecords)
+{
+    QStackedWidget stack;
+    AppNavigator nav(&stack, RouteTable::router());
+    AppNavigator::setRoot(&nav);
+    KorvelGlobal::instance()->webViewReturnRoute.clear();
+    EXPECT_TRUE(openPrintTemplates(&stack, QStringLiteral("check_group_list"), {{QStringLiteral("cg1")}, {}}));
+    EXPECT_EQ(nav.currentName(), QStringLiteral("/templateList"));
+    EXPECT_EQ(KorvelGlobal::instance()->webViewReturnRoute, QStringLiteral("/home"));
+    EXPECT_EQ(controller()->templateCategory, QStringLiteral("check_group_list"));
+    EXPECT_EQ(controller()->ids, QStringList{QStringLiteral("cg1")});
+    EXPECT_EQ(controller()->templates.size(), 1u);
+    AppNavigator::setRoot(nullptr);
+}
+
+TEST(ReportExportBridgeTest, NamesAndIconsOfExports)
+{
+    EXPECT_EQ(ReportExportBridge::cleanFileName(QStringLiteral("a:b?.pdf")), QStringLiteral("a_b_.pdf"));
+    EXPECT_EQ(ReportExportBridge::cleanFileName(QStringLiteral("   ")), QStringLiteral("file"));
+    EXPECT_EQ(ReportExportBridge::cleanFileName(QStringLiteral("/ /")), QStringLiteral("_ _"));
+    EXPECT_EQ(ReportExportBridge::cleanFileName(QStringLiteral("..")), QStringLiteral("file"));
+    EXPECT_EQ(ReportExportBridge::exportFileName(QStringLiteral("Report: 1/2")), QStringLiteral("Report 12"));
+    EXPECT_EQ(ReportExportBridge::exportIcon(QStringLiteral("pdf"), QStringLiteral("PDF")), QStringLiteral("File"));
+    EXPECT_EQ(ReportExportBridge::exportIcon(QStringLiteral("x"), QStringLiteral("خروجی اکسل")), QStringLiteral("Excel"));
+    EXPECT_EQ(ReportExportBridge::exportIcon(QStringLiteral("png"), QStringLiteral("PDF image")), QStringLiteral("Gallery"));
+    EXPECT_EQ(ReportExportBridge::exportIcon(QStringLiteral("html"), QStringLiteral("HTML")), QStringLiteral("SquareTopDown"));
+    QTemporaryDir dir;
+    FileCacheManager cache(QStringLiteral("t"), 3600, dir.path());
+    ReportExportBridge bridge(cache);
+    const QString path = bridge.handleDownload(QStringLiteral("aGVsbG8="), QStringLiteral("a:b?.pdf"));
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/a_b_.pdf")));
+    EXPECT_TRUE(path.startsWith(dir.path()));
+    EXPECT_THROW(bridge.handleDownload(QStringLiteral("%%%"), QStringLiteral("x")), std::invalid_argument);
+}
+
+struct Look {
+    const char *lang;
+    bool light;
+};
+
+class PrintGallery : public PrintFlowTest, public ::testing::WithParamInterface<Look> {
+protected:
+    void SetUp() override
+    {
+        const Look l = GetParam();
+        KorvelGlobal::instance()->setAppLocale(QString::fromLatin1(l.lang));
+        S::load(QString::fromLatin1(l.lang));
+        QApplication::setLayoutDirection(QString(l.lang) == "fa" ? Qt::RightToLeft : Qt::LeftToRight);
+        auto &m = AppThemeModeManager::instance();
+        m.setModeStore({});
+        m.setLanguageCode(l.lang);
+        m.loadMode(l.light ? AppThemeMode::light : AppThemeMode::dark);
+        m.apply();
+        dir = QStringLiteral(KORVEL_BIN_DIR) + "/../gallery";
+        QDir().mkpath(dir);
+        PrintFlowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PrintFlowTest::TearDown();
+        KorvelGlobal::instance()->setAppLocale(QStringLiteral("en"));
+        S::load(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        auto &m = AppThemeModeManager::instance();
+        m.loadMode(AppThemeMode::light);
+        m.apply();
+    }
+    void save(QWidget *w, const QString &what)
+    {
+        // Screens stand on the frame's background in the application.
+        w->setAutoFillBackground(true);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, appTheme().colors().backgroundColor);
+        w->setPalette(p);
+        QApplication::processEvents();
+        const Look l = GetParam();
+        const QImage shot = w->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        ASSERT_TRUE(shot.save(QString("%1/print_%2_%3_%4.png").arg(dir, what, l.lang, l.light ? "light" : "dark")));
+    }
+    QString dir;
+};
+
+TEST_P(PrintGallery, ScreensAndReports)
+{
+    TemplateListScreen list(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}});
+    list.resize(900, 500);
+    list.show();
+    save(&list, QStringLiteral("template_list"));
+    controller()->selectTemplate(controller()->templates.front());
+    Korveltems().setProfileId(0);
+    PrintMainSettingScreen settings;
+    settings.resize(900, 720);
+    settings.show();
+    save(&settings, QStringLiteral("main_settings"));
+    ControllerRegistry::instance().remove<PrintSettingController>();
+    AdvancedPrintSettings advanced;
+    advanced.resize(900, 520);
+    advanced.show();
+    save(&advanced, QStringLiteral("advanced_settings"));
+    PrintProfileSettings profile(QStringLiteral("0"), S::current().printProfileOne());
+    profile.resize(900, 900);
+    profile.show();
+    save(&profile, QStringLiteral("profile_settings"));
+    PrintPaymentSettingsScreen payment(QStringLiteral("0"));
+    payment.resize(900, 480);
+    payment.show();
+    save(&payment, QStringLiteral("payment_settings"));
+    PrintFontSettingsScreen fontPage;
+    fontPage.resize(900, 400);
+    fontPage.show();
+    save(&fontPage, QStringLiteral("font_settings"));
+    ControllerRegistry::instance().remove<PrintSettingController>();
+
+    for (const char *category : {"check_group", "check_group_list", "invoice_group", "invoice_group_list", "settlement"}) {
+        SCOPED_TRACE(category);
+        addInvoiceGroup(QStringLiteral("ig-%1").arg(QLatin1String(category)), QStringLiteral("فاکتورها"));
+        addInvoice(QStringLiteral("ig-%1").arg(QLatin1String(category)), QStringLiteral("i-%1").arg(QLatin1String(category)), 2000000, day(3), 10);
+        TemplateController *c = controller();
+        c->templateCategory = QLatin1String(category);
+        c->loadTemplates();
+        ASSERT_FALSE(c->templates.empty());
+        c->selectTemplate(c->templates.front());
+        const QString inv = QStringLiteral("ig-%1").arg(QLatin1String(category));
+        c->ids = QString(category).startsWith("check") ? QStringList{QStringLiteral("cg1")}
+                 : QString(category) == "settlement"   ? QStringList{QStringLiteral("cg1"), inv}
+                                                        : QStringList{inv};
+        c->custom = QString(category) == "settlement" ? TemplateDataModel::settlement("cg1", inv, 2, 15000, 4).custom
+                                                      : nlohmann::ordered_json::object();
+        const QString url = await(c->renderSelectedTemplate());
+        ReportWebView view;
+        view.resize(800, 700);
+        view.show();
+        QSignalSpy loaded(&view, &ReportWebView::loaded);
+        view.loadReport(QUrl(url), c->lastAccessToken);
+        ASSERT_TRUE(loaded.wait(30000));
+        // The bundled fonts, then the compositor's first frame of the page.
+        auto fonts = std::make_shared<QString>();
+        auto asking = std::make_shared<bool>(false);
+        EXPECT_TRUE(waitUntil([&] {
+            if (!*asking) {
+                *asking = true;
+                view.runScript(QStringLiteral("document.fonts.status"), [fonts, asking](const QVariant &v) {
+                    *fonts = v.toString();
+                    *asking = false;
+                });
+            }
+            return *fonts == QLatin1String("loaded");
+        }));
+        waitUntil([&] { return !isBlank(view.grab().toImage()); }, 5000);
+        save(&view, QStringLiteral("report_%1").arg(QLatin1String(category)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PrintGallery,
+                         ::testing::Values(Look{"fa", true}, Look{"fa", false}, Look{"en", true}, Look{"en", false}),
+                         [](const ::testing::TestParamInfo<Look> &info) {
+                             return std::string(info.param.lang) + (info.param.light ? "_light" : "_dark");
+                         });
+
+} // namespace
+} // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+class AdvancedPrintSettingsTest : public GroupDaoTest {
+protected:
+    void SetUp() override
+    {
+        GroupDaoTest::SetUp();
+        ControllerRegistry::instance().remove<PrintSettingController>();
+    }
+    void TearDown() override
+    {
+        ControllerRegistry::instance().remove<PrintSettingController>();
+        GroupDaoTest::TearDown();
+    }
+    ReportPrintConfig stored() { return PrintSettingRepository().getConfig().value()->second; }
+};
+
+TEST_F(AdvancedPrintSettingsTest, EveryEditWritesTheWholeRecordAtOnce)
+{
+    AdvancedPrintSettings page; // a workspace without a row gets the default one
+    EXPECT_EQ(count(QStringLiteral("PrintConfig")), 1);
+    PrintSettingController *c = AdvancedPrintSettings::controller();
+    ASSERT_TRUE(c->config.has_value());
+    EXPECT_NE(page.findChild<QWidget *>(QStringLiteral("printProfileTwo")), nullptr);
+
+    PrintProfileSettings second(QStringLiteral("1"), QStringLiteral("Print Profile 2"));
+    auto *nickname = second.findChild<AppTextField *>(QStringLiteral("profileName"));
+    ASSERT_NE(nickname, nullptr);
+    EXPECT_EQ(nickname->text(), QStringLiteral("پروفایل دو"));
+    c->onProfileChanged(QStringLiteral("1"), [](const PrintBusinessProfile &p) { return p.copyWith({.header = QString()}); });
+    EXPECT_TRUE(stored().profiles.at(1).header.isEmpty());
+    EXPECT_EQ(stored().profiles.at(0).header, QStringLiteral("عبارت دلخواه شما"));
+
+    PrintPaymentSettingsScreen payment(QStringLiteral("0"));
+    ASSERT_NE(payment.findChild<AppTextField *>(QStringLiteral("line3")), nullptr);
+    c->onProfileChanged(QStringLiteral("0"), [](const PrintBusinessProfile &p) {
+        return p.copyWith({.payment = p.payment.copyWith({}, {}, QStringLiteral("IR00"))});
+    });
+    EXPECT_EQ(stored().profiles.at(0).payment.line3, QStringLiteral("IR00"));
+
+    c->setHasTime(false);
+    EXPECT_FALSE(stored().hasTime);
+    c->setFontSize(ReportFontSize::large);
+    EXPECT_EQ(stored().fontConfig.size, ReportFontSize::large);
+    EXPECT_EQ(count(QStringLiteral("PrintConfig")), 1);
+}
+
+} // namespace
+} // namespace korvel::test

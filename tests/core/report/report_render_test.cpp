@@ -1,0 +1,252 @@
+// Rendering our own template packages into "preview.html": every print category, in both
+// languages, with the records, each group's raas date and the totals; and the render's edges.
+#include "calculators/cheque_raas_calculator.h"
+#include "calculators/factor_raas_calculator.h"
+#include "core/database/dao/group_fixture.h"
+#include "core/workspace/workspace_test_support.h"
+#include "database/dao/check_group_dao.h"
+#include "database/dao/invoice_group_dao.h"
+#include "global/raas_settings.h"
+#include "report/js_runtime.h"
+#include "report/report_builder_kit.h"
+#include "utils/jalali_date.h"
+
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QTemporaryDir>
+
+namespace korvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QString persianDigits(QString s)
+{
+    for (int d = 0; d < 10; ++d)
+        s.replace(QChar(u'0' + d), QChar(0x06F0 + d));
+    return s;
+}
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class ReportRenderTest : public GroupDaoTest {
+protected:
+    void SetUp() override
+    {
+        GroupDaoTest::SetUp();
+        ASSERT_TRUE(docs.isValid());
+        kit = std::make_unique<ReportBuilderKit>(QStringLiteral(KORVEL_DATA_DIR "/assets/templates"), docs.path(),
+                                                 [this] { return language; });
+        ASSERT_TRUE(await(kit->ensureTemplatesReady(true)));
+        ASSERT_TRUE(kit->startServer(0));
+        addChequeGroup(QStringLiteral("cg1"), QStringLiteral("Cheques <Alpha>"));
+        addCheque(QStringLiteral("cg1"), QStringLiteral("c1"), 1000000, day(10), false, QStringLiteral("first"));
+        addCheque(QStringLiteral("cg1"), QStringLiteral("c2"), 3000000, day(30));
+        addChequeGroup(QStringLiteral("cg2"), QStringLiteral("Cheques Beta"));
+        addCheque(QStringLiteral("cg2"), QStringLiteral("c3"), 2500000, day(40));
+        addInvoiceGroup(QStringLiteral("ig1"), QStringLiteral("Invoices Gamma"));
+        addInvoice(QStringLiteral("ig1"), QStringLiteral("i1"), 2000000, day(0), 10);
+        addInvoice(QStringLiteral("ig1"), QStringLiteral("i2"), 6000000, day(20), 30);
+        addInvoiceGroup(QStringLiteral("ig2"), QStringLiteral("Invoices Delta"));
+        addInvoice(QStringLiteral("ig2"), QStringLiteral("i3"), 1500000, day(5), 0);
+    }
+    void TearDown() override
+    {
+        kit.reset();
+        GroupDaoTest::TearDown();
+    }
+
+    ReportTemplateModel templateFor(const char *category)
+    {
+        const auto list = kit->registry().getByCategory(QLatin1String(category));
+        EXPECT_FALSE(list.empty()) << category;
+        return list.empty() ? ReportTemplateModel{} : list.front();
+    }
+
+    QString render(const char *category, TemplateDataModel data, const QString &title = {})
+    {
+        ReportRenderRequest r;
+        r.templateModel = templateFor(category);
+        r.data = std::move(data);
+        r.config = ReportPrintConfig::defaultRecord();
+        r.selectedProfile = r.config->profiles.at(1);
+        r.reportTitle = title;
+        const QString url = await(kit->renderTemplate(r));
+        EXPECT_EQ(url, *kit->server().baseUrl() + QStringLiteral("/preview.html"));
+        return readFile(kit->registry().extractedPathFor(r.templateModel.id) + QStringLiteral("/preview.html"));
+    }
+
+    QString dateText(qint64 ms) const
+    {
+        if (language == QLatin1String("fa")) {
+            const JalaliDate j = JalaliDate::fromMsecsSinceEpoch(ms);
+            return persianDigits(QStringLiteral("%1/%2/%3").arg(j.year()).arg(j.month(), 2, 10, QLatin1Char('0')).arg(j.day(), 2, 10, QLatin1Char('0')));
+        }
+        return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy/MM/dd"));
+    }
+    QString money(qint64 v) const
+    {
+        const QString s = QLocale(QLocale::English).toString(v);
+        return language == QLatin1String("fa") ? persianDigits(s) : s;
+    }
+    ChequeRaasCalculator chequeRaas(const QString &uuid) const
+    {
+        return ChequeRaasCalculator(CheckGroupDao(db).getCheckGroupsWithChecksById(uuid), RaasSettings::chequeRoundType());
+    }
+    FactorRaasCalculator invoiceRaas(const QString &uuid) const
+    {
+        return FactorRaasCalculator::fromInvoiceGroup(InvoiceGroupDao(db).getFactorGroupsWithFactorsById(uuid),
+                                                      RaasSettings::factorOptions());
+    }
+
+    QTemporaryDir docs;
+    QString language = QStringLiteral("fa");
+    std::unique_ptr<ReportBuilderKit> kit;
+};
+
+class EveryCategory : public ReportRenderTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(EveryCategory, RendersRecordsRaasAndTotalsInBothLanguages)
+{
+    const QString category = QLatin1String(GetParam());
+    for (const QString lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
+        SCOPED_TRACE(lang.toStdString());
+        language = lang;
+        QString html;
+        if (category == QLatin1String("check_group")) {
+            html = render(GetParam(), {{QStringLiteral("cg1")}, Json::object()});
+            const auto raas = chequeRaas(QStringLiteral("cg1"));
+            EXPECT_EQ(raas.headDate(), day(25));
+            EXPECT_TRUE(html.contains(dateText(raas.headDate())));
+            EXPECT_TRUE(html.contains(money(4000000)));
+            EXPECT_TRUE(html.contains(money(1000000)) && html.contains(money(3000000)));
+            EXPECT_TRUE(html.contains(dateText(day(10))));
+            EXPECT_TRUE(html.contains(QStringLiteral("Cheques &lt;Alpha&gt;"))); // escaped, not markup
+            EXPECT_FALSE(html.contains(QStringLiteral("Cheques Beta")));
+        } else if (category == QLatin1String("check_group_list")) {
+            html = render(GetParam(), {{QStringLiteral("cg2"), QStringLiteral("cg1")}, Json::object()});
+            EXPECT_LT(html.indexOf(QStringLiteral("Cheques Beta")), html.indexOf(QStringLiteral("Cheques &lt;Alpha&gt;")));
+            EXPECT_TRUE(html.contains(dateText(chequeRaas(QStringLiteral("cg1")).headDate())));
+            EXPECT_TRUE(html.contains(dateText(chequeRaas(QStringLiteral("cg2")).headDate())));
+            EXPECT_TRUE(html.contains(QStringLiteral("grand-total\">") + money(6500000)));
+        } else if (category == QLatin1String("invoice_group")) {
+            html = render(GetParam(), {{QStringLiteral("ig1")}, Json::object()});
+            const auto raas = invoiceRaas(QStringLiteral("ig1"));
+            ASSERT_NE(raas.headDate(), 0);
+            EXPECT_FALSE(html.contains(dateText(raas.averageDate()))); // the raas day, not the mean invoice date
+            EXPECT_TRUE(html.contains(dateText(raas.headDate())));
+            EXPECT_TRUE(html.contains(money(8000000)));
+            EXPECT_TRUE(html.contains(money(6000000)));
+        } else if (category == QLatin1String("invoice_group_list")) {
+            html = render(GetParam(), {{QStringLiteral("ig1"), QStringLiteral("ig2")}, Json::object()});
+            EXPECT_TRUE(html.contains(QStringLiteral("Invoices Gamma")) && html.contains(QStringLiteral("Invoices Delta")));
+            EXPECT_TRUE(html.contains(dateText(invoiceRaas(QStringLiteral("ig2")).headDate())));
+            EXPECT_TRUE(html.contains(QStringLiteral("grand-total\">") + money(9500000)));
+        } else {
+            html = render(GetParam(), TemplateDataModel::settlement(QStringLiteral("cg1"), QStringLiteral("ig1"), 2.5, 125000, 17));
+            EXPECT_TRUE(html.contains(dateText(chequeRaas(QStringLiteral("cg1")).headDate())));
+            EXPECT_TRUE(html.contains(dateText(invoiceRaas(QStringLiteral("ig1")).headDate())));
+            EXPECT_TRUE(html.contains(QStringLiteral("settlement-interest\">") + money(125000)));
+            EXPECT_TRUE(html.contains(money(4000000)) && html.contains(money(8000000)));
+        }
+        // Direction, the chosen (second) business profile and the bundled font.
+        EXPECT_TRUE(html.contains(lang == QLatin1String("fa") ? QStringLiteral("dir=\"rtl\"") : QStringLiteral("dir=\"ltr\"")));
+        EXPECT_TRUE(html.contains(QStringLiteral("09112223344")));
+        EXPECT_TRUE(html.contains(QStringLiteral("با تشکر از شما")));
+        const QString folder = kit->server().basePath().value();
+        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/fonts/vazirmatn-arabic-400-normal.woff2")));
+        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/render_js/00_ejs.min.js")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Categories, EveryCategory,
+                         ::testing::Values("check_group", "check_group_list", "invoice_group", "invoice_group_list", "settlement"));
+
+TEST_F(ReportRenderTest, ContextCarriesTheChosenProfileAndTheMetadata)
+{
+    language = QStringLiteral("en");
+    ReportPrintConfig config = ReportPrintConfig::defaultRecord();
+    ReportRenderMeta meta;
+    meta.buildNumber = QStringLiteral("5.2.0");
+    meta.customTitle = QStringLiteral("   ");
+    meta.languageCode = QStringLiteral("en");
+    meta.accessToken = QStringLiteral("t");
+    PrintProfileModel options;
+    options.paper = QStringLiteral("a5");
+    const Json c = ReportRenderEngine::buildContext(ReportRenderEngine::buildDataEnvelope({QStringLiteral("x")}), meta, config,
+                                                    config.profiles.at(1), options, templateFor("check_group"));
+    EXPECT_EQ(c["print_config"]["profiles"].size(), 1u);
+    EXPECT_EQ(c["print_config"]["profiles"][0]["id"], 0);
+    EXPECT_EQ(c["print_config"]["profiles"][0]["profile_name"], "پروفایل دو");
+    EXPECT_EQ(c["_meta"]["app_version"], "10000000");
+    EXPECT_TRUE(c["_meta"]["custom_title"].is_null());
+    EXPECT_EQ(c["_meta"]["l10n"], Json::parse(R"({"locale":"en","calendar":"gregorian","numerals":"latin","direction":"ltr"})"));
+    EXPECT_EQ(c["_meta"]["selected_paper"], "a5");
+    EXPECT_EQ(c["template_info"]["title"], "Cheques and raas");
+    EXPECT_EQ(reportL10n(QStringLiteral("fa")), Json::parse(R"({"locale":"fa","calendar":"jalali","numerals":"local","direction":"rtl"})"));
+    meta.buildNumber = QStringLiteral("50020000");
+    meta.customTitle = QStringLiteral(" My title ");
+    const Json m = meta.toJson(options);
+    EXPECT_EQ(m["app_version"], "50020000");
+    EXPECT_EQ(m["custom_title"], " My title ");
+    // No configuration and no choice: the empty default profile.
+    const Json d = ReportRenderEngine::buildContext(Json::object(), meta, ReportPrintConfig{}, std::nullopt, options,
+                                                    templateFor("check_group"));
+    EXPECT_EQ(d["print_config"]["profiles"][0]["profile_name"], "");
+    EXPECT_EQ(d["print_config"]["has_date"], true);
+    EXPECT_EQ(d["print_config"]["has_time"], false);
+}
+
+TEST_F(ReportRenderTest, CompilesEjsLiterallyAndFailsOnEmptyOrBrokenTemplates)
+{
+    const QString ejs = readFile(kit->registry().extractedPathFor(QStringLiteral("korvel_cheque_group")) +
+                                 QStringLiteral("/render_js/00_ejs.min.js"));
+    ASSERT_FALSE(ejs.isEmpty());
+    const QString out = await(ReportRenderEngine::compileEjs(QStringLiteral(R"({"n":"x"})"),
+                                                             QStringLiteral("a`b\\c${d}<%= n %>"), {ejs}));
+    EXPECT_EQ(out, QStringLiteral("a`b\\c${d}x"));
+    try {
+        await(ReportRenderEngine::compileEjs(QStringLiteral("{}"), QStringLiteral("<% if (false) { %>x<% } %>"), {ejs}));
+        FAIL() << "an empty page must fail";
+    } catch (const ReportRenderException &e) {
+        EXPECT_STREQ(e.what(), "ReportRenderException: EJS render produced empty output.");
+    }
+    EXPECT_THROW(await(ReportRenderEngine::compileEjs(QStringLiteral("{}"), QStringLiteral("<%= missing.x %>"), {ejs})),
+                 ReportRenderException);
+    EXPECT_THROW(await(ReportRenderEngine::compileEjs(QStringLiteral("{}"), QStringLiteral("x"), {})), ReportRenderException);
+}
+
+TEST_F(ReportRenderTest, FetchBridgeDeliversAnswersAndFailures)
+{
+    QHttpServer upstream;
+    upstream.route("/hello", [] { return QHttpServerResponse("text/plain", "سلام"); });
+    upstream.route("/gone", [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound); });
+    const quint16 port = upstream.listen(QHostAddress::LocalHost, 0);
+    const QString ejs = readFile(kit->registry().extractedPathFor(QStringLiteral("korvel_cheque_group")) +
+                                 QStringLiteral("/render_js/00_ejs.min.js"));
+    const QString context = QStringLiteral(R"({"base":"http://127.0.0.1:%1"})").arg(port);
+    const QString tpl = QStringLiteral(
+        "<% var a = await fetch(base + '/hello'); var b = await fetch(base + '/gone'); var c; "
+        "try { await fetch('http://127.0.0.1:1/x'); c = 'ok'; } catch (e) { c = 'failed'; } %>"
+        "<%= a.status %>:<%= await a.text() %>|<%= b.status %>|<%= c %>");
+    ReportRenderTimings timings;
+    EXPECT_EQ(await(ReportRenderEngine::compileEjs(context, tpl, {ejs}, &timings)), QStringLiteral("200:سلام|404|failed"));
+    EXPECT_EQ(timings.requests, 3);
+}
+
+TEST_F(ReportRenderTest, TwoRendersInARowCloseTheFirstPagesEndpoints)
+{
+    render("check_group", {{QStringLiteral("cg1")}, Json::object()});
+    const QString first = kit->server().accessToken();
+    render("check_group", {{QStringLiteral("cg1")}, Json::object()});
+    EXPECT_NE(kit->server().accessToken(), first);
+    EXPECT_EQ(kit->server().accessToken().size(), 64);
+}
+
+} // namespace
+} // namespace korvel::test
