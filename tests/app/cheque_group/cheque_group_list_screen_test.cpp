@@ -1,0 +1,217 @@
+// The cheque group page driven as a user would: the grid with its raas cells, selection and the app
+// bar's modes, the details sheet and the delete dialogs acting by uuid through reloads, printing
+// through the template list, and the stored column layout checked when read.
+#include "cheque_group_page_fixture.h"
+
+#include "_zv_shared/toast/korvel_toast.h"
+#include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/app_text.h"
+#include "_zv_shared/widgets/custom_app_bar.h"
+#include "_zv_shared/widgets/submit_cancel_buttons.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_filter_chips_bar.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_grid.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_row.h"
+#include "dialog/cheque_group_details_bottom_sheet.h"
+#include "dialog/delete_cheque_group_dialog.h"
+
+#include <QClipboard>
+#include <nlohmann/json.hpp>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+const AppGridRow *rowOf(ChequeGroupGrid *grid, const QString &uuid)
+{
+    for (int i = 0; i < grid->grid()->rowCount(); ++i)
+        if (grid->uuidAt(i) == uuid)
+            return grid->grid()->row(i);
+    return nullptr;
+}
+
+QString appBarTitle(ChequeGroupListScreen *s)
+{
+    const auto *bar = s->appBar()->findChild<CustomAppBar *>();
+    return bar && bar->titleText() ? bar->titleText()->text() : QString();
+}
+
+template <typename T>
+T *openContent(QWidget *context)
+{
+    for (ModalRoute *r : ModalRoute::openRoutes(context))
+        if (auto *c = r->findChild<T *>(); c && !r->isClosed())
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ChequeGroupPageTest, GridShowsEveryGroupWithItsRaasAndNamesLiterally)
+{
+    addSampleGroups();
+    ChequeGroupListScreen *s = openPage();
+    ASSERT_TRUE(s);
+    ChequeGroupGrid *grid = s->grid();
+    EXPECT_EQ(grid->grid()->rowCount(), 3);
+    const AppGridRow *shop = rowOf(grid, "shop");
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(shop->cells.value("count").value, "2");
+    EXPECT_EQ(shop->cells.value("interest").value, "% 2.5");
+    EXPECT_TRUE(shop->cells.value("sum").value.startsWith("4,000,000 ")) << shop->cells.value("sum").value.toStdString();
+    EXPECT_TRUE(shop->cells.value("raas").toolTip.endsWith("Next day"));
+    EXPECT_EQ(rowOf(grid, "empty")->cells.value("raas").value, "-"); // no cheques: no raas, never 1970
+    EXPECT_EQ(rowOf(grid, "rent")->cells.value("title").value, "Rent %1");
+    EXPECT_EQ(rowOf(grid, "rent")->cells.value("raas").toolTip, "3 Previous Day");
+    EXPECT_EQ(s->appBar()->findChild<AppText *>("groupCount")->text(), "3 Cheque Group");
+
+    // The raas cell flips between its date and its days; the total cell copies the total.
+    grid->tapCell("shop", "raas");
+    EXPECT_TRUE(rowOf(grid, "shop")->cells.value("raas").shownText().endsWith("Next day"));
+    grid->tapCell("shop", "raas");
+    EXPECT_FALSE(rowOf(grid, "shop")->cells.value("raas").shownText().endsWith("Next day"));
+    grid->tapCell("shop", "sum");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), ChequeGroupRow::sumText(*controller()->groupById("shop")));
+
+    // Sharing writes the name as it is stored and today's raas as today.
+    s->onShare("rent");
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("Previous Day"));
+}
+
+TEST_F(ChequeGroupPageTest, TextsOfTheRowAndTheSheet)
+{
+    EXPECT_EQ(ChequeGroupRow::amountText(1500.7 + 2000.2), "3,500");
+    EXPECT_EQ(ChequeGroupRow::amountText(-1234567.9), "-1,234,567");
+    EXPECT_EQ(ChequeGroupRow::rateText(4), "4");
+    EXPECT_EQ(ChequeGroupRow::rateText(2.5), "2.5");
+    const QDate today(2025, 3, 10);
+    const qint64 todayMs = QDateTime(today, QTime(0, 0)).toMSecsSinceEpoch();
+    EXPECT_EQ(ChequeGroupDetailsBottomSheet::diffFromNow(todayMs, today), "( Today)");
+    EXPECT_EQ(ChequeGroupDetailsBottomSheet::diffFromNow(todayMs + 3 * 86'400'000LL, today), "(3 Next day)");
+    EXPECT_EQ(ChequeGroupDetailsBottomSheet::diffFromNow(todayMs - 86'400'000LL, today), "(1 Previous Day)");
+    EXPECT_EQ(ChequeGroupDetailsBottomSheet::diffFromOffset(0), " Equal to the base date");
+    EXPECT_EQ(ChequeGroupDetailsBottomSheet::diffFromOffset(-12.5), "12.5 Days remaining until the base date");
+    EXPECT_EQ(ChequeGroupFilterChipsBar::rangeText(QString("2"), QString("5")), QStringLiteral("از 2 تا 5"));
+    EXPECT_EQ(ChequeGroupFilterChipsBar::rangeText(std::nullopt, QString("5")), QStringLiteral("تا 5"));
+}
+
+TEST_F(ChequeGroupPageTest, SelectionModeSwitchesTheAppBarAndTicksFollowUuids)
+{
+    addSampleGroups();
+    ChequeGroupListScreen *s = openPage();
+    s->grid()->tapCell("rent", "number");
+    EXPECT_EQ(appBarTitle(s), "1 items selected");
+    ASSERT_TRUE(s->appBar()->findChild<AppButton *>("deleteSelected"));
+    // In selection mode a tap on the row ticks it instead of opening the sheet.
+    s->grid()->tapCell("shop", "title");
+    EXPECT_EQ(controller()->selectedCount(), 2);
+    EXPECT_FALSE(ModalRoute::isAnyOpen(s));
+    // Pinning moves a group; the ticks stay on the same groups.
+    controller()->togglePin("empty");
+    EXPECT_EQ(controller()->chequeGroups().front().chequeGroupId, "empty");
+    EXPECT_EQ(controller()->selectedIds(), QStringList({"shop", "rent"}));
+    EXPECT_TRUE(s->leaveSelectionMode());
+    EXPECT_EQ(appBarTitle(s), S::current().chequeHead());
+    EXPECT_EQ(controller()->selectedCount(), 0);
+}
+
+TEST_F(ChequeGroupPageTest, SheetAndDialogDeleteTheGroupTheyWereOpenedForAfterAReload)
+{
+    addSampleGroups();
+    ChequeGroupListScreen *s = openPage();
+    ModalRoute *sheet = s->showDetails("rent");
+    ASSERT_TRUE(sheet);
+    auto *details = sheet->findChild<ChequeGroupDetailsBottomSheet *>();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->chequeGroup().chequeGroupId, "rent");
+    // Another device adds a group and the list reloads: positions change under the sheet.
+    addChequeGroup("new", "Arrived by sync");
+    Korveltems().setPinnedChequeGroups({"new", "shop"});
+    controller()->onSyncedDataRevisionChanged();
+    ASSERT_NE(controller()->chequeGroups()[1].chequeGroupId, "rent");
+
+    QTest::mouseClick(details->findChild<AppButton *>("delete"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto *dialog = openContent<DeleteChequeGroupDialog>(s);
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->buttons()->submitButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(raw("CheckGroups", "rent")[u"is_deleted"], SqlValue(qint64(1)));
+    EXPECT_EQ(raw("CheckGroups", "shop")[u"is_deleted"], SqlValue(qint64(0)));
+    EXPECT_EQ(raw("CheckGroups", "new")[u"is_deleted"], SqlValue(qint64(0)));
+    EXPECT_FALSE(controller()->groupById("rent"));
+    EXPECT_EQ(s->grid()->grid()->rowCount(), 3);
+}
+
+TEST_F(ChequeGroupPageTest, BulkDeleteReportsWhatCouldNotBeDeleted)
+{
+    addSampleGroups();
+    ChequeGroupListScreen *s = openPage();
+    controller()->setSelected("shop", true);
+    controller()->setSelected("rent", true);
+    db->update(QStringLiteral("UPDATE \"CheckGroups\" SET \"is_deleted\" = 1 WHERE \"uuid\" = 'rent'"));
+    ModalRoute *route = s->deleteSelected();
+    ASSERT_TRUE(route);
+    auto *dialog = route->findChild<DeleteManyGroupDialog *>();
+    QTest::mouseClick(dialog->buttons()->submitButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const auto toasts = KorvelToast::visibleToasts(s);
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_FALSE(controller()->groupById("shop"));
+    EXPECT_TRUE(controller()->groupById("rent")); // not deleted here: still listed
+    EXPECT_FALSE(controller()->isSelectionMode());
+}
+
+TEST_F(ChequeGroupPageTest, PrintHandsTheTemplateListTheGroupsInListOrder)
+{
+    addSampleGroups();
+    ChequeGroupListScreen *s = openPage();
+    s->onPrint("shop");
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].first, "check_group");
+    EXPECT_EQ(printed[0].second.ids, QStringList({"shop"}));
+    nav->pop();
+    controller()->setSelected("empty", true); // ticked first
+    controller()->setSelected("shop", true);
+    s->printSelected();
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_EQ(printed[1].first, "check_group_list");
+    EXPECT_EQ(printed[1].second.ids, QStringList({"shop", "empty"}));
+    EXPECT_TRUE(controller()->isSelectionMode()); // ticks stay
+}
+
+TEST_F(ChequeGroupPageTest, StoredColumnLayoutIsCheckedWhenRead)
+{
+    using J = nlohmann::ordered_json;
+    auto col = [](int order, double width, const char *froze = "none") {
+        return J{{"order", order}, {"width", width}, {"isHidden", true}, {"froze", froze}};
+    };
+    J stored = J::object();
+    stored["sum"] = col(0, 300);
+    stored["bogus"] = col(1, 200);
+    stored["title"] = col(2, 99999);          // width out of range
+    stored["payee"] = col(3, 200, "start");   // only number and title may be frozen
+    stored["actions"] = col(4, 170, "none");  // always frozen at the end
+    const AppGridColumnLayout layout = ChequeGridLayoutStore::sanitize(QString::fromStdString(stored.dump()), 1280);
+    QStringList order;
+    for (const auto &c : layout.columns)
+        order << c.field;
+    EXPECT_EQ(order, QStringList({"sum", "title", "payee", "actions", "number", "offset", "count", "interest", "raas"}));
+    EXPECT_DOUBLE_EQ(layout.find("sum")->width, 300);
+    EXPECT_LE(layout.find("title")->width, ChequeGridLayoutStore::maxWidth);
+    EXPECT_GE(layout.find("title")->width, ChequeGridLayoutStore::minWidth("title"));
+    EXPECT_EQ(layout.find("payee")->frozen, AppGridFrozen::none);
+    EXPECT_EQ(layout.find("actions")->frozen, AppGridFrozen::end);
+    for (const auto &c : layout.columns)
+        EXPECT_FALSE(c.hidden) << c.field.toStdString();
+
+    for (const QString &bad : {QString("not json"), QString(""), QString("[1,2]")})
+        EXPECT_EQ(ChequeGridLayoutStore::sanitize(bad, 1280).columns.size(), 9) << bad.toStdString();
+
+    // A broken stored layout never hides the grid; the repaired one is written back.
+    Korveltems().setChequeColumnOrder(QStringLiteral("{\"number\": 5"));
+    addSampleGroups();
+    ChequeGroupListScreen *s = openPage();
+    EXPECT_EQ(s->grid()->grid()->visibleColumnCount(), 9);
+    EXPECT_TRUE(AppGridColumnLayout::fromJson(Korveltems().getChequeColumnsOrder(1280)).has_value());
+}
