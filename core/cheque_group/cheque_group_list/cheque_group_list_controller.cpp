@@ -87,7 +87,8 @@ void ChequeGroupListController::replaceGroups(GroupList groups)
     for (const auto &g : _groups)
         if (g.isSelected)
             ticked.insert(g.chequeGroupId);
-    const QStringList pinned = pinnedIds();
+    const QStringList pinnedList = pinnedIds();
+    const QSet<QString> pinned(pinnedList.begin(), pinnedList.end());
     for (auto &g : groups) {
         g.isSelected = ticked.contains(g.chequeGroupId);
         g.isPinned = pinned.contains(g.chequeGroupId);
@@ -95,7 +96,7 @@ void ChequeGroupListController::replaceGroups(GroupList groups)
     _groups = std::move(groups);
     recountSelection();
     setCount();
-    emit chequeGroupsReset();
+    // The views hear of it once the pinned groups are in front (shiftUpPinnedGridItems).
 }
 
 bool ChequeGroupListController::getAllGroups(const std::optional<QString> &title)
@@ -104,7 +105,7 @@ bool ChequeGroupListController::getAllGroups(const std::optional<QString> &title
     _listStatus = ApiStatus<GroupList>::loading();
     emit isLoadingChanged(true);
     emit listStatusChanged();
-    const auto result = repository.getAllChequeGroups(_isAscending, title, std::nullopt, given(raasDateRange),
+    auto result = repository.getAllChequeGroups(_isAscending, title, std::nullopt, given(raasDateRange),
                                                       given(priceSumRange), given(chequeCountRange), std::nullopt);
     _isLoading = false;
     if (result.isFailure()) {
@@ -114,7 +115,7 @@ bool ChequeGroupListController::getAllGroups(const std::optional<QString> &title
         emit errorRaised(result.failure().message());
         return false;
     }
-    replaceGroups(result.value());
+    replaceGroups(std::move(result).value());
     shiftUpPinnedGridItems();
     _listStatus = ApiStatus<GroupList>::success(_groups);
     emit isLoadingChanged(false);
@@ -125,23 +126,22 @@ bool ChequeGroupListController::getAllGroups(const std::optional<QString> &title
 bool ChequeGroupListController::getChequeGroupGrid(std::optional<GridChequeGroupSortType> sortType, bool ascending)
 {
     GridChequeGroupRanges ranges{offsetDateRange, raasDateRange, priceSumRange, interestRange, chequeCountRange};
-    const auto result = repository.getAllGridChequeGroups(gridTitleSearchText, sortType, ascending, ranges);
+    auto result = repository.getAllGridChequeGroups(gridTitleSearchText, sortType, ascending, ranges);
     if (result.isFailure()) {
         // The rows stay as they were; the user is told the reload failed.
         emit errorRaised(result.failure().message());
         return false;
     }
-    replaceGroups(result.value());
+    // The list status belongs to the list load; a grid reload leaves it as it is.
+    replaceGroups(std::move(result).value());
     shiftUpPinnedGridItems();
-    if (_listStatus.isSuccess() || _listStatus.isFailure())
-        _listStatus = ApiStatus<GroupList>::success(_groups);
-    emit listStatusChanged();
     return true;
 }
 
 void ChequeGroupListController::shiftUpPinnedGridItems()
 {
-    const QStringList pinned = pinnedIds();
+    const QStringList pinnedList = pinnedIds();
+    const QSet<QString> pinned(pinnedList.begin(), pinnedList.end());
     if (!pinned.isEmpty()) {
         // Each pinned group moves to the front as it is met, so the pinned ones end up first in the
         // reverse of their loaded order, followed by the rest in their loaded order.

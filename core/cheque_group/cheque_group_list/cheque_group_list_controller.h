@@ -90,7 +90,7 @@ public slots:
     void onSyncedDataRevisionChanged();
 
 signals:
-    void chequeGroupsReset();           // the whole list changed (reload, reorder)
+    void chequeGroupsReset();           // the whole list changed (reload, reorder): once per change
     void groupAppended(int index);      // a copy was added at the end
     void groupRemoved(int index, const QString &groupId);
     void groupChanged(const QString &groupId); // a flag (pin, selection) of one group changed

@@ -264,6 +264,7 @@ void ChequeGroupGrid::reloadWithRange()
 
 void ChequeGroupGrid::rebuildRows()
 {
+    _refreshPending = false;
     const QDate today = QDate::currentDate();
     QVector<AppGridRow> rows;
     const auto &groups = _controller->chequeGroups();
@@ -274,11 +275,18 @@ void ChequeGroupGrid::rebuildRows()
     _selectAll->setValue(_controller->isAllSelected());
 }
 
-void ChequeGroupGrid::refreshRow(const QString &uuid)
+void ChequeGroupGrid::refreshRow(const QString &)
 {
-    // Flags of one group changed: the row keeps its place, only its look and check box follow.
-    rebuildRows();
-    Q_UNUSED(uuid);
+    // Flags changed: the rows follow once the current event is done, however many groups changed
+    // (ticking all of them rebuilds the rows once).
+    if (_refreshPending)
+        return;
+    _refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!_refreshPending)
+            return;
+        rebuildRows();
+    });
 }
 
 QString ChequeGroupGrid::uuidAt(int sourceRow) const

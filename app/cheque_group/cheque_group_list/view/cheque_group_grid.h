@@ -81,6 +81,7 @@ private:
     QString _pendingSearch;
     std::shared_ptr<AppGridFlag> _selectAll = std::make_shared<AppGridFlag>(false);
     QPointer<QMenu> _actionMenu;
+    bool _refreshPending = false;
 };
 
 } // namespace korvel

@@ -11,8 +11,10 @@
 #include "model/currency_enum.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
+#include "utils/ui_language.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,49 +24,81 @@ namespace korvel {
 
 namespace {
 
+// Rows are rebuilt in full after every reload: the pictures and date texts they share are made
+// once and looked up afterwards.
+template <typename Make>
+QIcon cachedIcon(const QString &key, Make make)
+{
+    static QHash<QString, QIcon> cache;
+    const auto it = cache.constFind(key);
+    if (it != cache.cend())
+        return *it;
+    const QIcon icon = make();
+    cache.insert(key, icon);
+    return icon;
+}
+
 QIcon dotIcon(const QColor &color)
 {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(QRectF(4, 4, 8, 8));
-    return QIcon(pm);
+    return cachedIcon(QStringLiteral("dot") + color.name(QColor::HexArgb), [&] {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QRectF(4, 4, 8, 8));
+        return QIcon(pm);
+    });
 }
 
 QIcon checkIcon(bool checked)
 {
     const AppTheme &t = appTheme();
-    QPixmap pm(36, 36);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
     const QColor accent = t.colors().primaryColor;
-    p.setPen(QPen(checked ? accent : t.hintColor(), 3));
-    p.setBrush(checked ? accent : Qt::transparent);
-    p.drawRoundedRect(QRectF(4, 4, 28, 28), 6, 6);
-    if (checked) {
-        p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath tick;
-        tick.moveTo(10, 18);
-        tick.lineTo(16, 24);
-        tick.lineTo(26, 12);
-        p.drawPath(tick);
-    }
-    return QIcon(pm);
+    const QColor rim = checked ? accent : t.hintColor();
+    return cachedIcon(QStringLiteral("check%1").arg(checked) + rim.name(QColor::HexArgb), [&] {
+        QPixmap pm(36, 36);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(rim, 3));
+        p.setBrush(checked ? accent : QColor(Qt::transparent));
+        p.drawRoundedRect(QRectF(4, 4, 28, 28), 6, 6);
+        if (checked) {
+            p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPainterPath tick;
+            tick.moveTo(10, 18);
+            tick.lineTo(16, 24);
+            tick.lineTo(26, 12);
+            p.drawPath(tick);
+        }
+        return QIcon(pm);
+    });
 }
 
 QIcon kitIcon(const QString &name, const QColor &tint)
 {
-    const QPixmap pm = KitAssets::renderSvg(KitAssets::iconPath(name), QSize(18, 18), tint, 2.0);
-    return pm.isNull() ? QIcon() : QIcon(pm);
+    return cachedIcon(name + tint.name(QColor::HexArgb), [&] {
+        const QPixmap pm = KitAssets::renderSvg(KitAssets::iconPath(name), QSize(18, 18), tint, 2.0);
+        return pm.isNull() ? QIcon() : QIcon(pm);
+    });
 }
 
 QString fullDate(qint64 ms)
 {
-    return DateTimeUtils::getFullDateFormatFromDate(QDateTime::fromMSecsSinceEpoch(ms));
+    // Keyed by the language and the calendar day: many groups share their days.
+    static QHash<QString, QString> cache;
+    const QDate day = QDateTime::fromMSecsSinceEpoch(ms).date();
+    const QString key = currentUiLanguage() + QString::number(day.toJulianDay());
+    const auto it = cache.constFind(key);
+    if (it != cache.cend())
+        return *it;
+    const QString text = DateTimeUtils::getFullDateFormatFromDate(QDateTime::fromMSecsSinceEpoch(ms));
+    if (cache.size() > 20000)
+        cache.clear();
+    cache.insert(key, text);
+    return text;
 }
 
 } // namespace
