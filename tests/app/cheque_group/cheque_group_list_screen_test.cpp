@@ -11,10 +11,16 @@
 #include "cheque_group/cheque_group_list/view/cheque_group_filter_chips_bar.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_grid.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_row.h"
+#include "cheque_group/cheque_group_list/view/choice_tile.h"
+#include "cheque_group/cheque_group_list/view/desktop_sort_cheque_group_widget.h"
+#include "_zv_shared/grid/app_grid_header.h"
 #include "dialog/cheque_group_details_bottom_sheet.h"
 #include "dialog/delete_cheque_group_dialog.h"
 
 #include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
 #include <nlohmann/json.hpp>
 
 using namespace korvel;
@@ -214,4 +220,84 @@ TEST_F(ChequeGroupPageTest, StoredColumnLayoutIsCheckedWhenRead)
     ChequeGroupListScreen *s = openPage();
     EXPECT_EQ(s->grid()->grid()->visibleColumnCount(), 9);
     EXPECT_TRUE(AppGridColumnLayout::fromJson(Korveltems().getChequeColumnsOrder(1280)).has_value());
+}
+
+TEST_F(ChequeGroupPageTest, SortControlFilterChipsCopyAndTitleSearch)
+{
+    addSampleGroups();
+    ChequeGroupListScreen *s = openPage();
+    ChequeGroupListController *c = controller();
+
+    // Sort by title, descending.
+    ModalRoute *sort = s->openSort();
+    ASSERT_TRUE(sort);
+    auto tile = [&](const char *name) { return sort->findChild<ChoiceTile *>(name); };
+    ASSERT_TRUE(tile("ascending")->chosen());
+    tile(QString("sortKey%1").arg(int(GridChequeGroupSortType::name)).toLatin1().constData())->tap();
+    tile("descending")->tap();
+    sort->findChild<DesktopSortChequeGroupWidget *>()->submit();
+    QCoreApplication::processEvents();
+    QStringList names;
+    for (const auto &g : c->chequeGroups())
+        names << g.name;
+    EXPECT_EQ(names, QStringList({"Shop", "Rent %1", "Empty"}));
+    // Cancel drops the key and reloads ascending, keeping the chosen direction for next time.
+    sort = s->openSort();
+    sort->findChild<DesktopSortChequeGroupWidget *>()->cancel();
+    EXPECT_FALSE(c->gridSortType());
+    EXPECT_FALSE(c->isAscending());
+
+    // A total-amount range shows its chip; tapping it clears only that range and reloads.
+    c->priceSumRange = {1'500'000.75, std::nullopt};
+    c->chequeCountRange = {qint64(1), qint64(5)};
+    c->syncFilterState();
+    const QStringList chips = s->chips()->chipLabels();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_EQ(chips[0], QStringLiteral("Number of Cheques از 1 تا 5"));
+    EXPECT_EQ(chips[1], QStringLiteral("Total amount از 1,500,000"));
+    s->chips()->removeChip("sum");
+    EXPECT_TRUE(c->priceSumRange.isOpen());
+    EXPECT_FALSE(c->chequeCountRange.isOpen());
+    EXPECT_EQ(s->chips()->chipLabels().size(), 1);
+    EXPECT_EQ(c->chequeGroups().size(), 2u); // the count range still holds: the empty group is out
+    s->chips()->removeChip("count");
+    EXPECT_FALSE(s->chips()->isVisibleTo(s));
+
+    // Copy from the action menu: the copy comes last, in the grid too.
+    QMenu *menu = s->grid()->openActionMenu("shop", QPoint(10, 10));
+    ASSERT_TRUE(menu);
+    menu->findChild<QAction *>("copy")->trigger();
+    ASSERT_EQ(c->chequeGroups().size(), 4u);
+    EXPECT_EQ(c->chequeGroups().back().name, QStringLiteral("Shop - کپی"));
+    EXPECT_EQ(s->grid()->uuidAt(3), c->chequeGroups().back().chequeGroupId);
+
+    // Two letters typed within the wait reload once; clearing reloads at once.
+    QSignalSpy resets(c, &ChequeGroupListController::chequeGroupsReset);
+    auto *search = s->grid()->grid()->headerCell("title")->findChild<QLineEdit *>();
+    ASSERT_TRUE(search);
+    QTest::keyClicks(search, "Re");
+    EXPECT_EQ(resets.count(), 0);
+    QTRY_COMPARE(resets.count(), 1);
+    EXPECT_EQ(c->chequeGroups().size(), 1u);
+    search->selectAll();
+    QTest::keyClick(search, Qt::Key_Backspace);
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(c->chequeGroups().size(), 4u);
+}
+
+TEST_F(ChequeGroupPageTest, MovedColumnKeepsItsPlaceAfterARestart)
+{
+    addSampleGroups();
+    ChequeGroupListScreen *s = openPage();
+    s->grid()->grid()->moveColumn("number", 3);
+    QTRY_VERIFY(AppGridColumnLayout::fromJson(Korveltems().getChequeColumnsOrder(1280))->find("number")->position == 3);
+    // The page opens again, as after a restart.
+    nav->goNamed(QStringLiteral("/home"));
+    QCoreApplication::processEvents();
+    auto *again = qobject_cast<ChequeGroupListScreen *>(nav->currentPage());
+    ASSERT_TRUE(again);
+    QStringList order;
+    for (const auto &col : again->grid()->grid()->columns())
+        order << col->field;
+    EXPECT_EQ(order.indexOf("number"), 3) << order.join(',').toStdString();
 }
