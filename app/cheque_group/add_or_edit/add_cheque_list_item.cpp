@@ -12,6 +12,7 @@
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "model/currency_enum.h"
+#include "preferences/korveltems.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
 #include "utils/ui_language.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace korvel {
 
@@ -132,11 +134,20 @@ void AddChequeListItem::buildEditForm()
     ao.hintText = s.submitChequePrice();
     ao.autoShow = row->price == 0;
     ao.validator = [](const QString &text) { return FormValidationUtils::requiredAmount().validate(text); };
-    ao.onChanged = [c, key](std::optional<double> v) {
-        if (!v)
+    ao.onChanged = [this, c, key](std::optional<double> v) {
+        if (!v || !std::isfinite(*v))
             return;
         if (auto *r = c->rowByKey(key))
             r->price = *v;
+        if (_amount)
+            _amount->clearFocus();
+        // Amount first, then the due date: the picker follows unless the row was closed meanwhile.
+        if (Korveltems().isAutoCalculatorAndCalendar())
+            QTimer::singleShot(AppDatePicker::openDelayMs, this, [this, c, key] {
+                const AddChequeItemDto *r = c->rowByKey(key);
+                if (r && r->isEditing && _date)
+                    _dateController.openDatePicker();
+            });
     };
     _amount = new KorvelCalculatorField(ao, this);
     _amount->setObjectName(QStringLiteral("amountField"));
@@ -157,6 +168,7 @@ void AddChequeListItem::buildEditForm()
     };
     _date = new AppDatePicker(dopt, this);
     _date->setObjectName(QStringLiteral("dateField"));
+    _dateController.bind(_date);
     col->addWidget(_date);
 
     if (c->isAdvanced && row->offsetDate) {

@@ -4,6 +4,8 @@
 // due date and start date through the date picker, description, Cancel and Save). The form writes
 // the row as the user types; Save validates and closes it.
 #include <QPointer>
+
+#include "_zv_shared/date_picker/app_date_picker.h"
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -12,7 +14,6 @@ namespace korvel {
 
 class ChequeBaseController;
 class KorvelCalculatorField;
-class AppDatePicker;
 class AppTextField;
 
 struct AddChequeListItemActions {
@@ -50,6 +51,7 @@ private:
     AddChequeListItemActions _actions;
     KorvelCalculatorField *_amount = nullptr;
     AppDatePicker *_date = nullptr;
+    AppDatePickerController _dateController;
     AppTextField *_description = nullptr;
     QTimer _longPress;
     bool _longPressed = false;

@@ -116,6 +116,7 @@ ChequeGroupInformationScreen::ChequeGroupInformationScreen(ChequeBaseController 
     icol->addWidget(new CustomAppBar(bar, inner));
 
     auto *scroll = new QScrollArea(inner);
+    _scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *page = new QWidget(scroll);
@@ -160,6 +161,7 @@ ChequeGroupInformationScreen::ChequeGroupInformationScreen(ChequeBaseController 
         if (on)
             KorvelToast::showInfoToast(this, S::current().chequesOffsetIsTodayHint());
         c->isAdvanced = on;
+        _advanced->setValue(on);
         c->toggleChequesOffset();
         _offsetBlock->setVisible(!on);
     }, {}, {}, start);
@@ -268,7 +270,10 @@ void ChequeGroupInformationScreen::onSubmit()
     const bool nameOk = _name->validate();
     const bool offsetOk = _controller->isAdvanced || _offset->validate();
     if (!nameOk || !offsetOk) {
-        (nameOk ? static_cast<QWidget *>(_offset) : _name)->setFocus();
+        QWidget *first = nameOk ? static_cast<QWidget *>(_offset) : _name;
+        if (_scroll)
+            _scroll->ensureWidgetVisible(first);
+        first->setFocus();
         return;
     }
     _save->setLoading(true);

@@ -4,6 +4,8 @@
 // writes the flow's controller and keeps no state of its own.
 #include <QWidget>
 
+class QScrollArea;
+
 namespace korvel {
 
 class ChequeBaseController;
@@ -45,6 +47,7 @@ private:
     QWidget *_offsetBlock = nullptr;
     QWidget *_labelBlock = nullptr;
     QList<QWidget *> _swatches;
+    QScrollArea *_scroll = nullptr;
 };
 
 } // namespace korvel

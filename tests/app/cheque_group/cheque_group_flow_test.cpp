@@ -6,7 +6,9 @@
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/date_picker/picker_date.h"
 #include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/app_switch.h"
 #include "_zv_shared/widgets/app_text_field.h"
+#include "model/color_tag_type.h"
 #include "cheque_group/add_or_edit/add_cheque_list_item.h"
 #include "cheque_group/add_or_edit/cheque_group_information_screen.h"
 #include "cheque_group/add_or_edit/cheques_screen.h"
@@ -181,4 +183,46 @@ TEST_F(ChequeGroupFlowTest, LeavingAnEditedFlowAsksFirst)
     cheques->onBack();
     EXPECT_EQ(nav->currentName(), "/editCheques");
     EXPECT_TRUE(ModalRoute::isAnyOpen(cheques));
+}
+
+TEST_F(ChequeGroupFlowTest, InformationScreenChecksItsFieldsAndFillsTheTagLabel)
+{
+    ChequeGroupListScreen *list = openPage();
+    list->onAddNewCheque();
+    auto *cheques = top<ChequesScreen>();
+    ASSERT_TRUE(cheques);
+    fillOpenRow(cheques, 500'000, 15);
+    cheques->onGoNext();
+    auto *info = top<ChequeGroupInformationScreen>();
+    ASSERT_TRUE(info);
+
+    auto *edit = info->nameField()->findChild<QLineEdit *>();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    info->onSubmit();
+    EXPECT_EQ(info->nameField()->errorText(), "This field is required"); // English under English fields
+    EXPECT_EQ(count("CheckGroups"), 0);
+    EXPECT_FALSE(cheques->controller()->submitStatus().isLoading());
+
+    // With per-cheque start dates the group start date is hidden and not required.
+    QTest::mouseClick(info->advancedSwitch()->toggle(), Qt::LeftButton);
+    EXPECT_TRUE(info->advancedSwitch()->value());
+    EXPECT_TRUE(cheques->controller()->cheques.front().offsetDate.has_value());
+    EXPECT_FALSE(info->offsetBlock()->isVisibleTo(info));
+
+    // A colour brings the label the colour-tag settings keep for it; none hides the label.
+    const QString red = *colorTagHexColor(ColorTagType::red);
+    Korveltems::setColorTagLabel(red, QStringLiteral("VIP"));
+    info->chooseColor(int(ColorTagType::red));
+    EXPECT_EQ(info->labelField()->text(), "VIP");
+    EXPECT_TRUE(info->labelBlock()->isVisibleTo(info));
+    info->chooseColor(int(ColorTagType::none));
+    EXPECT_FALSE(info->labelBlock()->isVisibleTo(info));
+    Korveltems::removeColorTagLabel(red);
+
+    typeInto(info->nameField(), QStringLiteral("Named"));
+    info->onSubmit();
+    EXPECT_EQ(count("CheckGroups"), 1);
+    EXPECT_EQ(raw("CheckGroups", controller()->chequeGroups().front().chequeGroupId)[u"is_advanced"], SqlValue(qint64(1)));
 }
