@@ -43,6 +43,8 @@ protected:
         setLanguage(QStringLiteral("en"));
         setLook(true);
         Korveltems().setPinnedChequeGroups({});
+        // The flow's rows are filled by the tests; no calculator or calendar opens by itself.
+        Korveltems().setAutoCalculatorAndCalendar(false);
         ControllerRegistry::instance().remove<ChequeGroupListController>();
         ControllerRegistry::instance().remove<ChequeBaseController>();
         table.addRoute(QStringLiteral("/home"), {}, [](const RouteState &) { return new ChequeGroupListScreen(); });
