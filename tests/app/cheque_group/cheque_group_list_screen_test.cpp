@@ -301,3 +301,19 @@ TEST_F(ChequeGroupPageTest, MovedColumnKeepsItsPlaceAfterARestart)
         order << col->field;
     EXPECT_EQ(order.indexOf("number"), 3) << order.join(',').toStdString();
 }
+
+TEST_F(ChequeGroupPageTest, DeleteDialogShowsAPlaceholderNameLiterally)
+{
+    addChequeGroup("odd", "Rent %1 {0} %2");
+    ChequeGroupListScreen *s = openPage();
+    ModalRoute *route = s->onDelete("odd");
+    ASSERT_TRUE(route);
+    auto *message = route->findChild<AppText *>("message");
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->text().contains("Rent %1 {0} %2")) << message->text().toStdString();
+    // Cancel changes nothing.
+    QTest::mouseClick(route->findChild<DeleteChequeGroupDialog *>()->buttons()->cancelButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller()->groupById("odd"));
+    EXPECT_EQ(raw("CheckGroups", "odd")[u"is_deleted"], SqlValue(qint64(0)));
+}
