@@ -9,6 +9,7 @@
 #include "home/home_screen.h"
 #include "intro/intro_screen.h"
 #include "splash/splash_screen.h"
+#include "settings/settings_routes.h"
 
 namespace korvel {
 
@@ -28,6 +29,7 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(RouteNames::home, {}, [](const RouteState &) { return new HomeScreen(); });
     registerChequeGroupFlowRoutes(t);
     ChequeGroupListScreen::registerPage();
+    addSettingsRoutes(t);
 }
 
 } // namespace
