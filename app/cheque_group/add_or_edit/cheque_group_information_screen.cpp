@@ -18,11 +18,9 @@
 #include "cheque_group/add_or_edit/cheque_base_controller.h"
 #include "generated/l10n.h"
 #include "model/color_tag_type.h"
-#include "preferences/korveltems.h"
+#include "settings/tag_color/tag_color_widget.h"
 #include "utils/ui_language.h"
 
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -30,58 +28,6 @@
 namespace korvel {
 
 namespace {
-
-// One colour of the tag choice: a filled circle (a crossed ring for none), ringed when chosen.
-class TagSwatch : public QWidget {
-public:
-    TagSwatch(ColorTagType tag, std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent), _tag(tag), _onTap(std::move(onTap))
-    {
-        setFixedSize(36, 36);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(colorTagText(tag));
-    }
-    void setChosen(bool c)
-    {
-        _chosen = c;
-        update();
-    }
-    ColorTagType tag() const { return _tag; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppTheme &t = appTheme();
-        const QRectF r = QRectF(rect()).adjusted(6, 6, -6, -6);
-        if (const auto color = colorTagColor(_tag)) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(*color);
-            p.drawEllipse(r);
-        } else {
-            p.setPen(QPen(t.hintColor(), 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(r);
-            p.drawLine(r.bottomLeft() + QPointF(4, -4), r.topRight() + QPointF(-4, 4));
-        }
-        if (_chosen) {
-            p.setPen(QPen(t.colors().primaryColor, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && _onTap)
-            _onTap();
-    }
-
-private:
-    ColorTagType _tag;
-    std::function<void()> _onTap;
-    bool _chosen = false;
-};
 
 AppText *caption(const QString &text, QWidget *parent)
 {
@@ -191,16 +137,10 @@ ChequeGroupInformationScreen::ChequeGroupInformationScreen(ChequeBaseController 
     col->addWidget(caption(s.colorTag(), page));
     auto *tag = new QWidget;
     auto *tv = new QVBoxLayout(tag);
-    auto *swatches = new QHBoxLayout;
-    for (int i = 0; i <= int(ColorTagType::pink); ++i) {
-        auto *sw = new TagSwatch(ColorTagType(i), [this, i] { chooseColor(i); }, tag);
-        sw->setObjectName(QStringLiteral("color%1").arg(i));
-        sw->setChosen(ColorTagType(i) == c->colorTag);
-        swatches->addWidget(sw);
-        _swatches << sw;
-    }
-    swatches->addStretch(1);
-    tv->addLayout(swatches);
+    _tagPicker = new TagColorWidget(ColorTagLabels::allTags(), c->colorTag,
+                                    [this](ColorTagType tag) { chooseColor(int(tag)); }, tag);
+    _tagPicker->setObjectName(QStringLiteral("colorTag"));
+    tv->addWidget(_tagPicker);
     _labelBlock = new QWidget(tag);
     auto *lv = new QVBoxLayout(_labelBlock);
     lv->setContentsMargins(0, 0, 0, 0);
@@ -250,14 +190,13 @@ void ChequeGroupInformationScreen::chooseColor(int color)
 {
     const ColorTagType tag = ColorTagType(color);
     _controller->colorTag = tag;
-    for (QWidget *w : _swatches)
-        static_cast<TagSwatch *>(w)->setChosen(static_cast<TagSwatch *>(w)->tag() == tag);
+    if (_tagPicker && _tagPicker->selected() != tag)
+        _tagPicker->setSelected(tag);
     QString label;
     if (auto *edit = qobject_cast<EditChequeController *>(_controller))
         label = edit->storedLabelFor(tag);
-    if (label.isEmpty() && tag != ColorTagType::none)
-        if (const auto hex = colorTagHexColor(tag))
-            label = Korveltems::colorTagLabel(*hex).value_or(QString());
+    if (label.isEmpty())
+        label = colorTagLabel(tag); // the label the colour-tag settings keep; "" for none
     _label->setText(label);
     _controller->colorLabel = label;
     _labelBlock->setVisible(tag != ColorTagType::none);

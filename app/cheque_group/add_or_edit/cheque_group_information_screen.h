@@ -13,6 +13,7 @@ class AppTextField;
 class AppDatePicker;
 class AppButton;
 class AppSwitch;
+class TagColorWidget;
 
 class ChequeGroupInformationScreen : public QWidget {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
     // Save: validates, then stores the group with its cheques; on success closes this screen and
     // the cheques screen with the group's uuid.
     void onSubmit();
+    TagColorWidget *tagPicker() const { return _tagPicker; }
     // The colour tag choice and the label it brings.
     void chooseColor(int color);
 
@@ -46,7 +48,7 @@ private:
     AppSwitch *_advanced = nullptr;
     QWidget *_offsetBlock = nullptr;
     QWidget *_labelBlock = nullptr;
-    QList<QWidget *> _swatches;
+    TagColorWidget *_tagPicker = nullptr;
     QScrollArea *_scroll = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "_zv_shared/widgets/app_switch.h"
 #include "_zv_shared/widgets/app_text_field.h"
 #include "model/color_tag_type.h"
+#include "settings/tag_color/tag_color_widget.h"
 #include "cheque_group/add_or_edit/add_cheque_list_item.h"
 #include "cheque_group/add_or_edit/cheque_group_information_screen.h"
 #include "cheque_group/add_or_edit/cheques_screen.h"
@@ -212,14 +213,13 @@ TEST_F(ChequeGroupFlowTest, InformationScreenChecksItsFieldsAndFillsTheTagLabel)
     EXPECT_FALSE(info->offsetBlock()->isVisibleTo(info));
 
     // A colour brings the label the colour-tag settings keep for it; none hides the label.
-    const QString red = *colorTagHexColor(ColorTagType::red);
-    Korveltems::setColorTagLabel(red, QStringLiteral("VIP"));
-    info->chooseColor(int(ColorTagType::red));
+    ColorTagLabels::setLabel(ColorTagType::red, QStringLiteral("VIP"));
+    QTest::mouseClick(info->tagPicker()->tagButton(ColorTagType::red), Qt::LeftButton);
     EXPECT_EQ(info->labelField()->text(), "VIP");
     EXPECT_TRUE(info->labelBlock()->isVisibleTo(info));
-    info->chooseColor(int(ColorTagType::none));
+    QTest::mouseClick(info->tagPicker()->tagButton(ColorTagType::none), Qt::LeftButton);
     EXPECT_FALSE(info->labelBlock()->isVisibleTo(info));
-    Korveltems::removeColorTagLabel(red);
+    ColorTagLabels::setLabel(ColorTagType::red, QString());
 
     typeInto(info->nameField(), QStringLiteral("Named"));
     info->onSubmit();

@@ -6,9 +6,12 @@
 #include "cheque_group/add_or_edit/cheques_screen.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_grid.h"
 #include "cheque_group/add_or_edit/cheque_group_information_screen.h"
+#include "_zv_shared/widgets/app_text_field.h"
+#include "model/color_tag_type.h"
 #include "sample_data/sample_data_handler.h"
 
 #include <QFileInfo>
+#include <QScrollArea>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -71,8 +74,14 @@ TEST_P(ChequeGroupGalleryTest, PageSheetAndFlowScreens)
     emit cheques->controller()->rowsChanged();
     cheques->onGoNext();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(stack.findChild<ChequeGroupInformationScreen *>());
+    auto *info = stack.findChild<ChequeGroupInformationScreen *>();
+    ASSERT_TRUE(info);
     save(&stack, QStringLiteral("cheque_group_information"));
+    // Its lower half: the colour tag with its label, the description and the image.
+    info->chooseColor(int(ColorTagType::green));
+    QCoreApplication::processEvents();
+    info->findChild<QScrollArea *>()->ensureWidgetVisible(info->descriptionField(), 0, 0);
+    save(&stack, QStringLiteral("cheque_group_information_tags"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ChequeGroupGalleryTest,
