@@ -226,3 +226,26 @@ TEST_F(ChequeGroupFlowTest, InformationScreenChecksItsFieldsAndFillsTheTagLabel)
     EXPECT_EQ(count("CheckGroups"), 1);
     EXPECT_EQ(raw("CheckGroups", controller()->chequeGroups().front().chequeGroupId)[u"is_advanced"], SqlValue(qint64(1)));
 }
+
+TEST_F(ChequeGroupFlowTest, NewGroupHotKeyOpensTheFlowUnlessADialogIsOpen)
+{
+    addSampleGroups();
+    ChequeGroupListScreen *list = openPage();
+    stack.activateWindow();
+    list->setFocus();
+    ModalRoute *sheet = list->showDetails("shop");
+    ASSERT_TRUE(sheet);
+    QTest::keyClick(stack.window(), Qt::Key_N, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->currentName(), "/home");
+    sheet->close();
+    QCoreApplication::processEvents();
+    QTest::keyClick(stack.window(), Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(nav->currentName(), QStringLiteral("/addCheques"));
+    auto *cheques = top<ChequesScreen>();
+    ASSERT_TRUE(cheques);
+    // Leaving a new group whose only row is still open asks nothing; the list reloads.
+    cheques->onBack();
+    EXPECT_EQ(nav->currentName(), "/home");
+    EXPECT_EQ(count("CheckGroups"), 3);
+}
