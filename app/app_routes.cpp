@@ -4,6 +4,8 @@
 #include "_core/routes/korvel_routes.h"
 
 #include "_core/workspace_screens/workspace_switching_screen.h"
+#include "cheque_group/add_or_edit/cheque_group_flow_routes.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
 #include "home/home_screen.h"
 #include "print/print_setting/print_main_setting_screen.h"
 #include "print/template/template_list_screen.h"
@@ -24,6 +26,8 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(RouteNames::workspaceSwitching, {}, [](const RouteState &) { return new WorkspaceSwitchingScreen(); });
     t.addRoute(RouteNames::intro, {}, [](const RouteState &) { return new IntroScreen(); });
     t.addRoute(RouteNames::home, {}, [](const RouteState &) { return new HomeScreen(); });
+    registerChequeGroupFlowRoutes(t);
+    ChequeGroupListScreen::registerPage();
     addSettingsRoutes(t);
     // Printing: template list, print settings, preview.
     t.addRoute(QStringLiteral("/templateList/:templateCategory"), RouteNames::home, [](const RouteState &state) {

@@ -55,6 +55,8 @@ void HomeScreen::showPage(int index)
     const S &s = S::current();
     QWidget *body = nullptr;
     AppScaffoldOptions o;
+    // The group lists are grids that use the page's whole width.
+    o.limitBodyWidth = index > 1;
     if (const auto &builder = pageBuilders()[std::size_t(index)])
         body = builder();
     if (!body) {

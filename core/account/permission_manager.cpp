@@ -1,5 +1,7 @@
 #include "account/permission_manager.h"
 
+#include "workspace/workspace_manager.h"
+
 namespace korvel {
 
 namespace {
@@ -7,6 +9,11 @@ PermissionManager::CurrentMemberSource &memberSource()
 {
     static PermissionManager::CurrentMemberSource source;
     return source;
+}
+PermissionManager::TeamWorkspaceCheck &teamCheck()
+{
+    static PermissionManager::TeamWorkspaceCheck check;
+    return check;
 }
 } // namespace
 
@@ -20,12 +27,24 @@ bool CurrentMemberModel::hasPermission(const QString &key) const
 
 bool PermissionManager::can(const QString &key)
 {
+    if (!isTeamWorkspace())
+        return true;
     const std::optional<CurrentMemberModel> member = currentMember();
     if (!member)
-        return true;
+        return false; // a team workspace with nobody known: refuse rather than guess
     if (member->role == MemberRole::owner)
         return true;
     return member->hasPermission(key);
+}
+
+void PermissionManager::setTeamWorkspaceCheck(TeamWorkspaceCheck check) { teamCheck() = std::move(check); }
+
+bool PermissionManager::isTeamWorkspace()
+{
+    if (const TeamWorkspaceCheck &check = teamCheck())
+        return check();
+    const WorkspaceManager *manager = WorkspaceManager::instanceOrNull();
+    return manager && manager->current() && manager->current()->kind == WorkspaceKind::licensed;
 }
 
 void PermissionManager::setCurrentMemberSource(CurrentMemberSource source) { memberSource() = std::move(source); }

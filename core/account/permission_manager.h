@@ -22,8 +22,16 @@ class PermissionManager {
 public:
     using CurrentMemberSource = std::function<std::optional<CurrentMemberModel>()>;
 
-    // True without a signed-in member and for the team's owner; otherwise the member's own grant.
+    // In the personal workspace every action is allowed. In a team workspace the owner may do
+    // everything, any other member only what its own grant holds, and with no member known the
+    // check fails closed.
     static bool can(const QString &key);
+
+    // Whether the mounted workspace is a team workspace; by default the workspace manager's
+    // mounted workspace is asked. Tests install their own answer; an empty function restores it.
+    using TeamWorkspaceCheck = std::function<bool()>;
+    static void setTeamWorkspaceCheck(TeamWorkspaceCheck check);
+    static bool isTeamWorkspace();
 
     // The account facade publishes its current member through this; none installed (or an
     // empty function) means nobody is signed in.

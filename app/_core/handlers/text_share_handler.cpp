@@ -28,11 +28,20 @@ QString amount(double value)
 
 QString shortDate(qint64 ms) { return DateTimeUtils::getDateFormatWithoutDay(JalaliDate::fromMsecsSinceEpoch(ms)); }
 
+// By calendar day: a raas falling today is today, not a day already past.
+QString dayWord(qint64 headDate, qint64 nowMs)
+{
+    const S &s = S::current();
+    const QDate head = QDateTime::fromMSecsSinceEpoch(headDate).date();
+    const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs).date();
+    return head < today ? s.dayBefore() : head == today ? s.today() : s.day();
+}
+
 QString raasValue(qint64 headDate, double dayCount, qint64 nowMs)
 {
     const S &s = S::current();
     return DateTimeUtils::getFullDateFormat(JalaliDate::fromMsecsSinceEpoch(headDate)) + QStringLiteral(" : ")
-           + KorvelUtils::getDecimalFormat(dayCount) + QLatin1Char(' ') + (headDate < nowMs ? s.dayBefore() : s.day());
+           + KorvelUtils::getDecimalFormat(dayCount) + QLatin1Char(' ') + dayWord(headDate, nowMs);
 }
 
 QString percentText(double percent)

@@ -2,11 +2,14 @@
 
 #include <QRegularExpression>
 
+#include "generated/l10n.h"
+
 namespace korvel {
 
 QString RequiredValidation::errorText()
 {
-    return QStringLiteral("این فیلد اجباری است");
+    // In the interface language; the Persian text is the one the kit always showed.
+    return S::current().fieldIsRequired();
 }
 
 std::optional<QString> RequiredValidation::validator(const std::optional<QString> &value) const
@@ -25,7 +28,7 @@ std::optional<QString> RequiredDoubleValidation::validator(const std::optional<Q
 
 QString RequiredPositiveValidation::errorText()
 {
-    return QStringLiteral("مقدار فیلد درست نمیباشد");
+    return S::current().fieldValueIsInvalid();
 }
 
 std::optional<QString> RequiredPositiveValidation::validator(const std::optional<QString> &value) const

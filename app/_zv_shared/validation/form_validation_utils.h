@@ -1,6 +1,6 @@
 #pragma once
 // Field validation: an ordered chain of rules answering the first rule's error text. The error
-// texts are fixed Persian texts, shown as they are in both languages.
+// texts come from the message catalogue in the interface language.
 #include <QString>
 #include <memory>
 #include <optional>

@@ -1,5 +1,6 @@
-// Who may do what: nobody signed in and the owner may do everything; anyone else only what their
-// permission map grants with the boolean true.
+// Who may do what: in the personal workspace everybody may do everything; in a team workspace the
+// owner may, anyone else only what their permission map grants with the boolean true, and nobody
+// known is refused.
 #include <gtest/gtest.h>
 
 #include "account/permission_manager.h"
@@ -9,11 +10,16 @@ using namespace korvel;
 namespace {
 
 struct MemberAs {
-    explicit MemberAs(std::optional<CurrentMemberModel> member)
+    explicit MemberAs(std::optional<CurrentMemberModel> member, bool team = true)
     {
         PermissionManager::setCurrentMemberSource([member] { return member; });
+        PermissionManager::setTeamWorkspaceCheck([team] { return team; });
     }
-    ~MemberAs() { PermissionManager::setCurrentMemberSource({}); }
+    ~MemberAs()
+    {
+        PermissionManager::setCurrentMemberSource({});
+        PermissionManager::setTeamWorkspaceCheck({});
+    }
 };
 
 CurrentMemberModel member(MemberRole role, nlohmann::ordered_json permissions)
@@ -27,11 +33,21 @@ CurrentMemberModel member(MemberRole role, nlohmann::ordered_json permissions)
 
 } // namespace
 
-TEST(PermissionManagerTest, NobodySignedInMayDoEverything)
+TEST(PermissionManagerTest, ThePersonalWorkspaceAllowsEverything)
 {
+    EXPECT_FALSE(PermissionManager::isTeamWorkspace()); // nothing mounted
     EXPECT_TRUE(PermissionManager::can(QLatin1String(permission_keys::editCheckGroup)));
-    MemberAs none(std::nullopt);
+    MemberAs none(std::nullopt, false);
     EXPECT_TRUE(PermissionManager::can(QLatin1String(permission_keys::printButtonWebview)));
+    MemberAs bare(member(MemberRole::member, nullptr), false);
+    EXPECT_TRUE(PermissionManager::can(QLatin1String(permission_keys::addCheckGroup)));
+}
+
+TEST(PermissionManagerTest, ATeamWorkspaceWithNobodyKnownFailsClosed)
+{
+    MemberAs none(std::nullopt, true);
+    EXPECT_FALSE(PermissionManager::can(QLatin1String(permission_keys::addCheckGroup)));
+    EXPECT_FALSE(PermissionManager::can(QLatin1String(permission_keys::printButtonWebview)));
 }
 
 TEST(PermissionManagerTest, TheOwnerMayDoEverythingWithAnEmptyMap)

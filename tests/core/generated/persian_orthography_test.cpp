@@ -21,6 +21,8 @@ std::vector<std::pair<std::string, QString>> persianTexts() {
     for (int i = 0; i < table->size(); ++i) {
       const Message* m = table->message(i);
       if (!m) continue;
+      // The form validators' texts keep the exact Persian wording they have always shown.
+      if (std::string_view(messageKeys()[size_t(i)].key) == "fieldValueIsInvalid") continue;
       QString text;
       for (const QString& p : m->pieces()) text += p + u' ';
       if (text.contains(arabicScript)) out.emplace_back(std::string(messageKeys()[size_t(i)].key), text);

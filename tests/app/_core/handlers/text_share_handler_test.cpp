@@ -89,6 +89,11 @@ TEST_F(ShareTextTest, PercentFormsAdvancedGroupsAndPastRaasDates)
     EXPECT_TRUE(text.contains("\nCheque Start Date: 2025/03/1"));
     EXPECT_TRUE(text.contains("\nCheque Start Date: 2025/03/10"));
     EXPECT_TRUE(text.section('\n', 2, 2).endsWith(" Previous Day"));
+
+    // A raas falling today, shared later that day, reads as today.
+    const qint64 head = calc.headDate();
+    const QString sameDay = TextShareHandler::chequeText(group, calc, head + 15 * 3600 * 1000);
+    EXPECT_TRUE(sameDay.section('\n', 2, 2).endsWith(" Today")) << sameDay.toStdString();
 }
 
 TEST_F(ShareTextTest, InvoiceTextAndInvitationOnTheClipboard)

@@ -24,7 +24,11 @@ protected:
         window.resize(1000, 700);
         window.show();
     }
-    void TearDown() override { PermissionManager::setCurrentMemberSource({}); }
+    void TearDown() override
+    {
+        PermissionManager::setCurrentMemberSource({});
+        PermissionManager::setTeamWorkspaceCheck({});
+    }
 
     void signInAs(MemberRole role, nlohmann::ordered_json permissions)
     {
@@ -33,6 +37,7 @@ protected:
         m.role = role;
         m.permissions = std::move(permissions);
         PermissionManager::setCurrentMemberSource([m] { return std::optional<CurrentMemberModel>(m); });
+        PermissionManager::setTeamWorkspaceCheck([] { return true; });
     }
     QStringList textsOnScreen() const
     {

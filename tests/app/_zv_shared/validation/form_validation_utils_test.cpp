@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "_zv_shared/validation/form_validation_utils.h"
+#include "generated/l10n.h"
 
 using namespace korvel;
 
@@ -14,7 +15,10 @@ struct Case {
 };
 } // namespace
 
-class AmountChain : public ::testing::TestWithParam<Case> {};
+class AmountChain : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override { S::load(QStringLiteral("fa")); }
+};
 
 TEST_P(AmountChain, ReportsTheFirstFailingRule)
 {
@@ -31,10 +35,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormValidationUtils, SingleRulesAndTheEmptyChain)
 {
+    S::load(QStringLiteral("fa"));
     EXPECT_EQ(RequiredPositiveValidation().validator(QStringLiteral("not a number")), kInvalid);
     EXPECT_EQ(RequiredPositiveValidation().validator(std::nullopt), kInvalid);
     EXPECT_EQ(FormValidationUtils::required().validate(QStringLiteral(" ")), std::nullopt);
     EXPECT_EQ(FormValidationUtils::required().validate(QString()), kRequired);
     EXPECT_EQ(FormValidationUtils::requiredDouble().validate(QStringLiteral("-1")), std::nullopt);
     EXPECT_EQ(FormValidationUtils().validate(std::nullopt), std::nullopt);
+}
+
+TEST(FormValidationLanguage, MessagesFollowTheInterfaceLanguage)
+{
+    S::load(QStringLiteral("en"));
+    EXPECT_EQ(FormValidationUtils::required().validate(QString()), QStringLiteral("This field is required"));
+    EXPECT_EQ(FormValidationUtils::requiredAmount().validate(QStringLiteral("0")),
+              QStringLiteral("The value of this field is not valid"));
+    S::load(QStringLiteral("fa"));
+    EXPECT_EQ(FormValidationUtils::required().validate(QString()), kRequired);
+    EXPECT_EQ(FormValidationUtils::requiredAmount().validate(QStringLiteral("0")), kInvalid);
 }

@@ -1,0 +1,362 @@
+#include "cheque_group/cheque_group_list/view/cheque_group_grid.h"
+
+#include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_row.h"
+#include "_zv_shared/calculator_panel/korvel_calculator_field.h"
+#include "_zv_shared/date_picker/app_date_picker.h"
+#include "_zv_shared/date_picker/app_date_range_picker.h"
+#include "_zv_shared/toast/korvel_toast.h"
+#include "_zv_shared/widgets/list_empty_widget.h"
+#include "generated/l10n.h"
+#include "preferences/korveltems.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QMenu>
+#include <QSet>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <nlohmann/json.hpp>
+
+namespace korvel {
+
+namespace {
+
+const QString kStoreKey = QStringLiteral("chequeColumnsOrder");
+
+std::optional<GridChequeGroupSortType> sortOf(const QString &field)
+{
+    static const QHash<QString, GridChequeGroupSortType> map{
+        {QStringLiteral("title"), GridChequeGroupSortType::name},       {QStringLiteral("payee"), GridChequeGroupSortType::payee},
+        {QStringLiteral("offset"), GridChequeGroupSortType::offset},    {QStringLiteral("count"), GridChequeGroupSortType::chequeCount},
+        {QStringLiteral("interest"), GridChequeGroupSortType::interest}, {QStringLiteral("raas"), GridChequeGroupSortType::raasDate},
+        {QStringLiteral("sum"), GridChequeGroupSortType::priceSum}};
+    const auto it = map.find(field);
+    return it == map.end() ? std::nullopt : std::optional<GridChequeGroupSortType>(*it);
+}
+
+QDateTime lowerBound(const std::optional<QDateTime> &d)
+{
+    return d ? d->date().startOfDay() : QDateTime();
+}
+
+QDateTime upperBound(const std::optional<QDateTime> &d)
+{
+    return d ? QDateTime(d->date(), QTime(23, 59)) : QDateTime();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- layout store
+
+const QStringList &ChequeGridLayoutStore::fields()
+{
+    static const QStringList f{"number", "title", "payee", "offset", "count", "interest", "raas", "sum", "actions"};
+    return f;
+}
+
+double ChequeGridLayoutStore::minWidth(const QString &field)
+{
+    static const QHash<QString, double> m{{"number", 110}, {"title", 180},   {"payee", 160}, {"offset", 150}, {"count", 130},
+                                          {"interest", 125}, {"raas", 160}, {"sum", 135},   {"actions", 165}};
+    return m.value(field, 100);
+}
+
+AppGridColumnLayout ChequeGridLayoutStore::sanitize(const QString &stored, double windowWidth)
+{
+    const auto defaults = AppGridColumnLayout::fromJson(
+        QString::fromStdString(Korveltems::chequeGridDefaultOrders(windowWidth).dump()));
+    auto defaultWidth = [&](const QString &field) {
+        const AppGridColumnState *d = defaults ? defaults->find(field) : nullptr;
+        return std::max(d ? d->width : minWidth(field), minWidth(field));
+    };
+    AppGridColumnLayout out;
+    QSet<QString> seen;
+    if (const auto parsed = AppGridColumnLayout::fromJson(stored)) {
+        QList<AppGridColumnState> cols = parsed->columns;
+        std::stable_sort(cols.begin(), cols.end(), [](const auto &a, const auto &b) { return a.position < b.position; });
+        for (AppGridColumnState c : cols) {
+            if (!fields().contains(c.field) || seen.contains(c.field))
+                continue;
+            seen.insert(c.field);
+            if (!(c.width >= minWidth(c.field) && c.width <= maxWidth))
+                c.width = defaultWidth(c.field);
+            out.columns.append(c);
+        }
+    }
+    for (const QString &f : fields())
+        if (!seen.contains(f)) {
+            AppGridColumnState c;
+            c.field = f;
+            c.width = defaultWidth(f);
+            out.columns.append(c);
+        }
+    for (int i = 0; i < out.columns.size(); ++i) {
+        AppGridColumnState &c = out.columns[i];
+        c.position = i;
+        c.hidden = false; // a stored hidden flag is not applied: a column can never get lost
+        if (c.field == QLatin1String("actions"))
+            c.frozen = AppGridFrozen::end;
+        else if (c.field != QLatin1String("number") && c.field != QLatin1String("title"))
+            c.frozen = AppGridFrozen::none;
+    }
+    return out;
+}
+
+std::optional<QString> ChequeGridLayoutStore::load(const QString &) const
+{
+    const double w = _windowWidth ? _windowWidth() : 1280;
+    Korveltems items;
+    const QString stored = items.getChequeColumnsOrder(w);
+    const AppGridColumnLayout layout = sanitize(stored, w);
+    const QString json = layout.toJson();
+    if (json != stored)
+        items.setChequeColumnOrder(json);
+    return json;
+}
+
+void ChequeGridLayoutStore::save(const QString &, const QString &json) { Korveltems().setChequeColumnOrder(json); }
+
+// ---------------------------------------------------------------- grid
+
+ChequeGroupGrid::ChequeGroupGrid(ChequeGroupListController *controller, ChequeGroupRowActions actions, QWidget *parent)
+    : QWidget(parent), _controller(controller), _actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("chequeGroupGrid"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _grid = new AppGrid(this);
+    layout->addWidget(_grid);
+
+    _searchDebounce.setSingleShot(true);
+    _searchDebounce.setInterval(titleSearchDelayMs);
+    connect(&_searchDebounce, &QTimer::timeout, this, [this] {
+        _controller->gridTitleSearchText = _pendingSearch;
+        _controller->getChequeGroupGrid(GridChequeGroupSortType::name);
+    });
+
+    _grid->setLayoutStore(std::make_shared<ChequeGridLayoutStore>([this] {
+        const QWidget *w = window();
+        return double(w && w->width() > 0 ? w->width() : 1280);
+    }), kStoreKey);
+    _grid->emptyView = [this]() -> QWidget * {
+        if (!_controller->gridTitleSearchText.isEmpty())
+            return new NotFoundWidget(_controller->searchText);
+        return new ListEmptyWidget(QStringLiteral("card-edit"), S::current().noChequeGroupFound(), QString());
+    };
+    _grid->rowMenuItems = [this](int row) {
+        QList<AppGridRowMenuItem> items;
+        const QString uuid = uuidAt(row);
+        const auto *g = _controller->groupById(uuid);
+        if (!g)
+            return items;
+        const S &s = S::current();
+        items.append({g->isPinned ? s.chequeGridUnpin() : s.chequeGridPin(), [this, uuid] { _controller->togglePin(uuid); }});
+        items.append({s.chequeGridEdit(), [this, uuid] { if (_actions.edit) _actions.edit(uuid); }});
+        items.append({s.chequeGridShareAsText(), [this, uuid] { if (_actions.share) _actions.share(uuid); }});
+        return items;
+    };
+    buildColumns();
+    for (QTableView *v : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()}) {
+        connect(v, &QTableView::clicked, this, &ChequeGroupGrid::onViewClicked);
+        // Below the last row the grid's own background shows, in either look.
+        v->viewport()->setAutoFillBackground(false);
+    }
+
+    connect(controller, &ChequeGroupListController::chequeGroupsReset, this, &ChequeGroupGrid::rebuildRows);
+    connect(controller, &ChequeGroupListController::groupAppended, this, &ChequeGroupGrid::rebuildRows);
+    connect(controller, &ChequeGroupListController::groupRemoved, this, &ChequeGroupGrid::rebuildRows);
+    connect(controller, &ChequeGroupListController::groupChanged, this, &ChequeGroupGrid::refreshRow);
+    connect(controller, &ChequeGroupListController::selectionChanged, this,
+            [this] { _selectAll->setValue(_controller->isAllSelected()); });
+    rebuildRows();
+}
+
+void ChequeGroupGrid::buildColumns()
+{
+    const S &s = S::current();
+    const QString countTitle = s.chequeCount().remove(QLatin1Char(':')).trimmed();
+    struct Def {
+        QString field, title;
+    };
+    const QList<Def> defs{{"number", s.chequeGridRow()},   {"title", s.chequeGridTitle()},   {"payee", s.chequeGridPayee()},
+                          {"offset", s.chequeGridOffset()}, {"count", s.cheques()},          {"interest", s.interest()},
+                          {"raas", s.raas()},               {"sum", s.gridSumTitle()},       {"actions", s.options()}};
+    QList<AppGridColumnPtr> columns;
+    _fields.clear();
+    for (const Def &d : defs) {
+        auto c = std::make_shared<AppGridColumn>(d.field, d.title, AppGridColumnType::text,
+                                                 ChequeGridLayoutStore::minWidth(d.field), ChequeGridLayoutStore::minWidth(d.field));
+        const QString field = d.field;
+        if (const auto sort = sortOf(field)) {
+            const GridChequeGroupSortType type = *sort;
+            c->onAscendingSortChanged = [this, type](bool ascending) { _controller->getChequeGroupGrid(type, ascending); };
+        }
+        if (field == QLatin1String("number")) {
+            c->selectedAll = _selectAll;
+            c->onSelectAll = [this](bool selected) { _controller->selectAll(selected); };
+        } else if (field == QLatin1String("title")) {
+            c->searchText = _controller->gridTitleSearchText;
+            c->onSearchChanged = [this](const QString &text) { setTitleSearch(text); };
+        } else if (field == QLatin1String("offset") || field == QLatin1String("raas")) {
+            const bool offset = field == QLatin1String("offset");
+            c->searchWidget = new AppDateRangePicker(
+                {}, {},
+                [this, offset](const std::optional<QDateTime> &from, const std::optional<QDateTime> &until) {
+                    RangeModel<QDateTime> r;
+                    if (from)
+                        r.from = lowerBound(from);
+                    if (until)
+                        r.to = upperBound(until);
+                    (offset ? _controller->offsetDateRange : _controller->raasDateRange) = r;
+                    reloadWithRange();
+                },
+                s.chequeGridFilter());
+        } else if (field == QLatin1String("count")) {
+            c->searchWidget = new KorvelRangeCalculatorField(
+                [this](std::optional<double> from, std::optional<double> until) {
+                    RangeModel<qint64> r;
+                    if (from)
+                        r.from = qint64(*from);
+                    if (until)
+                        r.to = qint64(*until);
+                    _controller->chequeCountRange = r;
+                    reloadWithRange();
+                },
+                s.chequeGridFilter(), countTitle, false);
+        } else if (field == QLatin1String("interest") || field == QLatin1String("sum")) {
+            const bool interest = field == QLatin1String("interest");
+            c->searchWidget = new KorvelRangeCalculatorField(
+                [this, interest](std::optional<double> from, std::optional<double> until) {
+                    RangeModel<double> r{from, until};
+                    (interest ? _controller->interestRange : _controller->priceSumRange) = r;
+                    reloadWithRange();
+                },
+                s.chequeGridFilter(), interest ? s.interest() : s.gridSumTitle(), interest);
+        } else if (field == QLatin1String("actions")) {
+            c->frozen = AppGridFrozen::end;
+            c->enableHide = false;
+        }
+        _fields << field;
+        columns << c;
+    }
+    _grid->setColumns(columns);
+}
+
+void ChequeGroupGrid::setTitleSearch(const QString &text)
+{
+    _pendingSearch = text;
+    if (text.isEmpty()) {
+        _searchDebounce.stop();
+        _controller->gridTitleSearchText.clear();
+        _controller->getChequeGroupGrid(GridChequeGroupSortType::name);
+        return;
+    }
+    _searchDebounce.start();
+}
+
+void ChequeGroupGrid::reloadWithRange()
+{
+    _controller->getChequeGroupGrid();
+    _controller->syncFilterState();
+}
+
+void ChequeGroupGrid::rebuildRows()
+{
+    _refreshPending = false;
+    const QDate today = QDate::currentDate();
+    QVector<AppGridRow> rows;
+    const auto &groups = _controller->chequeGroups();
+    rows.reserve(int(groups.size()));
+    for (size_t i = 0; i < groups.size(); ++i)
+        rows.append(ChequeGroupRow::generateRow(groups[i], int(i), today, _raasAsDays.contains(groups[i].chequeGroupId)));
+    _grid->setRows(std::move(rows));
+    _selectAll->setValue(_controller->isAllSelected());
+}
+
+void ChequeGroupGrid::refreshRow(const QString &)
+{
+    // Flags changed: the rows follow once the current event is done, however many groups changed
+    // (ticking all of them rebuilds the rows once).
+    if (_refreshPending)
+        return;
+    _refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!_refreshPending)
+            return;
+        rebuildRows();
+    });
+}
+
+QString ChequeGroupGrid::uuidAt(int sourceRow) const
+{
+    const AppGridRow *r = _grid->row(sourceRow);
+    return r ? r->userData.toString() : QString();
+}
+
+void ChequeGroupGrid::onViewClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const int shown = index.row();
+    const int source = _grid->sourceRowAt(shown);
+    const int col = index.column();
+    if (source < 0 || col < 0 || col >= _fields.size())
+        return;
+    tapCell(uuidAt(source), _fields[col]);
+}
+
+void ChequeGroupGrid::tapCell(const QString &uuid, const QString &field)
+{
+    const auto *g = _controller->groupById(uuid);
+    if (!g)
+        return;
+    if (field == QLatin1String("number")) {
+        _controller->setSelected(uuid, !g->isSelected);
+    } else if (field == QLatin1String("raas")) {
+        if (!_raasAsDays.remove(uuid))
+            _raasAsDays.insert(uuid);
+        rebuildRows();
+    } else if (field == QLatin1String("sum")) {
+        QGuiApplication::clipboard()->setText(ChequeGroupRow::sumText(*g));
+        KorvelToast::showSuccessToast(this, S::current().valueCoppied());
+    } else if (field == QLatin1String("actions")) {
+        openActionMenu(uuid, QCursor::pos());
+    } else if (_controller->isSelectionMode()) {
+        _controller->toggleSelected(uuid);
+    } else if (_actions.details) {
+        _actions.details(uuid);
+    }
+}
+
+QMenu *ChequeGroupGrid::openActionMenu(const QString &uuid, const QPoint &globalPos)
+{
+    const auto *g = _controller->groupById(uuid);
+    if (!g)
+        return nullptr;
+    const S &s = S::current();
+    if (_actionMenu)
+        _actionMenu->deleteLater();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("chequeGroupActionMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setLayoutDirection(layoutDirection());
+    auto add = [&](const QString &name, const QString &text, std::function<void()> fn) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [fn = std::move(fn)] { fn(); });
+    };
+    add(QStringLiteral("pin"), g->isPinned ? s.unpinTitle() : s.pinTitle(), [this, uuid] { _controller->togglePin(uuid); });
+    add(QStringLiteral("copy"), s.copyTitle(), [this, uuid] { _controller->copyGroup(uuid); });
+    add(QStringLiteral("share"), s.shareTextTitle(), [this, uuid] { if (_actions.share) _actions.share(uuid); });
+    menu->addSeparator();
+    add(QStringLiteral("edit"), s.edit(), [this, uuid] { if (_actions.edit) _actions.edit(uuid); });
+    add(QStringLiteral("print"), s.pdfExport(), [this, uuid] { if (_actions.print) _actions.print(uuid); });
+    add(QStringLiteral("delete"), s.delete_(), [this, uuid] { if (_actions.remove) _actions.remove(uuid); });
+    _actionMenu = menu;
+    menu->popup(globalPos);
+    return menu;
+}
+
+} // namespace korvel

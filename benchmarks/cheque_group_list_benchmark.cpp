@@ -1,0 +1,208 @@
+// A full reload of the cheque group page over 10,000 groups of ten cheques: the grid query, the
+// raas of every group, the pinned-first order and the grid's model update (rows made by the page's
+// row builder, one model reset), side by side with raw SQLite scans of the same rows. Prints the
+// ratios at the end.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_grid.h"
+#include "database/app_database.h"
+#include "preferences/korveltems.h"
+
+using namespace korvel;
+
+namespace {
+
+constexpr int kGroups = 10000;
+constexpr int kCheques = 10;
+
+struct Workspace {
+    QTemporaryDir dir;
+    QString folder;
+    std::shared_ptr<AppDatabase> db;
+    sqlite3 *raw = nullptr;
+
+    Workspace()
+    {
+        folder = dir.filePath(QStringLiteral("workspaces/bench"));
+        db = AppDatabase::forWorkspaceFolder(folder);
+        AppDatabase::publish(db, folder);
+        fill();
+        const std::string path = (folder + QLatin1Char('/') + AppDatabase::databaseFileName).toStdString();
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    }
+
+    void fill()
+    {
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> startDay(0, 3000), dueDays(0, 400), thousands(1, 500000);
+        const qint64 base = QDate(2017, 1, 1).startOfDay().toMSecsSinceEpoch();
+        BatchStatement groups{QStringLiteral("INSERT INTO \"CheckGroups\" (\"uuid\", \"name\", \"payee\", \"color_id\", "
+                                             "\"offset_date\", \"interest_percent\", \"imported_from\", \"order\", "
+                                             "\"created_at\", \"created_by\", \"description\") "
+                                             "VALUES (?, ?, ?, 'none', ?, 2.5, 'none', ?, ?, 'user', '')"),
+                              {}};
+        BatchStatement cheques{QStringLiteral("INSERT INTO \"CheckDetails\" (\"uuid\", \"check_group_id\", \"price\", "
+                                              "\"date\", \"is_active\", \"created_at\", \"description\") "
+                                              "VALUES (?, ?, ?, ?, 1, ?, ?)"),
+                               {}};
+        for (int g = 0; g < kGroups; ++g) {
+            const QString gid = QStringLiteral("00000000-0000-4000-8000-%1").arg(g, 12, 10, QLatin1Char('0'));
+            const qint64 start = base + qint64(startDay(rng)) * 86400000;
+            groups.argSets.push_back(
+                {gid, QStringLiteral("Group %1").arg(g), QStringLiteral("Payee %1").arg(g % 97), start, double(g), start});
+            for (int c = 0; c < kCheques; ++c) {
+                const QString cid = QStringLiteral("10000000-0000-4000-8000-%1").arg(g * kCheques + c, 12, 10, QLatin1Char('0'));
+                cheques.argSets.push_back({cid, gid, double(thousands(rng)) * 1000.0,
+                                           start + qint64(dueDays(rng)) * 86400000, start, QStringLiteral("cheque")});
+            }
+        }
+        db->batch({groups, cheques});
+    }
+};
+
+Workspace &workspace()
+{
+    static Workspace w;
+    return w;
+}
+
+sqlite3_stmt *prepared(const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(workspace().raw, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        std::abort();
+    return stmt;
+}
+
+// Touches every column of every row: its type and its value or bytes.
+std::size_t stepAll(sqlite3_stmt *s)
+{
+    std::size_t sum = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const int n = sqlite3_column_count(s);
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER: sum += std::size_t(sqlite3_column_int64(s, i)); break;
+            case SQLITE_FLOAT: sum += std::size_t(sqlite3_column_double(s, i)); break;
+            case SQLITE_TEXT:
+                sum += std::size_t(*sqlite3_column_text(s, i));
+                sum += std::size_t(sqlite3_column_bytes(s, i));
+                break;
+            default: break;
+            }
+        }
+    }
+    sqlite3_reset(s);
+    return sum;
+}
+
+std::size_t rawScans()
+{
+    static sqlite3_stmt *groups = prepared("SELECT * FROM \"CheckGroups\" WHERE \"is_deleted\" IS NOT 1");
+    static sqlite3_stmt *cheques = prepared("SELECT * FROM \"CheckDetails\" WHERE \"is_deleted\" IS NOT 1");
+    return stepAll(groups) + stepAll(cheques);
+}
+
+struct Page {
+    ChequeGroupListController controller;
+    ChequeGroupGrid grid{&controller, {}};
+};
+
+Page &page()
+{
+    static Page *p = new Page();
+    return *p;
+}
+
+std::size_t fullReload()
+{
+    page().controller.getChequeGroupGrid();
+    return std::size_t(page().grid.grid()->rowCount());
+}
+
+std::size_t queryOnly()
+{
+    return page().controller.repository.getAllGridChequeGroups({}, std::nullopt, true, {}).value().size();
+}
+
+void BM_FullReload(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fullReload());
+}
+void BM_GridQueryOnly(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(queryOnly());
+}
+void BM_RawTableScans(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawScans());
+}
+
+BENCHMARK(BM_FullReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridQueryOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawTableScans)->Unit(benchmark::kMillisecond);
+
+template <typename Fn>
+double medianMs(Fn fn, int runs = 9)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(fn());
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    workspace();
+    // A hundred pinned groups, spread over the list.
+    QStringList pinned;
+    for (int g = 0; g < kGroups; g += 100)
+        pinned << QStringLiteral("00000000-0000-4000-8000-%1").arg(g, 12, 10, QLatin1Char('0'));
+    Korveltems().setPinnedChequeGroups(pinned);
+    if (fullReload() != std::size_t(kGroups)) {
+        std::fprintf(stderr, "the reload did not show every group\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+
+    const double reload = medianMs(fullReload);
+    const double query = medianMs(queryOnly);
+    const double scans = medianMs(rawScans);
+    std::printf("\nfull reload (query, raas, pinned first, grid model): %.1f ms -> %.2f x the raw scans\n", reload,
+                reload / scans);
+    std::printf("grid query alone: %.1f ms -> %.2f x\n", query, query / scans);
+    std::printf("raw scans of the two tables: %.1f ms\n", scans);
+    benchmark::Shutdown();
+    AppDatabase::unpublish();
+    return 0;
+}

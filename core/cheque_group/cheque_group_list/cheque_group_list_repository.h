@@ -1,0 +1,57 @@
+#pragma once
+// Data access of the cheque group list: turns the list's query settings into cheque-group and
+// cheque data-access calls over the mounted workspace. Never throws; every failure comes back as a
+// FailureModel with the error's text.
+#include "database/dao/check_group_dao.h"
+#include "model/records/cheque_group_list_model.h"
+#include "model/cheque_group_sort_type.h"
+#include "model/grid_cheque_group_sort_type.h"
+#include "model/range_model.h"
+#include "shared/failure_model.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace korvel {
+
+// What a bulk delete did: the groups it marked deleted and those it could not (with why), each
+// group deleted with its cheques or not at all.
+struct DeleteManyReport {
+    QStringList deleted;
+    QStringList failed;
+    QStringList failureMessages;
+    bool operator==(const DeleteManyReport &) const = default;
+};
+
+class ChequeGroupListRepository {
+public:
+    Result<std::vector<ChequeGroupListModel>> getAllChequeGroups(
+        bool ascending, const std::optional<QString> &title, std::optional<ChequeGroupSortType> sortType = std::nullopt,
+        const std::optional<RangeModel<QDateTime>> &raasDate = std::nullopt,
+        const std::optional<RangeModel<double>> &priceSum = std::nullopt,
+        const std::optional<RangeModel<qint64>> &chequeCount = std::nullopt,
+        const std::optional<QList<ColorTagType>> &colors = std::nullopt) const;
+
+    Result<std::vector<ChequeGroupListModel>> getAllGridChequeGroups(const QString &title,
+                                                                     std::optional<GridChequeGroupSortType> sortType,
+                                                                     bool ascending,
+                                                                     const GridChequeGroupRanges &ranges) const;
+
+    // The copy of a live group with its live cheques, made in one transaction; "خطایی رخ داد" when
+    // the source is not a live group.
+    Result<ChequeGroupListModel> copy(const QString &groupId) const;
+
+    // Marks the live group and its live cheques deleted together; fails, changing nothing, when the
+    // group is not live.
+    Result<QString> deleteGroupById(const QString &groupId) const;
+
+    // Each group goes with its cheques or not at all, one statement per group as a single delete
+    // writes it, so the operation log reads the same for one or many; a group that fails (already
+    // deleted elsewhere) does not hold back the others. Fails only when nothing could be done.
+    Result<DeleteManyReport> deleteManyGroup(const QStringList &groupIds) const;
+};
+
+} // namespace korvel
