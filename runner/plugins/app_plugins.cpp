@@ -25,8 +25,9 @@ AppPlugins registerAppPlugins(HostWindow *window, const QStringList &arguments,
         p.byName.insert(name, plugin);
         p.registrationOrder << name;
     };
-    // The web view, the script engine, SQLite and video playback are libraries the app module
-    // links itself; they need no channel here.
+    // SQLite needs no channel here: it is linked by the engine library the app module links. The
+    // web view, the script engine and video playback are not linked by anything yet; they are
+    // being added to the app module now.
     add("app_links", p.appLinks = new AppLinksPlugin(arguments, window));
     add("local_notifications", p.localNotifications = new LocalNotificationsPlugin(window, true, window));
     add("battery", p.battery = new BatteryPlugin("/sys/class/power_supply", window));

@@ -2,6 +2,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -91,16 +92,17 @@ TEST_F(PrivateBus, ShowsThroughTheServiceReplacesBySameIdAndTurnsActionsIntoTaps
     EXPECT_EQ(fake.shown[0].actions.first(), "default");
     EXPECT_EQ(notifications.banner(), nullptr);
 
-    // The same id again replaces the shown notification once the first answer has come.
-    QTest::qWait(100);
+    // The same id again replaces the shown notification once the first answer has come (the
+    // plugin drops its call watcher when the answer is in).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.findChildren<QDBusPendingCallWatcher *>().isEmpty(); }, 3000));
     notifications.show({7, "basic_channel", "Cheque due", "4 cheques", {}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake.shown.size() == 2; }, 3000));
     EXPECT_EQ(fake.shown[1].replaces, 100u);
 
-    invokeAction(100);
+    // Signals from one sender arrive in order: once ours has come, the stray one was handled.
     invokeAction(999); // not ours
+    invokeAction(100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !taps.isEmpty(); }, 3000));
-    QTest::qWait(100);
     ASSERT_EQ(taps.size(), 1);
     EXPECT_EQ(taps[0].id, 7);
     EXPECT_EQ(taps[0].body, "4 cheques");

@@ -67,7 +67,10 @@ TEST(AppLinksPlugin, ALinkHandedOverDuringStartUpWaitsForTheFirstListener)
     EXPECT_EQ(got, (QStringList{"korvel://early", "korvel://early2"}));
     QStringList late;
     links.listen([&](const QString &l) { late << l; });
-    QTest::qWait(20);
+    // A zero-time call posted now runs after anything the plugin queued for the new listener.
+    bool flushed = false;
+    QTimer::singleShot(0, [&] { flushed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flushed; }, 1000));
     EXPECT_TRUE(late.isEmpty()); // given once, to the first listener
 }
 

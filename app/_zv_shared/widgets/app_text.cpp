@@ -5,12 +5,37 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/kit_environment.h"
 
 namespace korvel {
+
+namespace {
+
+// The width the text takes on one line as the line layout shapes it. Joined scripts (Persian)
+// can come out wider than the sum of the glyph advances, and a box sized by that sum would make
+// the layout wrap or cut its last word.
+qreal shapedWidth(const QString &text, const QFont &font, Qt::LayoutDirection direction)
+{
+    QTextLayout layout(text, font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::NoWrap);
+    opt.setTextDirection(direction);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e6);
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return widest;
+}
+
+} // namespace
 
 AppText::AppText(const QString &text, Options options, QWidget *parent)
     : QWidget(parent), _text(text), _options(std::move(options))
@@ -179,8 +204,10 @@ bool AppText::isElided() const
 
 QSize AppText::sizeHint() const
 {
-    const QFontMetricsF fm(textFont());
-    const int w = int(std::ceil(fm.horizontalAdvance(_text) + fm.horizontalAdvance(currencySuffix()))) + 1;
+    const QFont f = textFont();
+    const QFontMetricsF fm(f);
+    const qreal textW = std::max(fm.horizontalAdvance(_text), shapedWidth(_text, f, layoutDirection()));
+    const int w = int(std::ceil(textW + fm.horizontalAdvance(currencySuffix()))) + 1;
     // Once placed, the height is the one the text needs at the width it was given.
     return {w, heightForWidth(width() > 0 && hasHeightForWidth() ? std::min(width(), w) : w)};
 }

@@ -23,6 +23,7 @@
 #include "home/home_screen.h"
 #include "loan/loan_screen.h"
 #include "support/temp_home.h"
+#include "support/timer_waits.h"
 
 using namespace korvel;
 
@@ -127,13 +128,13 @@ TEST_F(FrameTest, EscapeClosesThePageInFrontOnceWithResultTrue)
     // Key repeats of a held Escape do nothing; on home there is nothing to pop.
     nav->pushNamed("/page");
     pressEscape(lastPage, /*autoRepeat=*/true);
-    QTest::qWait(120);
+    ASSERT_TRUE(test::waitPastDelay(AppScaffold::escapeDelayMs));
     EXPECT_EQ(nav->depth(), 2);
     nav->pop();
-    QTest::qWait(10);
+    ASSERT_TRUE(test::flushQueued());
     auto *homeScreen = qobject_cast<HomeScreen *>(nav->currentPage());
     pressEscape(homeScreen->page());
-    QTest::qWait(120);
+    ASSERT_TRUE(test::waitPastDelay(AppScaffold::escapeDelayMs));
     EXPECT_EQ(nav->depth(), 1);
 }
 
@@ -143,7 +144,7 @@ TEST_F(FrameTest, OnBackReplacesClosingForEscapeAndBackRequests)
     pageOptions.onBack = [&] { ++backs; };
     nav->pushNamed("/page");
     pressEscape(lastPage);
-    QTest::qWait(120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backs == 1; }, 5000));
     lastPage->requestBack();
     EXPECT_EQ(backs, 2);
     EXPECT_EQ(nav->depth(), 2);
@@ -167,7 +168,7 @@ TEST_F(FrameTest, TheSideBarSwitchesAtOnceOrAfterTheClosePageQuestion)
     auto *buttons = routes.first()->content()->findChild<SubmitCancelButtons *>();
     ASSERT_TRUE(buttons);
     buttons->cancelButton()->click();
-    QTest::qWait(20);
+    ASSERT_TRUE(test::flushQueued());
     EXPECT_EQ(nav->depth(), 2) << "cancel keeps the page";
     EXPECT_EQ(currentIndex().value(), 3);
 
@@ -206,7 +207,6 @@ TEST_F(FrameTest, FooterBackupFormsFollowTheLastBackup)
     g->setLastBackupDate(now - 5 * 3600 * 1000);
     EXPECT_TRUE(footerBackupText(lastPage)->text().contains(QStringLiteral("ساعاتی پیش"))) << "follows the change";
     g->setLastBackupDate(now - 12 * kDay);
-    QTest::qWait(1);
     EXPECT_FALSE(footerBackupText(lastPage)->text().contains(QStringLiteral("پیش"))) << "an old backup shows its date";
 
     // The row-entry screens (no Escape handling) warn about an old backup.
@@ -223,7 +223,7 @@ TEST_F(FrameTest, TitleBarKeepsItsRightToLeftOrderAndTogglesTheMaximiseIcon)
     nav->pushNamed("/page");
     DesktopTitleBar *bar = lastPage->titleBar();
     bar->resize(1200, DesktopTitleBar::barHeight);
-    QTest::qWait(10);
+    ASSERT_TRUE(test::flushQueued()); // the layout request
     EXPECT_EQ(bar->layoutDirection(), Qt::RightToLeft);
     EXPECT_GT(bar->closeButton()->x(), bar->minimizeButton()->x()) << "close stays at the right edge";
     isFullScreen() = false;
@@ -273,7 +273,7 @@ TEST_F(FrameTest, CloseQuestionIgnoresTapsOutsideAndClosesTheWindowAfterItsDelay
         second = routes.last()->content()->findChild<CloseAppDialog *>();
     ASSERT_TRUE(second);
     second->buttons()->submitButton()->click();
-    QTest::qWait(100);
+    ASSERT_TRUE(test::flushQueued());
     EXPECT_TRUE(top.isVisible()) << "the window waits 200 ms";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !top.isVisible(); }, 1000));
 }

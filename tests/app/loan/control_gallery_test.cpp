@@ -1,6 +1,7 @@
 // Renders the grid, the date pickers, the calculator controls, the image picker and the loan page
-// in Persian and English, light and dark, into <build>/gallery, and checks that each control lays
-// itself out in the reading direction of its language.
+// in Persian and English, light and dark, into <build>/gallery, and checks on each picture what a
+// user reads there: the expected texts are on show, none is cut, and each control lays itself out
+// in the reading direction of its language.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -22,6 +23,8 @@
 #include "_zv_shared/widgets/modal_route.h"
 #include "generated/l10n.h"
 #include "loan/loan_screen.h"
+#include "support/timer_waits.h"
+#include "support/visible_text.h"
 
 using namespace korvel;
 
@@ -73,15 +76,18 @@ protected:
         w->setPalette(p);
         return w;
     }
-    void save(QWidget *w, const QString &what)
+    // Writes the picture, then checks that `expected` is on show in it and that no text is cut.
+    void save(QWidget *w, const QString &what, const QStringList &expected = {})
     {
-        QApplication::processEvents();
-        QTest::qWait(30);
+        ASSERT_TRUE(test::flushQueued()); // pending layouts and deferred deletions
         const Look l = GetParam();
         const QString file = QString("%1/%2_%3_%4.png").arg(dir, what, l.lang, l.light ? "light" : "dark");
         const QImage shot = w->grab().toImage();
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(file)) << file.toStdString();
+        EXPECT_EQ(test::missingTexts(w, expected).join(" | ").toStdString(), "")
+            << what.toStdString() << ": on show " << test::shownTexts(w).join(" | ").toStdString();
+        EXPECT_EQ(test::cutTexts(w).join("\n").toStdString(), "") << what.toStdString();
     }
     // x of a widget's centre in window coordinates.
     static int centreX(QWidget *w) { return w->mapTo(w->window(), w->rect().center()).x(); }
@@ -150,7 +156,7 @@ TEST_P(Gallery, GridFollowsTheReadingDirection)
     emptyGrid->setColumns(gridColumns(rtl).mid(0, 4));
     emptyGrid->setRows({});
     empty->show();
-    save(empty.get(), "grid_empty");
+    save(empty.get(), "grid_empty", {rtl ? QString::fromUtf8("هیچ گروه چکی یافت نشد") : QString("No cheque group found")});
 }
 
 TEST_P(Gallery, DatePickerSheetsAndRangeField)
@@ -167,10 +173,10 @@ TEST_P(Gallery, DatePickerSheetsAndRangeField)
     v->addWidget(range);
     v->addStretch(1);
     w->show();
-    save(w.get(), "date_fields");
+    save(w.get(), "date_fields", {field->text()});
 
     field->openDatePicker();
-    QTest::qWait(AppDatePicker::openDelayMs + 80);
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->sheet() != nullptr; }, 5000));
     auto *sheet = static_cast<AppDatePickerSheet *>(field->sheet());
     ASSERT_NE(sheet, nullptr);
     for (int tab : {0, 1, 2}) {
@@ -207,7 +213,7 @@ TEST_P(Gallery, CalculatorControlsAndImagePicker)
     QApplication::processEvents();
     // The plus key is at the start edge.
     EXPECT_EQ(centreX(profit->plusKey()) > centreX(profit->minusKey()), rtl);
-    save(w.get(), "calculator_fields");
+    save(w.get(), "calculator_fields", {S::current().amount(), S::current().attachImage()});
 
     CalculatorQtz::Options o;
     o.value = 1250;

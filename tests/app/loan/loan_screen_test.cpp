@@ -39,7 +39,7 @@ struct LoanFixture : ::testing::Test {
     void typeInto(KorvelCalculatorField *field, const char *keys)
     {
         QTest::mouseClick(field, Qt::LeftButton);
-        QTest::qWait(KorvelCalculatorField::openDelayMs + 60);
+        QTest::qWaitFor([field] { return field->route() != nullptr; }, 5000);
         ASSERT_NE(field->route(), nullptr);
         auto *panel = qobject_cast<CalculatorQtz *>(field->route()->content());
         QTest::keyClick(panel, Qt::Key_C);

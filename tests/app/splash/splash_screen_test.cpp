@@ -20,10 +20,14 @@
 #include "intro/intro_screen.h"
 #include "splash/splash_screen.h"
 #include "support/temp_home.h"
+#include "support/timer_waits.h"
 
 using namespace korvel;
 
 namespace {
+
+// A short splash keeps the first-run tests quick.
+constexpr int kSplashWaitMs = 20;
 
 struct NextRouteCase {
     const char *pinCode;
@@ -89,7 +93,7 @@ protected:
         ASSERT_TRUE(KorvelPreference::initSP().isOk());
         KorvelGlobal::instance()->setAppLocale("fa");
         AppLanguage::apply(QStringLiteral("fa"));
-        SplashScreen::setWaitMs(20);
+        SplashScreen::setWaitMs(kSplashWaitMs);
         currentIndex() = 0;
         window.resize(1400, 900);
     }
@@ -157,7 +161,8 @@ TEST_F(FirstRunTest, ASplashThatIsNoLongerInFrontNavigatesNowhere)
 {
     MyApp *app = startApp();
     app->navigator()->goNamed(RouteNames::workspaceSwitching);
-    QTest::qWait(80);
+    ASSERT_TRUE(test::waitPastDelay(kSplashWaitMs)); // the splash's own wait has run out
+
     EXPECT_EQ(app->navigator()->currentName(), RouteNames::workspaceSwitching);
     delete app;
 }

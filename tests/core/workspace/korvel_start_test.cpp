@@ -1,11 +1,10 @@
 // The real program started with an empty HOME: it mounts a new personal workspace, creates its
 // database and seeds it, and records the workspace in the preferences.
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -45,18 +44,18 @@ TEST(KorvelStartTest, AFirstStartCreatesTheWorkspaceItsDatabaseSampleDataAndRegi
     const QString prefsFile = home.path() + "/.config/Quenloft/korvel/korvel_preferences.json";
     nlohmann::json prefs;
     std::string id;
-    QElapsedTimer clock;
-    clock.start();
     // Seeding is the last of these steps; its flag is written once the data is committed.
-    while (clock.elapsed() < 15000 && korvel.state() == QProcess::Running) {
-        prefs = readPreferences(prefsFile);
-        if (prefs.is_object() && prefs.contains("currentWorkspaceId")) {
+    QTest::qWaitFor(
+        [&] {
+            if (korvel.state() != QProcess::Running)
+                return true;
+            prefs = readPreferences(prefsFile);
+            if (!prefs.is_object() || !prefs.contains("currentWorkspaceId"))
+                return false;
             id = prefs["currentWorkspaceId"].get<std::string>();
-            if (prefs.value(id + "::isSampleDataInsert", false))
-                break;
-        }
-        QThread::msleep(100);
-    }
+            return prefs.value(id + "::isSampleDataInsert", false);
+        },
+        15000);
     const bool stillRunning = korvel.state() == QProcess::Running;
     korvel.kill();
     korvel.waitForFinished(5000);

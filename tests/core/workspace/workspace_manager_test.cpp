@@ -1,10 +1,10 @@
 // The workspace manager over real folders, a real preferences file and real databases.
 #include <QCoro/QCoroTimer>
 #include <QSignalSpy>
-#include <QThread>
 #include <QTimer>
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "support/file_times.h"
 #include "workspace/model/workspace_id.h"
 #include "workspace/workspace_repo.h"
 #include "workspace_test_support.h"
@@ -123,7 +123,8 @@ TEST_F(WorkspaceManagerTest, UnlistedWorkspaceFoldersAreAdoptedAndTheOldestMount
     for (const char *id : {"W-old-00000001", "W-new-00000002"}) {
         ASSERT_TRUE(QDir().mkpath(WorkspacePaths::workspacesRoot() + "/" + id));
         QFile(WorkspacePaths::workspacesRoot() + "/" + id + "/KorveleCheck2.db").open(QIODevice::WriteOnly);
-        QThread::msleep(20);
+        // The older folder must carry the earlier change time.
+        ASSERT_TRUE(korvel::test::waitForLaterChangeTime(WorkspacePaths::workspacesRoot() + "/" + id));
     }
     Korveltems::setCurrentWorkspaceId("W-gone-00000009"); // stored but not registered
     WorkspaceManager &manager = boot();

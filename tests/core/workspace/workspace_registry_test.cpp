@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include "preferences/korvel_preference.h"
@@ -13,6 +12,7 @@
 #include "workspace/model/workspace_paths.h"
 #include "workspace/workspace_repo.h"
 #include "workspace/workspace_switch.h"
+#include "support/file_times.h"
 #include "support/temp_home.h"
 
 using namespace korvel;
@@ -233,7 +233,7 @@ TEST_F(RegistryTest, OrphanedFoldersWithADatabaseAreAdoptedOldestFirst)
             QFile f(root.filePath(name + "/KorveleCheck2.db"));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
-        QThread::msleep(20); // distinct change times
+        ASSERT_TRUE(korvel::test::waitForLaterChangeTime(root.filePath(name))); // distinct change times
     };
     EXPECT_TRUE(WorkspaceMigration::recoverOrphanedWorkspaces({}).isEmpty()); // no root yet
 

@@ -100,14 +100,20 @@ TEST_F(DownloadsTest, DialogShowsThePathAndOpensTheFolderOfTheSavedFile)
     });
     QString shownPath;
     int seen = 0;
-    QTimer::singleShot(50, [&] {
+    // The dialog is answered as soon as it shows, whenever that is.
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == "downloadSavedDialog" && w->isVisible()) {
+                answer.stop();
                 ++seen;
                 shownPath = w->findChild<QLabel *>("savedPath")->text();
                 w->findChild<QPushButton *>("openFileFolder")->click();
+                return;
             }
     });
+    answer.start();
     const auto r = test::awaitTask(GlobalUtils::saveInDownloadFolderInWindows(produce("x.csv"), &screen), 5000);
     GlobalUtils::setRevealInFileManager({});
     EXPECT_EQ(seen, 1);

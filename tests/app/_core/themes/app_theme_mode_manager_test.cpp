@@ -94,7 +94,7 @@ TEST_F(ThemeModeTest, DesktopPaletteChangeReachesTheManager)
     EXPECT_TRUE(m.isUsingLightTheme());
 }
 
-TEST_F(ThemeModeTest, TitleBarToggleNeverLeavesSystemMode)
+TEST_F(ThemeModeTest, TitleBarToggleLeavesSystemModeForTheOppositeFixedLook)
 {
     auto &m = AppThemeModeManager::instance();
     platformLight = false;

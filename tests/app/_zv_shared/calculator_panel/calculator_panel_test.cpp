@@ -15,6 +15,7 @@
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "generated/l10n.h"
+#include "support/timer_waits.h"
 
 using namespace korvel;
 
@@ -200,7 +201,7 @@ struct FieldHost : ::testing::Test {
     }
     CalculatorQtz *waitForPanel(KorvelCalculatorField *f)
     {
-        QTest::qWait(KorvelCalculatorField::openDelayMs + 60);
+        QTest::qWaitFor([f] { return f->route() != nullptr; }, 5000);
         return f->route() ? qobject_cast<CalculatorQtz *>(f->route()->content()) : nullptr;
     }
 };
@@ -279,7 +280,10 @@ TEST_F(FieldHost, AutomaticOpeningFollowsThePreference)
         auto *f = new KorvelCalculatorField(o, window.get());
         layout->addWidget(f);
         f->show();
-        QTest::qWait(KorvelCalculatorField::openDelayMs + 60);
+        if (on)
+            ASSERT_TRUE(QTest::qWaitFor([f] { return f->route() != nullptr; }, 5000));
+        else
+            ASSERT_TRUE(test::waitPastDelay(KorvelCalculatorField::openDelayMs)); // past its opening delay
         EXPECT_EQ(f->route() != nullptr, on);
         if (f->route())
             f->route()->close();

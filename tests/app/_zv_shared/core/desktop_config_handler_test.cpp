@@ -10,6 +10,7 @@
 #include "plugins/app_plugins.h"
 #include "runner_host.h"
 #include "support/temp_home.h"
+#include "support/timer_waits.h"
 
 namespace korvel {
 namespace {
@@ -25,7 +26,8 @@ protected:
     {
         DesktopConfigHandler::configInitialDesktopWindowSize(host);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 2000));
-        QTest::qWait(DesktopConfigHandler::kRestoreMaximizedDelayMs + 150);
+        // The stored state is applied by a timer started as the window showed.
+        ASSERT_TRUE(test::waitPastDelay(DesktopConfigHandler::kRestoreMaximizedDelayMs));
     }
 };
 

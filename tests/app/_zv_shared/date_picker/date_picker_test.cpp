@@ -31,7 +31,20 @@ void notch(WheelView *w, int times, bool down = true)
     }
 }
 
-void settle() { QTest::qWait(WheelView::stepMs + 120); }
+// Waits until every wheel under root has stopped moving, then runs what their last move queued.
+void settle(QWidget *root)
+{
+    const auto moving = [root] {
+        QList<QVariantAnimation *> anims = root->findChildren<QVariantAnimation *>();
+        for (QVariantAnimation *a : anims) {
+            if (a->state() == QAbstractAnimation::Running && qobject_cast<WheelView *>(a->parent()))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !moving(); }, 5000));
+    QApplication::processEvents();
+}
 
 struct FieldFixture : ::testing::Test {
     std::unique_ptr<QWidget> window;
@@ -53,7 +66,7 @@ struct FieldFixture : ::testing::Test {
     AppDatePickerSheet *openSheet()
     {
         field->openDatePicker();
-        QTest::qWait(AppDatePicker::openDelayMs + 60);
+        QTest::qWaitFor([this] { return field->sheet() != nullptr; }, 5000);
         return static_cast<AppDatePickerSheet *>(field->sheet());
     }
 };
@@ -104,13 +117,13 @@ TEST_F(FieldFixture, EnterOpensAfterTheDelayAndEnterInTheSheetDeliversTheDayReac
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->route(), nullptr) << "not before 200 ms";
-    QTest::qWait(AppDatePicker::openDelayMs + 60);
+    QTest::qWaitFor([this] { return field->sheet() != nullptr; }, 5000);
     auto *sheet = static_cast<AppDatePickerSheet *>(field->sheet());
     ASSERT_NE(sheet, nullptr);
     sheet->setTab(0);
     auto *days = static_cast<DayBasedPickerWidget *>(sheet->page(0));
     notch(days->wheel(), 2);
-    settle();
+    settle(sheet);
     QTest::keyClick(sheet, Qt::Key_Return);
     QApplication::processEvents();
     ASSERT_EQ(delivered.size(), 1u);
@@ -200,15 +213,15 @@ TEST(DayList, WheelNotchesAndTapsMoveOneDayEach)
     w.resize(400, 300);
     w.show();
     notch(w.wheel(), 1);
-    settle();
+    settle(&w);
     EXPECT_EQ(w.centreDay(), start.addDays(1));
     notch(w.wheel(), 3); // quick notches add up
-    settle();
+    settle(&w);
     EXPECT_EQ(w.centreDay(), start.addDays(4));
     EXPECT_EQ(w.centreDay(), (PickerDate{false, 2024, 3, 2, QTime(8, 0)}));
     // A tap two rows below the centre moves one row down.
     QTest::mouseClick(w.wheel(), Qt::LeftButton, {}, QPoint(100, w.wheel()->height() / 2 + 2 * WheelView::itemHeight));
-    settle();
+    settle(&w);
     EXPECT_EQ(w.centreDay(), start.addDays(5));
 }
 
@@ -233,7 +246,7 @@ TEST_P(Wheels, MonthAndYearChangesClampTheDayAndEveryDateIsMidnight)
     WheelView *wheel = w.findChild<WheelView *>(c.wheel);
     ASSERT_NE(wheel, nullptr);
     notch(wheel, std::abs(c.steps), c.steps > 0);
-    settle();
+    settle(&w);
     ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.back(), c.expected);
     for (const auto &d : reported)
@@ -312,7 +325,7 @@ TEST(PickerController, OpensItsBoundFieldAndNothingWhenUnbound)
     window.show();
     controller.bind(field);
     controller.openDatePicker();
-    QTest::qWait(AppDatePicker::openDelayMs + 60);
-    ASSERT_NE(field->route(), nullptr);
+    EXPECT_EQ(field->route(), nullptr) << "opens after its delay";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->route() != nullptr; }, 5000));
     field->route()->close();
 }

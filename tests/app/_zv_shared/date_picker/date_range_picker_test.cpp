@@ -52,7 +52,7 @@ struct RangeFixture : ::testing::Test {
     void pick(AppDatePicker *picker, const std::function<void(AppDatePickerSheet *)> &act)
     {
         picker->openDatePicker();
-        QTest::qWait(AppDatePicker::openDelayMs + 60);
+        QTest::qWaitFor([picker] { return picker->sheet() != nullptr; }, 5000);
         auto *sheet = static_cast<AppDatePickerSheet *>(picker->sheet());
         ASSERT_NE(sheet, nullptr);
         act(sheet);
@@ -159,8 +159,7 @@ TEST_F(RangeFixture, CancelKeepsTheReportedRangeAndClearReportsNothing)
     EXPECT_EQ(untilNulls, 1);
 
     // After the sheet closes the field has the focus again, 400 ms later.
-    QTest::qWait(AppDateRangePicker::refocusDelayMs + 100);
-    EXPECT_TRUE(range->field()->lineEdit()->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return range->field()->lineEdit()->hasFocus(); }, 5000));
 
     QTest::mouseClick(reinterpret_cast<QWidget *>(range->field()->clearButton()), Qt::LeftButton);
     QApplication::processEvents();

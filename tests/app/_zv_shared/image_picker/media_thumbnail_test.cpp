@@ -107,8 +107,8 @@ TEST_F(ThumbFixture, ARemoteImageShowsTheLoadingBoxUntilItArrivesAndOpensThePrev
     auto *thumb = new MediaThumbnail(row("u-remote", std::nullopt, server.url()), 35, false, window.get());
     thumb->show();
     EXPECT_EQ(thumb->image()->state(), MediaSourceImage::State::loading);
-    QTest::qWaitFor([&] { return bool(server.waiting); }, 3000);
-    QTest::qWait(50);
+    // Once the whole request has arrived the download only waits for the answer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.waiting && server.waiting->peek(4096).contains("\r\n\r\n"); }, 3000));
     EXPECT_EQ(thumb->image()->state(), MediaSourceImage::State::loading);
     server.answer();
     EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->image()->state() == MediaSourceImage::State::loaded; }, 3000));

@@ -9,6 +9,7 @@
 #include "_zv_shared/widgets/keyboard_event_detector.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "kit_fixture.h"
+#include "support/timer_waits.h"
 
 using namespace korvel;
 using korvel::test::KitTest;
@@ -132,7 +133,8 @@ TEST_F(AppFocusDetectorTest, HalfVisibleDoesNotCount)
     pl->addWidget(area);
     pl->addStretch(1);
     QWidget *window = host(page, {400, 400});
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return detector->visibleFraction() > 0.0; }, 5000));
+    ASSERT_TRUE(test::flushQueued()); // the detector's own rechecks
     EXPECT_LT(detector->visibleFraction(), 1.0);
     EXPECT_GT(detector->visibleFraction(), 0.0);
     EXPECT_EQ(gained, 0);

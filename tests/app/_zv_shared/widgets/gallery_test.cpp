@@ -1,6 +1,9 @@
 // Renders every control of the kit in the light and dark looks, in Persian and English, to
-// <build>/gallery/*.png, so their alignment, reading order and contrast can be looked at.
+// <build>/gallery/*.png, so their alignment, reading order and contrast can be looked at, and
+// checks on each picture what a user reads there: the texts are on show, none is cut, and the
+// rows run in the reading direction of the language.
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,9 +26,14 @@
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "kit_fixture.h"
+#include "support/timer_waits.h"
+#include "support/visible_text.h"
 
 using namespace korvel;
 using korvel::test::KitTest;
+using korvel::test::centreXIn;
+using korvel::test::cutTexts;
+using korvel::test::missingTexts;
 
 namespace {
 
@@ -66,11 +74,22 @@ protected:
     }
     void save(QWidget *w, const char *what)
     {
-        QCoreApplication::processEvents();
-        QTest::qWait(30);
+        ASSERT_TRUE(korvel::test::flushQueued()); // pending layouts and deferred deletions
         const QString file = name(what);
         ASSERT_TRUE(w->grab().save(file)) << file.toStdString();
         EXPECT_GT(QFileInfo(file).size(), 1000);
+    }
+    // The picture's texts: all of `expected` on show under root, none cut but those in mayCut.
+    static void expectReadable(const QWidget *root, const QStringList &expected, const QSet<const QWidget *> &mayCut = {})
+    {
+        EXPECT_EQ(missingTexts(root, expected).join(" | ").toStdString(), "")
+            << "on show: " << korvel::test::shownTexts(root).join(" | ").toStdString();
+        EXPECT_EQ(cutTexts(root, mayCut).join("\n").toStdString(), "");
+    }
+    // a sits before b along the reading direction: to its right in Persian.
+    static void expectBefore(const QWidget *a, const QWidget *b, const QWidget *root, bool rtl, const char *what)
+    {
+        EXPECT_EQ(centreXIn(a, root) > centreXIn(b, root), rtl) << what;
     }
 };
 
@@ -88,12 +107,13 @@ TEST_P(GalleryTest, ControlsPage)
     grid->setVerticalSpacing(20);
 
     // App bar across the top.
+    const bool rtl = QLatin1String(l.lang) == QLatin1String("fa");
     auto *action = new SvgIconButton(QStringLiteral("Settings"), [] {}, {.padding = QMargins(8, 8, 8, 8)});
     auto *bell = new SvgIconButton(QStringLiteral("Bell"), [] {}, {.padding = QMargins(8, 8, 8, 8), .badgeCount = 7});
     auto *count = new AppText(tr(l, "۱۲ گروه", "12 groups"), {.type = AppTextEnum::bodySmall});
-    grid->addWidget(new CustomAppBar({.title = tr(l, "گروه‌های چک", "Cheque groups"), .titleActions = {count},
-                                      .actions = {bell, action}}),
-                    0, 0, 1, 2);
+    auto *appBar = new CustomAppBar({.title = tr(l, "گروه‌های چک", "Cheque groups"), .titleActions = {count},
+                                     .actions = {bell, action}});
+    grid->addWidget(appBar, 0, 0, 1, 2);
     auto *searching = new CustomAppBar({.isSearching = true, .searchText = tr(l, "سپهر", "Sepehr"),
                                         .searchHint = S::current().search()});
     grid->addWidget(searching, 1, 0, 1, 2);
@@ -116,10 +136,12 @@ TEST_P(GalleryTest, ControlsPage)
     // Buttons.
     auto *buttons = new QVBoxLayout;
     auto *row1 = new QHBoxLayout;
-    row1->addWidget(AppButton::filled([] {}, S::current().accept()));
+    auto *acceptButton = AppButton::filled([] {}, S::current().accept());
+    auto *moreButton = AppButton::flat([] {}, tr(l, "بیشتر", "More"));
+    row1->addWidget(acceptButton);
     row1->addWidget(AppButton::outlined([] {}, S::current().cancel(),
                                         {.startIcon = new SvgIcon(QStringLiteral("Printer"), 18)}));
-    row1->addWidget(AppButton::flat([] {}, tr(l, "بیشتر", "More")));
+    row1->addWidget(moreButton);
     buttons->addLayout(row1);
     auto *row2 = new QHBoxLayout;
     row2->addWidget(new AppButton({}, tr(l, "غیرفعال", "Disabled")));
@@ -196,6 +218,28 @@ TEST_P(GalleryTest, ControlsPage)
 
     QWidget *window = host(page, {1100, 1400});
     save(window, "controls");
+    // The fields' message line (error, counter) is 18 high with 4 above the text: one pixel less
+    // than the small text's line box, which trims only the bottom pixel of its descent. Those
+    // texts are let through here; the line's height belongs to the field.
+    QSet<const QWidget *> messageLines;
+    for (AppTextField *field : {filled, invalid})
+        for (AppText *text : field->findChild<QWidget *>(QStringLiteral("errorLine"))->findChildren<AppText *>())
+            messageLines.insert(text);
+    expectReadable(window,
+                   {tr(l, "گروه‌های چک", "Cheque groups"), tr(l, "۱۲ گروه", "12 groups"), tr(l, "عنوان بزرگ", "Title large"),
+                    tr(l, "متن میانه برای توضیحات", "Body medium for descriptions"), QStringLiteral("1,250,000"), currency,
+                    S::current().accept(), S::current().cancel(), tr(l, "بیشتر", "More"), tr(l, "غیرفعال", "Disabled"),
+                    tr(l, "نام گروه", "Group name"), tr(l, "توضیحات", "Description"),
+                    tr(l, "چک‌های فروردین", "April cheques"), QStringLiteral("این فیلد اجباری است"),
+                    tr(l, "اعضا", "Members"), tr(l, "پشتیبان‌گیری خودکار", "Automatic backup"),
+                    tr(l, "با رمز چهار رقمی", "With a four-digit PIN"), tr(l, "ثبت", "Submit"),
+                    S::current().noChequeGroupFound(), tr(l, "سپهر", "Sepehr")},
+                   messageLines);
+    EXPECT_EQ(longText->lineCount(), 2) << "the long text wraps onto its two lines";
+    expectBefore(appBar->titleText(), bell, window, rtl, "the title starts the app bar");
+    expectBefore(acceptButton, moreButton, window, rtl, "a row of buttons follows the reading direction");
+    expectBefore(grid->itemAtPosition(2, 0)->widget(), grid->itemAtPosition(2, 1)->widget(), window, rtl,
+                 "the first column is at the start side");
 
     // A dialog over the page, then a sheet on a narrow window, then the loading layers.
     ModalRoute *dialog = openBottomSheetOrDialog(window, [&](QWidget *) {
@@ -212,6 +256,9 @@ TEST_P(GalleryTest, ControlsPage)
         return w;
     });
     save(window, "dialog");
+    expectReadable(dialog->content(), {tr(l, "حذف گروه", "Delete group"),
+                                       tr(l, "آیا از حذف این گروه مطمئن هستید؟", "Are you sure you want to delete this group?"),
+                                       S::current().accept()});
     dialog->close();
     ModalRoute *report = openAppDialog(
         new ListReportWidget(ListReportModel{QStringLiteral("150000"), QStringLiteral("2500000"),
@@ -220,6 +267,7 @@ TEST_P(GalleryTest, ControlsPage)
                              S::current().chequesReport()),
         window, true, 450);
     save(window, "list_report");
+    expectReadable(report->content(), {S::current().chequesReport()});
     report->close();
     auto *narrowPage = new QWidget;
     auto *np = new QVBoxLayout(narrowPage);
@@ -240,16 +288,21 @@ TEST_P(GalleryTest, ControlsPage)
         return w;
     });
     save(narrow, "sheet");
+    expectReadable(sheet->content(), {tr(l, "مرتب‌سازی", "Sort"), tr(l, "سنجاق‌شده‌ها اول", "Pinned first"),
+                                      tr(l, "اعمال", "Apply"), S::current().search()});
     sheet->close();
     delete narrow;
     auto *loadingLayer = new LoadingWidget(window);
     LoadingController::instance().show(S::current().nowLoading());
     save(window, "loading");
+    expectReadable(loadingLayer, {S::current().nowLoading()});
     LoadingController::instance().hide();
     delete loadingLayer;
     auto *overlay = new OverlayLoadingWidget(QString(), 40, window);
     overlay->show();
     save(window, "overlay");
+    // A spinner without text: what shows is a veil over the whole window.
+    EXPECT_EQ(overlay->geometry(), window->rect());
     delete window;
 }
 
