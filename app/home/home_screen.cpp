@@ -56,6 +56,8 @@ void HomeScreen::showPage(int index)
     AppScaffoldOptions o;
     if (const auto &builder = pageBuilders()[std::size_t(index)])
         body = builder();
+    if (index <= 1)
+        o.limitBodyWidth = false; // the group grids take the page's whole width
     if (!body) {
         switch (index) {
         case 0: body = emptyPage(QStringLiteral("card-edit"), s.chequeHead()); o.limitBodyWidth = false; break;

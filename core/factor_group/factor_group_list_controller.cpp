@@ -3,6 +3,7 @@
 #include "preferences/korveltems.h"
 
 #include <QSet>
+#include <climits>
 #include <algorithm>
 #include <cmath>
 
@@ -77,6 +78,9 @@ void FactorGroupListController::setGroups(std::vector<FactorGroupListModel> grou
 {
     _factorGroups = QList<FactorGroupListModel>(std::make_move_iterator(groups.begin()),
                                                 std::make_move_iterator(groups.end()));
+    _loadRank.clear();
+    for (int i = 0; i < _factorGroups.size(); ++i)
+        _loadRank.insert(_factorGroups.at(i).factorGroupId, i);
     // A reload brings fresh, unselected models; the selection mode stays as the page left it.
     recountSelection();
     shiftUpPinnedGridItems();
@@ -137,8 +141,14 @@ void FactorGroupListController::shiftUpPinnedGridItems()
     const QSet<QString> pinned(pinnedList.cbegin(), pinnedList.cend());
     for (FactorGroupListModel &g : _factorGroups)
         g.isPinned = pinned.contains(g.factorGroupId);
-    std::stable_partition(_factorGroups.begin(), _factorGroups.end(),
-                          [](const FactorGroupListModel &g) { return g.isPinned; });
+    // Ordered by the loaded position, not the current one, so pinning, unpinning and reloading
+    // all give the same order for the same pins.
+    std::stable_sort(_factorGroups.begin(), _factorGroups.end(),
+                     [this](const FactorGroupListModel &a, const FactorGroupListModel &b) {
+                         if (a.isPinned != b.isPinned)
+                             return a.isPinned;
+                         return _loadRank.value(a.factorGroupId, INT_MAX) < _loadRank.value(b.factorGroupId, INT_MAX);
+                     });
     emit factorGroupsChanged();
 }
 
@@ -159,6 +169,7 @@ bool FactorGroupListController::copyGroup(const QString &uuid)
     auto result = _repository.copyFactorGroup(uuid);
     if (result.isFailure())
         return false;
+    _loadRank.insert(result.value().factorGroupId, int(_loadRank.size()));
     _factorGroups.append(std::move(result).value());
     _groupCount = int(_factorGroups.size());
     emit groupCountChanged();

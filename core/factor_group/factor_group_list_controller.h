@@ -8,6 +8,7 @@
 #include "model/list_report_model.h"
 #include "shared/api_status.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -113,6 +114,7 @@ private:
 
     FactorGroupListRepository _repository;
     QList<FactorGroupListModel> _factorGroups;
+    QHash<QString, int> _loadRank; // position of each group in the last load; copies after
     bool _isLoading = true;
     ApiStatus<int> _groupsStatus;
     std::optional<int> _groupCount;

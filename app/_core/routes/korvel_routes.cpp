@@ -4,6 +4,7 @@
 #include <QUrlQuery>
 
 #include "_core/workspace_screens/workspace_switching_screen.h"
+#include "factor_group/factor_group_routes.h"
 #include "home/home_screen.h"
 #include "intro/intro_screen.h"
 #include "splash/splash_screen.h"
@@ -24,6 +25,7 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(RouteNames::workspaceSwitching, {}, [](const RouteState &) { return new WorkspaceSwitchingScreen(); });
     t.addRoute(RouteNames::intro, {}, [](const RouteState &) { return new IntroScreen(); });
     t.addRoute(RouteNames::home, {}, [](const RouteState &) { return new HomeScreen(); });
+    addFactorGroupRoutes(t);
 }
 
 } // namespace

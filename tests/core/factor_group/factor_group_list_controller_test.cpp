@@ -64,10 +64,10 @@ TEST_F(FactorListTest, PinnedGroupsComeFirstInLoadedOrderAndStayPutWhenRunAgain)
 
     c.togglePin("C");
     EXPECT_EQ(Korveltems().pinnedFactorGroups(), QStringList({"D", "B", "C"}));
-    EXPECT_EQ(shown(), QStringList({"B", "D", "C", "A"}));
+    EXPECT_EQ(shown(), QStringList({"B", "C", "D", "A"}));
     c.togglePin("B");
     EXPECT_FALSE(c.groupById("B")->isPinned);
-    EXPECT_EQ(shown(), QStringList({"D", "C", "B", "A"}));
+    EXPECT_EQ(shown(), QStringList({"C", "D", "A", "B"}));
     c.getFactorGroupGrid();
     EXPECT_EQ(shown(), QStringList({"C", "D", "A", "B"}));
     EXPECT_EQ(c.groupCount(), 4);
