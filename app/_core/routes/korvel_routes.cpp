@@ -8,6 +8,7 @@
 #include "home/home_screen.h"
 #include "intro/intro_screen.h"
 #include "splash/splash_screen.h"
+#include "settings/settings_routes.h"
 
 namespace korvel {
 
@@ -26,6 +27,7 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(RouteNames::intro, {}, [](const RouteState &) { return new IntroScreen(); });
     t.addRoute(RouteNames::home, {}, [](const RouteState &) { return new HomeScreen(); });
     addFactorGroupRoutes(t);
+    addSettingsRoutes(t);
 }
 
 } // namespace
