@@ -19,57 +19,11 @@
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/keyboard_event_detector.h"
 #include "generated/l10n.h"
-#include "preferences/korvel_preference.h"
-#include "preferences/korveltems.h"
+#include "settings/tag_color/tag_color_widget.h"
 
 namespace korvel {
 
 namespace {
-
-// One colour of the tag choice: a filled circle (none: a crossed circle), ringed when chosen.
-class Swatch : public AppButton {
-public:
-    Swatch(ColorTagType color, std::function<void()> onTap, QWidget *parent)
-        : AppButton(std::move(onTap), QString(), {}, parent), _color(color)
-    {
-        setFixedSize(36, 36);
-        setObjectName(QStringLiteral("color_") + enumName(color));
-    }
-    void setChosen(bool chosen)
-    {
-        _chosen = chosen;
-        update();
-    }
-    bool chosen() const { return _chosen; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(6, 6, -6, -6);
-        const auto hex = colorTagHexColor(_color);
-        if (hex) {
-            p.setBrush(QColor(*hex));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(r);
-        } else {
-            p.setPen(QPen(appTheme().hintColor(), 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(r);
-            p.drawLine(r.bottomLeft() + QPointF(4, -4), r.topRight() + QPointF(-4, 4));
-        }
-        if (_chosen) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(appTheme().colors().primaryColor, 2));
-            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        }
-    }
-
-private:
-    ColorTagType _color;
-    bool _chosen = false;
-};
 
 QWidget *section(const QString &title, QWidget *body, QWidget *parent)
 {
@@ -88,10 +42,7 @@ QString FactorGroupInformationScreen::chooseColorLabel(ColorTagType chosen, cons
     const QString own = loaded ? loaded->colorLabel.value_or(QString()) : QString();
     if (loaded && chosen == loaded->colorId && !own.isEmpty())
         return own;
-    const std::optional<QString> hex = colorTagHexColor(chosen);
-    if (!hex)
-        return {};
-    return KorvelPreference::store().getString(Korveltems::_getFieldName(*hex)).value_or(QString());
+    return colorTagLabel(chosen);
 }
 
 FactorGroupInformationScreen::FactorGroupInformationScreen(FactorBaseController *controller, QWidget *parent)
@@ -158,33 +109,26 @@ FactorGroupInformationScreen::FactorGroupInformationScreen(FactorBaseController 
     mv->addWidget(AppText::bodySmall(s.weighingHint(), hint, main));
     v->addWidget(section(s.mainInformation(), main, form));
 
-    // 2. Colour tag.
-    auto *tags = new QWidget;
-    auto *tv = new QVBoxLayout(tags);
-    auto *swatchRow = new QHBoxLayout;
-    for (ColorTagType color : {ColorTagType::none, ColorTagType::red, ColorTagType::orange, ColorTagType::yellow,
-                               ColorTagType::green, ColorTagType::blue, ColorTagType::purple, ColorTagType::pink}) {
-        auto *sw = new Swatch(color, [this, color] { chooseColor(color); }, tags);
-        sw->setChosen(_c->colorId == color);
-        _swatches.append({color, sw});
-        swatchRow->addWidget(sw);
-    }
-    swatchRow->addStretch();
-    tv->addLayout(swatchRow);
-    _tagBox = new QWidget(tags);
+    // 2. Colour tag: the picker (with its own title), then the tag text while a colour is chosen.
+    _tags = new TagColorWidget(ColorTagLabels::allTags(), _c->colorId, [this](ColorTagType tag) { chooseColor(tag); }, form);
+    _tags->setObjectName(QStringLiteral("colorTag"));
+    v->addWidget(_tags);
+    _tagBox = new QWidget(form);
     auto *tagV = new QVBoxLayout(_tagBox);
     tagV->setContentsMargins(0, 0, 0, 0);
-    tagV->addWidget(AppText::bodyMedium(s.tagText(), {}, _tagBox));
+    auto *tagInner = new QWidget;
+    auto *tagInnerV = new QVBoxLayout(tagInner);
+    tagInnerV->addWidget(AppText::bodyMedium(s.tagText(), {}, tagInner));
     AppTextFieldOptions tag;
     tag.hintText = s.text();
     tag.initialValue = _c->colorLabel;
     tag.onChanged = [this](const QString &text) { _c->colorLabel = text; };
-    _tagText = new AppTextField(tag, _tagBox);
+    _tagText = new AppTextField(tag, tagInner);
     _tagText->setObjectName(QStringLiteral("tagText"));
-    tagV->addWidget(_tagText);
+    tagInnerV->addWidget(_tagText);
+    tagV->addWidget(new BorderWidget(tagInner, _tagBox));
     _tagBox->setVisible(_c->colorId != ColorTagType::none);
-    tv->addWidget(_tagBox);
-    v->addWidget(section(s.colorTag(), tags, form));
+    v->addWidget(_tagBox);
 
     // 3. Description.
     auto *desc = new QWidget;
@@ -237,8 +181,6 @@ void FactorGroupInformationScreen::chooseColor(ColorTagType color)
     _c->colorLabel = label;
     _tagText->setText(label);
     _tagBox->setVisible(color != ColorTagType::none);
-    for (const auto &[c, sw] : std::as_const(_swatches))
-        static_cast<Swatch *>(sw)->setChosen(c == color);
 }
 
 void FactorGroupInformationScreen::onSubmit()

@@ -13,6 +13,7 @@ namespace korvel {
 class AppButton;
 class AppTextField;
 class PickImage;
+class TagColorWidget;
 
 class FactorGroupInformationScreen : public QWidget {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
     AppTextField *tagTextField() const { return _tagText; }
     AppTextField *descriptionField() const { return _description; }
     QWidget *tagTextBox() const { return _tagBox; }
+    TagColorWidget *tagColorWidget() const { return _tags; }
     AppButton *saveButton() const { return _save; }
     PickImage *imagePicker() const { return _image; }
     // The colour choice: sets the colour and brings its label (see chooseColorLabel).
@@ -43,7 +45,7 @@ private:
     AppTextField *_tagText = nullptr;
     AppTextField *_description = nullptr;
     QWidget *_tagBox = nullptr;
-    QList<QPair<ColorTagType, AppButton *>> _swatches;
+    TagColorWidget *_tags = nullptr;
     AppButton *_save = nullptr;
     PickImage *_image = nullptr;
 };

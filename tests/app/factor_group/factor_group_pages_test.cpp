@@ -34,6 +34,8 @@
 #include "home/home_screen.h"
 #include "preferences/korveltems.h"
 #include "report/template_data_model.h"
+#include "settings/color_tag_labels.h"
+#include "settings/tag_color/tag_color_widget.h"
 
 using namespace korvel;
 using namespace korvel::test;
@@ -349,4 +351,34 @@ TEST_F(FactorPagesTest, ColumnLayoutIsValidatedWhenReadAndAMoveSurvivesARestart)
     currentIndex() = 1;
     QApplication::processEvents();
     EXPECT_EQ(fields(page()->grid()->grid()), QStringList({"title", "payee", "count", "number", "raas", "sum", "actions"}));
+}
+
+TEST_F(FactorPagesTest, ChoosingAColourBringsItsLabelOrTheGroupsOwn)
+{
+    ColorTagLabels::setLabel(ColorTagType::blue, "Suppliers");
+    ColorTagLabels::setLabel(ColorTagType::red, "Urgent");
+    FactorGroupListModel loaded;
+    loaded.colorId = ColorTagType::red;
+    loaded.colorLabel = QString("Mine");
+    EXPECT_EQ(FactorGroupInformationScreen::chooseColorLabel(ColorTagType::blue, &loaded), QString("Suppliers"));
+    EXPECT_EQ(FactorGroupInformationScreen::chooseColorLabel(ColorTagType::red, &loaded), QString("Mine"));
+    loaded.colorLabel = QString();
+    EXPECT_EQ(FactorGroupInformationScreen::chooseColorLabel(ColorTagType::red, &loaded), QString("Urgent"));
+    EXPECT_EQ(FactorGroupInformationScreen::chooseColorLabel(ColorTagType::none, nullptr), QString());
+
+    // On the screen: a colour shows the tag text with its label; none hides and empties it.
+    button(page()->appBar(), "addNewFactor")->click();
+    auto *rows = top<FactorsScreen>();
+    fillRow(rows, 0, 10, day(1), 1, SettlementPeriodEnum::daily);
+    button(rows, "continue")->click();
+    auto *info = top<FactorGroupInformationScreen>();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->tagTextBox()->isHidden());
+    info->tagColorWidget()->tagButton(ColorTagType::blue)->click();
+    EXPECT_FALSE(info->tagTextBox()->isHidden());
+    EXPECT_EQ(info->tagTextField()->text(), QString("Suppliers"));
+    info->tagColorWidget()->tagButton(ColorTagType::none)->click();
+    EXPECT_TRUE(info->tagTextBox()->isHidden());
+    EXPECT_EQ(rows->controller()->colorLabel, QString());
+    ColorTagLabels::removeAll();
 }
