@@ -17,6 +17,7 @@ QWidget *rowsPage(FactorBaseController *c)
 {
     auto *screen = new FactorsScreen(c);
     AppScaffoldOptions o;
+    o.limitBodyWidth = false; // the screen centres its own column
     o.onBack = [screen] { screen->onBackClicked(); };
     return (new AppScaffold(screen, o))->disposing<FactorBaseController>();
 }
@@ -26,7 +27,9 @@ QWidget *informationPage()
     auto *c = ControllerRegistry::instance().find<FactorBaseController>();
     if (!c)
         return new ListEmptyWidget(QStringLiteral("receipt"), QString());
-    return new AppScaffold(new FactorGroupInformationScreen(c));
+    AppScaffoldOptions o;
+    o.limitBodyWidth = false;
+    return new AppScaffold(new FactorGroupInformationScreen(c), o);
 }
 
 } // namespace

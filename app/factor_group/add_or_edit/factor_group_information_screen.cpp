@@ -155,6 +155,9 @@ FactorGroupInformationScreen::FactorGroupInformationScreen(FactorBaseController 
     v->addWidget(section(s.attachedImage(), img, form));
     v->addStretch();
     _scroll->setWidget(host);
+    // The page's own background shows through in both looks.
+    _scroll->viewport()->setAutoFillBackground(false);
+    host->setAutoFillBackground(false);
     outerV->addWidget(_scroll, 1);
 
     auto *detector =

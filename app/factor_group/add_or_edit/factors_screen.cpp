@@ -306,6 +306,9 @@ FactorsScreen::FactorsScreen(FactorBaseController *controller, QWidget *parent) 
     hostLayout->addWidget(column, 4);
     hostLayout->addStretch();
     scroll->setWidget(listHost);
+    // The page's own background shows through in both looks.
+    scroll->viewport()->setAutoFillBackground(false);
+    listHost->setAutoFillBackground(false);
     v->addWidget(scroll, 1);
     auto *fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(24, 8, 24, 16);

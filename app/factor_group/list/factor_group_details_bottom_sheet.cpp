@@ -72,7 +72,8 @@ QWidget *fact(const QString &label, QWidget *value, QWidget *parent)
     dots->setStyleSheet(QStringLiteral("color: palette(mid); border-top: 1px dotted palette(mid);"));
     h->addWidget(dots, 1);
     value->setParent(row);
-    h->addWidget(value);
+    value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    h->addWidget(value, 0);
     return row;
 }
 
@@ -134,10 +135,12 @@ FactorGroupDetailsBottomSheet::FactorGroupDetailsBottomSheet(FactorGroupListMode
     auto *facts = new QWidget(page);
     facts->setObjectName(QStringLiteral("facts"));
     auto *fv = new QVBoxLayout(facts);
+    AppTextOptions oneLine;
+    oneLine.maxLines = 1;
     if (!_group.payee.isEmpty())
-        fv->addWidget(fact(s.factorPayee(), AppText::titleSmall(_group.payee), facts));
-    fv->addWidget(fact(s.raasBasedOn(), AppText::titleSmall(_group.discardWeight ? s.onlyDate() : s.dateAndPrice()), facts));
-    fv->addWidget(fact(s.factorCount(), AppText::titleSmall(s.chequesWithCount(_group.invoices.size())), facts));
+        fv->addWidget(fact(s.factorPayee(), AppText::titleSmall(_group.payee, oneLine), facts));
+    fv->addWidget(fact(s.raasBasedOn(), AppText::titleSmall(_group.discardWeight ? s.onlyDate() : s.dateAndPrice(), oneLine), facts));
+    fv->addWidget(fact(s.factorCount(), AppText::titleSmall(s.chequesWithCount(_group.invoices.size()), oneLine), facts));
     if (_group.media) {
         auto *thumb = new MediaThumbnail(_group.media, 35);
         thumb->setObjectName(QStringLiteral("thumbnail"));
@@ -186,6 +189,10 @@ FactorGroupDetailsBottomSheet::FactorGroupDetailsBottomSheet(FactorGroupListMode
     v->addLayout(shareRow);
     v->addStretch();
     scroll->setWidget(page);
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
+    // Shown whole when it fits; it scrolls only on short windows.
+    scroll->setMinimumHeight(std::min(page->sizeHint().height() + 4, 620));
 }
 
 void FactorGroupDetailsBottomSheet::closeThen(const std::function<void()> &action)

@@ -15,6 +15,7 @@
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/date_picker/app_date_range_picker.h"
+#include "_zv_shared/grid/app_grid_colors.h"
 #include "_zv_shared/grid/app_grid_model.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/kit_environment.h"
@@ -43,9 +44,16 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem o = option;
-        o.text.clear();
-        QStyledItemDelegate::paint(p, o, index);
+        // The row's background as the grid draws its other cells.
+        const AppGridColors colors = AppGridColors::current();
+        const auto look = AppGridRowLook(index.data(AppGridModel::RowLookRole).toInt());
+        QColor bg = colors.background;
+        if (look == AppGridRowLook::pinned)
+            bg = colors.surfaceVariant;
+        p->fillRect(option.rect, colors.background);
+        p->fillRect(option.rect, look == AppGridRowLook::selected ? colors.selectedRow() : bg);
+        p->setPen(colors.border);
+        p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
         const bool rtl = option.direction == Qt::RightToLeft;
         static const QString glyphs[4] = {QStringLiteral("⋮"), QStringLiteral("✎"), QStringLiteral("⎙"),
                                           QStringLiteral("🗑")};
@@ -60,7 +68,7 @@ public:
                 slot.moveRight(option.rect.right() - 6 - i * w);
             else
                 slot.moveLeft(option.rect.left() + 6 + i * w);
-            p->setPen(i == FactorGroupGrid::deleteSlot ? kRed : option.palette.color(QPalette::Text));
+            p->setPen(i == FactorGroupGrid::deleteSlot ? kRed : colors.text);
             p->drawText(slot, Qt::AlignCenter, glyphs[i]);
         }
         p->restore();
@@ -200,9 +208,12 @@ FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::fun
     _searchDebounce.setInterval(titleSearchDelayMs);
     connect(&_searchDebounce, &QTimer::timeout, this, [this] { _c->getFactorGroupGrid(); });
 
+    // The default widths add up to 1.2 of the width they are made for; made for the grid's own
+    // width over 1.2 they fill the grid without a sideways scroll.
     _grid->setLayoutStore(std::make_shared<FactorColumnsLayoutStore>([this] {
                               const QWidget *w = window();
-                              return w && w->width() > 0 ? double(w->width()) : 1300.0;
+                              const int width = w && w->width() > 0 ? w->width() - 300 : 1000;
+                              return std::max(600, width) / 1.2;
                           }),
                           layoutKey);
     _grid->setColumns(buildColumns());
@@ -231,21 +242,41 @@ FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::fun
     _grid->bodyView()->setItemDelegateForColumn(FactorColumnsLayoutStore::fields.indexOf(QStringLiteral("actions")),
                                                 new ActionCellDelegate(_grid->bodyView()));
 
+    paintViewsBackground();
     connect(_c, &FactorGroupListController::factorGroupsChanged, this, &FactorGroupGrid::rebuildRows);
     connect(_c, &FactorGroupListController::selectionChanged, this, [this] { _allSelected->setValue(_c->isAllSelected()); });
     rebuildRows();
 }
 
+void FactorGroupGrid::paintViewsBackground()
+{
+    // The space under the last row takes the grid's background in both looks.
+    const AppGridColors colors = AppGridColors::current();
+    for (QTableView *view : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()}) {
+        QPalette pal = view->palette();
+        pal.setColor(QPalette::Base, colors.background);
+        view->setPalette(pal);
+    }
+}
+
+void FactorGroupGrid::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        paintViewsBackground();
+}
+
 QList<AppGridColumnPtr> FactorGroupGrid::buildColumns()
 {
     const S &s = S::current();
+    // Minimum widths that let the seven columns fit a 1300-pixel window beside the side bar.
     auto col = [](const QString &field, const QString &title, double minWidth) {
         return std::make_shared<AppGridColumn>(field, title, AppGridColumnType::custom, minWidth, minWidth);
     };
-    auto number = col(QStringLiteral("number"), s.row(), 140);
+    auto number = col(QStringLiteral("number"), s.row(), 90);
     number->selectedAll = _allSelected;
     number->onSelectAll = [this](bool v) { _c->selectAll(v); };
-    auto title = col(QStringLiteral("title"), s.title(), 170);
+    auto title = col(QStringLiteral("title"), s.title(), 150);
     title->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(FactorGroupGridSortType::name, asc); };
     title->searchText = _c->titleSearchText();
     title->onSearchChanged = [this](const QString &text) {
@@ -257,9 +288,9 @@ QList<AppGridColumnPtr> FactorGroupGrid::buildColumns()
             _searchDebounce.start();
         }
     };
-    auto payee = col(QStringLiteral("payee"), s.chequeGridPayee(), 160);
+    auto payee = col(QStringLiteral("payee"), s.chequeGridPayee(), 120);
     payee->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(FactorGroupGridSortType::payee, asc); };
-    auto count = col(QStringLiteral("count"), s.invoices(), 150);
+    auto count = col(QStringLiteral("count"), s.invoices(), 110);
     count->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(FactorGroupGridSortType::factorCount, asc); };
     count->searchWidget = new KorvelRangeCalculatorField(
         [this](std::optional<double> from, std::optional<double> until) {
@@ -280,7 +311,7 @@ QList<AppGridColumnPtr> FactorGroupGrid::buildColumns()
             _c->getFactorGroupGrid();
         },
         s.filter());
-    auto sum = col(QStringLiteral("sum"), s.gridSumTitle(), 160);
+    auto sum = col(QStringLiteral("sum"), s.gridSumTitle(), 140);
     sum->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(FactorGroupGridSortType::priceSum, asc); };
     sum->searchWidget = new KorvelRangeCalculatorField(
         [this](std::optional<double> from, std::optional<double> until) {
@@ -290,7 +321,7 @@ QList<AppGridColumnPtr> FactorGroupGrid::buildColumns()
             _c->getFactorGroupGrid();
         },
         s.filter(), s.gridSumTitle());
-    auto actions = col(QStringLiteral("actions"), s.options(), 165);
+    auto actions = col(QStringLiteral("actions"), s.options(), 150);
     actions->frozen = AppGridFrozen::end;
     return {number, title, payee, count, raas, sum, actions};
 }

@@ -63,14 +63,16 @@ public:
     void cellClicked(const QString &field, const QString &uuid, int actionSlot = -1);
     // The action slots of the actions cell, from its start.
     enum ActionSlot { menuSlot = 0, editSlot = 1, printSlot = 2, deleteSlot = 3 };
-    static constexpr int actionSlotWidth = 36;
+    static constexpr int actionSlotWidth = 32;
     QMenu *openRowMenu(const QString &uuid, const QPoint &globalPos);
     void share(const QString &uuid);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void paintViewsBackground();
     QList<AppGridColumnPtr> buildColumns();
     QString uuidAt(QTableView *view, const QPoint &pos, QString *field, int *slot) const;
 

@@ -382,8 +382,13 @@ void DeleteManyFactorGroupDialog::submit()
 FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("factorGroupListScreen"));
-    ControllerRegistry::instance().lazyPut<FactorGroupListController>([] { return std::make_unique<FactorGroupListController>(); });
-    _c = ControllerRegistry::instance().find<FactorGroupListController>();
+    // Each page starts afresh with its own controller: a page that is still waiting to be deleted
+    // must not hand its controller to the new one (and take it away when it goes).
+    auto &registry = ControllerRegistry::instance();
+    registry.remove<FactorGroupListController>();
+    registry.lazyPut<FactorGroupListController>([] { return std::make_unique<FactorGroupListController>(); });
+    _c = registry.find<FactorGroupListController>();
+    _ownController = _c;
 
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
@@ -426,11 +431,14 @@ FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : QWidget(parent)
 
 FactorGroupListScreen::~FactorGroupListScreen()
 {
-    // The views go first, then the page's controller with them.
-    FactorGroupListController *c = _c;
+    // The views go first, then the page's controller with them, unless a newer page replaced it
+    // (it is gone already then).
+    const QPointer<FactorGroupListController> c = _ownController;
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    c->close();
-    ControllerRegistry::instance().remove<FactorGroupListController>(c);
+    if (c) {
+        c->close();
+        ControllerRegistry::instance().remove<FactorGroupListController>(c.data());
+    }
 }
 
 void FactorGroupListScreen::onAddNewFactor()

@@ -112,6 +112,8 @@ public:
 private:
     void afterSave(const QVariant &result);
     FactorGroupListController *_c;
+    // Null once a newer page replaced the controller.
+    QPointer<FactorGroupListController> _ownController;
     FactorGroupListAppbar *_appBar = nullptr;
     FactorGroupFilterChipsBar *_chips = nullptr;
     FactorGroupGrid *_grid = nullptr;

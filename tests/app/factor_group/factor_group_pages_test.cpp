@@ -86,7 +86,14 @@ protected:
         GroupDaoTest::TearDown();
     }
 
-    FactorGroupListScreen *page() const { return stack->findChild<FactorGroupListScreen *>(); }
+    // The page of the registered controller (a replaced page may still wait for deletion).
+    FactorGroupListScreen *page() const
+    {
+        for (FactorGroupListScreen *s : stack->findChildren<FactorGroupListScreen *>())
+            if (s->controller() == ControllerRegistry::instance().peek<FactorGroupListController>())
+                return s;
+        return nullptr;
+    }
     FactorGroupListController *c() const { return page()->controller(); }
     template <typename T>
     T *top() const
@@ -382,3 +389,111 @@ TEST_F(FactorPagesTest, ChoosingAColourBringsItsLabelOrTheGroupsOwn)
     EXPECT_EQ(rows->controller()->colorLabel, QString());
     ColorTagLabels::removeAll();
 }
+
+namespace {
+
+struct Look {
+    const char *lang;
+    bool light;
+};
+
+std::string lookName(const ::testing::TestParamInfo<Look> &info)
+{
+    return std::string(info.param.lang) + (info.param.light ? "_light" : "_dark");
+}
+
+class FactorGallery : public FactorPagesTest, public ::testing::WithParamInterface<Look> {
+protected:
+    void SetUp() override
+    {
+        FactorPagesTest::SetUp();
+        Korveltems().setFactorColumnOrder(QString()); // the default layout
+        const Look l = GetParam();
+        KorvelGlobal::instance()->setAppLocale(l.lang);
+        S::load(QString::fromLatin1(l.lang));
+        QApplication::setLayoutDirection(QString(l.lang) == "fa" ? Qt::RightToLeft : Qt::LeftToRight);
+        auto &m = AppThemeModeManager::instance();
+        m.setModeStore({});
+        m.setLanguageCode(l.lang);
+        m.loadMode(l.light ? AppThemeMode::light : AppThemeMode::dark);
+        m.apply();
+        dir = QStringLiteral(KORVEL_BIN_DIR) + "/../gallery";
+        QDir().mkpath(dir);
+    }
+    void TearDown() override
+    {
+        KorvelGlobal::instance()->setAppLocale("en");
+        S::load(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        auto &m = AppThemeModeManager::instance();
+        m.loadMode(AppThemeMode::light);
+        m.apply();
+        FactorPagesTest::TearDown();
+    }
+    void save(const QString &what)
+    {
+        QApplication::processEvents();
+        QTest::qWait(60);
+        const Look l = GetParam();
+        const QString file = QString("%1/factor_%2_%3_%4.png").arg(dir, what, l.lang, l.light ? "light" : "dark");
+        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+    }
+    QString dir;
+};
+
+} // namespace
+
+TEST_P(FactorGallery, ListSheetAndFlowScreens)
+{
+    const qint64 today = QDate::currentDate().startOfDay().toMSecsSinceEpoch();
+    addInvoiceGroup("a", "فروشگاه مرکزی", [](InvoiceGroupsEntityCompanion &g) {
+        g.payee = QString("رضا احمدی");
+        g.colorId = ColorTagType::green;
+        g.colorLabel = std::optional<QString>(QString("Retail"));
+        g.description = QString("Monthly supplies for the central shop");
+    });
+    addInvoice("a", "a1", 12500000, today - 20 * 86400000LL, 30);
+    addInvoice("a", "a2", 4200000, today - 5 * 86400000LL, 45);
+    addInvoiceGroup("b", "Wholesale north", [](InvoiceGroupsEntityCompanion &g) { g.discardWeight = true; });
+    addInvoice("b", "b1", 990000, today - 40 * 86400000LL, 10);
+    addInvoiceGroup("c", "Café", [](InvoiceGroupsEntityCompanion &g) { g.payee = QString("Sara"); });
+    addInvoice("c", "c1", 150000, today + 3 * 86400000LL, 0);
+    Korveltems().setPinnedFactorGroups({"b"});
+    currentIndex() = 0;
+    currentIndex() = 1;
+    QApplication::processEvents();
+    ASSERT_TRUE(page());
+    c()->setRaasDateDays(QDate::currentDate().addDays(-60), QDate::currentDate().addDays(60));
+    c()->syncFilterState();
+    c()->getFactorGroupGrid();
+    EXPECT_EQ(page()->layoutDirection(), QApplication::layoutDirection());
+    save("list");
+
+    page()->grid()->cellClicked("number", "a");
+    save("list_selected");
+    c()->closeSelectedMode();
+
+    ASSERT_TRUE(page()->openDetails("a"));
+    save("details");
+    openRoute()->close();
+    QApplication::processEvents();
+
+    button(page()->appBar(), "addNewFactor")->click();
+    auto *rows = top<FactorsScreen>();
+    ASSERT_TRUE(rows);
+    fillRow(rows, 0, 2500000, today, 30, SettlementPeriodEnum::daily);
+    button(rows, "newFactor")->click();
+    save("rows");
+    rows->controller()->factorAt(1).amount = 700000;
+    rows->controller()->factorAt(1).settlementDuration = 2;
+    rows->controller()->factorAt(1).settlementType = SettlementPeriodEnum::monthly;
+    rows->controller()->factorAt(1).editing = false;
+    rows->controller()->notifyFactorsChanged();
+    button(rows, "continue")->click();
+    ASSERT_TRUE(top<FactorGroupInformationScreen>());
+    save("information");
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, FactorGallery,
+                         ::testing::Values(Look{"fa", true}, Look{"fa", false}, Look{"en", true}, Look{"en", false}),
+                         lookName);
