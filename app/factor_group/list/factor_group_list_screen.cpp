@@ -242,7 +242,9 @@ DesktopSortFactorGroupWidget::DesktopSortFactorGroupWidget(FactorGroupListContro
         auto *row = new QHBoxLayout;
         for (int i = 0; i < 2; ++i) {
             const FactorGroupGridSortType t = order[r * 2 + i];
-            auto *tile = new AppButton([this, t] { choose(t); }, sortText(t), {}, this);
+            AppButtonOptions to;
+            to.type = ButtonType::outlined;
+            auto *tile = new AppButton([this, t] { choose(t); }, sortText(t), to, this);
             tile->setObjectName(QStringLiteral("sort_") + enumName(t));
             tile->setProperty("baseText", sortText(t));
             _tiles.append({t, tile});
@@ -252,10 +254,12 @@ DesktopSortFactorGroupWidget::DesktopSortFactorGroupWidget(FactorGroupListContro
     }
     v->addWidget(AppText::titleSmall(s.typeOfSort(), {}, this));
     auto *dir = new QHBoxLayout;
-    _asc = new AppButton([this] { chooseAscending(true); }, s.Acsending(), {}, this);
+    AppButtonOptions dirOptions;
+    dirOptions.type = ButtonType::outlined;
+    _asc = new AppButton([this] { chooseAscending(true); }, s.Acsending(), dirOptions, this);
     _asc->setObjectName(QStringLiteral("ascending"));
     _asc->setProperty("baseText", s.Acsending());
-    _desc = new AppButton([this] { chooseAscending(false); }, s.Decsending(), {}, this);
+    _desc = new AppButton([this] { chooseAscending(false); }, s.Decsending(), dirOptions, this);
     _desc->setObjectName(QStringLiteral("descending"));
     _desc->setProperty("baseText", s.Decsending());
     dir->addWidget(_asc, 1);

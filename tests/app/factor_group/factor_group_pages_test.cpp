@@ -304,6 +304,37 @@ TEST_F(FactorPagesTest, PinsCopyFilterAndDeletesOnThePage)
     EXPECT_EQ(count("InvoiceGroups", "is_deleted = 1"), 3);
 }
 
+TEST_F(FactorPagesTest, SortDialogSubmitsTheChosenSortAndCancelDropsIt)
+{
+    for (int i = 0; i < 3; ++i) {
+        const QString id = QString("s%1").arg(i);
+        addInvoiceGroup(id, id, [&](InvoiceGroupsEntityCompanion &g) { g.createdAt = qint64(i); });
+        addInvoice(id, id + "r", 100.0 * (i == 1 ? 9 : i + 1), day(1));
+    }
+    c()->getAllGroups();
+    page()->openSortDialog();
+    ModalRoute *route = openRoute();
+    ASSERT_TRUE(route);
+    auto *dialog = shownIn<DesktopSortFactorGroupWidget>(route);
+    ASSERT_TRUE(dialog);
+    button(dialog, "sort_priceSum")->click();
+    button(dialog, "descending")->click();
+    EXPECT_TRUE(button(dialog, "sort_priceSum")->property("chosen").toBool());
+    button(dialog, "submit")->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(openRoute());
+    EXPECT_EQ(shown(), QStringList({"s1", "s2", "s0"}));
+
+    page()->openSortDialog();
+    dialog = shownIn<DesktopSortFactorGroupWidget>(openRoute());
+    EXPECT_TRUE(button(dialog, "sort_priceSum")->property("chosen").toBool()) << "the choice is kept for the next opening";
+    button(dialog, "cancel")->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(c()->gridSortType());
+    EXPECT_FALSE(c()->isSortingAscending());
+    EXPECT_EQ(shown(), QStringList({"s0", "s1", "s2"})); // by creation date, ascending
+}
+
 TEST_F(FactorPagesTest, PrintsHandTheTemplateListTheGroupsInListOrder)
 {
     for (const char *id : {"A", "B", "C"}) {
@@ -472,6 +503,11 @@ TEST_P(FactorGallery, ListSheetAndFlowScreens)
     page()->grid()->cellClicked("number", "a");
     save("list_selected");
     c()->closeSelectedMode();
+
+    ASSERT_TRUE(page()->openSortDialog());
+    save("sort");
+    openRoute()->close();
+    QApplication::processEvents();
 
     ASSERT_TRUE(page()->openDetails("a"));
     save("details");
