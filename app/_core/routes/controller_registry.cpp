@@ -2,12 +2,26 @@
 
 #include <QList>
 
+#include <deque>
+#include <new>
+
 namespace korvel {
 
 ControllerRegistry &ControllerRegistry::instance()
 {
     static ControllerRegistry registry;
     return registry;
+}
+
+void ControllerRegistry::quarantine(void *memory)
+{
+    static std::deque<void *> held;
+    constexpr std::size_t keep = 16;
+    held.push_back(memory);
+    while (held.size() > keep) {
+        ::operator delete(held.front());
+        held.pop_front();
+    }
 }
 
 void ControllerRegistry::deleteAll()

@@ -159,10 +159,11 @@ AppGridRow FactorGroupRow::generateRow(const FactorGroupListModel &group, int in
 bool FactorColumnsLayoutStore::isValid(const QString &json)
 {
     const auto root = nlohmann::json::parse(json.toStdString(), nullptr, false);
-    if (root.is_discarded() || !root.is_object() || root.size() != std::size_t(fields.size()))
+    if (root.is_discarded() || !root.is_object() || root.size() != std::size_t(fields().size()))
         return false;
     QSet<int> orders;
-    for (const QString &field : fields) {
+    const QStringList names = fields();
+    for (const QString &field : names) {
         const auto it = root.find(field.toStdString());
         if (it == root.end() || !it->is_object())
             return false;
@@ -172,7 +173,7 @@ bool FactorColumnsLayoutStore::isValid(const QString &json)
             return false;
         const int o = order->get<int>();
         const double w = width->get<double>();
-        if (o < 0 || o >= fields.size() || orders.contains(o) || !std::isfinite(w) || w <= 0)
+        if (o < 0 || o >= names.size() || orders.contains(o) || !std::isfinite(w) || w <= 0)
             return false;
         orders.insert(o);
     }
@@ -237,9 +238,9 @@ FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::fun
     };
     for (QTableView *view : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()})
         view->viewport()->installEventFilter(this);
-    _grid->frozenEndView()->setItemDelegateForColumn(FactorColumnsLayoutStore::fields.indexOf(QStringLiteral("actions")),
+    _grid->frozenEndView()->setItemDelegateForColumn(FactorColumnsLayoutStore::fields().indexOf(QStringLiteral("actions")),
                                                      new ActionCellDelegate(_grid->frozenEndView()));
-    _grid->bodyView()->setItemDelegateForColumn(FactorColumnsLayoutStore::fields.indexOf(QStringLiteral("actions")),
+    _grid->bodyView()->setItemDelegateForColumn(FactorColumnsLayoutStore::fields().indexOf(QStringLiteral("actions")),
                                                 new ActionCellDelegate(_grid->bodyView()));
 
     paintViewsBackground();

@@ -32,10 +32,11 @@ public:
 // reads as the default layout for the current window width.
 class FactorColumnsLayoutStore : public AppGridLayoutStore {
 public:
-    static inline const QStringList fields = {QStringLiteral("number"), QStringLiteral("title"),
-                                              QStringLiteral("payee"),  QStringLiteral("count"),
-                                              QStringLiteral("raas"),   QStringLiteral("sum"),
-                                              QStringLiteral("actions")};
+    static QStringList fields()
+    {
+        return {QStringLiteral("number"), QStringLiteral("title"), QStringLiteral("payee"), QStringLiteral("count"),
+                QStringLiteral("raas"),   QStringLiteral("sum"),   QStringLiteral("actions")};
+    }
     explicit FactorColumnsLayoutStore(std::function<double()> windowWidth) : _windowWidth(std::move(windowWidth)) {}
     std::optional<QString> load(const QString &key) const override;
     void save(const QString &key, const QString &json) override;
