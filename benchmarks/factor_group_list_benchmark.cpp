@@ -127,11 +127,9 @@ struct Page {
     }
 };
 
-Page &page()
-{
-    static Page p;
-    return p;
-}
+// Made in main after the application object and dropped before it.
+Page *thePage = nullptr;
+Page &page() { return *thePage; }
 
 std::size_t fullReload()
 {
@@ -199,6 +197,8 @@ int main(int argc, char **argv)
 
     benchmark::Initialize(&argc, argv);
     workspace();
+    auto pageHolder = std::make_unique<Page>();
+    thePage = pageHolder.get();
     // Fifty pinned groups spread over the list.
     QStringList pinned;
     for (int g = 0; g < kGroups; g += 200)
@@ -213,5 +213,8 @@ int main(int argc, char **argv)
     const double reload = medianMs(fullReload);
     const double scans = medianMs(rawScans);
     std::printf("full reload %.1f ms, bare scans %.1f ms: %.2fx (budget 2x)\n", reload, scans, reload / scans);
+    std::fflush(stdout);
+    thePage = nullptr;
+    pageHolder.reset();
     return 0;
 }

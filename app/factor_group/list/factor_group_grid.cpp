@@ -110,7 +110,28 @@ QString FactorGroupRow::distanceText(qint64 headDateMs, qint64 nowMs)
     return QString::number(std::abs(d)) + QLatin1Char(' ') + (d < 0 ? s.dayBefore() : s.dayNext());
 }
 
+QString FactorGroupRow::fullDateText(qint64 dayMs)
+{
+    // Many groups share a raas day; its calendar text is worked out once per day and language.
+    static QHash<QPair<qint64, QString>, QString> cache;
+    const QPair<qint64, QString> key(dayMs, KorvelGlobal::instance()->appLocale());
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 20000)
+        cache.clear();
+    const QString text = DateTimeUtils::getFullDateFormatFromDate(QDateTime::fromMSecsSinceEpoch(dayMs));
+    cache.insert(key, text);
+    return text;
+}
+
 AppGridRow FactorGroupRow::generateRow(const FactorGroupListModel &group, int index, bool showDistance)
+{
+    return generateRow(group, index, showDistance, currencyName());
+}
+
+AppGridRow FactorGroupRow::generateRow(const FactorGroupListModel &group, int index, bool showDistance,
+                                       const QString &currency)
 {
     const S &s = S::current();
     const FactorRaasCalculator calc = FactorRaasCalculator::fromInvoiceGroup(group, RaasSettings::factorOptions());
@@ -139,7 +160,7 @@ AppGridRow FactorGroupRow::generateRow(const FactorGroupListModel &group, int in
     row.cells[QStringLiteral("count")] =
         AppGridCell::generateCell(QString::number(group.invoices.size()), {}, qint64(group.invoices.size()));
     if (calc.hasRaas()) {
-        const QString date = DateTimeUtils::getFullDateFormatFromDate(QDateTime::fromMSecsSinceEpoch(calc.headDate()));
+        const QString date = fullDateText(calc.headDate());
         const QString distance = distanceText(calc.headDate(), now);
         AppGridCell raas = AppGridCell::generateCell(date, showDistance ? distance : date, calc.headDate());
         raas.foreground = dayDistance(calc.headDate(), now) < 0 ? kRed : kGreen;
@@ -149,7 +170,7 @@ AppGridRow FactorGroupRow::generateRow(const FactorGroupListModel &group, int in
         row.cells[QStringLiteral("raas")] = AppGridCell::generateCell(QString(), s.factorGroupRow_dash());
     }
     const QString sum = amountText(calc.priceSum());
-    row.cells[QStringLiteral("sum")] = AppGridCell::generateCell(sum, sum + QLatin1Char(' ') + currencyName(), calc.priceSum());
+    row.cells[QStringLiteral("sum")] = AppGridCell::generateCell(sum, sum + QLatin1Char(' ') + currency, calc.priceSum());
     row.cells[QStringLiteral("actions")] = AppGridCell::generateCell(QString(), QString());
     return row;
 }
@@ -332,8 +353,9 @@ void FactorGroupGrid::rebuildRows()
     QVector<AppGridRow> rows;
     rows.reserve(_c->factorGroups().size());
     int i = 0;
+    const QString currency = FactorGroupRow::currencyName();
     for (const FactorGroupListModel &g : _c->factorGroups()) {
-        rows.append(FactorGroupRow::generateRow(g, i, _showDistance.contains(g.factorGroupId)));
+        rows.append(FactorGroupRow::generateRow(g, i, _showDistance.contains(g.factorGroupId), currency));
         ++i;
     }
     _grid->setRows(std::move(rows));

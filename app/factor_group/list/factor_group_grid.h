@@ -19,6 +19,9 @@ class FactorGroupRow {
 public:
     // The grid row of the group at display position index (counted from 0).
     static AppGridRow generateRow(const FactorGroupListModel &group, int index, bool showDistance);
+    static AppGridRow generateRow(const FactorGroupListModel &group, int index, bool showDistance, const QString &currency);
+    // The raas day as weekday and date in the calendar of the interface language.
+    static QString fullDateText(qint64 dayMs);
     // The total of the rows' amounts cut towards zero with "," between thousands: 1,234,567.
     static QString amountText(double value);
     // The raas day's distance from today: "3 Previous Day", "Today", "10 Next day".
