@@ -19,7 +19,9 @@
 #include "_zv_shared/grid/app_grid_model.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/kit_environment.h"
+#include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
+#include "_zv_shared/widgets/modal_route.h"
 #include "calculators/factor_raas_calculator.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
@@ -255,6 +257,11 @@ FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::fun
         items << AppGridRowMenuItem{g && g->isPinned ? s.removePin() : s.pin(), [this, uuid] { _c->togglePin(uuid); }};
         items << AppGridRowMenuItem{s.edit(), [this, uuid] { _onEdit(uuid); }};
         items << AppGridRowMenuItem{s.textShare(), [this, uuid] { share(uuid); }};
+        // The title cell's paperclip and description marks, reachable from the row's menu.
+        if (g && g->media)
+            items << AppGridRowMenuItem{s.attachedImage(), [this, media = g->media] { MediaThumbnail::openPreview(this, media); }};
+        if (g && !g->description.isEmpty())
+            items << AppGridRowMenuItem{s.factorGroupRow_descriptionTitle(), [this, uuid] { openDescription(uuid); }};
         return items;
     };
     for (QTableView *view : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()})
@@ -468,6 +475,24 @@ QMenu *FactorGroupGrid::openRowMenu(const QString &uuid, const QPoint &globalPos
     menu->addAction(s.factorGroupRow_shareText(), this, [this, uuid] { share(uuid); });
     menu->popup(globalPos);
     return menu;
+}
+
+ModalRoute *FactorGroupGrid::openDescription(const QString &uuid)
+{
+    const FactorGroupListModel *g = _c->groupById(uuid);
+    if (!g || g->description.isEmpty())
+        return nullptr;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("factorGroupDescription"));
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(20, 20, 20, 20);
+    v->addWidget(AppText::titleMedium(S::current().factorGroupRow_descriptionTitle(), {}, content));
+    AppTextOptions full;
+    full.maxLines = 1000;
+    auto *text = AppText::bodyMedium(g->description, full, content);
+    text->setObjectName(QStringLiteral("description"));
+    v->addWidget(text);
+    return openAppDialog(content, this);
 }
 
 void FactorGroupGrid::share(const QString &uuid)

@@ -14,6 +14,8 @@
 
 namespace korvel {
 
+class ModalRoute;
+
 // Texts of one group's row, shared with the details sheet.
 class FactorGroupRow {
 public:
@@ -70,6 +72,8 @@ public:
     static constexpr int actionSlotWidth = 32;
     QMenu *openRowMenu(const QString &uuid, const QPoint &globalPos);
     void share(const QString &uuid);
+    // The group's whole description in a dialog.
+    ModalRoute *openDescription(const QString &uuid);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -259,6 +259,19 @@ TEST_F(FactorPagesTest, PinsCopyFilterAndDeletesOnThePage)
     EXPECT_EQ(shown(), QStringList({"G1", "G3", "G0", "G2"}));
     EXPECT_TRUE(grid->grid()->row(0)->pinned());
 
+    // The right-click menu: pin, edit, share, and the description when the group has one.
+    EXPECT_EQ(grid->grid()->rowMenuItems(0).size(), 3);
+    db->update("UPDATE \"InvoiceGroups\" SET \"description\" = 'Paid in two parts' WHERE \"uuid\" = 'g1'");
+    c()->getAllGroups();
+    const auto items = grid->grid()->rowMenuItems(0);
+    ASSERT_EQ(items.size(), 4);
+    items.last().onTap();
+    ModalRoute *description = openRoute();
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->content()->findChild<AppText *>("description")->text(), QString("Paid in two parts"));
+    description->close();
+    QApplication::processEvents();
+
     // Copy from the row menu: appended last.
     QMenu *menu = grid->openRowMenu("g0", QPoint(10, 10));
     menu->actions().at(1)->trigger();
