@@ -6,6 +6,7 @@
 #include "_core/workspace_screens/workspace_switching_screen.h"
 #include "cheque_group/add_or_edit/cheque_group_flow_routes.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
+#include "factor_group/factor_group_routes.h"
 #include "home/home_screen.h"
 #include "print/print_setting/print_main_setting_screen.h"
 #include "print/template/template_list_screen.h"
@@ -28,6 +29,7 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(RouteNames::home, {}, [](const RouteState &) { return new HomeScreen(); });
     registerChequeGroupFlowRoutes(t);
     ChequeGroupListScreen::registerPage();
+    addFactorGroupRoutes(t);
     addSettingsRoutes(t);
     // Printing: template list, print settings, preview.
     t.addRoute(QStringLiteral("/templateList/:templateCategory"), RouteNames::home, [](const RouteState &state) {

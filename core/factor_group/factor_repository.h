@@ -3,8 +3,10 @@
 // failure comes back as a FailureModel with the error's text.
 #include "database/tables/invoice_details_entity_table.h"
 #include "database/tables/invoice_groups_entity_table.h"
+#include "model/records/factor_group_list_model.h"
 #include "shared/failure_model.h"
 
+#include <QStringList>
 #include <vector>
 
 namespace korvel {
@@ -15,6 +17,44 @@ public:
     static Result<QString> addFactorGroup(const InvoiceGroupsEntityCompanion &group);
     // Inserts the invoice rows in one batch: all or none.
     static Result<void> addFactors(const std::vector<InvoiceDetailsEntityCompanion> &factors);
+
+    // The live group with its live rows and image; a missing or deleted group is a failure.
+    static Result<FactorGroupListModel> getFactorGroupById(const QString &uuid);
+
+    // A new group and its rows in one transaction: both stored or neither. The group's uuid is
+    // the caller's, so a retry after a failure can never store a second group.
+    static Result<QString> addFactorGroupWithFactors(const InvoiceGroupsEntityCompanion &group,
+                                                     const std::vector<InvoiceDetailsEntityCompanion> &factors);
+
+    // The edited columns of a stored group. Everything else the stored row holds (creator,
+    // creation time, order, origin, sync version, image when not given) is kept.
+    struct GroupEdit {
+        QString uuid;
+        QString name;
+        QString payee;
+        QString description;
+        QString colorLabel;
+        ColorTagType colorId = ColorTagType::none;
+        bool discardWeight = false;
+        // Set only when the image changed: the new media uuid, or "" when it was removed.
+        std::optional<QString> mediaId;
+        std::optional<QString> imageUrl;
+    };
+    // One invoice row as edited: its stored uuid when it came from the store.
+    struct FactorEdit {
+        std::optional<QString> id;
+        double price = 0;
+        qint64 date = 0; // any instant of the day; stored as the day's local midnight
+        qint64 settlementDuration = 0;
+        SettlementPeriodEnum settlementType = SettlementPeriodEnum::daily;
+        QString description;
+    };
+    // Writes the edit in one transaction: the group row, the rows (a stored row left unchanged is
+    // not written again, a changed one keeps its creation time and sync version, a new one is
+    // inserted), and the stored live rows no longer listed marked deleted. Fails, writing
+    // nothing, when the group is no longer live (deleted meanwhile): an edit never brings a
+    // deleted group back.
+    static Result<void> editFactorGroupWithFactors(const GroupEdit &group, const std::vector<FactorEdit> &factors);
 };
 
 } // namespace korvel

@@ -4,12 +4,27 @@
 #include <QList>
 #include <QTimer>
 
+#include <deque>
+#include <new>
+
 namespace korvel {
 
 ControllerRegistry &ControllerRegistry::instance()
 {
     static ControllerRegistry registry;
     return registry;
+}
+
+void ControllerRegistry::quarantine(void *memory)
+{
+    // Never destroyed: controllers released while the process exits still come through here.
+    static auto *held = new std::deque<void *>();
+    constexpr std::size_t keep = 16;
+    held->push_back(memory);
+    while (held->size() > keep) {
+        ::operator delete(held->front());
+        held->pop_front();
+    }
 }
 
 void ControllerRegistry::deleteAll()

@@ -24,7 +24,18 @@ public:
         if (_entries.count(key))
             return false;
         Entry e;
-        e.factory = [f = std::move(factory)]() -> std::shared_ptr<void> { return std::shared_ptr<T>(f().release()); };
+        // The instance is destroyed when it goes, but its memory is only given back after a few
+        // more have gone: a page that still holds the pointer of a controller removed earlier
+        // must never find it equal to a newer instance made at the same address.
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned controllers are not quarantined");
+        e.factory = [f = std::move(factory)]() -> std::shared_ptr<void> {
+            return std::shared_ptr<T>(f().release(), [](T *p) {
+                if (!p)
+                    return;
+                p->~T();
+                quarantine(static_cast<void *>(p));
+            });
+        };
         e.permanent = permanent;
         _entries.emplace(key, std::move(e));
         return true;
@@ -82,6 +93,8 @@ private:
     // let a stale page's remove(onlyIf) drop it.
     void release(std::shared_ptr<void> instance);
     std::vector<std::shared_ptr<void>> _released;
+    // Keeps the memory of the last destroyed instances out of reuse for a while.
+    static void quarantine(void *memory);
 
     struct Entry {
         std::function<std::shared_ptr<void>()> factory;

@@ -263,4 +263,20 @@ TEST_F(ControllerRegistryTest, RemovalSparesANewerInstanceAndDeleteAllSparesPerm
     EXPECT_EQ(registry.find<PermanentService>()->value, 3);
 }
 
+TEST_F(ControllerRegistryTest, ARemovedInstancesPointerNeverMatchesTheNextOnes)
+{
+    // A page that outlives its controller compares a stale pointer; a newer instance made in its
+    // place must never sit at that address.
+    QList<const void *> seen;
+    for (int i = 0; i < 10; ++i) {
+        registry.lazyPut<CounterController>([i] { return std::make_unique<CounterController>(QString::number(i)); });
+        CounterController *c = registry.find<CounterController>();
+        EXPECT_FALSE(seen.contains(c)) << i;
+        seen << c;
+        EXPECT_TRUE(registry.remove<CounterController>(c));
+        QCoreApplication::processEvents(); // released when the loop turns, then destroyed
+        EXPECT_EQ(CounterController::destroyed, i + 1) << "a removed controller is destroyed once released";
+    }
+}
+
 } // namespace

@@ -1,0 +1,504 @@
+#include "factor_group/list/factor_group_grid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "_core/handlers/text_share_handler.h"
+#include "_core/media_views/media_thumbnail.h"
+#include "_zv_shared/calculator_panel/korvel_calculator_field.h"
+#include "_zv_shared/date_picker/app_date_picker.h"
+#include "_zv_shared/date_picker/app_date_range_picker.h"
+#include "_zv_shared/grid/app_grid_colors.h"
+#include "_zv_shared/grid/app_grid_model.h"
+#include "_zv_shared/toast/korvel_toast.h"
+#include "_zv_shared/widgets/kit_environment.h"
+#include "_zv_shared/widgets/app_text.h"
+#include "_zv_shared/widgets/list_empty_widget.h"
+#include "_zv_shared/widgets/modal_route.h"
+#include "calculators/factor_raas_calculator.h"
+#include "generated/l10n.h"
+#include "global/korvel_global.h"
+#include "global/raas_settings.h"
+#include "model/currency_enum.h"
+#include "preferences/korveltems.h"
+#include "utils/date_time_utils.h"
+#include "utils/jalali_date.h"
+
+#include <nlohmann/json.hpp>
+
+namespace korvel {
+
+namespace {
+
+const QColor kGreen(0x11, 0x94, 0x72);
+const QColor kRed(0xF9, 0x21, 0x2E);
+
+// The actions cell: menu, edit, print and delete glyphs in slots from the cell's start.
+class ActionCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        // The row's background as the grid draws its other cells.
+        const AppGridColors colors = AppGridColors::current();
+        const auto look = AppGridRowLook(index.data(AppGridModel::RowLookRole).toInt());
+        QColor bg = colors.background;
+        if (look == AppGridRowLook::pinned)
+            bg = colors.surfaceVariant;
+        p->fillRect(option.rect, colors.background);
+        p->fillRect(option.rect, look == AppGridRowLook::selected ? colors.selectedRow() : bg);
+        p->setPen(colors.border);
+        p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        const bool rtl = option.direction == Qt::RightToLeft;
+        static const QString glyphs[4] = {QStringLiteral("⋮"), QStringLiteral("✎"), QStringLiteral("⎙"),
+                                          QStringLiteral("🗑")};
+        p->save();
+        QFont f = option.font;
+        f.setPixelSize(18);
+        p->setFont(f);
+        for (int i = 0; i < 4; ++i) {
+            const int w = FactorGroupGrid::actionSlotWidth;
+            QRect slot(0, option.rect.top(), w, option.rect.height());
+            if (rtl)
+                slot.moveRight(option.rect.right() - 6 - i * w);
+            else
+                slot.moveLeft(option.rect.left() + 6 + i * w);
+            p->setPen(i == FactorGroupGrid::deleteSlot ? kRed : colors.text);
+            p->drawText(slot, Qt::AlignCenter, glyphs[i]);
+        }
+        p->restore();
+    }
+};
+
+} // namespace
+
+// ---- FactorGroupRow ----
+
+QString FactorGroupRow::currencyName()
+{
+    const QString hooked = KitEnvironment::currencyName();
+    return hooked.isEmpty() ? currencyLocalizedName(KorvelGlobal::instance()->defaultCurrency()) : hooked;
+}
+
+QString FactorGroupRow::amountText(double value)
+{
+    const qint64 whole = qint64(std::trunc(value));
+    QString digits = QString::number(whole < 0 ? -whole : whole);
+    for (int i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return whole < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+qint64 FactorGroupRow::dayDistance(qint64 headDateMs, qint64 nowMs)
+{
+    const QDate head = QDateTime::fromMSecsSinceEpoch(headDateMs).date();
+    const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs).date();
+    return today.daysTo(head);
+}
+
+QString FactorGroupRow::distanceText(qint64 headDateMs, qint64 nowMs)
+{
+    const S &s = S::current();
+    const qint64 d = dayDistance(headDateMs, nowMs);
+    if (d == 0)
+        return s.today();
+    return QString::number(std::abs(d)) + QLatin1Char(' ') + (d < 0 ? s.dayBefore() : s.dayNext());
+}
+
+QString FactorGroupRow::fullDateText(qint64 dayMs)
+{
+    // Many groups share a raas day; its calendar text is worked out once per day and language.
+    static QHash<QPair<qint64, QString>, QString> cache;
+    const QPair<qint64, QString> key(dayMs, KorvelGlobal::instance()->appLocale());
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 20000)
+        cache.clear();
+    const QString text = DateTimeUtils::getFullDateFormatFromDate(QDateTime::fromMSecsSinceEpoch(dayMs));
+    cache.insert(key, text);
+    return text;
+}
+
+AppGridRow FactorGroupRow::generateRow(const FactorGroupListModel &group, int index, bool showDistance)
+{
+    return generateRow(group, index, showDistance, currencyName());
+}
+
+AppGridRow FactorGroupRow::generateRow(const FactorGroupListModel &group, int index, bool showDistance,
+                                       const QString &currency)
+{
+    const S &s = S::current();
+    const FactorRaasCalculator calc = FactorRaasCalculator::fromInvoiceGroup(group, RaasSettings::factorOptions());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    AppGridRow row;
+    row.isSelected = std::make_shared<AppGridFlag>(group.isSelected);
+    row.isPinned = std::make_shared<AppGridFlag>(group.isPinned);
+    row.userData = group.factorGroupId;
+
+    row.cells[QStringLiteral("number")] = AppGridCell::generateCell(
+        QString::number(index + 1), (group.isSelected ? QStringLiteral("☑  ") : QStringLiteral("☐  ")) + QString::number(index + 1),
+        index);
+    QString title = group.name;
+    const QString label = group.colorLabel.value_or(QString());
+    if (!label.isEmpty())
+        title += QStringLiteral("  ● ") + label;
+    if (group.media)
+        title += QStringLiteral("  📎");
+    AppGridCell titleCell = AppGridCell::generateCell(group.name, title);
+    if (!label.isEmpty())
+        titleCell.foreground = QColor(colorTagHexColor(group.colorId).value_or(QStringLiteral("#888888")));
+    titleCell.toolTip = group.description;
+    row.cells[QStringLiteral("title")] = titleCell;
+    row.cells[QStringLiteral("payee")] =
+        AppGridCell::generateCell(group.payee, group.payee.isEmpty() ? s.factorGroupRow_dash() : group.payee);
+    row.cells[QStringLiteral("count")] =
+        AppGridCell::generateCell(QString::number(group.invoices.size()), {}, qint64(group.invoices.size()));
+    if (calc.hasRaas()) {
+        const QString date = fullDateText(calc.headDate());
+        const QString distance = distanceText(calc.headDate(), now);
+        AppGridCell raas = AppGridCell::generateCell(date, showDistance ? distance : date, calc.headDate());
+        raas.foreground = dayDistance(calc.headDate(), now) < 0 ? kRed : kGreen;
+        raas.toolTip = distance;
+        row.cells[QStringLiteral("raas")] = raas;
+    } else {
+        row.cells[QStringLiteral("raas")] = AppGridCell::generateCell(QString(), s.factorGroupRow_dash());
+    }
+    const QString sum = amountText(calc.priceSum());
+    row.cells[QStringLiteral("sum")] = AppGridCell::generateCell(sum, sum + QLatin1Char(' ') + currency, calc.priceSum());
+    row.cells[QStringLiteral("actions")] = AppGridCell::generateCell(QString(), QString());
+    return row;
+}
+
+// ---- FactorColumnsLayoutStore ----
+
+bool FactorColumnsLayoutStore::isValid(const QString &json)
+{
+    const auto root = nlohmann::json::parse(json.toStdString(), nullptr, false);
+    if (root.is_discarded() || !root.is_object() || root.size() != std::size_t(fields().size()))
+        return false;
+    QSet<int> orders;
+    const QStringList names = fields();
+    for (const QString &field : names) {
+        const auto it = root.find(field.toStdString());
+        if (it == root.end() || !it->is_object())
+            return false;
+        const auto order = it->find("order");
+        const auto width = it->find("width");
+        if (order == it->end() || !order->is_number_integer() || width == it->end() || !width->is_number())
+            return false;
+        const int o = order->get<int>();
+        const double w = width->get<double>();
+        if (o < 0 || o >= names.size() || orders.contains(o) || !std::isfinite(w) || w <= 0)
+            return false;
+        orders.insert(o);
+    }
+    return true;
+}
+
+std::optional<QString> FactorColumnsLayoutStore::load(const QString &key) const
+{
+    const std::optional<QString> stored = _prefs.load(key);
+    if (stored && isValid(*stored))
+        return stored;
+    // Never written, or not a layout of this grid: the default for this window.
+    const double width = _windowWidth ? _windowWidth() : 1300.0;
+    return QString::fromStdString(Korveltems::factorGridDefaultOrders(width).dump());
+}
+
+void FactorColumnsLayoutStore::save(const QString &key, const QString &json) { _prefs.save(key, json); }
+
+// ---- FactorGroupGrid ----
+
+FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::function<void(const QString &)> onTap,
+                                 std::function<void(const QString &)> onEdit, std::function<void(const QString &)> onPrint,
+                                 std::function<void(const QString &)> onDelete, QWidget *parent)
+    : QWidget(parent), _c(controller), _onTap(std::move(onTap)), _onEdit(std::move(onEdit)), _onPrint(std::move(onPrint)),
+      _onDelete(std::move(onDelete))
+{
+    setObjectName(QStringLiteral("factorGroupGrid"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _grid = new AppGrid(this);
+    layout->addWidget(_grid);
+    _searchDebounce.setSingleShot(true);
+    _searchDebounce.setInterval(titleSearchDelayMs);
+    connect(&_searchDebounce, &QTimer::timeout, this, [this] { _c->getFactorGroupGrid(); });
+
+    // The default widths add up to 1.2 of the width they are made for; made for the grid's own
+    // width over 1.2 they fill the grid without a sideways scroll.
+    _grid->setLayoutStore(std::make_shared<FactorColumnsLayoutStore>([this] {
+                              const QWidget *w = window();
+                              const int width = w && w->width() > 0 ? w->width() - 300 : 1000;
+                              return std::max(600, width) / 1.2;
+                          }),
+                          layoutKey);
+    _grid->setColumns(buildColumns());
+    _grid->emptyView = [this]() -> QWidget * {
+        if (!_c->titleSearchText().isEmpty())
+            return new NotFoundWidget(_c->titleSearchText());
+        return new ListEmptyWidget(QStringLiteral("receipt"), S::current().noFactorGroup(), QString());
+    };
+    _grid->rowMenuItems = [this](int row) {
+        QList<AppGridRowMenuItem> items;
+        const AppGridRow *r = _grid->row(row);
+        if (!r)
+            return items;
+        const QString uuid = r->userData.toString();
+        const FactorGroupListModel *g = _c->groupById(uuid);
+        const S &s = S::current();
+        items << AppGridRowMenuItem{g && g->isPinned ? s.removePin() : s.pin(), [this, uuid] { _c->togglePin(uuid); }};
+        items << AppGridRowMenuItem{s.edit(), [this, uuid] { _onEdit(uuid); }};
+        items << AppGridRowMenuItem{s.textShare(), [this, uuid] { share(uuid); }};
+        // The title cell's paperclip and description marks, reachable from the row's menu.
+        if (g && g->media)
+            items << AppGridRowMenuItem{s.attachedImage(), [this, media = g->media] { MediaThumbnail::openPreview(this, media); }};
+        if (g && !g->description.isEmpty())
+            items << AppGridRowMenuItem{s.factorGroupRow_descriptionTitle(), [this, uuid] { openDescription(uuid); }};
+        return items;
+    };
+    for (QTableView *view : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()})
+        view->viewport()->installEventFilter(this);
+    _grid->frozenEndView()->setItemDelegateForColumn(FactorColumnsLayoutStore::fields().indexOf(QStringLiteral("actions")),
+                                                     new ActionCellDelegate(_grid->frozenEndView()));
+    _grid->bodyView()->setItemDelegateForColumn(FactorColumnsLayoutStore::fields().indexOf(QStringLiteral("actions")),
+                                                new ActionCellDelegate(_grid->bodyView()));
+
+    paintViewsBackground();
+    connect(_c, &FactorGroupListController::factorGroupsChanged, this, &FactorGroupGrid::rebuildRows);
+    connect(_c, &FactorGroupListController::selectionChanged, this, [this] { _allSelected->setValue(_c->isAllSelected()); });
+    rebuildRows();
+}
+
+void FactorGroupGrid::paintViewsBackground()
+{
+    // The space under the last row takes the grid's background in both looks.
+    const AppGridColors colors = AppGridColors::current();
+    for (QTableView *view : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()}) {
+        QPalette pal = view->palette();
+        pal.setColor(QPalette::Base, colors.background);
+        view->setPalette(pal);
+    }
+}
+
+void FactorGroupGrid::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        paintViewsBackground();
+}
+
+QList<AppGridColumnPtr> FactorGroupGrid::buildColumns()
+{
+    const S &s = S::current();
+    // Minimum widths that let the seven columns fit a 1300-pixel window beside the side bar.
+    auto col = [](const QString &field, const QString &title, double minWidth) {
+        return std::make_shared<AppGridColumn>(field, title, AppGridColumnType::custom, minWidth, minWidth);
+    };
+    auto number = col(QStringLiteral("number"), s.row(), 90);
+    number->selectedAll = _allSelected;
+    number->onSelectAll = [this](bool v) { _c->selectAll(v); };
+    auto title = col(QStringLiteral("title"), s.title(), 150);
+    title->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(FactorGroupGridSortType::name, asc); };
+    title->searchText = _c->titleSearchText();
+    title->onSearchChanged = [this](const QString &text) {
+        _c->setTitleSearchText(text);
+        if (text.isEmpty()) {
+            _searchDebounce.stop();
+            _c->getFactorGroupGrid();
+        } else {
+            _searchDebounce.start();
+        }
+    };
+    auto payee = col(QStringLiteral("payee"), s.chequeGridPayee(), 120);
+    payee->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(FactorGroupGridSortType::payee, asc); };
+    auto count = col(QStringLiteral("count"), s.invoices(), 110);
+    count->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(FactorGroupGridSortType::factorCount, asc); };
+    count->searchWidget = new KorvelRangeCalculatorField(
+        [this](std::optional<double> from, std::optional<double> until) {
+            _c->factorCountRange().from = from ? std::optional<qint64>(qint64(*from)) : std::nullopt;
+            _c->factorCountRange().to = until ? std::optional<qint64>(qint64(*until)) : std::nullopt;
+            _c->syncFilterState();
+            _c->getFactorGroupGrid();
+        },
+        s.filter(), s.invoiceCount());
+    auto raas = col(QStringLiteral("raas"), s.raas(), 150);
+    raas->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(FactorGroupGridSortType::raasDate, asc); };
+    auto toDay = [](const std::optional<QDateTime> &d) { return d ? std::optional<QDate>(d->date()) : std::nullopt; };
+    raas->searchWidget = new AppDateRangePicker(
+        {}, {},
+        [this, toDay](const std::optional<QDateTime> &from, const std::optional<QDateTime> &until) {
+            _c->setRaasDateDays(toDay(from), toDay(until));
+            _c->syncFilterState();
+            _c->getFactorGroupGrid();
+        },
+        s.filter());
+    auto sum = col(QStringLiteral("sum"), s.gridSumTitle(), 140);
+    sum->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(FactorGroupGridSortType::priceSum, asc); };
+    sum->searchWidget = new KorvelRangeCalculatorField(
+        [this](std::optional<double> from, std::optional<double> until) {
+            _c->priceSumRange().from = from;
+            _c->priceSumRange().to = until;
+            _c->syncFilterState();
+            _c->getFactorGroupGrid();
+        },
+        s.filter(), s.gridSumTitle());
+    auto actions = col(QStringLiteral("actions"), s.options(), 150);
+    actions->frozen = AppGridFrozen::end;
+    return {number, title, payee, count, raas, sum, actions};
+}
+
+void FactorGroupGrid::rebuildRows()
+{
+    QVector<AppGridRow> rows;
+    rows.reserve(_c->factorGroups().size());
+    int i = 0;
+    const QString currency = FactorGroupRow::currencyName();
+    for (const FactorGroupListModel &g : _c->factorGroups()) {
+        rows.append(FactorGroupRow::generateRow(g, i, _showDistance.contains(g.factorGroupId), currency));
+        ++i;
+    }
+    _grid->setRows(std::move(rows));
+    _allSelected->setValue(_c->isAllSelected());
+}
+
+QString FactorGroupGrid::uuidAt(QTableView *view, const QPoint &pos, QString *field, int *slot) const
+{
+    const QModelIndex index = view->indexAt(pos);
+    if (!index.isValid())
+        return {};
+    const int source = _grid->sourceRowAt(index.row());
+    const AppGridRow *r = _grid->row(source);
+    if (!r)
+        return {};
+    const auto columns = static_cast<const AppGridModel *>(
+                             static_cast<const QSortFilterProxyModel *>(view->model())->sourceModel())
+                             ->columns();
+    if (index.column() < 0 || index.column() >= columns.size())
+        return {};
+    *field = columns.at(index.column())->field;
+    const QRect rect = view->visualRect(index);
+    const int offset = view->layoutDirection() == Qt::RightToLeft ? rect.right() - pos.x() : pos.x() - rect.left();
+    *slot = (offset - 6) / actionSlotWidth;
+    return r->userData.toString();
+}
+
+bool FactorGroupGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::LeftButton)
+            return QWidget::eventFilter(watched, event);
+        for (QTableView *view : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()}) {
+            if (view->viewport() != watched)
+                continue;
+            QString field;
+            int slot = -1;
+            const QString uuid = uuidAt(view, me->position().toPoint(), &field, &slot);
+            if (uuid.isEmpty())
+                return false;
+            cellClicked(field, uuid, slot);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        return true; // the release decides; the grid's own click selection is not used here
+    return QWidget::eventFilter(watched, event);
+}
+
+void FactorGroupGrid::cellClicked(const QString &field, const QString &uuid, int actionSlot)
+{
+    if (!_c->groupById(uuid))
+        return;
+    if (field == QLatin1String("number")) {
+        const FactorGroupListModel *g = _c->groupById(uuid);
+        _c->setSelected(uuid, !g->isSelected);
+        return;
+    }
+    if (field == QLatin1String("raas")) {
+        if (_showDistance.contains(uuid))
+            _showDistance.remove(uuid);
+        else
+            _showDistance.insert(uuid);
+        rebuildRows();
+        return;
+    }
+    if (field == QLatin1String("sum")) {
+        const FactorGroupListModel *g = _c->groupById(uuid);
+        double total = 0;
+        for (const InvoiceDetailsModel &r : g->invoices)
+            total += r.price;
+        QApplication::clipboard()->setText(FactorGroupRow::amountText(total));
+        KorvelToast::showSuccessToast(this, S::current().valueCoppied());
+        return;
+    }
+    if (field == QLatin1String("actions")) {
+        switch (actionSlot) {
+        case menuSlot:
+            openRowMenu(uuid, QCursor::pos());
+            return;
+        case editSlot:
+            _onEdit(uuid);
+            return;
+        case printSlot:
+            _onPrint(uuid);
+            return;
+        case deleteSlot:
+            _onDelete(uuid);
+            return;
+        default:
+            return;
+        }
+    }
+    _onTap(uuid);
+}
+
+QMenu *FactorGroupGrid::openRowMenu(const QString &uuid, const QPoint &globalPos)
+{
+    const FactorGroupListModel *g = _c->groupById(uuid);
+    if (!g)
+        return nullptr;
+    const S &s = S::current();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("factorGroupRowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(g->isPinned ? s.factorGroupRow_removePin() : s.factorGroupRow_pin(), this,
+                    [this, uuid] { _c->togglePin(uuid); });
+    menu->addAction(s.factorGroupRow_copy(), this, [this, uuid] { _c->copyGroup(uuid); });
+    menu->addAction(s.factorGroupRow_shareText(), this, [this, uuid] { share(uuid); });
+    menu->popup(globalPos);
+    return menu;
+}
+
+ModalRoute *FactorGroupGrid::openDescription(const QString &uuid)
+{
+    const FactorGroupListModel *g = _c->groupById(uuid);
+    if (!g || g->description.isEmpty())
+        return nullptr;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("factorGroupDescription"));
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(20, 20, 20, 20);
+    v->addWidget(AppText::titleMedium(S::current().factorGroupRow_descriptionTitle(), {}, content));
+    AppTextOptions full;
+    full.maxLines = 1000;
+    auto *text = AppText::bodyMedium(g->description, full, content);
+    text->setObjectName(QStringLiteral("description"));
+    v->addWidget(text);
+    return openAppDialog(content, this);
+}
+
+void FactorGroupGrid::share(const QString &uuid)
+{
+    if (const FactorGroupListModel *g = _c->groupById(uuid))
+        TextShareHandler::factorTextShare(this, *g, FactorRaasCalculator::fromInvoiceGroup(*g, RaasSettings::factorOptions()));
+}
+
+} // namespace korvel

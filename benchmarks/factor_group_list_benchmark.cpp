@@ -1,0 +1,220 @@
+// 10,000 invoice groups of ten invoices each: a full reload of the invoice group page (the list
+// query, the raas of every group, pinned-first ordering and the grid model update) against the
+// bare SQLite scans of the same rows, side by side. Prints the ratio at the end.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "database/app_database.h"
+#include "factor_group/factor_group_list_controller.h"
+#include "factor_group/list/factor_group_grid.h"
+#include "preferences/korveltems.h"
+
+using namespace korvel;
+
+namespace {
+
+constexpr int kGroups = 10000;
+constexpr int kInvoices = 10;
+
+struct Workspace {
+    QTemporaryDir dir;
+    QString folder;
+    std::shared_ptr<AppDatabase> db;
+    sqlite3 *raw = nullptr;
+
+    Workspace()
+    {
+        folder = dir.filePath(QStringLiteral("workspaces/bench"));
+        db = AppDatabase::forWorkspaceFolder(folder);
+        AppDatabase::publish(db, folder);
+        fill();
+        const std::string path = (folder + QLatin1Char('/') + AppDatabase::databaseFileName).toStdString();
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    }
+
+    void fill()
+    {
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int> day(0, 3000), term(0, 120), thousands(1, 500000), monthly(0, 3);
+        const qint64 base = QDate(2017, 1, 1).startOfDay().toMSecsSinceEpoch();
+        BatchStatement groups{QStringLiteral("INSERT INTO \"InvoiceGroups\" (\"uuid\", \"name\", \"payee\", \"color_id\", "
+                                             "\"imported_from\", \"order\", \"created_at\", \"created_by\", \"description\", "
+                                             "\"discard_weight\") VALUES (?, ?, ?, 'none', 'none', ?, ?, 'user', '', 0)"),
+                              {}};
+        BatchStatement rows{QStringLiteral("INSERT INTO \"InvoiceDetails\" (\"uuid\", \"invoice_group_id\", \"price\", "
+                                           "\"date\", \"settlement_duration\", \"settlement_type\", \"is_active\", "
+                                           "\"created_at\", \"description\") VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?)"),
+                            {}};
+        for (int g = 0; g < kGroups; ++g) {
+            const QString gid = QStringLiteral("00000000-0000-4000-8000-%1").arg(g, 12, 10, QLatin1Char('0'));
+            const qint64 created = base + qint64(g) * 1000;
+            groups.argSets.push_back({gid, QStringLiteral("Group %1").arg(g), QStringLiteral("Payee %1").arg(g % 97),
+                                      double(g), created});
+            for (int i = 0; i < kInvoices; ++i) {
+                const QString rid = QStringLiteral("10000000-0000-4000-8000-%1").arg(g * kInvoices + i, 12, 10, QLatin1Char('0'));
+                const bool isMonthly = monthly(rng) == 0;
+                rows.argSets.push_back({rid, gid, double(thousands(rng)) * 1000.0, base + qint64(day(rng)) * 86400000,
+                                        qint64(isMonthly ? term(rng) / 30 : term(rng)),
+                                        isMonthly ? QStringLiteral("monthly") : QStringLiteral("daily"), created,
+                                        QStringLiteral("invoice")});
+            }
+        }
+        db->batch({groups, rows});
+    }
+};
+
+Workspace &workspace()
+{
+    static Workspace w;
+    return w;
+}
+
+sqlite3_stmt *prepared(const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(workspace().raw, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        std::abort();
+    return stmt;
+}
+
+// Touches every column of every row the way a reader must: its type and its value or bytes.
+std::size_t stepAll(sqlite3_stmt *s)
+{
+    std::size_t sum = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const int n = sqlite3_column_count(s);
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER: sum += std::size_t(sqlite3_column_int64(s, i)); break;
+            case SQLITE_FLOAT: sum += std::size_t(sqlite3_column_double(s, i)); break;
+            case SQLITE_TEXT:
+                sum += std::size_t(*sqlite3_column_text(s, i));
+                sum += std::size_t(sqlite3_column_bytes(s, i));
+                break;
+            default: break;
+            }
+        }
+    }
+    sqlite3_reset(s);
+    return sum;
+}
+
+std::size_t rawScans()
+{
+    static sqlite3_stmt *groups = prepared("SELECT * FROM \"InvoiceGroups\" WHERE \"is_deleted\" IS NOT 1");
+    static sqlite3_stmt *rows = prepared("SELECT * FROM \"InvoiceDetails\" WHERE \"is_deleted\" IS NOT 1");
+    return stepAll(groups) + stepAll(rows);
+}
+
+// The page's controller with its grid, as home page 1 holds them.
+struct Page {
+    FactorGroupListController controller;
+    FactorGroupGrid grid{&controller, [](const QString &) {}, [](const QString &) {}, [](const QString &) {},
+                         [](const QString &) {}};
+    Page()
+    {
+        grid.resize(1100, 800);
+        grid.show();
+    }
+};
+
+// Made in main after the application object and dropped before it.
+Page *thePage = nullptr;
+Page &page() { return *thePage; }
+
+std::size_t fullReload()
+{
+    page().controller.getAllGroups();
+    QApplication::processEvents(); // lay out and paint what is in sight
+    return std::size_t(page().grid.grid()->rowCount());
+}
+
+void BM_FullReload(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fullReload());
+    state.SetItemsProcessed(state.iterations() * kGroups);
+}
+void BM_RawTableScans(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawScans());
+}
+
+// The parts of a reload, to see where its time goes.
+void BM_ListQueryOnly(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FactorGroupListRepository().getAllFactorGroups(true).value().size());
+}
+void BM_GridRowsOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        page().grid.rebuildRows();
+        benchmark::DoNotOptimize(page().grid.grid()->rowCount());
+    }
+}
+
+BENCHMARK(BM_FullReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListQueryOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridRowsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawTableScans)->Unit(benchmark::kMillisecond);
+
+template <typename Fn>
+double medianMs(Fn fn, int runs = 9)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(fn());
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Keep the preferences the calculators and the pins read out of the real home folder.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    workspace();
+    auto pageHolder = std::make_unique<Page>();
+    thePage = pageHolder.get();
+    // Fifty pinned groups spread over the list.
+    QStringList pinned;
+    for (int g = 0; g < kGroups; g += 200)
+        pinned << QStringLiteral("00000000-0000-4000-8000-%1").arg(g, 12, 10, QLatin1Char('0'));
+    Korveltems().setPinnedFactorGroups(pinned);
+    if (fullReload() != std::size_t(kGroups)) {
+        std::fprintf(stderr, "the reload did not show every group\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double reload = medianMs(fullReload);
+    const double scans = medianMs(rawScans);
+    std::printf("full reload %.1f ms, bare scans %.1f ms: %.2fx (budget 2x)\n", reload, scans, reload / scans);
+    std::fflush(stdout);
+    thePage = nullptr;
+    pageHolder.reset();
+    return 0;
+}

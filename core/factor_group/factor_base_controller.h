@@ -1,0 +1,180 @@
+#pragma once
+// The state of the two-step add/edit flow of an invoice group, shared by the rows screen and the
+// group information screen: the rows being edited with their totals, selection and sort, and the
+// group's fields. Nothing is written until modify(); AddFactorController and EditFactorController
+// differ in how they start, how they save and what counts as unsaved work. No widgets.
+#include "factor_group/factor_repository.h"
+#include "model/color_tag_type.h"
+#include "model/list_report_model.h"
+#include "model/list_sort_type.h"
+#include "model/settlement_period_enum.h"
+#include "shared/api_status.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <optional>
+
+namespace korvel {
+
+// One invoice row while it is edited.
+struct FactorDto {
+    double amount = 0;
+    std::optional<QString> id; // the stored row it came from
+    std::optional<QDateTime> date;
+    bool editing = false;
+    std::optional<SettlementPeriodEnum> settlementType;
+    qint64 settlementDuration = 0;
+    bool selected = false;
+    std::optional<QString> description;
+
+    // Same amount, date, settlement term and description (none counting as ""); the id and the
+    // screen flags take no part.
+    bool operator==(const FactorDto &o) const
+    {
+        return amount == o.amount && date == o.date && settlementType == o.settlementType &&
+               settlementDuration == o.settlementDuration &&
+               description.value_or(QString()) == o.description.value_or(QString());
+    }
+    bool isComplete() const { return amount > 0 && date.has_value(); }
+};
+
+class FactorBaseController : public QObject {
+    Q_OBJECT
+public:
+    explicit FactorBaseController(QObject *parent = nullptr);
+
+    // Rows.
+    const QList<FactorDto> &factors() const { return _factors; }
+    FactorDto &factorAt(int i) { return _factors[i]; }
+    void setFactors(QList<FactorDto> factors);
+    void appendFactor(const FactorDto &factor);
+    void removeFactorAt(int i);
+    // Tells the screens a row's fields changed in place.
+    void notifyFactorsChanged() { emit factorsChanged(); }
+    // A new empty row dated now with the default settlement period, in edit mode.
+    static FactorDto newFactor();
+
+    double priceSum() const { return _priceSum; }
+    int factorsCount() const { return _factorsCount; }
+    void calculatePriceSumAndCount();
+    void calculatedFactorsCount();
+    void copyFactor(int index);
+
+    std::optional<ListSortType> sortType() const { return _sortType; }
+    void setSortType(std::optional<ListSortType> type) { _sortType = type; }
+    bool isAscending() const { return _isAscending; }
+    void setAscending(bool ascending) { _isAscending = ascending; }
+    void sortFactors();
+
+    const std::optional<ListReportModel> &listReport() const { return _listReport; }
+    void factorsReport();
+
+    // Selection of the rows screen.
+    bool isSelectMode() const { return _isSelectMode; }
+    bool isAllSelected() const { return _isAllSelected; }
+    int selectedCount() const { return _selectedCount; }
+    void setSelectMode(bool on);
+    void setRowSelected(int index, bool selected);
+    void selectAllRows(bool selected);
+
+    // Group fields of the information step.
+    QString name;
+    QString payee;
+    QString description;
+    QString colorLabel;
+    bool discardWeight = false;
+    ColorTagType colorId = ColorTagType::none;
+    // The picked image file; none when there is no image.
+    std::optional<QString> image;
+
+    const ApiStatus<QString> &modifyStatus() const { return _modifyStatus; }
+    virtual void modify() = 0;
+    // Whether leaving now would lose work, and the question to ask then.
+    virtual bool needsLeaveConfirmation() const = 0;
+    virtual QString leaveConfirmationText() const = 0;
+    virtual bool isEdit() const = 0;
+    // The loaded group when editing.
+    virtual const FactorGroupListModel *loadedGroup() const { return nullptr; }
+
+signals:
+    void factorsChanged();
+    void totalsChanged();
+    void selectionChanged();
+    void listReportChanged();
+    void modifyStatusChanged();
+    void groupFieldsChanged();
+
+protected:
+    void setModifyStatus(ApiStatus<QString> status);
+    // The media id to store: attaches a newly picked image once per picked path, so a retry after
+    // a failed save does not attach it again. Throws when the file cannot be attached.
+    QString attachImage(const QString &path);
+
+    QList<FactorDto> _factors;
+
+private:
+    void recountSelected();
+
+    double _priceSum = 0;
+    int _factorsCount = 0;
+    std::optional<ListSortType> _sortType;
+    bool _isAscending = true;
+    std::optional<ListReportModel> _listReport;
+    bool _isSelectMode = false;
+    bool _isAllSelected = false;
+    int _selectedCount = 0;
+    ApiStatus<QString> _modifyStatus;
+    QString _attachedPath;
+    QString _attachedMediaId;
+};
+
+class AddFactorController : public FactorBaseController {
+    Q_OBJECT
+public:
+    explicit AddFactorController(QObject *parent = nullptr);
+
+    // "گروه فاکتور " + today's Jalali day + " " + its Jalali month name, in either UI language.
+    static QString groupDefaultName(const QDate &today = QDate::currentDate());
+    // The uuid the new group is stored under; fixed for the life of the flow.
+    const QString &groupUuid() const { return _groupUuid; }
+
+    void modify() override;
+    bool needsLeaveConfirmation() const override { return unsavedCount() > 0; }
+    QString leaveConfirmationText() const override;
+    bool isEdit() const override { return false; }
+    // Rows entered and closed on screen (no stored id, not in edit mode).
+    int unsavedCount() const;
+
+private:
+    QString _groupUuid;
+};
+
+class EditFactorController : public FactorBaseController {
+    Q_OBJECT
+public:
+    explicit EditFactorController(QString factorGroupId, QObject *parent = nullptr);
+
+    const QString &factorGroupId() const { return _factorGroupId; }
+    const ApiStatus<FactorGroupListModel> &factorGroupStatus() const { return _factorGroupStatus; }
+    void getFactorById(const QString &uuid);
+
+    void modify() override;
+    bool needsLeaveConfirmation() const override;
+    QString leaveConfirmationText() const override;
+    bool isEdit() const override { return true; }
+    const FactorGroupListModel *loadedGroup() const override;
+
+    static FactorDto dtoFromModel(const InvoiceDetailsModel &model);
+
+signals:
+    void factorGroupStatusChanged();
+
+private:
+    QString _factorGroupId;
+    ApiStatus<FactorGroupListModel> _factorGroupStatus;
+    std::optional<QString> _loadedImage;
+    std::optional<FactorGroupListModel> _loaded;
+};
+
+} // namespace korvel

@@ -1,0 +1,64 @@
+#include "factor_group/factor_group_list_repository.h"
+
+namespace korvel {
+
+Result<std::vector<FactorGroupListModel>> FactorGroupListRepository::getAllFactorGroups(
+    bool ascending, const std::optional<QString> &title, std::optional<FactorGroupSortType> sortType,
+    const FactorGroupListFilters &filters) const
+{
+    return catchToResult([&] { return InvoiceGroupDao().getFactorGroupsWithFactors(title, sortType, ascending, filters); });
+}
+
+Result<std::vector<FactorGroupListModel>> FactorGroupListRepository::getAllGridFactorGroups(
+    const RangeModel<qint64> &factorCountRange, bool ascending, const RangeModel<double> &priceSumRange,
+    const RangeModel<QDateTime> &raasDateRange, std::optional<FactorGroupGridSortType> sortType,
+    const QString &searchText) const
+{
+    return catchToResult([&] {
+        return InvoiceGroupDao().getFactorGroupsGridWithFactors(factorCountRange, ascending, priceSumRange, raasDateRange,
+                                                                sortType, searchText);
+    });
+}
+
+Result<FactorGroupListModel> FactorGroupListRepository::copyFactorGroup(const QString &uuid) const
+{
+    try {
+        InvoiceGroupDao dao;
+        const std::optional<QString> copy = dao.copyWithFactors(uuid);
+        if (!copy)
+            return FailureModel(copyMissingMessage());
+        return dao.getFactorGroupsWithFactorsById(*copy);
+    } catch (const std::exception &e) {
+        return FailureModel::fromException(e);
+    }
+}
+
+Result<QString> FactorGroupListRepository::deleteGroupById(const QString &uuid) const
+{
+    return catchToResult([&] {
+        InvoiceGroupDao().deleteWithFactors({uuid});
+        return uuid;
+    });
+}
+
+Result<FactorGroupDeleteOutcome> FactorGroupListRepository::deleteManyGroupsById(const QStringList &uuids) const
+{
+    try {
+        InvoiceGroupDao dao;
+        FactorGroupDeleteOutcome outcome;
+        for (const QString &uuid : uuids) {
+            try {
+                dao.deleteWithFactors({uuid});
+                outcome.deleted << uuid;
+            } catch (const std::exception &e) {
+                outcome.failed << uuid;
+                outcome.failureMessages << QString::fromUtf8(e.what());
+            }
+        }
+        return outcome;
+    } catch (const std::exception &e) {
+        return FailureModel::fromException(e);
+    }
+}
+
+} // namespace korvel
