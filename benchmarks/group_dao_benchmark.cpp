@@ -16,96 +16,18 @@
 #include <random>
 
 #include "database/app_database.h"
+#include "support/cheque_workspace.h"
 #include "database/dao/check_group_dao.h"
 
 using namespace korvel;
 
 namespace {
 
-constexpr int kGroups = 10000;
-constexpr int kCheques = 10;
-
-struct Workspace {
-    QTemporaryDir dir;
-    QString folder;
-    std::shared_ptr<AppDatabase> db;
-    sqlite3 *raw = nullptr;
-
-    Workspace()
-    {
-        folder = dir.filePath(QStringLiteral("workspaces/bench"));
-        db = AppDatabase::forWorkspaceFolder(folder);
-        AppDatabase::publish(db, folder);
-        fill();
-        const std::string path = (folder + QLatin1Char('/') + AppDatabase::databaseFileName).toStdString();
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    }
-
-    void fill()
-    {
-        std::mt19937 rng(7);
-        std::uniform_int_distribution<int> startDay(0, 3000), dueDays(0, 400), thousands(1, 500000);
-        const qint64 base = QDate(2017, 1, 1).startOfDay().toMSecsSinceEpoch();
-        BatchStatement groups{QStringLiteral("INSERT INTO \"CheckGroups\" (\"uuid\", \"name\", \"payee\", \"color_id\", "
-                                             "\"offset_date\", \"interest_percent\", \"imported_from\", \"order\", "
-                                             "\"created_at\", \"created_by\", \"description\") "
-                                             "VALUES (?, ?, ?, 'none', ?, 2.5, 'none', ?, ?, 'user', '')"),
-                              {}};
-        BatchStatement cheques{QStringLiteral("INSERT INTO \"CheckDetails\" (\"uuid\", \"check_group_id\", \"price\", "
-                                              "\"date\", \"is_active\", \"created_at\", \"description\") "
-                                              "VALUES (?, ?, ?, ?, 1, ?, ?)"),
-                               {}};
-        for (int g = 0; g < kGroups; ++g) {
-            const QString gid = QStringLiteral("00000000-0000-4000-8000-%1").arg(g, 12, 10, QLatin1Char('0'));
-            const qint64 start = base + qint64(startDay(rng)) * 86400000;
-            groups.argSets.push_back(
-                {gid, QStringLiteral("Group %1").arg(g), QStringLiteral("Payee %1").arg(g % 97), start, double(g), start});
-            for (int c = 0; c < kCheques; ++c) {
-                const QString cid = QStringLiteral("10000000-0000-4000-8000-%1").arg(g * kCheques + c, 12, 10, QLatin1Char('0'));
-                cheques.argSets.push_back({cid, gid, double(thousands(rng)) * 1000.0,
-                                           start + qint64(dueDays(rng)) * 86400000, start, QStringLiteral("cheque")});
-            }
-        }
-        db->batch({groups, cheques});
-    }
-};
-
-Workspace &workspace()
-{
-    static Workspace w;
-    return w;
-}
-
-// Touches every column of every row the way a reader must: its type and its value or bytes.
-// A statement prepared once on the raw connection and reused, as the fastest reader would.
-sqlite3_stmt *prepared(const char *sql)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(workspace().raw, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        std::abort();
-    return stmt;
-}
-
-std::size_t stepAll(sqlite3_stmt *s)
-{
-    std::size_t sum = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        const int n = sqlite3_column_count(s);
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(s, i)) {
-            case SQLITE_INTEGER: sum += std::size_t(sqlite3_column_int64(s, i)); break;
-            case SQLITE_FLOAT: sum += std::size_t(sqlite3_column_double(s, i)); break;
-            case SQLITE_TEXT:
-                sum += std::size_t(*sqlite3_column_text(s, i));
-                sum += std::size_t(sqlite3_column_bytes(s, i));
-                break;
-            default: break;
-            }
-        }
-    }
-    sqlite3_reset(s);
-    return sum;
-}
+using bench::kGroups;
+using bench::kCheques;
+using bench::workspace;
+using bench::prepared;
+using bench::stepAll;
 
 std::size_t rawJoined()
 {

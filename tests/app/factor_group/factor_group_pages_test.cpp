@@ -38,6 +38,9 @@
 #include "settings/color_tag_labels.h"
 #include "settings/tag_color/tag_color_widget.h"
 
+#include "support/gallery_look.h"
+#include "support/timer_waits.h"
+
 using namespace korvel;
 using namespace korvel::test;
 
@@ -446,48 +449,24 @@ TEST_F(FactorPagesTest, ChoosingAColourBringsItsLabelOrTheGroupsOwn)
 
 namespace {
 
-struct Look {
-    const char *lang;
-    bool light;
-};
-
-std::string lookName(const ::testing::TestParamInfo<Look> &info)
-{
-    return std::string(info.param.lang) + (info.param.light ? "_light" : "_dark");
-}
-
 class FactorGallery : public FactorPagesTest, public ::testing::WithParamInterface<Look> {
 protected:
     void SetUp() override
     {
         FactorPagesTest::SetUp();
         Korveltems().setFactorColumnOrder(QString()); // the default layout
-        const Look l = GetParam();
-        KorvelGlobal::instance()->setAppLocale(l.lang);
-        S::load(QString::fromLatin1(l.lang));
-        QApplication::setLayoutDirection(QString(l.lang) == "fa" ? Qt::RightToLeft : Qt::LeftToRight);
-        auto &m = AppThemeModeManager::instance();
-        m.setModeStore({});
-        m.setLanguageCode(l.lang);
-        m.loadMode(l.light ? AppThemeMode::light : AppThemeMode::dark);
-        m.apply();
-        dir = QStringLiteral(KORVEL_BIN_DIR) + "/../gallery";
-        QDir().mkpath(dir);
+        test::applyLook(GetParam());
+        dir = test::galleryDir();
     }
     void TearDown() override
     {
-        KorvelGlobal::instance()->setAppLocale("en");
-        S::load(QStringLiteral("en"));
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-        auto &m = AppThemeModeManager::instance();
-        m.loadMode(AppThemeMode::light);
-        m.apply();
+        test::restoreDefaultLook();
         FactorPagesTest::TearDown();
     }
     void save(const QString &what)
     {
         QApplication::processEvents();
-        QTest::qWait(60);
+        flushQueued();
         const Look l = GetParam();
         const QString file = QString("%1/factor_%2_%3_%4.png").arg(dir, what, l.lang, l.light ? "light" : "dark");
         EXPECT_TRUE(window.grab().save(file)) << file.toStdString();

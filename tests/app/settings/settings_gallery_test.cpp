@@ -22,45 +22,24 @@
 #include "settings/tag_color/tag_color_widget.h"
 #include "settings/tag_color/tags_settings_screen.h"
 
+#include "support/gallery_look.h"
+
 using namespace korvel;
+using test::Look;
+using test::lookName;
 
 namespace {
-
-struct Look {
-    const char *lang;
-    bool light;
-};
-
-std::string lookName(const ::testing::TestParamInfo<Look> &info)
-{
-    return std::string(info.param.lang) + (info.param.light ? "_light" : "_dark");
-}
 
 class SettingsGallery : public ::testing::TestWithParam<Look> {
 protected:
     void SetUp() override
     {
-        const Look l = GetParam();
-        KorvelGlobal::instance()->setAppLocale(l.lang);
-        S::load(QString::fromLatin1(l.lang));
-        rtl = QString(l.lang) == "fa";
-        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        auto &m = AppThemeModeManager::instance();
-        m.setModeStore({});
-        m.setLanguageCode(l.lang);
-        m.loadMode(l.light ? AppThemeMode::light : AppThemeMode::dark);
-        m.apply();
-        dir = QStringLiteral(KORVEL_BIN_DIR) + "/../gallery";
-        QDir().mkpath(dir);
+        rtl = test::applyLook(GetParam());
+        dir = test::galleryDir();
     }
     void TearDown() override
     {
-        KorvelGlobal::instance()->setAppLocale("en");
-        S::load(QStringLiteral("en"));
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-        auto &m = AppThemeModeManager::instance();
-        m.loadMode(AppThemeMode::light);
-        m.apply();
+        test::restoreDefaultLook();
     }
     // A window in the page background holding the widget.
     std::unique_ptr<QWidget> host(QWidget *content, QSize size)

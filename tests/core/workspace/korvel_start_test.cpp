@@ -70,7 +70,10 @@ TEST(KorvelStartTest, AFirstStartCreatesTheWorkspaceItsDatabaseSampleDataAndRegi
 
     const QString folder = home.path() + "/.local/share/korvel/workspaces/" + QString::fromStdString(id);
     EXPECT_EQ(QDir(folder + "/images").entryList(QDir::Files).size(), 4);
-    SQLite::Database db((folder + "/KorveleCheck2.db").toStdString(), SQLite::OPEN_READONLY);
+    // Opened for writing: the program was killed, possibly inside a later step's transaction (the
+    // print configuration is ensured after seeding), and only a writer may roll its journal back, as
+    // the next start does.
+    SQLite::Database db((folder + "/KorveleCheck2.db").toStdString(), SQLite::OPEN_READWRITE);
     EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 1);
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM CheckGroups").getInt(), 2);
     EXPECT_EQ(db.execAndGet("SELECT count(*) FROM CheckDetails").getInt(), 5);
