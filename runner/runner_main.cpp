@@ -71,6 +71,9 @@ int runnerMain(int argc, char **argv)
     prepareWebViewDataFolder();
 
     gPreviousHandler = qInstallMessageHandler(windowCreationMessageHandler);
+    // The app module's report preview is a web view, which needs the shared OpenGL contexts decided
+    // before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvel");
     QApplication::setOrganizationName("Quenloft");

@@ -58,9 +58,30 @@ const QStringList &ChequeGridLayoutStore::fields()
 
 double ChequeGridLayoutStore::minWidth(const QString &field)
 {
-    static const QHash<QString, double> m{{"number", 110}, {"title", 180},   {"payee", 160}, {"offset", 150}, {"count", 130},
-                                          {"interest", 125}, {"raas", 160}, {"sum", 135},   {"actions", 165}};
+    // Low enough that all nine columns fit a 1300-pixel window beside the side bar: the raas and
+    // the total must be in view without a sideways scroll.
+    static const QHash<QString, double> m{{"number", 70}, {"title", 120},  {"payee", 100}, {"offset", 110}, {"count", 90},
+                                          {"interest", 80}, {"raas", 170}, {"sum", 120},   {"actions", 90}};
     return m.value(field, 100);
+}
+
+double ChequeGridLayoutStore::fittingWindowWidth(double available)
+{
+    const nlohmann::ordered_json atHundred = Korveltems::chequeGridDefaultOrders(100.0);
+    const auto total = [&](double w) {
+        double sum = 0;
+        for (const auto &[field, column] : atHundred.items())
+            sum += std::max(minWidth(QString::fromStdString(field)), column["width"].get<double>() / 100.0 * w);
+        return sum;
+    };
+    double lo = 0, hi = available * 2;
+    if (total(lo) >= available)
+        return lo; // every column at its minimum already fills the grid
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (lo + hi) / 2;
+        (total(mid) > available ? hi : lo) = mid;
+    }
+    return lo;
 }
 
 AppGridColumnLayout ChequeGridLayoutStore::sanitize(const QString &stored, double windowWidth)
@@ -136,9 +157,13 @@ ChequeGroupGrid::ChequeGroupGrid(ChequeGroupListController *controller, ChequeGr
         _controller->getChequeGroupGrid(GridChequeGroupSortType::name);
     });
 
+    // The default widths are fractions of a width that add up to 1.46 of it, each at least its
+    // column's minimum: the width they are made for is the one at which they fill the grid (the
+    // window less the side bar), so the raas and total columns are in view.
     _grid->setLayoutStore(std::make_shared<ChequeGridLayoutStore>([this] {
         const QWidget *w = window();
-        return double(w && w->width() > 0 ? w->width() : 1280);
+        const int width = w && w->width() > 0 ? w->width() - 300 : 980;
+        return ChequeGridLayoutStore::fittingWindowWidth(std::max(600, width));
     }), kStoreKey);
     _grid->emptyView = [this]() -> QWidget * {
         if (!_controller->gridTitleSearchText.isEmpty())

@@ -39,6 +39,9 @@ public:
 
     static const QStringList &fields();
     static double minWidth(const QString &field);
+    // The width the default fractions are taken of so that the columns, none below its minimum,
+    // add up to `available`.
+    static double fittingWindowWidth(double available);
     static constexpr double maxWidth = 4000;
     // The layout made sound from whatever text was stored.
     static AppGridColumnLayout sanitize(const QString &stored, double windowWidth);
