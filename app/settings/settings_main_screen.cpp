@@ -27,7 +27,7 @@
 #include "global/korvel_global.h"
 #include "logger/zv_logger.h"
 #include "settings/sheets/default_settings_sheets.h"
-#include "settings/settings_menu_item.h"
+#include "settings/common/settings_menu_item.h"
 
 namespace korvel {
 

@@ -20,7 +20,7 @@
 #include "global/korvel_global.h"
 #include "settings/lock/lock_forms.h"
 #include "settings/lock/screen_lock.h"
-#include "settings/settings_menu_item.h"
+#include "settings/common/settings_menu_item.h"
 
 namespace korvel {
 

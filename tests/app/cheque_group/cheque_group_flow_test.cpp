@@ -15,7 +15,7 @@
 #include "cheque_group/add_or_edit/cheques_screen.h"
 #include "cheque_group/add_or_edit/delete_cheque_dialog.h"
 #include "cheque_group/add_or_edit/mosalsal_screen.h"
-#include "dialog/cheque_group_details_bottom_sheet.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_details_bottom_sheet.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>

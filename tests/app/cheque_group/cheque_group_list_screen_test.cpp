@@ -14,8 +14,8 @@
 #include "cheque_group/cheque_group_list/view/choice_tile.h"
 #include "cheque_group/cheque_group_list/view/desktop_sort_cheque_group_widget.h"
 #include "_zv_shared/grid/app_grid_header.h"
-#include "dialog/cheque_group_details_bottom_sheet.h"
-#include "dialog/delete_cheque_group_dialog.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_details_bottom_sheet.h"
+#include "cheque_group/cheque_group_list/view/delete_cheque_group_dialog.h"
 
 #include <QClipboard>
 #include <QLineEdit>

@@ -25,7 +25,7 @@
 #include "settings/lock/screen_lock.h"
 #include "settings/lock/security_settings_screens.h"
 #include "settings/lock/startup_lock_screens.h"
-#include "settings/settings_menu_item.h"
+#include "settings/common/settings_menu_item.h"
 #include "generated/l10n.h"
 #include "support/fake_backend.h"
 

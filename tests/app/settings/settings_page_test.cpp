@@ -15,7 +15,7 @@
 #include "settings/app_lock_secrets.h"
 #include "settings/default_settings.h"
 #include "settings/settings_main_screen.h"
-#include "settings/settings_menu_item.h"
+#include "settings/common/settings_menu_item.h"
 #include "settings/sheets/default_settings_sheets.h"
 #include "settings/sheets/option_card.h"
 #include "support/fake_backend.h"

@@ -1,4 +1,4 @@
-#include "dialog/delete_cheque_group_dialog.h"
+#include "cheque_group/cheque_group_list/view/delete_cheque_group_dialog.h"
 
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"

@@ -1,4 +1,4 @@
-#include "settings/settings_menu_item.h"
+#include "settings/common/settings_menu_item.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "dialog/cheque_group_details_bottom_sheet.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_details_bottom_sheet.h"
 
 #include "_core/media_views/media_thumbnail.h"
 #include "_core/themes/app_theme_mode_manager.h"
