@@ -4,6 +4,8 @@
 // inflating the workbook's parts with libzip. Prints the two ratios at the end.
 #include <benchmark/benchmark.h>
 
+#include "support/bench_support.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -25,6 +27,8 @@
 using namespace korvel;
 
 namespace {
+
+using bench::medianMs;
 
 constexpr int kRows = 3000;
 
@@ -209,28 +213,11 @@ BENCHMARK(BM_ReadSheet3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeSheet3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateParts)->Unit(benchmark::kMillisecond);
 
-template <typename Fn>
-double medianMs(Fn fn, int runs = 15)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(fn());
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    const bench::PrivateHome home; // the preferences and data stay out of the real home folder
     QCoreApplication app(argc, argv);
     S::load(QStringLiteral("fa"));
 
@@ -242,8 +229,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double import = medianMs(importWorkbook), plain = medianMs(plainInsert), repo = medianMs(repositoryInsert);
-    const double read = medianMs(readWorkbook), inflate = medianMs(inflateOnly);
+    const double import = medianMs(importWorkbook, 15), plain = medianMs(plainInsert, 15), repo = medianMs(repositoryInsert, 15);
+    const double read = medianMs(readWorkbook, 15), inflate = medianMs(inflateOnly, 15);
     std::printf("\nimport 3000 cheques %.2f ms / plain SQLite inserts %.2f ms = %.2fx (limit 3x)\n", import, plain,
                 import / plain);
     std::printf("of which the repositories alone %.2f ms = %.2fx the plain inserts\n", repo, repo / plain);

@@ -3,6 +3,8 @@
 // bare SQLite scans of the same rows, side by side. Prints the ratio at the end.
 #include <benchmark/benchmark.h>
 
+#include "support/bench_support.h"
+
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -21,6 +23,10 @@
 using namespace korvel;
 
 namespace {
+
+using bench::stepAll;
+
+using bench::medianMs;
 
 constexpr int kGroups = 10000;
 constexpr int kInvoices = 10;
@@ -78,35 +84,7 @@ Workspace &workspace()
     return w;
 }
 
-sqlite3_stmt *prepared(const char *sql)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(workspace().raw, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        std::abort();
-    return stmt;
-}
-
-// Touches every column of every row the way a reader must: its type and its value or bytes.
-std::size_t stepAll(sqlite3_stmt *s)
-{
-    std::size_t sum = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        const int n = sqlite3_column_count(s);
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(s, i)) {
-            case SQLITE_INTEGER: sum += std::size_t(sqlite3_column_int64(s, i)); break;
-            case SQLITE_FLOAT: sum += std::size_t(sqlite3_column_double(s, i)); break;
-            case SQLITE_TEXT:
-                sum += std::size_t(*sqlite3_column_text(s, i));
-                sum += std::size_t(sqlite3_column_bytes(s, i));
-                break;
-            default: break;
-            }
-        }
-    }
-    sqlite3_reset(s);
-    return sum;
-}
+sqlite3_stmt *prepared(const char *sql) { return bench::prepareOn(workspace().raw, sql); }
 
 std::size_t rawScans()
 {
@@ -169,29 +147,11 @@ BENCHMARK(BM_ListQueryOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridRowsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawTableScans)->Unit(benchmark::kMillisecond);
 
-template <typename Fn>
-double medianMs(Fn fn, int runs = 9)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(fn());
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Keep the preferences the calculators and the pins read out of the real home folder.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    const bench::PrivateHome home; // the preferences and data stay out of the real home folder
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 

@@ -5,6 +5,8 @@
 // tables. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
+#include "support/bench_support.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -22,6 +24,8 @@
 using namespace korvel;
 
 namespace {
+
+using bench::medianMs;
 
 using bench::kGroups;
 using bench::kCheques;
@@ -92,29 +96,11 @@ BENCHMARK(BM_ExecutorOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawJoinedSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawTableScans)->Unit(benchmark::kMillisecond);
 
-template <typename Fn>
-double medianMs(Fn fn, int runs = 9)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(fn());
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Keep the preferences the calculators read out of the real home folder.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    const bench::PrivateHome home; // the preferences and data stay out of the real home folder
     QCoreApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,8 @@
 // group computed server-side). Prints the split of the last render: context, JavaScript, I/O.
 #include <benchmark/benchmark.h>
 
+#include "support/bench_support.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QEventLoop>
@@ -109,10 +111,7 @@ BENCHMARK(BM_RenderChequeGroupList)->Unit(benchmark::kMillisecond)->Iterations(5
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    const bench::PrivateHome home; // the preferences and data stay out of the real home folder
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "database/app_database.h"
+#include "support/bench_support.h"
 
 namespace korvel::bench {
 
@@ -68,35 +69,6 @@ inline Workspace &workspace()
     return w;
 }
 
-// Touches every column of every row the way a reader must: its type and its value or bytes.
-// A statement prepared once on the raw connection and reused, as the fastest reader would.
-inline sqlite3_stmt *prepared(const char *sql)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(workspace().raw, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        std::abort();
-    return stmt;
-}
-
-inline std::size_t stepAll(sqlite3_stmt *s)
-{
-    std::size_t sum = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        const int n = sqlite3_column_count(s);
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(s, i)) {
-            case SQLITE_INTEGER: sum += std::size_t(sqlite3_column_int64(s, i)); break;
-            case SQLITE_FLOAT: sum += std::size_t(sqlite3_column_double(s, i)); break;
-            case SQLITE_TEXT:
-                sum += std::size_t(*sqlite3_column_text(s, i));
-                sum += std::size_t(sqlite3_column_bytes(s, i));
-                break;
-            default: break;
-            }
-        }
-    }
-    sqlite3_reset(s);
-    return sum;
-}
+inline sqlite3_stmt *prepared(const char *sql) { return prepareOn(workspace().raw, sql); }
 
 } // namespace korvel::bench
