@@ -1,12 +1,24 @@
 #include "factor_group/factor_group_list_repository.h"
 
+#include "global/raas_settings.h"
+
 namespace korvel {
+
+namespace {
+// The lists sort and filter by raas with the user's rounding and month length, as the page shows it.
+InvoiceGroupDao listDao()
+{
+    InvoiceGroupDao dao;
+    dao.raasOptions = RaasSettings::factorOptions();
+    return dao;
+}
+} // namespace
 
 Result<std::vector<FactorGroupListModel>> FactorGroupListRepository::getAllFactorGroups(
     bool ascending, const std::optional<QString> &title, std::optional<FactorGroupSortType> sortType,
     const FactorGroupListFilters &filters) const
 {
-    return catchToResult([&] { return InvoiceGroupDao().getFactorGroupsWithFactors(title, sortType, ascending, filters); });
+    return catchToResult([&] { return listDao().getFactorGroupsWithFactors(title, sortType, ascending, filters); });
 }
 
 Result<std::vector<FactorGroupListModel>> FactorGroupListRepository::getAllGridFactorGroups(
@@ -15,7 +27,7 @@ Result<std::vector<FactorGroupListModel>> FactorGroupListRepository::getAllGridF
     const QString &searchText) const
 {
     return catchToResult([&] {
-        return InvoiceGroupDao().getFactorGroupsGridWithFactors(factorCountRange, ascending, priceSumRange, raasDateRange,
+        return listDao().getFactorGroupsGridWithFactors(factorCountRange, ascending, priceSumRange, raasDateRange,
                                                                 sortType, searchText);
     });
 }

@@ -1,8 +1,19 @@
 #include "cheque_group/cheque_group_list/cheque_group_list_repository.h"
 
 #include "database/dao/check_dao.h"
+#include "global/raas_settings.h"
 
 namespace korvel {
+
+namespace {
+// The lists sort and filter by raas with the user's rounding, as the page shows it.
+CheckGroupDao listDao()
+{
+    CheckGroupDao dao;
+    dao.raasRounding = RaasSettings::chequeRoundType();
+    return dao;
+}
+} // namespace
 
 Result<std::vector<ChequeGroupListModel>> ChequeGroupListRepository::getAllChequeGroups(
     bool ascending, const std::optional<QString> &title, std::optional<ChequeGroupSortType> sortType,
@@ -15,7 +26,7 @@ Result<std::vector<ChequeGroupListModel>> ChequeGroupListRepository::getAllChequ
         filters.priceSumRange = priceSum;
         filters.chequeCountRange = chequeCount;
         filters.colors = colors;
-        return CheckGroupDao().getCheckGroupsWithChecks(title, sortType, ascending, filters);
+        return listDao().getCheckGroupsWithChecks(title, sortType, ascending, filters);
     });
 }
 
@@ -23,7 +34,7 @@ Result<std::vector<ChequeGroupListModel>> ChequeGroupListRepository::getAllGridC
     const QString &title, std::optional<GridChequeGroupSortType> sortType, bool ascending,
     const GridChequeGroupRanges &ranges) const
 {
-    return catchToResult([&] { return CheckGroupDao().getGridCheckGroupsWithChecks(title, sortType, ascending, ranges); });
+    return catchToResult([&] { return listDao().getGridCheckGroupsWithChecks(title, sortType, ascending, ranges); });
 }
 
 Result<ChequeGroupListModel> ChequeGroupListRepository::copy(const QString &groupId) const

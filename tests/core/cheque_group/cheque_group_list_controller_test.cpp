@@ -244,3 +244,25 @@ TEST_F(ChequeGroupListControllerTest, FilterRevisionCounts)
     EXPECT_EQ(c.filterRevision(), 2);
     EXPECT_EQ(spy.count(), 2);
 }
+
+TEST_F(ChequeGroupListControllerTest, RaasRangeUsesTheUsersRounding)
+{
+    // Equal cheques 10 and 11 days from the start: a mean of 10.5 days, day 11 rounded up, day 10 down.
+    addChequeGroup("R", "rounded");
+    addCheque("R", "r1", 100, day(10));
+    addCheque("R", "r2", 100, day(11));
+    const QDate d11 = QDate(2024, 3, 1).addDays(11);
+    GridChequeGroupRanges ranges;
+    ranges.raasDateRange = {d11.startOfDay(), d11.endOfDay()};
+    const auto found = [&] {
+        QStringList out;
+        const auto groups = ChequeGroupListRepository().getAllGridChequeGroups({}, std::nullopt, true, ranges);
+        for (const auto &g : groups.value())
+            out << g.chequeGroupId;
+        return out;
+    };
+    KorvelGlobal::instance()->setDefaultRoundType(RoundType::up);
+    EXPECT_EQ(found(), QStringList({"R"}));
+    KorvelGlobal::instance()->setDefaultRoundType(RoundType::down);
+    EXPECT_EQ(found(), QStringList());
+}

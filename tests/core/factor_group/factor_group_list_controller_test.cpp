@@ -253,3 +253,24 @@ TEST_F(FactorListTest, SyncedDataRevisionReloadsTheListQueryKeepingTheRanges)
     EXPECT_GE(changed.count(), 1);
     EXPECT_EQ(shown(), QStringList({"A", "B", "C"}));
 }
+
+TEST_F(GroupDaoTest, InvoiceRaasRangeUsesTheUsersRounding)
+{
+    // Equal rows due in 10 and 11 days: a mean of 10.5 days, day 11 rounded up, day 10 down.
+    addInvoiceGroup("R", "rounded");
+    addInvoice("R", "r1", 100, day(0), 10);
+    addInvoice("R", "r2", 100, day(0), 11);
+    const QDate d11 = QDate(2024, 3, 1).addDays(11);
+    const auto found = [&] {
+        QStringList out;
+        const auto groups = FactorGroupListRepository().getAllGridFactorGroups(
+            {}, true, {}, {d11.startOfDay(), d11.endOfDay()}, std::nullopt, {});
+        for (const auto &g : groups.value())
+            out << g.factorGroupId;
+        return out;
+    };
+    KorvelGlobal::instance()->setDefaultRoundType(RoundType::up);
+    EXPECT_EQ(found(), QStringList({"R"}));
+    KorvelGlobal::instance()->setDefaultRoundType(RoundType::down);
+    EXPECT_EQ(found(), QStringList());
+}
