@@ -1,8 +1,8 @@
 #pragma once
 // The cheque-group entry points the screens and the sample data call: never throw, every failure
 // comes back as a FailureModel with the error's text.
-#include "database/tables/check_details_entity_table.h"
-#include "database/tables/check_groups_entity_table.h"
+#include "model/records/check_details_model.h"
+#include "model/records/check_groups_model.h"
 #include "model/records/cheque_group_list_model.h"
 #include "shared/failure_model.h"
 

@@ -1,5 +1,7 @@
 #include "factor_group/factor_group_list_repository.h"
 
+#include "database/dao/invoice_group_dao.h"
+
 #include "global/raas_settings.h"
 
 namespace korvel {

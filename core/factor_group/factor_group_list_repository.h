@@ -3,7 +3,10 @@
 // group with its rows, and soft-deleting groups with their rows. Keeps no state; each call opens
 // its data-access objects over the mounted workspace and never throws: every error comes back as
 // a FailureModel with the error's text.
-#include "database/dao/invoice_group_dao.h"
+#include "database/dao/group_list_filters.h"
+#include "model/factor_group_grid_sort_type.h"
+#include "model/factor_group_sort_type.h"
+#include "model/records/factor_group_list_model.h"
 #include "shared/failure_model.h"
 
 #include <QStringList>

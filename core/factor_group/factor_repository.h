@@ -1,8 +1,8 @@
 #pragma once
 // The invoice-group entry points the screens and the sample data call: never throw, every
 // failure comes back as a FailureModel with the error's text.
-#include "database/tables/invoice_details_entity_table.h"
-#include "database/tables/invoice_groups_entity_table.h"
+#include "model/records/invoice_details_model.h"
+#include "model/records/invoice_groups_model.h"
 #include "model/records/factor_group_list_model.h"
 #include "shared/failure_model.h"
 

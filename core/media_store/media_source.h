@@ -4,7 +4,7 @@
 #include <optional>
 #include <variant>
 
-#include "database/tables/media_entity_table.h"
+#include "model/records/media_model.h"
 
 namespace korvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reads and writes the workspace's print configuration row, and makes sure one exists.
-#include "database/tables/print_config_entity_table.h"
+#include "model/records/print_config.h"
 #include "report/report_print_config.h"
 #include "shared/failure_model.h"
 

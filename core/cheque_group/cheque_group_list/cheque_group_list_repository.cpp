@@ -1,5 +1,7 @@
 #include "cheque_group/cheque_group_list/cheque_group_list_repository.h"
 
+#include "database/dao/check_group_dao.h"
+
 #include "database/dao/check_dao.h"
 #include "global/raas_settings.h"
 

@@ -2,7 +2,7 @@
 // Data access of the cheque group list: turns the list's query settings into cheque-group and
 // cheque data-access calls over the mounted workspace. Never throws; every failure comes back as a
 // FailureModel with the error's text.
-#include "database/dao/check_group_dao.h"
+#include "database/dao/group_list_filters.h"
 #include "model/records/cheque_group_list_model.h"
 #include "model/cheque_group_sort_type.h"
 #include "model/grid_cheque_group_sort_type.h"

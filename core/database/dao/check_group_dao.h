@@ -5,6 +5,7 @@
 // together with its cheques.
 #include "database/dao/check_dao.h"
 #include "database/dao/group_dao_base.h"
+#include "database/dao/group_list_filters.h"
 #include "database/table/field_traits.h"
 #include "database/tables/check_groups_entity_table.h"
 #include "model/records/cheque_group_list_model.h"
@@ -20,24 +21,6 @@
 #include <vector>
 
 namespace korvel {
-
-// The optional filters of the cheque group list; an absent or open range passes every group.
-struct ChequeGroupListFilters {
-    std::optional<RangeModel<QDateTime>> raasDateRange;
-    std::optional<RangeModel<double>> priceSumRange;
-    std::optional<RangeModel<qint64>> chequeCountRange;
-    std::optional<QList<ColorTagType>> colors; // empty: every colour
-};
-
-// The ranges of the cheque group grid; a group without a start date passes the offset range and
-// one without an interest percent passes the interest range.
-struct GridChequeGroupRanges {
-    RangeModel<QDateTime> offsetDateRange;
-    RangeModel<QDateTime> raasDateRange;
-    RangeModel<double> priceSumRange;
-    RangeModel<double> interestRange;
-    RangeModel<qint64> chequeCountRange;
-};
 
 class CheckGroupDao : public GroupDaoBase<CheckGroupsEntityTable, CheckDao> {
 public:

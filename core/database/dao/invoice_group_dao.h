@@ -5,6 +5,7 @@
 // group together with its rows.
 #include "database/dao/invoice_dao.h"
 #include "database/dao/group_dao_base.h"
+#include "database/dao/group_list_filters.h"
 #include "database/table/field_traits.h"
 #include "database/tables/invoice_groups_entity_table.h"
 #include "model/factor_group_grid_sort_type.h"
@@ -20,15 +21,6 @@
 #include <vector>
 
 namespace korvel {
-
-// The optional filters of the invoice group list. The three ranges come together: without
-// factorCountRange no range applies; an open range passes every group.
-struct FactorGroupListFilters {
-    std::optional<RangeModel<qint64>> factorCountRange;
-    std::optional<RangeModel<QDateTime>> raasDateRange;
-    std::optional<RangeModel<double>> priceSumRange;
-    std::optional<QList<ColorTagType>> colors; // empty: every colour
-};
 
 class InvoiceGroupDao : public GroupDaoBase<InvoiceGroupsEntityTable, InvoiceDao> {
 public:

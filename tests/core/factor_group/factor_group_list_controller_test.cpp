@@ -3,6 +3,7 @@
 // failed reloads that keep the rows, the selection summary and the sync reload.
 #include "core/database/dao/group_fixture.h"
 #include "database/operation_log_writer.h"
+#include "database/dao/invoice_group_dao.h"
 #include "factor_group/factor_group_list_controller.h"
 #include "preferences/korveltems.h"
 
