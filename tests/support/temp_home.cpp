@@ -5,8 +5,10 @@
 
 namespace korvel::test {
 
+// The session bus too: without it the account's secrets go to the private folder's credentials
+// file instead of the developer's own secret service.
 static const QByteArray kVars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                                   "XDG_RUNTIME_DIR"};
+                                   "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"};
 
 TempHome::TempHome()
 {
@@ -26,6 +28,7 @@ TempHome::TempHome()
     qputenv("XDG_CONFIG_HOME", (root + "/.config").toUtf8());
     qputenv("XDG_CACHE_HOME", (root + "/.cache").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toUtf8());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QStandardPaths::setTestModeEnabled(false);
 }
 
