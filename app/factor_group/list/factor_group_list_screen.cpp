@@ -18,6 +18,7 @@
 #include "_zv_shared/widgets/list_report_widget.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "account/permission_manager.h"
+#include "excel/excel_group_exchange.h"
 #include "factor_group/list/factor_group_details_bottom_sheet.h"
 #include "factor_group/list/factor_group_grid.h"
 #include "generated/l10n.h"
@@ -393,6 +394,9 @@ FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : QWidget(parent)
     registry.lazyPut<FactorGroupListController>([] { return std::make_unique<FactorGroupListController>(); });
     _c = registry.find<FactorGroupListController>();
     _ownController = _c;
+    // Groups an Excel import stored appear without leaving the page.
+    connect(&ImportedGroupsRevision::instance(), &ImportedGroupsRevision::factorGroupsChanged, _c,
+            [c = _c] { c->getAllGroups(); });
 
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);

@@ -4,6 +4,7 @@
 #include "cheque_group_page_fixture.h"
 
 #include "_zv_shared/toast/korvel_toast.h"
+#include "excel/excel_group_exchange.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
@@ -316,4 +317,18 @@ TEST_F(ChequeGroupPageTest, DeleteDialogShowsAPlaceholderNameLiterally)
     QCoreApplication::processEvents();
     EXPECT_TRUE(controller()->groupById("odd"));
     EXPECT_EQ(raw("CheckGroups", "odd")[u"is_deleted"], SqlValue(qint64(0)));
+}
+
+TEST_F(ChequeGroupPageTest, GroupsAnImportStoredAppearOnTheOpenPage)
+{
+    addSampleGroups();
+    openPage();
+    ASSERT_NE(controller(), nullptr);
+    ASSERT_EQ(controller()->chequeGroups().size(), 3);
+    addChequeGroup("imported", "Imported");
+    addCheque("imported", "i1", 90'000, QDate::currentDate().addDays(5).startOfDay().toMSecsSinceEpoch());
+    ImportedGroupsRevision::instance().factorGroupsImported(); // the other kind: nothing to do here
+    EXPECT_EQ(controller()->chequeGroups().size(), 3);
+    ImportedGroupsRevision::instance().chequeGroupsImported();
+    QTRY_COMPARE(controller()->chequeGroups().size(), 4);
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "excel/excel_group_exchange.h"
 #include "core/database/dao/group_fixture.h"
 #include "global/raas_settings.h"
 #include "_core/routes/app_navigator.h"
@@ -535,3 +536,17 @@ TEST_P(FactorGallery, ListSheetAndFlowScreens)
 INSTANTIATE_TEST_SUITE_P(Looks, FactorGallery,
                          ::testing::Values(Look{"fa", true}, Look{"fa", false}, Look{"en", true}, Look{"en", false}),
                          lookName);
+
+TEST_F(FactorPagesTest, GroupsAnImportStoredAppearOnTheOpenPage)
+{
+    addInvoiceGroup("a", "A");
+    addInvoice("a", "ar", 100, day(1));
+    c()->getAllGroups();
+    ASSERT_EQ(c()->factorGroups().size(), 1);
+    addInvoiceGroup("imported", "Imported");
+    addInvoice("imported", "ir", 300, day(2));
+    ImportedGroupsRevision::instance().chequeGroupsImported(); // the other kind: nothing to do here
+    EXPECT_EQ(c()->factorGroups().size(), 1);
+    ImportedGroupsRevision::instance().factorGroupsImported();
+    QTRY_COMPARE(c()->factorGroups().size(), 2);
+}

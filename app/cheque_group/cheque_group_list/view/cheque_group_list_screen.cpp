@@ -22,6 +22,7 @@
 #include "cheque_group/cheque_group_list/view/cheque_group_details_bottom_sheet.h"
 #include "cheque_group/cheque_group_list/view/delete_cheque_group_dialog.h"
 #include "generated/l10n.h"
+#include "excel/excel_group_exchange.h"
 #include "global/korvel_global.h"
 #include "global/raas_settings.h"
 #include "home/home_screen.h"
@@ -39,6 +40,9 @@ ChequeGroupListController *ChequeGroupListScreen::controller()
     ControllerRegistry &r = ControllerRegistry::instance();
     r.lazyPut<ChequeGroupListController>([] {
         auto c = std::make_unique<ChequeGroupListController>();
+        // Groups an Excel import stored appear without leaving the page.
+        QObject::connect(&ImportedGroupsRevision::instance(), &ImportedGroupsRevision::chequeGroupsChanged, c.get(),
+                         [raw = c.get()] { raw->getAllGroups(); });
         c->onInit();
         return c;
     });
