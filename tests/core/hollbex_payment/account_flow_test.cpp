@@ -12,76 +12,17 @@
 #include "hollbex_payment/korvel_hollbex_payment.h"
 #include "preferences/shared_preferences_store.h"
 #include "subscription/team_repo.h"
-#include "support/fake_account.h"
-#include "support/fake_backend.h"
-#include "core/workspace/workspace_test_support.h"
+#include "core/hollbex_payment/account_fixture.h"
 #include "workspace/workspace_services.h"
 
 using namespace korvel;
 using test::await;
 using Json = nlohmann::ordered_json;
 
-namespace {
-
-const QString ownerMobile = QStringLiteral("989121111111");
-const QString adminMobile = QStringLiteral("989122222222");
-const QString memberMobile = QStringLiteral("989123333333");
-
-class AccountFlowTest : public test::WorkspaceFixture {
-protected:
-    void SetUp() override
-    {
-        test::WorkspaceFixture::SetUp();
-        SecretStore::shared().unload();
-        ASSERT_TRUE(backend.start());
-        test::FakeAccount::pointSettingsAt(backend.baseUrl());
-        ownerId = account.createTeam(QStringLiteral("t1"), QStringLiteral("Acme"), ownerMobile, QStringLiteral("Owner"));
-        adminId = account.addMember(adminMobile, QStringLiteral("admin"), QStringLiteral("Admin"));
-        memberId = account.addMember(memberMobile, QStringLiteral("member"), QStringLiteral("Member"), 1);
-        boot();
-        startAccount();
-    }
-    void TearDown() override
-    {
-        KorvelHollbexPayment::release();
-        SecretStore::shared().unload();
-        test::WorkspaceFixture::TearDown();
-    }
-
-    void startAccount()
-    {
-        KorvelHollbexPayment::setErrorPresenter([this](const QString &t, std::optional<int>) { toasts << t; });
-        await(KorvelHollbexPayment::init());
-    }
-    // What a new process does: every in-memory state dropped, the preferences and secrets read again.
-    void restart()
-    {
-        KorvelHollbexPayment::release();
-        SecretStore::shared().unload();
-        WorkspaceManager::release();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(KorvelPreference::initSP().isOk());
-        boot();
-        startAccount();
-    }
-    void signIn(const QString &mobile)
-    {
-        HollbexPaymentService &s = KorvelHollbexPayment::service();
-        ASSERT_TRUE(await(s.generatePin(mobile)).isSuccess());
-        const auto r = await(s.signInWithPin(mobile, test::FakeAccount::smsCode));
-        ASSERT_TRUE(r.isSuccess()) << r.failure().joined().toStdString();
-    }
-    static KorvelHollbexPayment *facade() { return KorvelHollbexPayment::instance(); }
-    static QString workspaceTeam() { return WorkspaceManager::instance().current()->teamId.value_or(QString()); }
-
-    test::FakeBackend backend;
-    test::FakeAccount account{backend};
-    QString ownerId, adminId, memberId;
-    QStringList toasts;
-    TeamRepo repo;
-};
-
-} // namespace
+using test::adminMobile;
+using test::memberMobile;
+using test::ownerMobile;
+using AccountFlowTest = test::AccountFixture;
 
 TEST_F(AccountFlowTest, SigningInLandsInTheTeamWorkspaceAndARestartWithoutNetworkStaysThere)
 {
