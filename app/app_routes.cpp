@@ -14,6 +14,7 @@
 #include "settings/print/advanced_print_settings.h"
 #include "intro/intro_screen.h"
 #include "settings/settings_routes.h"
+#include "settings/team/team_routes.h"
 #include "splash/splash_screen.h"
 
 namespace korvel {
@@ -31,6 +32,7 @@ void addShellRoutes(RouteTable &t)
     ChequeGroupListScreen::registerPage();
     addFactorGroupRoutes(t);
     addSettingsRoutes(t);
+    addTeamRoutes(t);
     // Printing: template list, print settings, preview.
     t.addRoute(QStringLiteral("/templateList/:templateCategory"), RouteNames::home, [](const RouteState &state) {
         return new TemplateListScreen(state.pathParameter(QStringLiteral("templateCategory")),

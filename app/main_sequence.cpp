@@ -6,6 +6,8 @@
 
 #include "_core/permissions/permission_guard.h"
 #include "account/permission_manager.h"
+#include "hollbex_payment/korvel_hollbex_payment.h"
+#include "settings/team/account_ui.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -201,6 +203,14 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
                       ZvLogger::event(QStringLiteral("Start App"), QStringLiteral("App"));
                   });
               }});
+    // The account after the root view: the signed-in state of the last run is restored without
+    // network (the team workspace stays), then the member and team are refreshed in the background.
+    s.append({QStringLiteral("account"), []() -> QCoro::Task<void> {
+                  installAccountErrorToasts();
+                  co_await KorvelHollbexPayment::init();
+                  KorvelHollbexPayment::refreshInBackground();
+              },
+              /*awaited=*/true, /*guarded=*/true});
     if (host)
         s.append({QStringLiteral("appLinks"), [] { return sync([] { AppLinkHandler::instance().start(); }); }});
     return s;

@@ -1,4 +1,5 @@
 #include "settings/settings_main_screen.h"
+#include "settings/team/account_ui.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -154,6 +155,7 @@ SettingsMainScreen::SettingsMainScreen(QWidget *parent) : QWidget(parent)
                            push("/operationLogs", "ClockSquare", s.operationLogs())));
     v->addWidget(_menuItem(icon("RefreshCircle", "Refresh"), s.teamMembers(),
                            push("/teamMembers", "Profile2User", s.teamMembers())));
+    v->addWidget(accountSettingsRow());
     v->addWidget(_menuItem(icon("Gallery", "GalleryAdd"), s.mediaList(), push("/mediaList", "GalleryAdd", s.mediaList())));
 
     v->addWidget(settingsSectionLabel(s.appSettings()));

@@ -1,17 +1,19 @@
 #pragma once
 // The distribution source of a build; its wire text is the value's name. This build is win64
-// unless the developer tools override it.
+// unless the developer tools override it. linux64 names the Linux desktop program where the
+// account registers this device.
 #include <QString>
 #include <array>
 #include <optional>
 
 namespace korvel {
 
-enum class AppSource { google, appstore, myket, bazaar, appstar, iapps, anardooni, sibirani, sibche, sibapp, win64, macos };
+enum class AppSource { google, appstore, myket, bazaar, appstar, iapps, anardooni, sibirani, sibche, sibapp, win64, macos, linux64 };
 
-inline constexpr std::array<const char *, 12> kAppSourceNames = {"google", "appstore", "myket",    "bazaar",
+inline constexpr std::array<const char *, 13> kAppSourceNames = {"google", "appstore", "myket",    "bazaar",
                                                                  "appstar", "iapps",   "anardooni", "sibirani",
-                                                                 "sibche",  "sibapp",  "win64",     "macos"};
+                                                                 "sibche",  "sibapp",  "win64",     "macos",
+                                                                 "linux64"};
 
 inline QString appSourceName(AppSource source) { return QString::fromLatin1(kAppSourceNames[std::size_t(source)]); }
 

@@ -113,6 +113,7 @@ TEST(MainSequenceOrderTest, TheApplicationsStepsKeepTheirOrder)
     before("sampleData", "appSource");
     before("appSource", "rootView");
     before("rootView", "appInfo");
+    before("rootView", "account"); // the account restores its state once the root view is mounted
     EXPECT_TRUE(hotKeysInBackground);
     EXPECT_EQ(names.indexOf("window"), -1) << "no window steps without a host";
 }

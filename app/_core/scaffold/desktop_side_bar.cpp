@@ -1,4 +1,6 @@
 #include "_core/scaffold/desktop_side_bar.h"
+#include "hollbex_payment/korvel_hollbex_payment.h"
+#include "settings/team/account_ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -218,6 +220,19 @@ void DesktopSideBar::rebuild()
     members->setEnabled(RouteTable::router().contains(RouteNames::teamMembers));
     _entries << members;
     column->addWidget(members);
+
+    // Signing in lands in the team's workspace; signed in, the same entry signs out.
+    const bool signedIn = KorvelHollbexPayment::isStarted() && KorvelHollbexPayment::instance()->isSignedIn();
+    auto *account = new DesktopItemSideMenu(!signedIn && location.contains(QStringLiteral("/signIn")), collapsed,
+                                            signedIn ? s.logout() : s.signIn(), QStringLiteral("Person"), [this, signedIn] {
+                                                if (signedIn)
+                                                    confirmSignOut(this);
+                                                else if (auto *nav = AppNavigator::root())
+                                                    nav->pushNamed(QStringLiteral("/signIn"));
+                                            }, this);
+    account->setObjectName(signedIn ? QStringLiteral("sideBarSignOut") : QStringLiteral("sideBarSignIn"));
+    _entries << account;
+    column->addWidget(account);
 
     auto *divider = new QWidget(this);
     divider->setFixedHeight(1);

@@ -74,7 +74,7 @@ QSet<int> slotSet(const Message& m) {
 TEST(MessageCatalogueTest, HoldsEveryKeyOnceInStoredOrderWithTheSeventySixTemplates) {
   const auto keys = messageKeys();
   const auto& file = catalogueFile();
-  ASSERT_EQ(keys.size(), 753u);
+  ASSERT_EQ(keys.size(), 759u);
   ASSERT_EQ(file.size(), keys.size());
   size_t i = 0;
   for (auto it = file.begin(); it != file.end(); ++it, ++i) EXPECT_EQ(keys[i].key, it.key());

@@ -1,0 +1,26 @@
+#include "settings/team/team_routes.h"
+
+#include "_core/routes/korvel_routes.h"
+#include "settings/team/add_member_screen.h"
+#include "settings/team/member_permissions_screen.h"
+#include "settings/team/member_profile_screen.h"
+#include "settings/team/sign_in_screen.h"
+#include "settings/team/team_members_screen.h"
+
+namespace korvel {
+
+void addTeamRoutes(RouteTable &t)
+{
+    using namespace team_routes;
+    t.addRoute(QString::fromLatin1(signIn), {}, [](const RouteState &) { return SignInScreen::buildPage(); });
+    t.addRoute(QString::fromLatin1(teamMembers), {}, [](const RouteState &) { return TeamMembersScreen::buildPage(); });
+    t.addRoute(QString::fromLatin1(memberProfile), QString::fromLatin1(teamMembers), [](const RouteState &state) {
+        return MemberProfileScreen::buildPage(state.queryParameter(QStringLiteral("memberId")));
+    });
+    t.addRoute(QString::fromLatin1(memberPermissions), QString::fromLatin1(teamMembers), [](const RouteState &state) {
+        return MemberPermissionsScreen::buildPage(state.queryParameter(QStringLiteral("memberId")).value_or(QString()));
+    });
+    t.addRoute(QString::fromLatin1(addMember), QString::fromLatin1(teamMembers), [](const RouteState &) { return AddMemberScreen::buildPage(); });
+}
+
+} // namespace korvel

@@ -1,0 +1,24 @@
+#pragma once
+// The account client's error lines on the debug console (never the log file).
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace korvel {
+
+class PaymentLog {
+public:
+    struct Details {
+        std::optional<int> statusCode;
+        std::optional<int> apiStatus;
+        QString note;
+        QVariantMap context;
+        QString error;
+        QString stackTrace;
+    };
+    static void error(const QString &where, const QString &message, const Details &details = {});
+    // The text error() writes (without the stack trace).
+    static QString format(const QString &where, const QString &message, const Details &details);
+};
+
+} // namespace korvel
