@@ -168,17 +168,15 @@ qint64 FactorRaasCalculator::getDaysToMonthsForward(qint64 date, qint64 months)
     if (months == 0)
         return 0;
     const QDate day = QDateTime::fromMSecsSinceEpoch(date, Qt::LocalTime).date();
-    const qint64 start = day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
     const JalaliDate from = JalaliDate::fromGregorian(day);
     const qint64 k = from.month() - 1 + months;
     const int year = static_cast<int>(from.year() + floorDiv(k, 12));
     const int month = static_cast<int>(k - floorDiv(k, 12) * 12) + 1;
     const int dayOfMonth = std::min(from.day(), JalaliDate::monthLength(year, month));
-    const qint64 end = JalaliDate(year, month, dayOfMonth).startOfDayMsecs();
-    // Whole days even across a daylight-saving change: nearest, halves away from zero.
-    const qint64 span = end - start;
-    const qint64 half = kMsPerDay / 2;
-    return span >= 0 ? (span + half) / kMsPerDay : -((-span + half) / kMsPerDay);
+    // Whole days between the two local midnights: a daylight-saving hour between them rounds
+    // away, so the count is the difference of the calendar day numbers (no time zone lookups,
+    // which cost more than the rest of a group's raas).
+    return JalaliDate(year, month, dayOfMonth).toGregorian().toJulianDay() - day.toJulianDay();
 }
 
 } // namespace korvel

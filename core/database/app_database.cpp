@@ -169,6 +169,11 @@ SqlRows AppDatabase::select(const QString &sql, const SqlArgs &args)
     return _connection->executor().runSelect(sql, args);
 }
 
+qint64 AppDatabase::selectEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit)
+{
+    return _connection->executor().runSelectEach(sql, args, visit);
+}
+
 qint64 AppDatabase::insert(const QString &sql, const SqlArgs &args)
 {
     return _connection->executor().runInsert(sql, args);

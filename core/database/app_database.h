@@ -84,6 +84,11 @@ public:
 
     // --- statements (all pass the interceptor) ---------------------------------------------------
     SqlRows select(const QString &sql, const SqlArgs &args = {});
+    // The same SELECT with each row handed to `visit` in place (large reads build their records
+    // straight from the statement); returns the number of rows. An error thrown by `visit` ends
+    // the statement and passes on as a failure of it, so visitors that may fail keep their error
+    // and raise it after the statement.
+    qint64 selectEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit);
     qint64 insert(const QString &sql, const SqlArgs &args = {});   // the new row id
     qint64 update(const QString &sql, const SqlArgs &args = {});   // changed rows
     qint64 remove(const QString &sql, const SqlArgs &args = {});   // removed rows

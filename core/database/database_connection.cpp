@@ -81,6 +81,10 @@ void DatabaseConnection::open()
             explicit Passthrough(QueryExecutor &i) : inner(i) {}
             QueryExecutor &inner;
             SqlRows runSelect(const QString &s, const SqlArgs &a) override { return inner.runSelect(s, a); }
+            qint64 runSelectEach(const QString &s, const SqlArgs &a, const SqlRowVisitor &v) override
+            {
+                return inner.runSelectEach(s, a, v);
+            }
             qint64 runInsert(const QString &s, const SqlArgs &a) override { return inner.runInsert(s, a); }
             qint64 runUpdate(const QString &s, const SqlArgs &a) override { return inner.runUpdate(s, a); }
             qint64 runDelete(const QString &s, const SqlArgs &a) override { return inner.runDelete(s, a); }

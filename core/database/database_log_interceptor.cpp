@@ -91,6 +91,12 @@ SqlRows DatabaseLogInterceptor::runSelect(const QString &sql, const SqlArgs &arg
                         [](const SqlRows &rows) { return std::optional<qint64>(qint64(rows.size())); });
 }
 
+qint64 DatabaseLogInterceptor::runSelectEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit)
+{
+    return run<qint64>(sql, OperationLogType::select, args, [&] { return _inner.runSelectEach(sql, args, visit); },
+                       [](qint64 n) { return std::optional<qint64>(n); });
+}
+
 qint64 DatabaseLogInterceptor::runInsert(const QString &sql, const SqlArgs &args)
 {
     return run<qint64>(sql, OperationLogType::insert, args, [&] { return _inner.runInsert(sql, args); },

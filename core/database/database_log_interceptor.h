@@ -18,6 +18,7 @@ public:
     explicit DatabaseLogInterceptor(QueryExecutor &inner, ReportSink sink = {}) : _inner(inner), _sink(std::move(sink)) {}
 
     SqlRows runSelect(const QString &sql, const SqlArgs &args) override;
+    qint64 runSelectEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit) override;
     qint64 runInsert(const QString &sql, const SqlArgs &args) override;
     qint64 runUpdate(const QString &sql, const SqlArgs &args) override;
     qint64 runDelete(const QString &sql, const SqlArgs &args) override;

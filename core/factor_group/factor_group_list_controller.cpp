@@ -6,6 +6,8 @@
 #include <climits>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace korvel {
 
@@ -139,16 +141,36 @@ void FactorGroupListController::shiftUpPinnedGridItems()
 {
     const QStringList pinnedList = Korveltems().pinnedFactorGroups();
     const QSet<QString> pinned(pinnedList.cbegin(), pinnedList.cend());
-    for (FactorGroupListModel &g : _factorGroups)
-        g.isPinned = pinned.contains(g.factorGroupId);
     // Ordered by the loaded position, not the current one, so pinning, unpinning and reloading
-    // all give the same order for the same pins.
-    std::stable_sort(_factorGroups.begin(), _factorGroups.end(),
-                     [this](const FactorGroupListModel &a, const FactorGroupListModel &b) {
-                         if (a.isPinned != b.isPinned)
-                             return a.isPinned;
-                         return _loadRank.value(a.factorGroupId, INT_MAX) < _loadRank.value(b.factorGroupId, INT_MAX);
-                     });
+    // all give the same order for the same pins. Each group's key is looked up once and the
+    // positions are sorted, so every group moves at most once.
+    struct Key {
+        bool pinned;
+        int rank;
+    };
+    const qsizetype n = _factorGroups.size();
+    std::vector<Key> keys(static_cast<std::size_t>(n), Key{false, 0});
+    for (qsizetype i = 0; i < n; ++i) {
+        FactorGroupListModel &g = _factorGroups[i];
+        g.isPinned = pinned.contains(g.factorGroupId);
+        keys[std::size_t(i)] = Key{g.isPinned, _loadRank.value(g.factorGroupId, INT_MAX)};
+    }
+    std::vector<qsizetype> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        const Key &x = keys[std::size_t(a)];
+        const Key &y = keys[std::size_t(b)];
+        if (x.pinned != y.pinned)
+            return x.pinned;
+        return x.rank < y.rank;
+    });
+    if (!std::is_sorted(order.begin(), order.end())) {
+        QList<FactorGroupListModel> sorted;
+        sorted.reserve(n);
+        for (const qsizetype i : order)
+            sorted.append(std::move(_factorGroups[i]));
+        _factorGroups = std::move(sorted);
+    }
     emit factorGroupsChanged();
 }
 

@@ -261,6 +261,12 @@ void AppGrid::setRows(QVector<AppGridRow> rows)
     updateEmptyView();
 }
 
+void AppGrid::setRowSource(int count, std::function<AppGridRow(int index)> build)
+{
+    _model->setRowSource(count, std::move(build));
+    updateEmptyView();
+}
+
 int AppGrid::rowCount() const { return _model->rowCount(); }
 
 const AppGridRow *AppGrid::row(int sourceRow) const { return _model->row(sourceRow); }

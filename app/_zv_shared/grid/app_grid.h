@@ -73,6 +73,10 @@ public:
     void setColumns(QList<AppGridColumnPtr> columns);
     // Replaces every row (one model reset; no widgets are built per row).
     void setRows(QVector<AppGridRow> rows);
+    // Replaces every row (one model reset) with `count` rows built on demand by `build(index)`:
+    // only the rows in sight are made. The builder must answer for every index below count until
+    // the next reset.
+    void setRowSource(int count, std::function<AppGridRow(int index)> build);
     int rowCount() const;
     const AppGridRow *row(int sourceRow) const;
 

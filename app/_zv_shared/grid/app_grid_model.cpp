@@ -14,26 +14,45 @@ void AppGridModel::setColumns(QList<AppGridColumnPtr> columns)
 void AppGridModel::setRows(QVector<AppGridRow> rows)
 {
     beginResetModel();
+    clearFlagWatch();
+    _build = nullptr;
+    _built.clear();
+    _sourceCount = 0;
     _rows = std::move(rows);
-    watchFlags();
+    for (int i = 0; i < _rows.size(); ++i)
+        watchFlags(_rows[i], i);
     endResetModel();
 }
 
-// Only rows that carry flags are watched, so a plain list of thousands of rows costs nothing here.
-void AppGridModel::watchFlags()
+void AppGridModel::setRowSource(int count, RowBuilder build)
+{
+    beginResetModel();
+    clearFlagWatch();
+    _rows.clear();
+    _built.clear();
+    _sourceCount = build ? std::max(0, count) : 0;
+    _built.resize(std::size_t(_sourceCount));
+    _build = std::move(build);
+    endResetModel();
+}
+
+void AppGridModel::clearFlagWatch()
 {
     for (const auto &c : std::as_const(_flagConnections))
         disconnect(c);
     _flagConnections.clear();
     _rowOfFlag.clear();
-    for (int i = 0; i < _rows.size(); ++i) {
-        for (AppGridFlag *flag : {_rows[i].isSelected.get(), _rows[i].isPinned.get()}) {
-            if (!flag || _rowOfFlag.contains(flag))
-                continue;
-            _rowOfFlag.insert(flag, i);
-            _flagConnections.append(connect(flag, &AppGridFlag::valueChanged, this,
-                                            [this, flag] { flagChanged(flag); }));
-        }
+}
+
+// Only rows that carry flags are watched, so a plain list of thousands of rows costs nothing here.
+void AppGridModel::watchFlags(const AppGridRow &row, int index) const
+{
+    auto *self = const_cast<AppGridModel *>(this);
+    for (AppGridFlag *flag : {row.isSelected.get(), row.isPinned.get()}) {
+        if (!flag || _rowOfFlag.contains(flag))
+            continue;
+        _rowOfFlag.insert(flag, index);
+        _flagConnections.append(connect(flag, &AppGridFlag::valueChanged, self, [self, flag] { self->flagChanged(flag); }));
     }
 }
 
@@ -47,7 +66,16 @@ void AppGridModel::flagChanged(AppGridFlag *flag)
 
 const AppGridRow *AppGridModel::row(int index) const
 {
-    return index >= 0 && index < _rows.size() ? &_rows[index] : nullptr;
+    if (!_build)
+        return index >= 0 && index < _rows.size() ? &_rows[index] : nullptr;
+    if (index < 0 || index >= _sourceCount)
+        return nullptr;
+    std::unique_ptr<AppGridRow> &slot = _built[std::size_t(index)];
+    if (!slot) {
+        slot = std::make_unique<AppGridRow>(_build(index));
+        watchFlags(*slot, index);
+    }
+    return slot.get();
 }
 
 int AppGridModel::columnOf(const QString &field) const
@@ -60,7 +88,9 @@ int AppGridModel::columnOf(const QString &field) const
 
 int AppGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(_rows.size());
+    if (parent.isValid())
+        return 0;
+    return _build ? _sourceCount : int(_rows.size());
 }
 
 int AppGridModel::columnCount(const QModelIndex &parent) const
@@ -70,9 +100,12 @@ int AppGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant AppGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= _rows.size() || index.column() >= _columns.size())
+    if (!index.isValid() || index.column() >= _columns.size())
         return {};
-    const AppGridRow &r = _rows[index.row()];
+    const AppGridRow *row = this->row(index.row());
+    if (!row)
+        return {};
+    const AppGridRow &r = *row;
     if (role == RowLookRole)
         return int(appGridRowLook(r.selected(), r.pinned()));
     const auto it = r.cells.constFind(_columns[index.column()]->field);

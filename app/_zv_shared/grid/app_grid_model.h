@@ -4,6 +4,9 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "_zv_shared/grid/app_grid_cell.h"
 
@@ -19,7 +22,12 @@ public:
     void setColumns(QList<AppGridColumnPtr> columns);
     // Replaces every row in one model reset.
     void setRows(QVector<AppGridRow> rows);
-    const QVector<AppGridRow> &rows() const { return _rows; }
+    // Replaces every row in one model reset with `count` rows made on demand: a row is built by
+    // `build` the first time it is asked for (a view paints it, row() reads it) and kept until the
+    // next reset, so a long list costs only the rows in sight.
+    using RowBuilder = std::function<AppGridRow(int index)>;
+    void setRowSource(int count, RowBuilder build);
+    // Valid until the next reset.
     const AppGridRow *row(int index) const;
     const QList<AppGridColumnPtr> &columns() const { return _columns; }
     int columnOf(const QString &field) const;
@@ -31,13 +39,18 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    void watchFlags();
+    void clearFlagWatch();
+    void watchFlags(const AppGridRow &row, int index) const;
     void flagChanged(AppGridFlag *flag);
 
     QList<AppGridColumnPtr> _columns;
     QVector<AppGridRow> _rows;
-    QHash<AppGridFlag *, int> _rowOfFlag;
-    QList<QMetaObject::Connection> _flagConnections;
+    // On-demand rows: the builder, the row count and the rows built so far.
+    RowBuilder _build;
+    int _sourceCount = 0;
+    mutable std::vector<std::unique_ptr<AppGridRow>> _built;
+    mutable QHash<AppGridFlag *, int> _rowOfFlag;
+    mutable QList<QMetaObject::Connection> _flagConnections;
 };
 
 } // namespace korvel

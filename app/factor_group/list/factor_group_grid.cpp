@@ -135,9 +135,15 @@ AppGridRow FactorGroupRow::generateRow(const FactorGroupListModel &group, int in
 AppGridRow FactorGroupRow::generateRow(const FactorGroupListModel &group, int index, bool showDistance,
                                        const QString &currency)
 {
+    return generateRow(group, index, showDistance, currency,
+                       FactorRaasCalculator::fromInvoiceGroup(group, RaasSettings::factorOptions()),
+                       QDateTime::currentMSecsSinceEpoch());
+}
+
+AppGridRow FactorGroupRow::generateRow(const FactorGroupListModel &group, int index, bool showDistance,
+                                       const QString &currency, const FactorRaasCalculator &calc, qint64 now)
+{
     const S &s = S::current();
-    const FactorRaasCalculator calc = FactorRaasCalculator::fromInvoiceGroup(group, RaasSettings::factorOptions());
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     AppGridRow row;
     row.isSelected = std::make_shared<AppGridFlag>(group.isSelected);
     row.isPinned = std::make_shared<AppGridFlag>(group.isPinned);
@@ -357,15 +363,32 @@ QList<AppGridColumnPtr> FactorGroupGrid::buildColumns()
 
 void FactorGroupGrid::rebuildRows()
 {
-    QVector<AppGridRow> rows;
-    rows.reserve(_c->factorGroups().size());
-    int i = 0;
-    const QString currency = FactorGroupRow::currencyName();
-    for (const FactorGroupListModel &g : _c->factorGroups()) {
-        rows.append(FactorGroupRow::generateRow(g, i, _showDistance.contains(g.factorGroupId), currency));
-        ++i;
+    const auto &groups = _c->factorGroups();
+    const FactorRaasOptions options = RaasSettings::factorOptions();
+    _raas.clear();
+    _raas.reserve(std::size_t(groups.size()));
+    for (const FactorGroupListModel &g : groups)
+        _raas.push_back(FactorRaasCalculator::fromInvoiceGroup(g, options));
+    resetRows();
+}
+
+void FactorGroupGrid::resetRows()
+{
+    const auto &groups = _c->factorGroups();
+    if (_raas.size() != std::size_t(groups.size())) {
+        rebuildRows();
+        return;
     }
-    _grid->setRows(std::move(rows));
+    _currency = FactorGroupRow::currencyName();
+    _now = QDateTime::currentMSecsSinceEpoch();
+    _grid->setRowSource(int(groups.size()), [this](int i) {
+        const auto &list = _c->factorGroups();
+        if (i >= int(list.size()) || std::size_t(i) >= _raas.size())
+            return AppGridRow();
+        const FactorGroupListModel &g = list[i];
+        return FactorGroupRow::generateRow(g, i, _showDistance.contains(g.factorGroupId), _currency, _raas[std::size_t(i)],
+                                           _now);
+    });
     _allSelected->setValue(_c->isAllSelected());
 }
 
@@ -427,7 +450,7 @@ void FactorGroupGrid::cellClicked(const QString &field, const QString &uuid, int
             _showDistance.remove(uuid);
         else
             _showDistance.insert(uuid);
-        rebuildRows();
+        resetRows();
         return;
     }
     if (field == QLatin1String("sum")) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "_zv_shared/grid/app_grid.h"
+#include "calculators/factor_raas_calculator.h"
 #include "factor_group/factor_group_list_controller.h"
 
 namespace korvel {
@@ -22,6 +23,10 @@ public:
     // The grid row of the group at display position index (counted from 0).
     static AppGridRow generateRow(const FactorGroupListModel &group, int index, bool showDistance);
     static AppGridRow generateRow(const FactorGroupListModel &group, int index, bool showDistance, const QString &currency);
+    // The same with the group's raas already computed (the grid computes every group's once per
+    // rebuild).
+    static AppGridRow generateRow(const FactorGroupListModel &group, int index, bool showDistance, const QString &currency,
+                                  const FactorRaasCalculator &calc, qint64 nowMs);
     // The raas day as weekday and date in the calendar of the interface language.
     static QString fullDateText(qint64 dayMs);
     // The total of the rows' amounts cut towards zero with "," between thousands: 1,234,567.
@@ -63,7 +68,8 @@ public:
                     std::function<void(const QString &uuid)> onDelete, QWidget *parent = nullptr);
 
     AppGrid *grid() const { return _grid; }
-    // Rebuilds every row from the controller's list.
+    // Rebuilds every row from the controller's list: every group's raas is worked out here, the
+    // cells only for the rows in sight.
     void rebuildRows();
     // A click on a cell, as the user makes it (also used by tests): the field and the group.
     void cellClicked(const QString &field, const QString &uuid, int actionSlot = -1);
@@ -80,6 +86,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Resets the rows over the raas already worked out (a cell's look changed).
+    void resetRows();
     void paintViewsBackground();
     QList<AppGridColumnPtr> buildColumns();
     QString uuidAt(QTableView *view, const QPoint &pos, QString *field, int *slot) const;
@@ -89,6 +97,9 @@ private:
     AppGrid *_grid = nullptr;
     QTimer _searchDebounce;
     QSet<QString> _showDistance; // raas cells switched to the distance text
+    std::vector<FactorRaasCalculator> _raas; // of every listed group, in list order
+    QString _currency;
+    qint64 _now = 0;
     std::shared_ptr<AppGridFlag> _allSelected = std::make_shared<AppGridFlag>(false);
 };
 

@@ -145,19 +145,27 @@ void ChequeGroupListController::shiftUpPinnedGridItems()
     if (!pinned.isEmpty()) {
         // Each pinned group moves to the front as it is met, so the pinned ones end up first in the
         // reverse of their loaded order, followed by the rest in their loaded order.
-        GroupList front;
-        GroupList rest;
-        for (auto &g : _groups) {
-            if (pinned.contains(g.chequeGroupId)) {
-                g.isPinned = true;
-                front.push_back(std::move(g));
-            } else {
-                rest.push_back(std::move(g));
+        // Each group is moved once, and only when some group is pinned.
+        std::vector<std::size_t> front;
+        std::vector<bool> isFront(_groups.size(), false);
+        for (std::size_t i = 0; i < _groups.size(); ++i) {
+            if (pinned.contains(_groups[i].chequeGroupId)) {
+                _groups[i].isPinned = true;
+                front.push_back(i);
+                isFront[i] = true;
             }
         }
-        std::reverse(front.begin(), front.end());
-        _groups = std::move(front);
-        _groups.insert(_groups.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        if (!front.empty()) {
+            GroupList ordered;
+            ordered.reserve(_groups.size());
+            for (auto it = front.rbegin(); it != front.rend(); ++it)
+                ordered.push_back(std::move(_groups[*it]));
+            for (std::size_t i = 0; i < _groups.size(); ++i) {
+                if (!isFront[i])
+                    ordered.push_back(std::move(_groups[i]));
+            }
+            _groups = std::move(ordered);
+        }
     }
     emit chequeGroupsReset();
 }

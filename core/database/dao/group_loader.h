@@ -79,68 +79,70 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
     const bool everyLiveGroup = condition.where == liveGroupsOnly() && condition.args.empty();
     const QString detailQuery = everyLiveGroup ? allLiveRowsSql : detailSql + condition.where + QLatin1Char(')');
 
-    SqlRows groupRows, detailRows;
-    db.transaction([&] {
-        groupRows = db.select(groupQuery, condition.args);
-        detailRows = db.select(detailQuery, everyLiveGroup ? SqlArgs() : condition.args);
-    });
-
+    // Records are built straight from the statements (no row of values is kept), and each detail
+    // row finds its group by the UTF-8 bytes of its parent column, taking the group's own uuid
+    // string instead of a copy of its own.
     std::vector<LoadedGroup<Model>> groups;
-    groups.reserve(groupRows.size());
-    QHash<QString, qsizetype> indexByUuid;
-    indexByUuid.reserve(qsizetype(groupRows.size()));
+    QHash<QByteArray, qsizetype> indexByUuid;
     QSet<QString> unreadableGroups;
+    std::exception_ptr failure; // Unreadable::fail: raised once the statements are done
 
-    auto report = [&](const SqlRow &row, int uuidColumn, const std::exception &e) {
-        const QString uuid = sqlValueText(row.at(uuidColumn));
-        if (unreadable == Unreadable::fail)
-            throw;
+    auto report = [&](const SqlCursor &row, int uuidColumn, const std::exception &e) {
+        const QString uuid = sqlValueText(row.value(uuidColumn));
+        if (unreadable == Unreadable::fail) {
+            if (!failure)
+                failure = std::current_exception();
+            return;
+        }
         ZvLogger::warning(QStringLiteral("Skipped a stored %1 that cannot be read").arg(QLatin1String(Traits::logName)),
                           QStringLiteral("Database"), QString::fromUtf8(e.what()), {{QStringLiteral("uuid"), uuid}});
         unreadableGroups.insert(uuid);
     };
 
-    for (const SqlRow &row : groupRows) {
-        try {
-            auto record = readRecordAt<GroupTable>(row, 0);
-            std::optional<MediaModel> media;
-            if (!isSqlNull(row.at(mediaUuid)))
-                media = readRecordAt<MediaEntityTable>(row, groupColumns);
-            indexByUuid.insert(record.uuid, qsizetype(groups.size()));
-            groups.emplace_back().model = Traits::build(std::move(record), std::move(media));
-        } catch (const std::exception &e) {
-            report(row, groupUuid, e);
-        }
-    }
-
-    // Find each row's group once, then size every group's list before filling it.
-    std::vector<qsizetype> parentOf(detailRows.size(), -1);
-    std::vector<qsizetype> rowCounts(groups.size(), 0);
-    for (std::size_t i = 0; i < detailRows.size(); ++i) {
-        const QString *parentId = std::get_if<QString>(&detailRows[i].at(detailParent));
-        if (!parentId)
-            continue;
-        const auto it = indexByUuid.constFind(*parentId);
-        if (it == indexByUuid.cend())
-            continue;
-        parentOf[i] = *it;
-        ++rowCounts[std::size_t(*it)];
-    }
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        Traits::details(groups[g].model).reserve(rowCounts[g]);
-
-    for (std::size_t i = 0; i < detailRows.size(); ++i) {
-        if (parentOf[i] < 0)
-            continue;
-        LoadedGroup<Model> &group = groups[std::size_t(parentOf[i])];
-        try {
-            Traits::details(group.model).append(readRecordAt<DetailTable>(detailRows[i], 0));
-            ++group.count;
-        } catch (const std::exception &e) {
-            // A group with a row that cannot be read would show a wrong sum and raas: leave it out.
-            report(detailRows[i], detailParent, e);
-        }
-    }
+    db.transaction([&] {
+        db.selectEach(groupQuery, condition.args, [&](const SqlCursor &row) {
+            if (failure)
+                return;
+            try {
+                auto record = readRecordAt<GroupTable>(row, 0);
+                std::optional<MediaModel> media;
+                if (!row.isNull(mediaUuid))
+                    media = readRecordAt<MediaEntityTable>(row, groupColumns);
+                groups.emplace_back().model = Traits::build(std::move(record), std::move(media));
+                indexByUuid.insert(Traits::id(groups.back().model).toUtf8(), qsizetype(groups.size()) - 1);
+            } catch (const std::exception &e) {
+                report(row, groupUuid, e);
+            }
+        });
+        // A group's rows are mostly stored one after another: the group of the row before is
+        // checked first.
+        QByteArray lastParent;
+        qsizetype lastIndex = -2; // -1: the parent named by lastParent is not loaded
+        RepeatedTexts repeated;
+        db.selectEach(detailQuery, everyLiveGroup ? SqlArgs() : condition.args, [&](const SqlCursor &row) {
+            if (failure || row.type(detailParent) != SqlCellType::text)
+                return;
+            const QByteArrayView parentId = row.utf8(detailParent);
+            if (lastIndex == -2 || QByteArrayView(lastParent) != parentId) {
+                const auto it = indexByUuid.constFind(QByteArray::fromRawData(parentId.data(), parentId.size()));
+                lastIndex = it == indexByUuid.cend() ? -1 : *it;
+                keepBytes(lastParent, parentId);
+            }
+            if (lastIndex < 0)
+                return;
+            LoadedGroup<Model> &group = groups[std::size_t(lastIndex)];
+            try {
+                auto detail = readRecordAt<DetailTable>(row, 0, detailParent, &Traits::id(group.model), &repeated);
+                Traits::details(group.model).append(std::move(detail));
+                ++group.count;
+            } catch (const std::exception &e) {
+                // A group with a row that cannot be read would show a wrong sum and raas: leave it out.
+                report(row, detailParent, e);
+            }
+        });
+    });
+    if (failure)
+        std::rethrow_exception(failure);
 
     if (!unreadableGroups.isEmpty()) {
         std::erase_if(groups, [&](const LoadedGroup<Model> &g) { return unreadableGroups.contains(Traits::id(g.model)); });

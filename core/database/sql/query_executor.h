@@ -1,6 +1,7 @@
 #pragma once
 // The executor every statement of the data-access layer runs on. The SQLite connection implements
 // it, and a statement interceptor may wrap it: AppDatabase calls whatever executor sits in front.
+#include "database/sql/sql_cursor.h"
 #include "database/sql/sql_value.h"
 
 #include <QString>
@@ -19,6 +20,15 @@ public:
     virtual ~QueryExecutor() = default;
 
     virtual SqlRows runSelect(const QString &sql, const SqlArgs &args) = 0;
+    // The same SELECT, each row handed to `visit` as it is read instead of being kept; returns the
+    // number of rows. By default over runSelect; the SQLite executor steps the statement itself.
+    virtual qint64 runSelectEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit)
+    {
+        const SqlRows rows = runSelect(sql, args);
+        for (const SqlRow &row : rows)
+            visit(SqlCursor(row));
+        return qint64(rows.size());
+    }
     // Returns the row id SQLite reports for the last insert.
     virtual qint64 runInsert(const QString &sql, const SqlArgs &args) = 0;
     // Both return the number of changed rows.

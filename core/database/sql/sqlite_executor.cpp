@@ -111,6 +111,30 @@ SqlRows SqliteExecutor::runSelect(const QString &sql, const SqlArgs &args)
     return rows;
 }
 
+qint64 SqliteExecutor::runSelectEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit)
+{
+    sqlite3 *h = _db.getHandle();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr); rc != SQLITE_OK)
+        throw SQLite::Exception(h, rc);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, &sqlite3_finalize);
+    bindAllRaw(h, raw, args);
+
+    const SqlCursor cursor(raw);
+    qint64 count = 0;
+    for (;;) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            throw SQLite::Exception(h, rc);
+        visit(cursor);
+        ++count;
+    }
+    return count;
+}
+
 qint64 SqliteExecutor::runChanging(const QString &sql, const SqlArgs &args)
 {
     SQLite::Statement stmt(_db, sql.toStdString());

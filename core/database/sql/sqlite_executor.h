@@ -13,6 +13,7 @@ public:
     explicit SqliteExecutor(SQLite::Database &db) : _db(db) {}
 
     SqlRows runSelect(const QString &sql, const SqlArgs &args) override;
+    qint64 runSelectEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit) override;
     qint64 runInsert(const QString &sql, const SqlArgs &args) override;
     qint64 runUpdate(const QString &sql, const SqlArgs &args) override;
     qint64 runDelete(const QString &sql, const SqlArgs &args) override;

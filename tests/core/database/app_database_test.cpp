@@ -187,6 +187,33 @@ TEST_F(DatabaseTest, ValuesRoundTripByType)
     EXPECT_EQ(row[u"size_bytes"], SqlValue(qint64(9007199254740993)));
 }
 
+TEST_F(DatabaseTest, RowsReadInPlaceMatchTheRowsSelected)
+{
+    const QString sql = QStringLiteral("SELECT 7, 2.5, 'ﻡ''s', X'0001FF', NULL, '' UNION ALL SELECT -1, 0.0, 'b', X'', 3, 'x'");
+    const SqlRows rows = db->select(sql);
+    std::vector<std::vector<SqlValue>> seen;
+    QList<QByteArray> utf8;
+    const qint64 n = db->selectEach(sql, {}, [&](const SqlCursor &row) {
+        std::vector<SqlValue> cells;
+        for (int i = 0; i < row.columnCount(); ++i)
+            cells.push_back(row.value(i));
+        seen.push_back(cells);
+        utf8 << row.utf8(2).toByteArray();
+        EXPECT_EQ(row.type(0), SqlCellType::integer);
+        EXPECT_EQ(row.type(1), SqlCellType::real);
+        EXPECT_EQ(row.type(3), SqlCellType::blob);
+    });
+    ASSERT_EQ(n, 2);
+    ASSERT_EQ(seen.size(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(int(seen[r].size()), rows[r].size());
+        for (int i = 0; i < rows[r].size(); ++i)
+            EXPECT_EQ(seen[r][std::size_t(i)], rows[r].at(i)) << r << ":" << i;
+    }
+    EXPECT_EQ(utf8, (QList<QByteArray>{QString("ﻡ's").toUtf8(), "b"}));
+    EXPECT_THROW(db->selectEach(QStringLiteral("SELECT * FROM \"Nowhere\""), {}, [](const SqlCursor &) {}), std::exception);
+}
+
 // --- process-wide state ----------------------------------------------------------------------------
 
 TEST(AppDatabaseMount, ReadingWithNothingMountedFails)

@@ -8,6 +8,7 @@
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "generated/l10n.h"
+#include "global/raas_settings.h"
 #include "preferences/korveltems.h"
 
 #include <QApplication>
@@ -289,14 +290,32 @@ void ChequeGroupGrid::reloadWithRange()
 
 void ChequeGroupGrid::rebuildRows()
 {
-    _refreshPending = false;
-    const QDate today = QDate::currentDate();
-    QVector<AppGridRow> rows;
+    // Every group's raas in one pass; the cells themselves are made only for the rows in sight.
     const auto &groups = _controller->chequeGroups();
-    rows.reserve(int(groups.size()));
-    for (size_t i = 0; i < groups.size(); ++i)
-        rows.append(ChequeGroupRow::generateRow(groups[i], int(i), today, _raasAsDays.contains(groups[i].chequeGroupId)));
-    _grid->setRows(std::move(rows));
+    const RoundType round = RaasSettings::chequeRoundType();
+    _raas.clear();
+    _raas.reserve(groups.size());
+    for (const ChequeGroupListModel &g : groups)
+        _raas.emplace_back(g, round);
+    resetRows();
+}
+
+void ChequeGroupGrid::resetRows()
+{
+    const auto &groups = _controller->chequeGroups();
+    if (_raas.size() != groups.size()) {
+        rebuildRows();
+        return;
+    }
+    _refreshPending = false;
+    _today = QDate::currentDate();
+    _grid->setRowSource(int(groups.size()), [this](int i) {
+        const auto &list = _controller->chequeGroups();
+        if (std::size_t(i) >= list.size() || std::size_t(i) >= _raas.size())
+            return AppGridRow();
+        const ChequeGroupListModel &g = list[std::size_t(i)];
+        return ChequeGroupRow::generateRow(g, i, _today, _raasAsDays.contains(g.chequeGroupId), _raas[std::size_t(i)]);
+    });
     _selectAll->setValue(_controller->isAllSelected());
 }
 
@@ -310,7 +329,7 @@ void ChequeGroupGrid::refreshRow(const QString &)
     QTimer::singleShot(0, this, [this] {
         if (!_refreshPending)
             return;
-        rebuildRows();
+        resetRows();
     });
 }
 
@@ -342,7 +361,7 @@ void ChequeGroupGrid::tapCell(const QString &uuid, const QString &field)
     } else if (field == QLatin1String("raas")) {
         if (!_raasAsDays.remove(uuid))
             _raasAsDays.insert(uuid);
-        rebuildRows();
+        resetRows();
     } else if (field == QLatin1String("sum")) {
         QGuiApplication::clipboard()->setText(ChequeGroupRow::sumText(*g));
         KorvelToast::showSuccessToast(this, S::current().valueCoppied());

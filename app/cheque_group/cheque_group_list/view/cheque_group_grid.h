@@ -6,6 +6,7 @@
 // menu, or the row's details); the column layout is kept in the preferences.
 #include "_zv_shared/grid/app_grid.h"
 #include "_zv_shared/grid/app_grid_layout.h"
+#include "calculators/cheque_raas_calculator.h"
 
 #include <QHash>
 #include <QPointer>
@@ -69,7 +70,10 @@ public:
 
 private:
     void buildColumns();
+    // Works out every group's raas again and resets the rows.
     void rebuildRows();
+    // Resets the rows over the raas already worked out (a flag or a cell's look changed).
+    void resetRows();
     void refreshRow(const QString &uuid);
     void reloadWithRange();
     void onViewClicked(const QModelIndex &index);
@@ -80,6 +84,9 @@ private:
     AppGrid *_grid = nullptr;
     QStringList _fields; // model column order
     QSet<QString> _raasAsDays;
+    // The raas of every listed group, in list order, worked out once per rebuild of the rows.
+    std::vector<ChequeRaasCalculator> _raas;
+    QDate _today;
     QTimer _searchDebounce;
     QString _pendingSearch;
     std::shared_ptr<AppGridFlag> _selectAll = std::make_shared<AppGridFlag>(false);

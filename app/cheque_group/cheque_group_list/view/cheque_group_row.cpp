@@ -143,6 +143,12 @@ QString ChequeGroupRow::sumText(const ChequeGroupListModel &group)
 AppGridRow ChequeGroupRow::generateRow(const ChequeGroupListModel &group, int position, const QDate &today,
                                        bool raasAsDays)
 {
+    return generateRow(group, position, today, raasAsDays, ChequeRaasCalculator(group, RaasSettings::chequeRoundType()));
+}
+
+AppGridRow ChequeGroupRow::generateRow(const ChequeGroupListModel &group, int position, const QDate &today,
+                                       bool raasAsDays, const ChequeRaasCalculator &calc)
+{
     const S &s = S::current();
     const AppTheme &t = appTheme();
     AppGridRow row;
@@ -179,7 +185,6 @@ AppGridRow ChequeGroupRow::generateRow(const ChequeGroupListModel &group, int po
     const double rate = group.interestPercent.value_or(0);
     row.cells.insert(QStringLiteral("interest"), AppGridCell::generateCell(QStringLiteral("% ") + rateText(rate), {}, rate));
 
-    const ChequeRaasCalculator calc(group, RaasSettings::chequeRoundType());
     AppGridCell raas;
     if (calc.hasRaas() && !group.cheques.isEmpty()) {
         const qint64 n = dayDifference(calc.headDate(), today);

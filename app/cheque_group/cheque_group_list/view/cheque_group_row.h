@@ -2,6 +2,7 @@
 // One cheque group as one row of the cheque group grid: the nine cells keyed by the grid's column
 // fields, the row's selection and pin flags, and the texts its cells and actions share.
 #include "_zv_shared/grid/app_grid_cell.h"
+#include "calculators/cheque_raas_calculator.h"
 #include "model/records/cheque_group_list_model.h"
 
 #include <QDate>
@@ -14,6 +15,10 @@ public:
     // raas cell's days text instead of its date.
     static AppGridRow generateRow(const ChequeGroupListModel &group, int position, const QDate &today,
                                   bool raasAsDays = false);
+    // The same with the group's raas already computed (the grid computes every group's once per
+    // reload).
+    static AppGridRow generateRow(const ChequeGroupListModel &group, int position, const QDate &today,
+                                  bool raasAsDays, const ChequeRaasCalculator &raas);
 
     // Whole part with "," between groups of three digits (fraction cut toward zero).
     static QString amountText(double value);

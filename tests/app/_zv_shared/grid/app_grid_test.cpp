@@ -136,6 +136,53 @@ TEST_F(GridFixture, SelectedRowWinsOverPinnedAndRepaintsWhenItsFlagChanges)
     EXPECT_NEAR(px.green(), 255 - (255 - colors.primary.green()) * 30 / 255, 3);
 }
 
+TEST_F(GridFixture, RowsFromASourceAreMadeOnlyWhenShownOrAskedFor)
+{
+    build(4, 0);
+    const QVector<AppGridRow> made = makeRows(10000);
+    QList<int> built;
+    grid->setRowSource(10000, [&](int i) {
+        built << i;
+        return made[i];
+    });
+    QApplication::processEvents();
+    EXPECT_EQ(grid->rowCount(), 10000);
+    EXPECT_FALSE(grid->emptyViewWidget() && grid->emptyViewWidget()->isVisible());
+    EXPECT_FALSE(built.isEmpty()) << "the rows in sight are painted";
+    EXPECT_LT(built.size(), 100) << "only the rows in sight are made";
+    EXPECT_EQ(grid->bodyView()->model()->index(0, 1).data().toString(), "row 0");
+
+    // A row asked for is made once and kept until the next reset; its flags repaint it.
+    built.clear();
+    const AppGridRow *last = grid->row(9999);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->cells.value("title").value, "row 9999");
+    EXPECT_EQ(grid->row(9999), last);
+    EXPECT_EQ(built, QList<int>{9999});
+    EXPECT_EQ(grid->row(10000), nullptr);
+    last->isPinned->setValue(true);
+    EXPECT_EQ(grid->rowBackground(9999), AppGridColors::current().surfaceVariant);
+
+    // A click hands over the row the source made.
+    int tapped = -1;
+    QString tappedTitle;
+    grid->onRowSelected = [&](int row, const AppGridRow &r) {
+        tapped = row;
+        tappedTitle = r.cells.value("title").value;
+    };
+    QTest::mouseClick(grid->bodyView()->viewport(), Qt::LeftButton, {}, cellCenter(2, "title"));
+    EXPECT_EQ(tapped, 2);
+    EXPECT_EQ(tappedTitle, "row 2");
+
+    // Plain rows again, then an empty source.
+    grid->setRows(makeRows(3));
+    EXPECT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->row(2)->cells.value("title").value, "row 2");
+    grid->setRowSource(0, [](int) { return AppGridRow(); });
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_EQ(grid->row(0), nullptr);
+}
+
 TEST_F(GridFixture, ClickSelectsTheCallersRowEvenAfterSorting)
 {
     build(4, 5);

@@ -61,6 +61,36 @@ TEST_F(GroupDaoTest, GroupsComeWithTheirLiveChequesAndImage)
     EXPECT_THROW(dao.getCheckGroupsWithChecksById("nope"), std::exception);
 }
 
+TEST_F(GroupDaoTest, ChequesStoredOutOfGroupOrderReachTheirOwnGroupsAsStored)
+{
+    addChequeGroup("g1", "one", [](auto &g) { g.colorId = ColorTagType::red; g.colorLabel = std::optional<QString>("rent"); });
+    addChequeGroup("g2", "two");
+    // Rows of the two groups alternate, runs of one description repeat and then change, and one
+    // row belongs to no stored group.
+    const QStringList descriptions{"اجاره", "اجاره", "", "اجاره", "rent", "rent"};
+    for (int i = 0; i < descriptions.size(); ++i)
+        addCheque(i % 3 == 1 ? "g2" : "g1", QStringLiteral("c%1").arg(i), 1000.5 * (i + 1), day(i), false, descriptions[i]);
+    addCheque("orphan", "stray", 1, day(1));
+    db->update("UPDATE \"CheckGroups\" SET \"imported_from\" = 'noSuchOrigin' WHERE \"uuid\" = 'g2'");
+
+    CheckGroupDao dao;
+    const auto list = dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true);
+    ASSERT_EQ(ids(list), (QStringList{"g1", "g2"}));
+    EXPECT_EQ(chequeIds(list[0]), (QStringList{"c0", "c2", "c3", "c5"}));
+    EXPECT_EQ(chequeIds(list[1]), (QStringList{"c1", "c4"}));
+    EXPECT_EQ(list[0].colorId, ColorTagType::red);
+    EXPECT_EQ(list[1].importedFrom, enumAt<ImportFormType>(0)); // an unknown stored name reads as the first
+    // Every cheque as the generic reader of its table reads it.
+    BaseDao<CheckDetailsEntityTable> cheques(db);
+    for (const auto &group : list) {
+        for (const CheckDetailsModel &c : group.cheques) {
+            const auto stored = cheques.getByIdInt(c.uuid);
+            ASSERT_TRUE(stored.has_value()) << c.uuid.toStdString();
+            EXPECT_EQ(c, *stored) << c.uuid.toStdString();
+        }
+    }
+}
+
 TEST_F(GroupDaoTest, AGroupWithoutRaasIsShownAndAnUnreadableOneIsSkipped)
 {
     addChequeGroup("ok", "ok");

@@ -73,6 +73,29 @@ TEST_F(InterceptorTest, ResultsPassThroughWithTheirRowCounts)
     EXPECT_TRUE(toasts.isEmpty());
 }
 
+TEST_F(InterceptorTest, RowsReadInPlaceAreReportedAsASelectWithTheirCount)
+{
+    // This executor only gives whole results: the rows still reach the visitor in order.
+    const auto names = std::make_shared<QStringList>(QStringList{"a", "b"});
+    inner.rows = {SqlRow(names, {qint64(1), QString("x")}), SqlRow(names, {std::monostate{}, QString("ﻡ")})};
+    QStringList seen;
+    EXPECT_EQ(interceptor->runSelectEach("SELECT a, b", {qint64(3)}, [&](const SqlCursor &row) {
+        seen << (row.isNull(0) ? QString("null") : QString::number(row.integer(0))) + "/" + row.text(1) + "/" +
+                    QString::fromUtf8(row.utf8(1));
+    }), 2);
+    EXPECT_EQ(seen, (QStringList{"1/x/x", "null/ﻡ/ﻡ"}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].kind, OperationLogType::select);
+    EXPECT_EQ(reports[0].rowsAffected, 2);
+    EXPECT_EQ(reports[0].args, (SqlArgs{qint64(3)}));
+
+    inner.fail = true;
+    EXPECT_THROW(interceptor->runSelectEach("SELECT a", {}, [](const SqlCursor &) {}), SQLite::Exception);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_FALSE(reports[1].success);
+    EXPECT_EQ(toasts.size(), 1);
+}
+
 TEST_F(InterceptorTest, BatchesAndTransactionEndsAreHandedOverByTheirOwnTexts)
 {
     interceptor->beginTransaction();
