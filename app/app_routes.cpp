@@ -4,6 +4,7 @@
 #include "_core/routes/korvel_routes.h"
 
 #include "_core/workspace_screens/workspace_switching_screen.h"
+#include "adjustment_of_settlement/adjustment_of_settlement_screen.h"
 #include "cheque_group/add_or_edit/cheque_group_flow_routes.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
 #include "factor_group/factor_group_routes.h"
@@ -29,6 +30,7 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(RouteNames::home, {}, [](const RouteState &) { return new HomeScreen(); });
     registerChequeGroupFlowRoutes(t);
     ChequeGroupListScreen::registerPage();
+    AdjustmentOfSettlementScreen::registerPage();
     addFactorGroupRoutes(t);
     addSettingsRoutes(t);
     // Printing: template list, print settings, preview.
