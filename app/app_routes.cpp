@@ -5,6 +5,9 @@
 
 #include "_core/workspace_screens/workspace_switching_screen.h"
 #include "adjustment_of_settlement/adjustment_of_settlement_screen.h"
+#include "_core/scaffold/desktop_title_bar.h"
+#include "desktop_search/desktop_search_box.h"
+#include "desktop_search/desktop_search_result_screen.h"
 #include "cheque_group/add_or_edit/cheque_group_flow_routes.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
 #include "factor_group/factor_group_routes.h"
@@ -31,6 +34,10 @@ void addShellRoutes(RouteTable &t)
     registerChequeGroupFlowRoutes(t);
     ChequeGroupListScreen::registerPage();
     AdjustmentOfSettlementScreen::registerPage();
+    DesktopTitleBar::setSearchBoxFactory([](QWidget *parent) -> QWidget * { return new DesktopSearchBox(parent); });
+    t.addRoute(QStringLiteral("/desktopSearchResult/:searchText"), {}, [](const RouteState &state) {
+        return DesktopSearchResultScreen::buildPage(state.pathParameter(QStringLiteral("searchText")));
+    });
     addFactorGroupRoutes(t);
     addSettingsRoutes(t);
     // Printing: template list, print settings, preview.
