@@ -85,7 +85,7 @@ AdjustmentOfSettlementScreen::AdjustmentOfSettlementScreen(QWidget *parent) : QW
     new QVBoxLayout(_factorSlot);
     _factorSlot->layout()->setContentsMargins(0, 0, 0, 0);
     row->addWidget(_chequeSlot, 1);
-    row->addWidget(new SvgIcon(QStringLiteral("LinkRound"), 28, appTheme().colors().primaryColor, this), 0, Qt::AlignVCenter);
+    row->addWidget(new SvgIcon(QStringLiteral("link"), 28, appTheme().colors().primaryColor, this), 0, Qt::AlignVCenter);
     row->addWidget(_factorSlot, 1);
     col->addLayout(row);
     col->addStretch(1);
@@ -130,8 +130,9 @@ QWidget *AdjustmentOfSettlementScreen::filledSlot(QWidget *card, std::function<v
     clear->setToolTip(S::current().cancel());
     clear->setFixedSize(24, 24);
     clear->setCursor(Qt::PointingHandCursor);
-    clear->setStyleSheet(QStringLiteral("QToolButton{color:#F9212E;background:palette(base);border:1px solid #F9212E;"
-                                        "border-radius:12px;}"));
+    clear->setStyleSheet(QStringLiteral("QToolButton{color:#F9212E;background:%1;border:1px solid #F9212E;"
+                                        "border-radius:12px;}")
+                             .arg(appTheme().colors().surfaceColor.name()));
     connect(clear, &QToolButton::clicked, holder, [onClear = std::move(onClear)] { onClear(); });
     clear->raise();
     // Kept at the start corner in either reading direction.

@@ -133,6 +133,7 @@ SelectChequeGroupGrid::SelectChequeGroupGrid(AdjustmentOfSettlementController *c
         },
         s.amount());
     auto actions = col(QStringLiteral("actions"), s.options(), 150, 230);
+    fitColumns({title, count, raas, sum, actions}, 0.6);
     _grid->setColumns({title, count, raas, sum, actions});
     _grid->emptyView = [] { return new QWidget(); };
     connect(_c, &AdjustmentOfSettlementController::chequeGroupsChanged, this, [this] { rebuildRows(); });

@@ -155,6 +155,7 @@ SelectFactorGroupGrid::SelectFactorGroupGrid(AdjustmentOfSettlementController *c
             _c->getFactorGroupGrid();
         });
     auto actions = std::make_shared<AppGridColumn>(QStringLiteral("actions"), s.options(), AppGridColumnType::custom, 130, 130);
+    fitColumns({title, count, raas, sum, actions}, 0.61);
     _grid->setColumns({title, count, raas, sum, actions});
     _grid->emptyView = [] { return new QWidget(); };
     connect(_c, &AdjustmentOfSettlementController::factorGroupsChanged, this, [this] { rebuildRows(); });

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "_zv_shared/grid/app_grid_colors.h"
 #include "_zv_shared/grid/app_grid_model.h"
 #include "_zv_shared/widgets/app_indicator.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -52,6 +53,9 @@ SelectGroupGridBase::SelectGroupGridBase(AdjustmentOfSettlementController *contr
     _spinner = new AppIndicator(holder);
     _grid = new AppGrid(holder);
     _retry = new RetryWidget([this] { load(); }, holder);
+    // The grid takes 0.7 of the window's height, less the title.
+    if (parent && parent->window() && parent->window()->height() > 0)
+        holder->setMinimumHeight(std::max(240, int(parent->window()->height() * 0.7) - 80));
     _stack->addWidget(_spinner);
     _stack->addWidget(_grid);
     _stack->addWidget(_retry);
@@ -61,20 +65,39 @@ SelectGroupGridBase::SelectGroupGridBase(AdjustmentOfSettlementController *contr
     connect(&_titleDebounce, &QTimer::timeout, this, [this] { titleSearch(); });
 }
 
+void SelectGroupGridBase::fitColumns(const QList<AppGridColumnPtr> &columns, double dialogShare) const
+{
+    const QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!host || host->width() <= 0 || columns.isEmpty())
+        return;
+    // The dialog's padding, this picker's margins and the grid's own.
+    const double available = host->width() * dialogShare - 2 * 16 - 2 * 16 - AppGrid::startMargin - 2 * AppGrid::margin;
+    double total = 0;
+    for (const AppGridColumnPtr &c : columns)
+        total += c->width;
+    if (total <= 0 || available <= 0)
+        return;
+    const double scale = available / total;
+    for (const AppGridColumnPtr &c : columns) {
+        c->width = std::floor(c->width * scale);
+        c->minWidth = std::min(c->minWidth, c->width);
+    }
+}
+
 void SelectGroupGridBase::finishSetup()
 {
-    for (QTableView *view : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()})
+    const AppGridColors colors = AppGridColors::current();
+    for (QTableView *view : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()}) {
         view->viewport()->installEventFilter(this);
+        // The space under the last row takes the grid's background in both looks.
+        QPalette pal = view->palette();
+        pal.setColor(QPalette::Base, colors.background);
+        view->setPalette(pal);
+    }
     load();
 }
 
-void SelectGroupGridBase::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // The grid fills the dialog: 0.7 of the window's height.
-    if (QWidget *w = window())
-        _grid->setMinimumHeight(int(w->height() * 0.7) - 120);
-}
+void SelectGroupGridBase::showEvent(QShowEvent *event) { QWidget::showEvent(event); }
 
 QString SelectGroupGridBase::shownState() const
 {

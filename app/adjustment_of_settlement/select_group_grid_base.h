@@ -42,6 +42,10 @@ public:
 
 protected:
     SelectGroupGridBase(AdjustmentOfSettlementController *controller, const QString &title, QWidget *parent);
+    // Scales the columns to fill the dialog's width (0.6 of the window and its margins): wider
+    // when there is room, narrower, below their minimums too, when there is not, so the Select
+    // button never scrolls out of sight.
+    void fitColumns(const QList<AppGridColumnPtr> &columns, double dialogShare) const;
     // Called by the subclass once its columns are set.
     void finishSetup();
     void showStatus(bool loading, bool failed);

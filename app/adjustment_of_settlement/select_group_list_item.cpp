@@ -58,6 +58,35 @@ QLabel *chip(const QString &objectName, const QColor &tint, QWidget *parent)
 }
 
 QString wholeDigits(double value) { return QString::number(qint64(std::trunc(value))); }
+
+// One line whose type shrinks until the whole text fits the width it is given.
+class FitLine : public QLabel {
+public:
+    FitLine(const QString &text, const QFont &font, QWidget *parent) : QLabel(text, parent), _base(font)
+    {
+        setFont(font);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setStyleSheet(QStringLiteral("color:%1;").arg(appTheme().colors().textPrimaryColor.name()));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        QFont f = _base;
+        const qreal base = _base.pointSizeF() > 0 ? _base.pointSizeF() : 10;
+        for (qreal size = base; size >= 6; size -= 0.5) {
+            f.setPointSizeF(size);
+            if (QFontMetricsF(f).horizontalAdvance(text()) <= width())
+                break;
+        }
+        if (f != font())
+            setFont(f);
+    }
+
+private:
+    QFont _base;
+};
 } // namespace
 
 SelectGroupListItemBase::SelectGroupListItemBase(QString uuid, OnTap onTap, QWidget *parent)
@@ -98,11 +127,13 @@ void SelectGroupListItemBase::build(const QString &icon, const QString &name, Co
     }
     top->addStretch(1);
     const bool fa = KorvelGlobal::instance()->appLocale() == QLatin1String("fa");
-    top->addWidget(new QLabel(fa ? QStringLiteral("←") : QStringLiteral("→"), this));
+    auto *arrow = new QLabel(fa ? QStringLiteral("←") : QStringLiteral("→"), this);
+    arrow->setStyleSheet(QStringLiteral("color:%1;").arg(appTheme().colors().textPrimaryColor.name()));
+    top->addWidget(arrow);
     col->addLayout(top);
     AppTextOptions small;
     small.maxLines = 1;
-    auto *second = AppText::bodyMedium(line2, small, this);
+    auto *second = new FitLine(line2, appTheme().textStyle(AppTextEnum::bodyMedium).font(), this);
     second->setObjectName(QStringLiteral("line2"));
     col->addWidget(second);
     if (!line3.isEmpty()) {

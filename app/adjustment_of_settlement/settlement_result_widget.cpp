@@ -91,9 +91,12 @@ SettlementResultWidget::SettlementResultWidget(ChequeGroupListModel chequeGroup,
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The sheet's own background shows through, in either look.
+    scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false); // after setWidget, which turns it on
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 16);
     col->setSpacing(14);
@@ -143,7 +146,7 @@ SettlementResultWidget::SettlementResultWidget(ChequeGroupListModel chequeGroup,
     _share->setObjectName(QStringLiteral("shareButton"));
     buttons->addWidget(_share);
     AppButtonOptions po;
-    po.startIcon = new SvgIcon(QStringLiteral("Print"), 18);
+    po.startIcon = new SvgIcon(QStringLiteral("Printer"), 18);
     _print = AppButton::filled([this] { gotoPrint(); }, s.pdfExport(), po, content);
     _print->setObjectName(QStringLiteral("printButton"));
     buttons->addWidget(_print);
@@ -201,7 +204,7 @@ QString SettlementResultWidget::interestText() const
     const bool expedited = isExpedited();
     return s.interest() + QLatin1Char(' ') + (expedited ? s.expited() : s.late()) + QLatin1Char(' ')
            + NumericProfitWidget::percentText(_interest) + QStringLiteral(" % ") + s.forKey() + QLatin1Char('\n')
-           + raasDateText(false) + s.equivalent() + groupedAbs(calculatedInterest()) + QLatin1Char(' ') + currency()
+           + raasDateText(false) + s.equivalent() + QLatin1Char(' ') + groupedAbs(calculatedInterest()) + QLatin1Char(' ') + currency()
            + QLatin1Char(' ') + (expedited ? s.deduction() : s.addition());
 }
 
@@ -211,14 +214,16 @@ void SettlementResultWidget::refreshInterest()
         return;
     const S &s = S::current();
     const bool expedited = isExpedited();
-    const QString html = span(s.interest())
+    const QColor text = appTheme().colors().textPrimaryColor;
+    const QString html = span(s.interest(), text)
                          + span(QLatin1Char(' ') + (expedited ? s.expited() : s.late()) + QLatin1Char(' '),
                                 expedited ? kRed : kGreen)
                          + span(NumericProfitWidget::percentText(_interest) + QStringLiteral(" % "), kGreen)
-                         + span(s.forKey()) + QStringLiteral("<br/>") + span(raasDateText(false), kGreen)
-                         + span(s.equivalent())
+                         + span(s.forKey(), text) + QStringLiteral("<br/>") + span(raasDateText(false), kGreen)
+                         // A blank after "equivalent to" keeps the amount from running into it.
+                         + span(s.equivalent() + QLatin1Char(' '), text)
                          + span(groupedAbs(calculatedInterest()) + QLatin1Char(' ') + currency() + QLatin1Char(' '), kBrown)
-                         + span(expedited ? s.deduction() : s.addition());
+                         + span(expedited ? s.deduction() : s.addition(), text);
     _interestCard->setText(html);
 }
 

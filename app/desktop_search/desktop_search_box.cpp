@@ -1,6 +1,7 @@
 #include "desktop_search/desktop_search_box.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -119,7 +120,8 @@ void DesktopSearchBox::show()
     if (!_dropdown) {
         auto *panel = new QFrame(host);
         panel->setObjectName(QStringLiteral("desktopSearchDropdown"));
-        panel->setLayoutDirection(layoutDirection());
+        // The bar is always right to left; the results read in the language's own direction.
+        panel->setLayoutDirection(QGuiApplication::layoutDirection());
         const BaseTheme c = appTheme().colors();
         panel->setStyleSheet(QStringLiteral("QFrame#desktopSearchDropdown{background:%1;border:1px solid %2;border-radius:12px;}")
                                  .arg(c.surfaceColor.name(), c.borderColor.name()));

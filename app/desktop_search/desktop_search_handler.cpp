@@ -162,6 +162,9 @@ QWidget *DesktopSearchHandler::buildResults(QWidget *context, const QString &sho
     }
     lv->addStretch(1);
     scroll->setWidget(list);
+    // The dropdown's panel shows through, in either look.
+    list->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
     auto *foot = new QHBoxLayout();
     auto *viewAll = AppButton::flat([hide, shownQuery] {
