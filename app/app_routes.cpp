@@ -5,6 +5,8 @@
 
 #include "_core/workspace_screens/workspace_switching_screen.h"
 #include "adjustment_of_settlement/adjustment_of_settlement_screen.h"
+#include "adjustment_of_settlement/select_cheque_group_screen.h"
+#include "adjustment_of_settlement/select_factor_group_screen.h"
 #include "_core/scaffold/desktop_title_bar.h"
 #include "desktop_search/desktop_search_box.h"
 #include "desktop_search/desktop_search_result_screen.h"
@@ -34,6 +36,10 @@ void addShellRoutes(RouteTable &t)
     registerChequeGroupFlowRoutes(t);
     ChequeGroupListScreen::registerPage();
     AdjustmentOfSettlementScreen::registerPage();
+    t.addRoute(QStringLiteral("/selectChequeGroupScreen"), RouteNames::home,
+               [](const RouteState &) { return SelectChequeGroupScreen::buildPage(); });
+    t.addRoute(QStringLiteral("/selectFactorGroupScreen"), RouteNames::home,
+               [](const RouteState &) { return SelectFactorGroupScreen::buildPage(); });
     DesktopTitleBar::setSearchBoxFactory([](QWidget *parent) -> QWidget * { return new DesktopSearchBox(parent); });
     t.addRoute(QStringLiteral("/desktopSearchResult/:searchText"), {}, [](const RouteState &state) {
         return DesktopSearchResultScreen::buildPage(state.pathParameter(QStringLiteral("searchText")));
