@@ -110,9 +110,10 @@ TEST_F(SettlementPageTest, TheFullWindowPickerListsCardsAndATapFillsTheSlot)
 
     // Search mode: the text reloads after its pause; leaving search mode clears it again.
     screen->setSearching(true);
+    ASSERT_TRUE(flushQueued());
     screen->searchChanged(QStringLiteral("norows"));
-    ASSERT_TRUE(waitPastDelay(SelectGroupScreenBase::searchDelayMs));
-    ASSERT_EQ(screen->cards().size(), 1);
+    EXPECT_EQ(screen->cards().size(), 2); // not before the pause
+    ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->cards().size() == 1; }, 5000));
     controller()->chequeSearchController = QStringLiteral("kept");
     screen->back(); // leaves search mode only
     EXPECT_EQ(nav->currentName(), QStringLiteral("/selectFactorGroupScreen"));
