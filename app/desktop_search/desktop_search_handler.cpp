@@ -226,6 +226,12 @@ void edit(QWidget *context, const QString &uuid, const char *permission, const Q
     nav->pushNamed(route, {{parameter, uuid}}, {}, {}, [uuid, afterSave](const QVariant &result) {
         if (!result.isValid())
             return;
+        // A list page under the edit shows the saved group, as its own edit would.
+        ControllerRegistry &registry = ControllerRegistry::instance();
+        if (auto *cheques = registry.peek<ChequeGroupListController>())
+            cheques->getChequeGroupGrid(cheques->gridSortType(), cheques->isAscending());
+        if (auto *factors = registry.peek<FactorGroupListController>())
+            factors->getFactorGroupGrid();
         DesktopSearchHandler::groupsChangedElsewhere();
         if (afterSave)
             afterSave(uuid);

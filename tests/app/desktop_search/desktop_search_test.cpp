@@ -324,3 +324,27 @@ TEST_F(DesktopSearchTest, AFailedResultsLoadShowsOneToastAndTheRetryView)
     EXPECT_EQ(page->shownState(), QStringLiteral("shown"));
     EXPECT_EQ(page->controller()->chequeGroups().size(), 2u);
 }
+
+TEST_F(DesktopSearchTest, AnEditSavedFromTheSearchReachesTheListPageAndTheSettlementSlot)
+{
+    ControllerRegistry::instance().lazyPut<ChequeGroupListController>([] { return std::make_unique<ChequeGroupListController>(); });
+    ChequeGroupListController *list = ControllerRegistry::instance().find<ChequeGroupListController>();
+    list->getChequeGroupGrid();
+    ControllerRegistry::instance().lazyPut<AdjustmentOfSettlementController>(
+        [] { return std::make_unique<AdjustmentOfSettlementController>(); });
+    AdjustmentOfSettlementController *settlement = ControllerRegistry::instance().find<AdjustmentOfSettlementController>();
+    settlement->getAllChequeGroups();
+    ASSERT_TRUE(settlement->selectChequeGroup(QStringLiteral("c-shop")));
+
+    openHome();
+    DesktopSearchHandler::onEdit(stack.currentWidget(), QStringLiteral("c-shop"));
+    ASSERT_EQ(nav->currentName(), QStringLiteral("/editCheques"));
+    // The edit flow saves and returns the group's uuid.
+    db->update(QStringLiteral("UPDATE \"CheckGroups\" SET \"name\" = ? WHERE \"uuid\" = ?"),
+               {QStringLiteral("Shop Rent 2"), QStringLiteral("c-shop")});
+    nav->pop(QStringLiteral("c-shop"));
+    ASSERT_TRUE(list->groupById(QStringLiteral("c-shop")));
+    EXPECT_EQ(list->groupById(QStringLiteral("c-shop"))->name, QStringLiteral("Shop Rent 2"));
+    ASSERT_TRUE(settlement->selectedChequeGroup());
+    EXPECT_EQ(settlement->selectedChequeGroup()->name, QStringLiteral("Shop Rent 2"));
+}
