@@ -4,6 +4,12 @@
 #include "_core/routes/korvel_routes.h"
 
 #include "_core/workspace_screens/workspace_switching_screen.h"
+#include "adjustment_of_settlement/adjustment_of_settlement_screen.h"
+#include "adjustment_of_settlement/select_cheque_group_screen.h"
+#include "adjustment_of_settlement/select_factor_group_screen.h"
+#include "_core/scaffold/desktop_title_bar.h"
+#include "desktop_search/desktop_search_box.h"
+#include "desktop_search/desktop_search_result_screen.h"
 #include "cheque_group/add_or_edit/cheque_group_flow_routes.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
 #include "factor_group/factor_group_routes.h"
@@ -30,6 +36,15 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(RouteNames::home, {}, [](const RouteState &) { return new HomeScreen(); });
     registerChequeGroupFlowRoutes(t);
     ChequeGroupListScreen::registerPage();
+    AdjustmentOfSettlementScreen::registerPage();
+    t.addRoute(QStringLiteral("/selectChequeGroupScreen"), RouteNames::home,
+               [](const RouteState &) { return SelectChequeGroupScreen::buildPage(); });
+    t.addRoute(QStringLiteral("/selectFactorGroupScreen"), RouteNames::home,
+               [](const RouteState &) { return SelectFactorGroupScreen::buildPage(); });
+    DesktopTitleBar::setSearchBoxFactory([](QWidget *parent) -> QWidget * { return new DesktopSearchBox(parent); });
+    t.addRoute(QStringLiteral("/desktopSearchResult/:searchText"), {}, [](const RouteState &state) {
+        return DesktopSearchResultScreen::buildPage(state.pathParameter(QStringLiteral("searchText")));
+    });
     addFactorGroupRoutes(t);
     addSettingsRoutes(t);
     addTeamRoutes(t);

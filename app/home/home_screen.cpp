@@ -55,8 +55,9 @@ void HomeScreen::showPage(int index)
     const S &s = S::current();
     QWidget *body = nullptr;
     AppScaffoldOptions o;
-    // The group lists are grids that use the page's whole width.
-    o.limitBodyWidth = index > 1;
+    // The group lists are grids, and the settlement puts two group cards side by side: these
+    // pages use the whole width.
+    o.limitBodyWidth = index > 2;
     if (const auto &builder = pageBuilders()[std::size_t(index)])
         body = builder();
     if (!body) {

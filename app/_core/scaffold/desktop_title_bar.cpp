@@ -67,7 +67,15 @@ private:
     bool _isClose;
 };
 
+DesktopTitleBar::SearchBoxFactory &searchBoxFactory()
+{
+    static DesktopTitleBar::SearchBoxFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void DesktopTitleBar::setSearchBoxFactory(SearchBoxFactory factory) { searchBoxFactory() = std::move(factory); }
 
 DesktopTitleBar::DesktopTitleBar(Options options, QWidget *parent) : QWidget(parent)
 {
@@ -96,6 +104,12 @@ DesktopTitleBar::DesktopTitleBar(Options options, QWidget *parent) : QWidget(par
     row->addStretch(1);
 
     if (options.showTitleBarTools && options.showSearch) {
+        // The search box sits between two equal spaces: centred between the buttons and the tools.
+        if (const SearchBoxFactory &factory = searchBoxFactory()) {
+            _searchBox = factory(this);
+            row->addWidget(_searchBox);
+            row->addStretch(1);
+        }
         _tools = new QWidget(this);
         _tools->setObjectName(QStringLiteral("titleBarTools"));
         auto *tools = new QHBoxLayout(_tools);

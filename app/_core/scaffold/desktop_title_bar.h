@@ -4,6 +4,7 @@
 // and the tool group (developer badge, light/dark toggle, settings). Always laid out right to
 // left, whatever the language.
 #include <QWidget>
+#include <functional>
 
 #include "_zv_shared/widgets/svg_icon.h"
 
@@ -31,6 +32,11 @@ public:
     QWidget *themeToggle() const { return _themeToggle; }
     QWidget *settingsButton() const { return _settings; }
     QWidget *devBadge() const { return _devBadge; }
+    QWidget *searchBox() const { return _searchBox; }
+    // The global search box the bar centres between its buttons and its tools; installed by the
+    // application above the screens it opens, so the shell does not reach into them.
+    using SearchBoxFactory = std::function<QWidget *(QWidget *parent)>;
+    static void setSearchBoxFactory(SearchBoxFactory factory);
     // The asset of the maximise button now.
     QString maximizeIcon() const;
 
@@ -49,6 +55,7 @@ private:
     SvgIconButton *_themeToggle = nullptr;
     QWidget *_settings = nullptr;
     QWidget *_devBadge = nullptr;
+    QWidget *_searchBox = nullptr;
 };
 
 } // namespace korvel

@@ -31,7 +31,7 @@ public:
     RoundType raasRounding = RoundType::none;
 
     // Live groups matching the search text (name, payee, description, colour label, or a live
-    // cheque's description; literal, ASCII case ignored) and the colours, sorted, then filtered by
+    // cheque's description; ASCII case ignored, "%" and "_" as wildcards) and the colours, sorted, then filtered by
     // the ranges. A stored group that cannot be read is left out and logged; a group without a
     // raas (no cheques, or no start date while not advanced) has raas date 0.
     std::vector<ChequeGroupListModel> getCheckGroupsWithChecks(const std::optional<QString> &searchText,

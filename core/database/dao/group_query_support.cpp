@@ -8,17 +8,9 @@ std::optional<QString> likePattern(const std::optional<QString> &searchText)
 {
     if (!searchText || searchText->trimmed().isEmpty())
         return std::nullopt;
-    const QString lower = searchText->toLower();
-    QString pattern;
-    pattern.reserve(lower.size() + 8);
-    pattern += QLatin1Char('%');
-    for (const QChar ch : lower) {
-        if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
-            pattern += QLatin1Char('\\');
-        pattern += ch;
-    }
-    pattern += QLatin1Char('%');
-    return pattern;
+    // Only bound as a parameter, never spliced into the statement; '%' and '_' the user types keep
+    // their LIKE meaning, so a lone "%" lists every live group.
+    return QLatin1Char('%') + searchText->toLower() + QLatin1Char('%');
 }
 
 QString placeholders(qsizetype n)
@@ -48,14 +40,14 @@ GroupCondition searchCondition(const std::optional<QString> &pattern, const QStr
     if (pattern) {
         QStringList alternatives;
         for (const QString &column : columns) {
-            alternatives << QStringLiteral("lower(\"g\".%1) LIKE ?%2").arg(quoteIdentifier(column), QLatin1String(likeEscape));
+            alternatives << QStringLiteral("lower(\"g\".%1) LIKE ?").arg(quoteIdentifier(column));
             c.args.push_back(*pattern);
         }
         if (detailTable) {
             alternatives << QStringLiteral("\"g\".\"uuid\" IN (SELECT \"s\".%1 FROM %2 AS \"s\" WHERE \"s\".\"is_deleted\" "
-                                           "IS NOT 1 AND lower(\"s\".\"description\") LIKE ?%3)")
+                                           "IS NOT 1 AND lower(\"s\".\"description\") LIKE ?)")
                                 .arg(quoteIdentifier(QString::fromLatin1(parentColumn)),
-                                     quoteIdentifier(QString::fromLatin1(detailTable)), QLatin1String(likeEscape));
+                                     quoteIdentifier(QString::fromLatin1(detailTable)));
             c.args.push_back(*pattern);
         }
         c.where = QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ");

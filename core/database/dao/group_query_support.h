@@ -194,10 +194,9 @@ typename Table::Record readRecordAt(const SqlCursor &row, int first, int shared 
     return r;
 }
 
-// The LIKE pattern of a search text: none when the text is blank. The text is lower-cased and
-// matched literally: '%', '_' and '\' are escaped for `LIKE ? ESCAPE '\'`.
+// The LIKE pattern of a search text, bound as a parameter: none when the text is blank, otherwise
+// "%", the lower-cased untrimmed text and "%". '%' and '_' in the text act as wildcards.
 std::optional<QString> likePattern(const std::optional<QString> &searchText);
-inline constexpr const char *likeEscape = " ESCAPE '\\'";
 
 // "?, ?, ?" for n placeholders.
 QString placeholders(qsizetype n);

@@ -31,7 +31,7 @@ public:
     FactorRaasOptions raasOptions;
 
     // Live groups matching the search text (name, payee, description, colour label, or a live
-    // row's description; literal, ASCII case ignored) and the colours, sorted, then filtered. A
+    // row's description; ASCII case ignored, "%" and "_" as wildcards) and the colours, sorted, then filtered. A
     // stored group that cannot be read is left out and logged.
     std::vector<FactorGroupListModel> getFactorGroupsWithFactors(const std::optional<QString> &searchText,
                                                                  std::optional<FactorGroupSortType> sortType,

@@ -143,7 +143,7 @@ protected:
     }
 };
 
-TEST_P(ChequeGroupSearch, MatchesLiterallyAndKeepsTheTables)
+TEST_P(ChequeGroupSearch, MatchesWithLikeWildcardsAndKeepsTheTables)
 {
     const SearchCase &c = GetParam();
     CheckGroupDao dao;
@@ -161,8 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"AB", {"cheque", "described", "joined", "label", "payee", "spaced"}, {"joined", "label", "payee", "spaced"}},
                       SearchCase{"   ", kAll, kAll},
                       SearchCase{" ab ", {"spaced"}, {"spaced"}},
-                      SearchCase{"%", {"percent"}, {"percent"}},
-                      SearchCase{"_", {"under"}, {"under"}},
+                      // '%' and '_' keep their LIKE meaning: a lone "%" lists every live group.
+                      SearchCase{"%", kAll, kAll},
+                      SearchCase{"_", kAll, kAll},
+                      SearchCase{"x_b", {"joined", "payee"}, {"joined", "payee"}},
+                      SearchCase{"0%o", {"percent"}, {"percent"}},
+                      SearchCase{"a_b", {"under"}, {"under"}},
+                      SearchCase{"\\", {}, {}},
+                      SearchCase{"%'%", {"quote"}, {"quote"}},
                       SearchCase{"'", {"quote"}, {"quote"}},
                       SearchCase{"'; DROP TABLE \"CheckGroups\"; --", {}, {}},
                       SearchCase{"\") OR 1=1 --", {}, {}}));

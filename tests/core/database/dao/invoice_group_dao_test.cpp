@@ -67,8 +67,15 @@ TEST_F(InvoiceGroupTest, SearchMatchesLiveRowDescriptionsAndIsBound)
     EXPECT_EQ(ids(dao.getFactorGroupsWithFactors(QString("AB"), std::nullopt, true)), QStringList{"B"});
     EXPECT_TRUE(ids(dao.getFactorGroupsWithFactors(QString("lab"), std::nullopt, true)).isEmpty()); // a deleted row's
     EXPECT_TRUE(ids(dao.getFactorGroupsGridWithFactors({}, true, {}, {}, std::nullopt, "cab")).isEmpty());
-    for (const char *text : {"'; DROP TABLE \"InvoiceGroups\"; --", "%", "_"})
-        EXPECT_TRUE(ids(dao.getFactorGroupsGridWithFactors({}, true, {}, {}, std::nullopt, text)).isEmpty()) << text;
+    EXPECT_TRUE(ids(dao.getFactorGroupsGridWithFactors({}, true, {}, {}, std::nullopt, "'; DROP TABLE \"InvoiceGroups\"; --")).isEmpty());
+    // '%' and '_' are wildcards in both queries: a lone "%" lists every live group.
+    for (const char *text : {"%", "_"}) {
+        EXPECT_EQ(sorted(ids(dao.getFactorGroupsGridWithFactors({}, true, {}, {}, std::nullopt, text))),
+                  (QStringList{"A", "B", "C", "E"})) << text;
+        EXPECT_EQ(sorted(ids(dao.getFactorGroupsWithFactors(QString::fromUtf8(text), std::nullopt, true))),
+                  (QStringList{"A", "B", "C", "E"})) << text;
+    }
+    EXPECT_EQ(ids(dao.getFactorGroupsWithFactors(QString("c_b%e"), std::nullopt, true)), QStringList{"B"});
     EXPECT_EQ(count("InvoiceGroups"), 4);
     FactorGroupListFilters colours;
     colours.colors = QList<ColorTagType>{ColorTagType::green};

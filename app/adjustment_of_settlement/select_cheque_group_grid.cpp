@@ -1,0 +1,182 @@
+#include "adjustment_of_settlement/select_cheque_group_grid.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "_zv_shared/calculator_panel/korvel_calculator_field.h"
+#include "_zv_shared/date_picker/app_date_picker.h"
+#include "_zv_shared/date_picker/app_date_range_picker.h"
+#include "_zv_shared/toast/korvel_toast.h"
+#include "adjustment_of_settlement/adjustment_of_settlement_controller.h"
+#include "calculators/cheque_raas_calculator.h"
+#include "generated/l10n.h"
+#include "global/korvel_global.h"
+#include "global/raas_settings.h"
+#include "model/currency_enum.h"
+#include "preferences/korveltems.h"
+#include "utils/date_time_utils.h"
+
+#include <cmath>
+
+namespace korvel {
+
+namespace {
+const QColor kGreen(0x11, 0x94, 0x72);
+const QColor kRed(0xF9, 0x21, 0x2E);
+const QColor kBrown(0x9A, 0x6B, 0x54);
+
+double chequeSum(const ChequeGroupListModel &g)
+{
+    return ChequeRaasCalculator(g, RaasSettings::chequeRoundType()).priceSum();
+}
+
+// 23:59 of the chosen day, so the whole of the last day is inside the range.
+std::optional<QDateTime> endOfDay(const std::optional<QDateTime> &d)
+{
+    if (!d)
+        return std::nullopt;
+    return QDateTime(d->date(), QTime(23, 59));
+}
+
+std::optional<qint64> wholeTowardZero(std::optional<double> v)
+{
+    return v ? std::optional<qint64>(qint64(std::trunc(*v))) : std::nullopt;
+}
+} // namespace
+
+AppGridRow SelectChequeGroupRow::generateRow(const ChequeGroupListModel &group, bool showDistance, const QDate &today)
+{
+    const S &s = S::current();
+    const ChequeRaasCalculator calc(group, RaasSettings::chequeRoundType());
+    AppGridRow row;
+    row.userData = group.chequeGroupId;
+    QString title = group.name;
+    const QString label = group.colorLabel.value_or(QString());
+    if (!label.isEmpty())
+        title += QStringLiteral("  ● ") + label;
+    if (group.media)
+        title += QStringLiteral("  📎");
+    AppGridCell titleCell = AppGridCell::generateCell(group.name, title);
+    if (!label.isEmpty())
+        titleCell.foreground = QColor(colorTagHexColor(group.colorId).value_or(QStringLiteral("#888888")));
+    titleCell.toolTip = group.description;
+    row.cells[QStringLiteral("title")] = titleCell;
+    row.cells[QStringLiteral("count")] =
+        AppGridCell::generateCell(QString::number(group.cheques.size()), {}, qint64(group.cheques.size()));
+    if (calc.hasRaas()) {
+        const QString date = DateTimeUtils::getFullDateFormatFromDate(QDateTime::fromMSecsSinceEpoch(calc.headDate()));
+        const QString distance = SelectGroupRowTexts::text(calc.headDate(), today);
+        AppGridCell raas = AppGridCell::generateCell(date, (showDistance ? distance : date) + QStringLiteral("  ⏱"),
+                                                     calc.headDate());
+        raas.foreground = SelectGroupRowTexts::headDateIsNegative(calc.headDate(), today) ? kRed : kGreen;
+        raas.toolTip = distance;
+        row.cells[QStringLiteral("raas")] = raas;
+    } else {
+        // No raas (no cheques, or no start date): nothing that reads as a date.
+        row.cells[QStringLiteral("raas")] = AppGridCell::generateCell(QString(), QStringLiteral("-"), qint64(0));
+    }
+    const double sum = calc.priceSum();
+    AppGridCell sumCell = AppGridCell::generateCell(SelectGroupRowTexts::grouped(sum), sumCopyText(group), sum);
+    sumCell.foreground = kBrown;
+    row.cells[QStringLiteral("sum")] = sumCell;
+    row.cells[QStringLiteral("actions")] = AppGridCell::generateCell(QString(), QStringLiteral("✔ ") + s.select());
+    return row;
+}
+
+QString SelectChequeGroupRow::sumCopyText(const ChequeGroupListModel &group)
+{
+    return SelectGroupRowTexts::grouped(chequeSum(group)) + QLatin1Char(' ')
+           + currencyLocalizedName(currencyFromValue(Korveltems().defaultCurrency()), CurrencyForm::Full);
+}
+
+SelectChequeGroupGrid::SelectChequeGroupGrid(AdjustmentOfSettlementController *controller, QWidget *parent)
+    : SelectGroupGridBase(controller, S::current().selectChequeGroup(), parent)
+{
+    setObjectName(QStringLiteral("selectChequeGroupGrid"));
+    const S &s = S::current();
+    auto col = [](const QString &field, const QString &title, double minWidth, double width) {
+        return std::make_shared<AppGridColumn>(field, title, AppGridColumnType::custom, minWidth, width);
+    };
+    auto title = col(QStringLiteral("title"), s.chequeGridTitle(), 130, 200);
+    title->searchText = _c->chequeGridTitleController;
+    title->onSearchChanged = [this](const QString &text) {
+        _c->chequeGridTitleController = text;
+        titleChanged(text);
+    };
+    title->onAscendingSortChanged = [this](bool asc) { _c->getChequeGroupGrid(asc, GridChequeGroupSortType::name); };
+    auto count = col(QStringLiteral("count"), s.cheques(), 135, 135);
+    count->onAscendingSortChanged = [this](bool asc) { _c->getChequeGroupGrid(asc, GridChequeGroupSortType::chequeCount); };
+    count->searchWidget = new KorvelRangeCalculatorField(
+        [this](std::optional<double> from, std::optional<double> until) {
+            _c->chequeCountRange.from = wholeTowardZero(from);
+            _c->chequeCountRange.to = wholeTowardZero(until);
+            _c->getChequeGroupGrid();
+        },
+        s.filter());
+    auto raas = col(QStringLiteral("raas"), s.raasDate(), 155, 155);
+    raas->onAscendingSortChanged = [this](bool asc) { _c->getChequeGroupGrid(asc, GridChequeGroupSortType::raasDate); };
+    raas->searchWidget = new AppDateRangePicker(
+        {}, {},
+        [this](const std::optional<QDateTime> &from, const std::optional<QDateTime> &until) {
+            _c->chequeRaasDateRange.from = endOfDay(from);
+            _c->chequeRaasDateRange.to = endOfDay(until);
+            _c->getChequeGroupGrid();
+        },
+        s.chequeGridFilter());
+    auto sum = col(QStringLiteral("sum"), s.priceSum(), 150, 150);
+    sum->onAscendingSortChanged = [this](bool asc) { _c->getChequeGroupGrid(asc, GridChequeGroupSortType::priceSum); };
+    sum->searchWidget = new KorvelRangeCalculatorField(
+        [this](std::optional<double> from, std::optional<double> until) {
+            _c->chequePriceSumRange.from = from;
+            _c->chequePriceSumRange.to = until;
+            _c->getChequeGroupGrid();
+        },
+        s.amount());
+    auto actions = col(QStringLiteral("actions"), s.options(), 150, 230);
+    fitColumns({title, count, raas, sum, actions}, 0.6);
+    _grid->setColumns({title, count, raas, sum, actions});
+    _grid->emptyView = [] { return new QWidget(); };
+    connect(_c, &AdjustmentOfSettlementController::chequeGroupsChanged, this, [this] { rebuildRows(); });
+    connect(_c, &AdjustmentOfSettlementController::chequeGroupsStatusChanged, this, [this] {
+        showStatus(_c->chequeGroupsStatus().isLoading() || _c->chequeGroupsStatus().isIdle(),
+                   _c->chequeGroupsStatus().isFailure());
+    });
+    finishSetup();
+}
+
+void SelectChequeGroupGrid::load() { _c->getAllChequeGroups(); }
+
+void SelectChequeGroupGrid::rebuildRows()
+{
+    QVector<AppGridRow> rows;
+    const QDate today = QDate::currentDate();
+    for (const ChequeGroupListModel &g : _c->chequeGroups())
+        rows.append(SelectChequeGroupRow::generateRow(g, showsDistance(g.chequeGroupId), today));
+    _grid->setRows(std::move(rows));
+}
+
+void SelectChequeGroupGrid::choose(const QString &uuid)
+{
+    if (_c->selectChequeGroup(uuid))
+        closeDialog();
+}
+
+void SelectChequeGroupGrid::copySum(const QString &uuid)
+{
+    for (const ChequeGroupListModel &g : _c->chequeGroups()) {
+        if (g.chequeGroupId != uuid)
+            continue;
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(SelectChequeGroupRow::sumCopyText(g));
+        KorvelToast::showSuccessToast(this, S::current().valueCoppied());
+        return;
+    }
+}
+
+void SelectChequeGroupGrid::titleSearch()
+{
+    // A title search lists by name; clearing it lists in the same order at once.
+    _c->getChequeGroupGrid(true, GridChequeGroupSortType::name);
+}
+
+} // namespace korvel

@@ -1,0 +1,200 @@
+#include "adjustment_of_settlement/select_factor_group_grid.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "_zv_shared/calculator_panel/korvel_calculator_field.h"
+#include "_zv_shared/date_picker/app_date_picker.h"
+#include "_zv_shared/date_picker/app_date_range_picker.h"
+#include "_zv_shared/toast/korvel_toast.h"
+#include "_zv_shared/widgets/kit_environment.h"
+#include "adjustment_of_settlement/adjustment_of_settlement_controller.h"
+#include "calculators/factor_raas_calculator.h"
+#include "generated/l10n.h"
+#include "global/korvel_global.h"
+#include "global/raas_settings.h"
+#include "model/currency_enum.h"
+#include "preferences/korveltems.h"
+#include "utils/date_time_utils.h"
+
+namespace korvel {
+
+namespace {
+const QColor kGreen(0x11, 0x94, 0x72);
+const QColor kRed(0xF9, 0x21, 0x2E);
+const QColor kBrown(0x9A, 0x6B, 0x54);
+
+std::optional<QDateTime> endOfDay(const std::optional<QDateTime> &d)
+{
+    if (!d)
+        return std::nullopt;
+    return QDateTime(d->date(), QTime(23, 59));
+}
+
+std::optional<qint64> wholeTowardZero(std::optional<double> v)
+{
+    return v ? std::optional<qint64>(qint64(std::trunc(*v))) : std::nullopt;
+}
+
+double plainSum(const FactorGroupListModel &g)
+{
+    return FactorRaasCalculator::fromInvoiceGroup(g, RaasSettings::factorOptions()).priceSum();
+}
+
+QString liveCurrency()
+{
+    const QString hooked = KitEnvironment::currencyName();
+    return hooked.isEmpty() ? currencyLocalizedName(KorvelGlobal::instance()->defaultCurrency()) : hooked;
+}
+
+// The width the invoice list grid keeps for a column, when the stored layout has a usable one.
+double storedWidth(const nlohmann::json &layout, const char *field, double fallback)
+{
+    if (!layout.is_object())
+        return fallback;
+    const auto it = layout.find(field);
+    if (it == layout.end() || !it->is_object())
+        return fallback;
+    const auto w = it->find("width");
+    if (w == it->end() || !w->is_number())
+        return fallback;
+    const double width = w->get<double>();
+    return std::isfinite(width) && width > 0 ? width : fallback;
+}
+} // namespace
+
+AppGridRow SelectFactorGroupRow::generateRow(const FactorGroupListModel &group, bool showDistance, const QDate &today)
+{
+    const S &s = S::current();
+    const FactorRaasCalculator calc = FactorRaasCalculator::fromInvoiceGroup(group, RaasSettings::factorOptions());
+    AppGridRow row;
+    row.userData = group.factorGroupId;
+    QString title = group.name;
+    const QString label = group.colorLabel.value_or(QString());
+    if (!label.isEmpty())
+        title += QStringLiteral("  ● ") + label;
+    if (group.media)
+        title += QStringLiteral("  📎");
+    AppGridCell titleCell = AppGridCell::generateCell(group.name, title);
+    if (!label.isEmpty())
+        titleCell.foreground = QColor(colorTagHexColor(group.colorId).value_or(QStringLiteral("#888888")));
+    titleCell.toolTip = group.description;
+    row.cells[QStringLiteral("title")] = titleCell;
+    row.cells[QStringLiteral("count")] =
+        AppGridCell::generateCell(QString::number(group.invoices.size()), {}, qint64(group.invoices.size()));
+    if (calc.hasRaas()) {
+        const QString date = DateTimeUtils::getFullDateFormatFromDate(QDateTime::fromMSecsSinceEpoch(calc.headDate()));
+        const QString distance = SelectGroupRowTexts::text(calc.headDate(), today);
+        AppGridCell raas = AppGridCell::generateCell(date, (showDistance ? distance : date) + QStringLiteral("  ⏱"),
+                                                     calc.headDate());
+        raas.foreground = SelectGroupRowTexts::headDateIsNegative(calc.headDate(), today) ? kRed : kGreen;
+        raas.toolTip = distance;
+        row.cells[QStringLiteral("raas")] = raas;
+    } else {
+        row.cells[QStringLiteral("raas")] = AppGridCell::generateCell(QString(), QStringLiteral("-"), qint64(0));
+    }
+    const double sum = calc.priceSum();
+    AppGridCell sumCell = AppGridCell::generateCell(SelectGroupRowTexts::grouped(sum),
+                                                    SelectGroupRowTexts::grouped(sum) + QLatin1Char(' ') + liveCurrency(), sum);
+    sumCell.foreground = kBrown;
+    row.cells[QStringLiteral("sum")] = sumCell;
+    row.cells[QStringLiteral("actions")] = AppGridCell::generateCell(QString(), QStringLiteral("✔ ") + s.select());
+    return row;
+}
+
+QString SelectFactorGroupRow::sumCopyText(const FactorGroupListModel &group)
+{
+    return SelectGroupRowTexts::grouped(plainSum(group));
+}
+
+SelectFactorGroupGrid::SelectFactorGroupGrid(AdjustmentOfSettlementController *controller, QWidget *parent)
+    : SelectGroupGridBase(controller, S::current().selectFactorGroup(), parent)
+{
+    setObjectName(QStringLiteral("selectFactorGroupGrid"));
+    const S &s = S::current();
+    const QWidget *host = parent ? parent->window() : nullptr;
+    const double windowWidth = host && host->width() > 0 ? host->width() : 1300.0;
+    const nlohmann::json layout =
+        nlohmann::json::parse(Korveltems().getFactorColumnsOrder(windowWidth).toStdString(), nullptr, false);
+    auto col = [&layout](const QString &field, const QString &title, double minWidth) {
+        const double width = std::max(minWidth, storedWidth(layout, field.toUtf8().constData(), minWidth));
+        return std::make_shared<AppGridColumn>(field, title, AppGridColumnType::custom, minWidth, width);
+    };
+    auto title = col(QStringLiteral("title"), s.title(), 170);
+    title->searchText = _c->factorGridTitleController;
+    title->onSearchChanged = [this](const QString &text) {
+        _c->factorGridTitleController = text;
+        titleChanged(text);
+    };
+    auto count = col(QStringLiteral("count"), s.invoices(), 150);
+    count->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(asc, FactorGroupGridSortType::factorCount); };
+    count->searchWidget = new KorvelRangeCalculatorField(
+        [this](std::optional<double> from, std::optional<double> until) {
+            _c->factorCountRange.from = wholeTowardZero(from);
+            _c->factorCountRange.to = wholeTowardZero(until);
+            _c->getFactorGroupGrid();
+        },
+        s.filter(), s.invoiceCount());
+    auto raas = col(QStringLiteral("raas"), s.raas(), 150);
+    raas->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(asc, FactorGroupGridSortType::raasDate); };
+    raas->searchWidget = new AppDateRangePicker(
+        {}, {},
+        [this](const std::optional<QDateTime> &from, const std::optional<QDateTime> &until) {
+            _c->factorRaasDateRange.from = endOfDay(from);
+            _c->factorRaasDateRange.to = endOfDay(until);
+            _c->getFactorGroupGrid();
+        });
+    auto sum = col(QStringLiteral("sum"), s.gridSumTitle(), 160);
+    sum->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(asc, FactorGroupGridSortType::priceSum); };
+    sum->searchWidget = new KorvelRangeCalculatorField(
+        [this](std::optional<double> from, std::optional<double> until) {
+            _c->factorPriceSumRange.from = from;
+            _c->factorPriceSumRange.to = until;
+            _c->getFactorGroupGrid();
+        });
+    auto actions = std::make_shared<AppGridColumn>(QStringLiteral("actions"), s.options(), AppGridColumnType::custom, 130, 130);
+    fitColumns({title, count, raas, sum, actions}, 0.61);
+    _grid->setColumns({title, count, raas, sum, actions});
+    _grid->emptyView = [] { return new QWidget(); };
+    connect(_c, &AdjustmentOfSettlementController::factorGroupsChanged, this, [this] { rebuildRows(); });
+    connect(_c, &AdjustmentOfSettlementController::factorGroupsStatusChanged, this, [this] {
+        showStatus(_c->factorGroupsStatus().isLoading() || _c->factorGroupsStatus().isIdle(),
+                   _c->factorGroupsStatus().isFailure());
+    });
+    finishSetup();
+}
+
+void SelectFactorGroupGrid::load() { _c->getAllFactorGroups(); }
+
+void SelectFactorGroupGrid::rebuildRows()
+{
+    QVector<AppGridRow> rows;
+    const QDate today = QDate::currentDate();
+    for (const FactorGroupListModel &g : _c->factorGroups())
+        rows.append(SelectFactorGroupRow::generateRow(g, showsDistance(g.factorGroupId), today));
+    _grid->setRows(std::move(rows));
+}
+
+void SelectFactorGroupGrid::choose(const QString &uuid)
+{
+    if (_c->selectFactorGroup(uuid))
+        closeDialog();
+}
+
+void SelectFactorGroupGrid::copySum(const QString &uuid)
+{
+    for (const FactorGroupListModel &g : _c->factorGroups()) {
+        if (g.factorGroupId != uuid)
+            continue;
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(SelectFactorGroupRow::sumCopyText(g));
+        KorvelToast::showSuccessToast(this, S::current().valueCoppied());
+        return;
+    }
+}
+
+void SelectFactorGroupGrid::titleSearch() { _c->getFactorGroupGrid(); }
+
+} // namespace korvel
