@@ -166,6 +166,34 @@ ExcelValueMap ExcelReaderBase::rowValues(const std::vector<XlsxCell> &row, const
     return values;
 }
 
+void ExcelReaderBase::rowValuesInto(const std::vector<XlsxCell> &row, const std::vector<int> &columnOf,
+                                    const std::vector<ExcelColumn> &layout, ExcelValueMap &values)
+{
+    // Which layout column each sheet cell gives; a layout column no cell gives has no value.
+    thread_local std::vector<const XlsxCell *> given;
+    given.assign(layout.size(), nullptr);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (row[i].kind == XlsxCell::Kind::empty)
+            continue;
+        if (i >= columnOf.size() || columnOf[i] < 0)
+            throw ExcelReadError(ExcelReadError::Kind::malformed, "a value in a column without a title");
+        given[std::size_t(columnOf[i])] = &row[i];
+    }
+    for (std::size_t c = 0; c < layout.size(); ++c) {
+        const ExcelColumn &column = layout[c];
+        std::optional<ExcelValue> v = given[c] ? castCell(column, *given[c]) : std::nullopt;
+        if (v) {
+            const auto it = values.find(column.key);
+            if (it != values.end())
+                it->second = std::move(*v);
+            else
+                values.emplace(column.key, std::move(*v));
+        } else {
+            values.erase(column.key);
+        }
+    }
+}
+
 bool ExcelReaderBase::isBlank(const std::vector<XlsxCell> &row)
 {
     return std::all_of(row.begin(), row.end(), [](const XlsxCell &c) { return c.kind == XlsxCell::Kind::empty; });

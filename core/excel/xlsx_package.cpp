@@ -3,7 +3,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QXmlStreamReader>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -113,43 +112,6 @@ private:
     qint64 _inflated = 0;
 };
 
-// A reader that refuses document type declarations: no part of a workbook has one, and entity
-// declarations are the classic way to blow a small part up.
-class Xml : public QXmlStreamReader {
-public:
-    // Namespaces are not resolved (that costs a third of the parse); names are compared by
-    // their local part, so a prefixed part ("x:row") reads like an unprefixed one.
-    explicit Xml(const QByteArray &data) : QXmlStreamReader(data) { setNamespaceProcessing(false); }
-    static QStringView local(QStringView n)
-    {
-        const qsizetype colon = n.indexOf(u':');
-        return colon < 0 ? n : n.mid(colon + 1);
-    }
-    QStringView name() const { return local(QXmlStreamReader::name()); }
-    // The attribute's value without a copy.
-    QStringView view(QStringView localName) const
-    {
-        for (const QXmlStreamAttribute &a : attributes())
-            if (local(a.name()) == localName)
-                return a.value();
-        return {};
-    }
-    bool next()
-    {
-        if (atEnd())
-            return false;
-        const TokenType t = readNext();
-        if (t == DTD)
-            malformed("document type declarations are not allowed");
-        if (t == Invalid)
-            malformed("invalid XML: " + errorString().toStdString());
-        return t != EndDocument;
-    }
-    QString attr(QStringView name) const { return view(name).toString(); }
-    // The r:id style attribute, whatever its prefix.
-    QString attrLocal(QStringView localName) const { return view(localName).toString(); }
-};
-
 QString partFolder(const QString &part)
 {
     const int slash = part.lastIndexOf(QLatin1Char('/'));
@@ -177,12 +139,13 @@ std::map<QString, Relationship> readRelationships(Package &package, const QStrin
     std::map<QString, Relationship> rels;
     if (!package.has(relsPart))
         return rels;
-    Xml xml(package.read(relsPart));
-    while (xml.next()) {
-        if (xml.isStartElement() && xml.name() == u"Relationship") {
-            if (xml.attr(u"TargetMode") == u"External")
+    const QByteArray data = package.read(relsPart);
+    XlsxXmlScanner xml(data);
+    while (xml.next() != XlsxXmlScanner::Token::end) {
+        if (xml.isStart("Relationship")) {
+            if (xml.attribute("TargetMode") == u"External")
                 continue;
-            rels[xml.attr(u"Id")] = {xml.attr(u"Type"), resolveTarget(baseFolder, xml.attr(u"Target"))};
+            rels[xml.attribute("Id")] = {xml.attribute("Type"), resolveTarget(baseFolder, xml.attribute("Target"))};
         }
     }
     return rels;
@@ -298,23 +261,24 @@ std::vector<bool> readDateStyles(Package &package, const QString &part)
     std::vector<bool> dateStyles;
     if (part.isEmpty() || !package.has(part))
         return dateStyles;
-    Xml xml(package.read(part));
+    const QByteArray data = package.read(part);
+    XlsxXmlScanner xml(data);
     std::map<int, bool> customDate;
     bool inCellXfs = false;
-    while (xml.next()) {
-        if (xml.isStartElement()) {
-            if (xml.name() == u"numFmt")
-                customDate[xml.attr(u"numFmtId").toInt()] = XlsxPackage::isDateFormatCode(xml.attr(u"formatCode"));
-            else if (xml.name() == u"cellXfs")
+    for (XlsxXmlScanner::Token t; (t = xml.next()) != XlsxXmlScanner::Token::end;) {
+        if (t == XlsxXmlScanner::Token::startElement) {
+            if (xml.name() == "numFmt")
+                customDate[xml.attribute("numFmtId").toInt()] = XlsxPackage::isDateFormatCode(xml.attribute("formatCode"));
+            else if (xml.name() == "cellXfs")
                 inCellXfs = true;
-            else if (inCellXfs && xml.name() == u"xf") {
+            else if (inCellXfs && xml.name() == "xf") {
                 if (dateStyles.size() > 100'000)
                     malformed("too many cell styles");
-                const int id = xml.attr(u"numFmtId").toInt();
+                const int id = xml.attribute("numFmtId").toInt();
                 const auto custom = customDate.find(id);
                 dateStyles.push_back(custom != customDate.end() ? custom->second : isBuiltInDateFormat(id));
             }
-        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+        } else if (xml.isEnd("cellXfs")) {
             inCellXfs = false;
         }
     }
@@ -583,20 +547,21 @@ std::vector<XlsxSheetData> XlsxPackage::decode(const QByteArray &bytes, const Ex
     std::vector<SheetRef> sheetRefs;
     bool date1904 = false;
     {
-        Xml xml(package.read(workbook));
-        while (xml.next()) {
-            if (!xml.isStartElement())
+        const QByteArray data = package.read(workbook);
+        XlsxXmlScanner xml(data);
+        for (XlsxXmlScanner::Token t; (t = xml.next()) != XlsxXmlScanner::Token::end;) {
+            if (t != XlsxXmlScanner::Token::startElement)
                 continue;
-            if (xml.name() == u"workbookPr") {
-                const QString v = xml.attr(u"date1904");
+            if (xml.name() == "workbookPr") {
+                const QString v = xml.attribute("date1904");
                 date1904 = v == u"1" || v == u"true";
-            } else if (xml.name() == u"sheet") {
-                const auto rel = rels.find(xml.attrLocal(u"id"));
+            } else if (xml.name() == "sheet") {
+                const auto rel = rels.find(xml.attribute("id")); // r:id, whatever its prefix
                 if (rel == rels.end())
                     malformed("a sheet has no part");
                 if (int(sheetRefs.size()) >= config.maxSheets)
                     malformed("too many sheets");
-                sheetRefs.push_back({xml.attr(u"name"), rel->second.target});
+                sheetRefs.push_back({xml.attribute("name"), rel->second.target});
             }
         }
     }

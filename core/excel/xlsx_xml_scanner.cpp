@@ -1,6 +1,7 @@
 #include "excel/xlsx_xml_scanner.h"
 
 #include <QStringDecoder>
+#include <array>
 #include <cstring>
 
 #include "excel/xlsx_package.h"
@@ -14,7 +15,20 @@ namespace {
     throw ExcelReadError(ExcelReadError::Kind::malformed, std::string("invalid XML: ") + what);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Byte classes, looked up once per byte in the loops over names and blanks.
+enum : unsigned char { blankClass = 1, nameEndClass = 2 };
+constexpr std::array<unsigned char, 256> byteClasses()
+{
+    std::array<unsigned char, 256> t{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r'})
+        t[c] = blankClass | nameEndClass;
+    for (const unsigned char c : {'/', '>', '=', '<', '"', '\''})
+        t[c] = nameEndClass;
+    return t;
+}
+constexpr std::array<unsigned char, 256> kClasses = byteClasses();
+
+bool isBlank(char c) { return kClasses[static_cast<unsigned char>(c)] & blankClass; }
 
 bool allBlank(std::string_view text)
 {
@@ -25,10 +39,7 @@ bool allBlank(std::string_view text)
 }
 
 // Ends a name: a blank or a character of the markup around names.
-bool endsName(char c)
-{
-    return isBlank(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'';
-}
+bool endsName(char c) { return kClasses[static_cast<unsigned char>(c)] & nameEndClass; }
 
 std::string_view localOf(std::string_view qualified)
 {

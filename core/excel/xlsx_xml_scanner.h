@@ -1,8 +1,7 @@
 #pragma once
-// A pull scanner over the bytes of one XML part of a workbook, for the two large parts (sheets and
-// the shared-string table), where a general XML reader spends most of its time building strings
-// and attribute lists nobody reads. It hands out views into the part and decodes text only on
-// request.
+// A pull scanner over the bytes of one XML part of a workbook. A general XML reader spends most of
+// a sheet's time building strings and attribute lists nobody reads; this one hands out views into
+// the part and decodes text only on request.
 //
 // It reads what workbook parts hold: elements (prefixed names are compared by their local part),
 // attributes, text with the five predefined entities and numeric character references, CDATA,
