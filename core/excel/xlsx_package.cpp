@@ -505,8 +505,11 @@ XlsxSheetData readSheet(Package &package, const QString &part, const QString &na
                 if (qint64(rows.size()) < currentRow)
                     rows.resize(std::size_t(currentRow));
                 std::vector<XlsxCell> &row = rows[std::size_t(currentRow - 1)];
-                if (int(row.size()) <= column)
+                if (int(row.size()) <= column) {
+                    if (row.capacity() <= std::size_t(column)) // a new row: room for the widest one so far
+                        row.reserve(std::size_t(std::max(widest, column + 1)));
                     row.resize(std::size_t(column + 1));
+                }
                 row[std::size_t(column)] = std::move(cell); // a cell given twice: the last one holds
                 widest = std::max(widest, column + 1);
             }

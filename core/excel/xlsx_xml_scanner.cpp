@@ -128,6 +128,7 @@ XlsxXmlScanner::XlsxXmlScanner(const QByteArray &part)
         _end = part.constData() + n;
     }
     _open.reserve(16);
+    _attributes.reserve(16);
 }
 
 XlsxXmlScanner::Token XlsxXmlScanner::next()
@@ -266,7 +267,7 @@ void XlsxXmlScanner::readStartTag()
         _p = static_cast<const char *>(close) + 1;
         if (_attributes.size() >= std::size_t(maxAttributes))
             malformed("too many attributes");
-        _attributes.push_back({localOf(attributeName), raw});
+        _attributes.push_back({attributeName, raw});
         if (_p < _end && !isBlank(*_p) && *_p != '>' && *_p != '/')
             malformed("attributes run together");
     }
@@ -299,9 +300,12 @@ void XlsxXmlScanner::readEndTag()
 
 std::optional<std::string_view> XlsxXmlScanner::rawAttribute(std::string_view localName) const
 {
-    for (const Attribute &a : _attributes)
-        if (a.localName == localName)
+    // The local part is compared in place: most attributes are never asked for.
+    for (const Attribute &a : _attributes) {
+        const std::size_t n = a.name.size(), k = localName.size();
+        if (n >= k && a.name.substr(n - k) == localName && (n == k || a.name[n - k - 1] == ':'))
             return a.raw;
+    }
     return std::nullopt;
 }
 

@@ -63,7 +63,7 @@ public:
 
 private:
     struct Attribute {
-        std::string_view localName;
+        std::string_view name; // as written, prefix included
         std::string_view raw;
     };
 
