@@ -154,15 +154,7 @@ ExcelValueMap ExcelReaderBase::rowValues(const std::vector<XlsxCell> &row, const
                                          const std::vector<ExcelColumn> &layout)
 {
     ExcelValueMap values;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        if (row[i].kind == XlsxCell::Kind::empty)
-            continue;
-        if (i >= columnOf.size() || columnOf[i] < 0)
-            throw ExcelReadError(ExcelReadError::Kind::malformed, "a value in a column without a title");
-        const ExcelColumn &column = layout[std::size_t(columnOf[i])];
-        if (std::optional<ExcelValue> v = castCell(column, row[i]))
-            values[column.key] = std::move(*v);
-    }
+    rowValuesInto(row, columnOf, layout, values);
     return values;
 }
 
