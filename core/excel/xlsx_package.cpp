@@ -212,9 +212,9 @@ QString readRichText(XlsxXmlScanner &xml, const ExcelConfig &config, std::string
     for (;;) {
         const XlsxXmlScanner::Token t = xml.next();
         if (t == XlsxXmlScanner::Token::startElement) {
-            if (xml.name() == "rPh") {
+            if (xml.nameIs("rPh")) {
                 ++phonetic;
-            } else if (xml.name() == "t" && phonetic == 0) {
+            } else if (xml.nameIs("t") && phonetic == 0) {
                 text += xml.readElementText(scratch);
                 // A character takes at most three bytes: far over in bytes is over in characters.
                 if (qsizetype(text.size()) > 3 * qsizetype(config.maxStringLength))
@@ -223,7 +223,7 @@ QString readRichText(XlsxXmlScanner &xml, const ExcelConfig &config, std::string
         } else if (t == XlsxXmlScanner::Token::endElement) {
             if (xml.depth() < depth)
                 break;
-            if (xml.name() == "rPh")
+            if (xml.nameIs("rPh"))
                 --phonetic;
         }
     }
@@ -267,11 +267,11 @@ std::vector<bool> readDateStyles(Package &package, const QString &part)
     bool inCellXfs = false;
     for (XlsxXmlScanner::Token t; (t = xml.next()) != XlsxXmlScanner::Token::end;) {
         if (t == XlsxXmlScanner::Token::startElement) {
-            if (xml.name() == "numFmt")
+            if (xml.nameIs("numFmt"))
                 customDate[xml.attribute("numFmtId").toInt()] = XlsxPackage::isDateFormatCode(xml.attribute("formatCode"));
-            else if (xml.name() == "cellXfs")
+            else if (xml.nameIs("cellXfs"))
                 inCellXfs = true;
-            else if (inCellXfs && xml.name() == "xf") {
+            else if (inCellXfs && xml.nameIs("xf")) {
                 if (dateStyles.size() > 100'000)
                     malformed("too many cell styles");
                 const int id = xml.attribute("numFmtId").toInt();
@@ -387,15 +387,15 @@ XlsxCell readCell(XlsxXmlScanner &xml, const SheetContext &ctx, CellScratch &scr
             break;
         if (t != XlsxXmlScanner::Token::startElement)
             continue;
-        if (xml.name() == "v") {
+        if (xml.nameIs("v")) {
             value = xml.readElementText(scratch.value, false);
             hasValue = true;
             checkLength(value, ctx.config);
-        } else if (xml.name() == "f") {
+        } else if (xml.nameIs("f")) {
             formula = xml.readElementText(scratch.formula, false);
             hasFormula = true;
             checkLength(formula, ctx.config);
-        } else if (xml.name() == "is") {
+        } else if (xml.nameIs("is")) {
             inlineText = readRichText(xml, ctx.config, scratch.text, scratch.run);
             hasInline = true;
         }
@@ -468,9 +468,9 @@ XlsxSheetData readSheet(Package &package, const QString &part, const QString &na
         if (t == XlsxXmlScanner::Token::end)
             break;
         if (t == XlsxXmlScanner::Token::startElement) {
-            if (xml.name() == "sheetData") {
+            if (xml.nameIs("sheetData")) {
                 inSheetData = true;
-            } else if (inSheetData && xml.name() == "row") {
+            } else if (inSheetData && xml.nameIs("row")) {
                 const std::string_view r = attributeText(xml, "r", reference);
                 if (r.empty()) {
                     ++currentRow;
@@ -482,7 +482,7 @@ XlsxSheetData readSheet(Package &package, const QString &part, const QString &na
                     currentRow = n;
                 }
                 nextColumn = 0;
-            } else if (inSheetData && xml.name() == "c") {
+            } else if (inSheetData && xml.nameIs("c")) {
                 if (currentRow == 0)
                     malformed("a cell outside a row");
                 int column = nextColumn;
@@ -513,7 +513,7 @@ XlsxSheetData readSheet(Package &package, const QString &part, const QString &na
                 row[std::size_t(column)] = std::move(cell); // a cell given twice: the last one holds
                 widest = std::max(widest, column + 1);
             }
-        } else if (t == XlsxXmlScanner::Token::endElement && xml.name() == "sheetData") {
+        } else if (t == XlsxXmlScanner::Token::endElement && xml.nameIs("sheetData")) {
             inSheetData = false;
         }
     }
@@ -555,10 +555,10 @@ std::vector<XlsxSheetData> XlsxPackage::decode(const QByteArray &bytes, const Ex
         for (XlsxXmlScanner::Token t; (t = xml.next()) != XlsxXmlScanner::Token::end;) {
             if (t != XlsxXmlScanner::Token::startElement)
                 continue;
-            if (xml.name() == "workbookPr") {
+            if (xml.nameIs("workbookPr")) {
                 const QString v = xml.attribute("date1904");
                 date1904 = v == u"1" || v == u"true";
-            } else if (xml.name() == "sheet") {
+            } else if (xml.nameIs("sheet")) {
                 const auto rel = rels.find(xml.attribute("id")); // r:id, whatever its prefix
                 if (rel == rels.end())
                     malformed("a sheet has no part");

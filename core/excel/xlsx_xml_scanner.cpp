@@ -131,7 +131,107 @@ XlsxXmlScanner::XlsxXmlScanner(const QByteArray &part)
     _attributes.reserve(16);
 }
 
-XlsxXmlScanner::Token XlsxXmlScanner::next()
+inline void XlsxXmlScanner::skipPast(std::string_view terminator, const char *what)
+{
+    const std::string_view rest(_p, std::size_t(_end - _p));
+    const std::size_t at = rest.find(terminator);
+    if (at == std::string_view::npos)
+        malformed(what);
+    _p += at + terminator.size();
+}
+
+inline void XlsxXmlScanner::skipBlanks()
+{
+    while (_p < _end && isBlank(*_p))
+        ++_p;
+}
+
+inline std::string_view XlsxXmlScanner::readName()
+{
+    const char *start = _p;
+    while (_p < _end && !endsName(*_p))
+        ++_p;
+    if (_p == start)
+        malformed("a name is missing");
+    return std::string_view(start, std::size_t(_p - start));
+}
+
+inline void XlsxXmlScanner::readStartTag()
+{
+    ++_p; // '<'
+    const std::string_view qualified = readName();
+    if (_open.empty() && _rootSeen)
+        malformed("a second root element");
+    _attributes.clear();
+    bool selfClosing = false;
+    for (;;) {
+        skipBlanks();
+        if (_p >= _end)
+            malformed("a tag is cut off");
+        if (*_p == '>') {
+            ++_p;
+            break;
+        }
+        if (*_p == '/') {
+            if (_p + 1 < _end && _p[1] == '>') {
+                _p += 2;
+                selfClosing = true;
+                break;
+            }
+            malformed("a stray '/' in a tag");
+        }
+        const std::string_view attributeName = readName();
+        skipBlanks();
+        if (_p >= _end || *_p != '=')
+            malformed("an attribute without a value");
+        ++_p;
+        skipBlanks();
+        if (_p >= _end || (*_p != '"' && *_p != '\''))
+            malformed("an attribute value without quotes");
+        const char quote = *_p++;
+        const void *close = std::memchr(_p, quote, std::size_t(_end - _p));
+        if (!close)
+            malformed("an attribute value is not closed");
+        const std::string_view raw(_p, std::size_t(static_cast<const char *>(close) - _p));
+        if (raw.find('<') != std::string_view::npos)
+            malformed("'<' in an attribute value");
+        _p = static_cast<const char *>(close) + 1;
+        if (_attributes.size() >= std::size_t(maxAttributes))
+            malformed("too many attributes");
+        _attributes.push_back({attributeName, raw});
+        if (_p < _end && !isBlank(*_p) && *_p != '>' && *_p != '/')
+            malformed("attributes run together");
+    }
+    if (_open.size() >= std::size_t(maxDepth))
+        malformed("elements nest too deep");
+    _open.push_back(qualified);
+    _rootSeen = true;
+    _qualified = qualified;
+    _name = localOf(qualified);
+    _pendingEnd = selfClosing;
+    _token = Token::startElement;
+}
+
+inline void XlsxXmlScanner::readEndTag()
+{
+    _p += 2; // "</"
+    const std::string_view qualified = readName();
+    skipBlanks();
+    if (_p >= _end || *_p != '>')
+        malformed("an end tag is not closed");
+    ++_p;
+    if (_open.empty() || !same(_open.back(), qualified))
+        malformed("an end tag does not match its start tag");
+    _open.pop_back();
+    _attributes.clear();
+    _qualified = qualified;
+    _name = localOf(qualified);
+    _token = Token::endElement;
+}
+
+// The helpers below are inline so the token loop keeps them in place rather than calling out
+// through the library's symbol table for every tag.
+inline XlsxXmlScanner::Token XlsxXmlScanner::step()
 {
     if (_pendingEnd) {
         _pendingEnd = false;
@@ -200,110 +300,14 @@ XlsxXmlScanner::Token XlsxXmlScanner::next()
     }
 }
 
-void XlsxXmlScanner::skipPast(std::string_view terminator, const char *what)
-{
-    const std::string_view rest(_p, std::size_t(_end - _p));
-    const std::size_t at = rest.find(terminator);
-    if (at == std::string_view::npos)
-        malformed(what);
-    _p += at + terminator.size();
-}
-
-void XlsxXmlScanner::skipBlanks()
-{
-    while (_p < _end && isBlank(*_p))
-        ++_p;
-}
-
-std::string_view XlsxXmlScanner::readName()
-{
-    const char *start = _p;
-    while (_p < _end && !endsName(*_p))
-        ++_p;
-    if (_p == start)
-        malformed("a name is missing");
-    return std::string_view(start, std::size_t(_p - start));
-}
-
-void XlsxXmlScanner::readStartTag()
-{
-    ++_p; // '<'
-    const std::string_view qualified = readName();
-    if (_open.empty() && _rootSeen)
-        malformed("a second root element");
-    _attributes.clear();
-    bool selfClosing = false;
-    for (;;) {
-        skipBlanks();
-        if (_p >= _end)
-            malformed("a tag is cut off");
-        if (*_p == '>') {
-            ++_p;
-            break;
-        }
-        if (*_p == '/') {
-            if (_p + 1 < _end && _p[1] == '>') {
-                _p += 2;
-                selfClosing = true;
-                break;
-            }
-            malformed("a stray '/' in a tag");
-        }
-        const std::string_view attributeName = readName();
-        skipBlanks();
-        if (_p >= _end || *_p != '=')
-            malformed("an attribute without a value");
-        ++_p;
-        skipBlanks();
-        if (_p >= _end || (*_p != '"' && *_p != '\''))
-            malformed("an attribute value without quotes");
-        const char quote = *_p++;
-        const void *close = std::memchr(_p, quote, std::size_t(_end - _p));
-        if (!close)
-            malformed("an attribute value is not closed");
-        const std::string_view raw(_p, std::size_t(static_cast<const char *>(close) - _p));
-        if (raw.find('<') != std::string_view::npos)
-            malformed("'<' in an attribute value");
-        _p = static_cast<const char *>(close) + 1;
-        if (_attributes.size() >= std::size_t(maxAttributes))
-            malformed("too many attributes");
-        _attributes.push_back({attributeName, raw});
-        if (_p < _end && !isBlank(*_p) && *_p != '>' && *_p != '/')
-            malformed("attributes run together");
-    }
-    if (_open.size() >= std::size_t(maxDepth))
-        malformed("elements nest too deep");
-    _open.push_back(qualified);
-    _rootSeen = true;
-    _qualified = qualified;
-    _name = localOf(qualified);
-    _pendingEnd = selfClosing;
-    _token = Token::startElement;
-}
-
-void XlsxXmlScanner::readEndTag()
-{
-    _p += 2; // "</"
-    const std::string_view qualified = readName();
-    skipBlanks();
-    if (_p >= _end || *_p != '>')
-        malformed("an end tag is not closed");
-    ++_p;
-    if (_open.empty() || _open.back() != qualified)
-        malformed("an end tag does not match its start tag");
-    _open.pop_back();
-    _attributes.clear();
-    _qualified = qualified;
-    _name = localOf(qualified);
-    _token = Token::endElement;
-}
+XlsxXmlScanner::Token XlsxXmlScanner::next() { return step(); }
 
 std::optional<std::string_view> XlsxXmlScanner::rawAttribute(std::string_view localName) const
 {
     // The local part is compared in place: most attributes are never asked for.
     for (const Attribute &a : _attributes) {
         const std::size_t n = a.name.size(), k = localName.size();
-        if (n >= k && a.name.substr(n - k) == localName && (n == k || a.name[n - k - 1] == ':'))
+        if (n >= k && same(a.name.substr(n - k), localName) && (n == k || a.name[n - k - 1] == ':'))
             return a.raw;
     }
     return std::nullopt;
@@ -325,7 +329,7 @@ std::string_view XlsxXmlScanner::readElementText(std::string &scratch, bool chil
 {
     scratch.clear();
     if (_pendingEnd) { // <t/>
-        next();
+        step();
         return {};
     }
     const int depthOfElement = depth();
@@ -333,7 +337,7 @@ std::string_view XlsxXmlScanner::readElementText(std::string &scratch, bool chil
     bool haveSingle = false;
     bool useScratch = false;
     for (;;) {
-        const Token t = next();
+        const Token t = step();
         if (t == Token::endElement && depth() < depthOfElement)
             break;
         if (t == Token::startElement && !childrenAllowed)

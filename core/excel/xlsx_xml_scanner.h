@@ -33,8 +33,19 @@ public:
 
     // The local name of the current start or end element.
     std::string_view name() const { return _name; }
-    bool isStart(std::string_view localName) const { return _token == Token::startElement && _name == localName; }
-    bool isEnd(std::string_view localName) const { return _token == Token::endElement && _name == localName; }
+    bool nameIs(std::string_view localName) const { return same(_name, localName); }
+    bool isStart(std::string_view localName) const { return _token == Token::startElement && same(_name, localName); }
+    bool isEnd(std::string_view localName) const { return _token == Token::endElement && same(_name, localName); }
+    // Equality of the short names of workbook parts, compared in place rather than by a library call.
+    static bool same(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
     // Open elements, the current start element included.
     int depth() const { return int(_open.size()); }
 
@@ -67,7 +78,7 @@ private:
         std::string_view raw;
     };
 
-    void readTag();
+    Token step();
     void readStartTag();
     void readEndTag();
     void skipPast(std::string_view terminator, const char *what);
