@@ -22,6 +22,7 @@
 #include "excel/excel_reader.h"
 #include "excel/excel_writer.h"
 #include "generated/l10n.h"
+#include "media_store/uuid_utils.h"
 #include "utils/korvel_utils.h"
 
 using namespace korvel;
@@ -94,6 +95,9 @@ std::size_t inflateOnly()
 }
 
 // The same rows, values already known, with two statements prepared once: the floor of storing.
+// Their keys are what the import stores, fresh random uuids (taken in ascending order, the
+// cheapest way to put random keys into the primary-key index): keys counting up from one prefix
+// would only ever touch the index's last page, which no import of real rows does.
 std::size_t plainInsert()
 {
     static int run = 0;
@@ -114,7 +118,12 @@ std::size_t plainInsert()
                            -1, &cheque, nullptr);
     }
     const qint64 now = 1'700'000'000'000;
-    const QByteArray gid = QStringLiteral("plain-%1").arg(run).toUtf8();
+    std::vector<QByteArray> keys;
+    keys.reserve(kRows);
+    for (int i = 0; i < kRows; ++i)
+        keys.push_back(UuidUtils::generate().toUtf8());
+    std::sort(keys.begin(), keys.end());
+    const QByteArray gid = UuidUtils::generate().toUtf8();
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_bind_int64(group, 1, now);
     sqlite3_bind_text(group, 2, gid.constData(), int(gid.size()), SQLITE_TRANSIENT);
@@ -127,7 +136,7 @@ std::size_t plainInsert()
     sqlite3_reset(group);
     const qint64 day = JalaliDate(1403, 1, 1).startOfDayMsecs();
     for (int i = 0; i < kRows; ++i) {
-        const QByteArray cid = gid + ":" + QByteArray::number(i);
+        const QByteArray &cid = keys[std::size_t(i)];
         sqlite3_bind_int64(cheque, 1, now);
         sqlite3_bind_text(cheque, 2, cid.constData(), int(cid.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(cheque, 3, gid.constData(), int(gid.size()), SQLITE_TRANSIENT);
@@ -144,22 +153,57 @@ std::size_t plainInsert()
     return kRows;
 }
 
+// Every store starts from the same empty tables, emptied outside the timing: otherwise each run
+// would store into a larger database than the one before, and whichever ran later would look slower.
+void clearStored()
+{
+    sqlite3_exec(bench().raw, "DELETE FROM \"CheckDetails\"; DELETE FROM \"CheckGroups\";", nullptr, nullptr, nullptr);
+}
+
+template <typename Fn>
+double storeMedianMs(Fn fn, int runs)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        clearStored();
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(fn());
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+template <typename Fn>
+void storeLoop(benchmark::State &state, Fn fn)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearStored();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(fn());
+    }
+}
+
 // The rows already made, through the repository alone: the data layer's share of the import
 // (change stamps, the operation log's entries) without reading the workbook.
 std::size_t repositoryInsert()
 {
-    static int run = 0;
-    ++run;
     CheckGroupsEntityCompanion group = CheckGroupsEntityCompanion::insert();
-    group.uuid = QStringLiteral("repo-%1").arg(run);
+    group.uuid = UuidUtils::generate();
     group.name = QStringLiteral("Sheet1");
     group.importedFrom = ImportFormType::excel;
     group.isAdvanced = true;
     std::vector<CheckDetailsEntityCompanion> cheques;
+    std::vector<QString> keys;
+    for (int i = 0; i < kRows; ++i)
+        keys.push_back(UuidUtils::generate());
+    std::sort(keys.begin(), keys.end());
     const qint64 day = JalaliDate(1403, 1, 1).startOfDayMsecs();
     for (int i = 0; i < kRows; ++i) {
         CheckDetailsEntityCompanion c = CheckDetailsEntityCompanion::insert();
-        c.uuid = QStringLiteral("repo-%1:%2").arg(run).arg(i);
+        c.uuid = keys[std::size_t(i)];
         c.checkGroupId = group.uuid.value();
         c.price = bench().rows[std::size_t(i)].price;
         c.date = day + i;
@@ -173,22 +217,10 @@ std::size_t repositoryInsert()
     return cheques.size();
 }
 
-void BM_RepositoryInsert3000(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(repositoryInsert());
-}
+void BM_RepositoryInsert3000(benchmark::State &state) { storeLoop(state, repositoryInsert); }
 
-void BM_ImportCheques3000(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(importWorkbook());
-}
-void BM_PlainSqliteInsert3000(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(plainInsert());
-}
+void BM_ImportCheques3000(benchmark::State &state) { storeLoop(state, importWorkbook); }
+void BM_PlainSqliteInsert3000(benchmark::State &state) { storeLoop(state, plainInsert); }
 void BM_ReadSheet3000(benchmark::State &state)
 {
     for (auto _ : state)
@@ -229,7 +261,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double import = medianMs(importWorkbook, 15), plain = medianMs(plainInsert, 15), repo = medianMs(repositoryInsert, 15);
+    const double import = storeMedianMs(importWorkbook, 15), plain = storeMedianMs(plainInsert, 15),
+                 repo = storeMedianMs(repositoryInsert, 15);
     const double read = medianMs(readWorkbook, 15), inflate = medianMs(inflateOnly, 15);
     std::printf("\nimport 3000 cheques %.2f ms / plain SQLite inserts %.2f ms = %.2fx (limit 3x)\n", import, plain,
                 import / plain);

@@ -1,6 +1,7 @@
 #include "excel/excel_group_exchange.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QHash>
 #include <stdexcept>
 
@@ -60,6 +61,19 @@ public:
 private:
     QHash<QString, qint64> _days;
 };
+
+// Fresh uuids for the rows of one sheet, handed out in ascending order: the rows are stored in
+// sheet order, so the primary-key index takes them in one sweep instead of at random places, which
+// in a large database costs a page read and a journal write per row.
+std::vector<QString> ascendingUuids(std::size_t count)
+{
+    std::vector<QString> uuids;
+    uuids.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        uuids.push_back(UuidUtils::generate());
+    std::sort(uuids.begin(), uuids.end());
+    return uuids;
+}
 
 // Thrown inside the import transaction so that it rolls back; carries the repository's text.
 struct StoreFailure : std::runtime_error {
@@ -253,9 +267,10 @@ Result<std::vector<QString>> ExcelGroupImporter::storeChequeSheets(
                 throw StoreFailure(added.failure().message());
             std::vector<CheckDetailsEntityCompanion> cheques;
             cheques.reserve(sheet.rows.size());
+            const std::vector<QString> rowUuids = ascendingUuids(sheet.rows.size());
             for (const ChequeExcelModel &row : sheet.rows) {
                 CheckDetailsEntityCompanion c = CheckDetailsEntityCompanion::insert();
-                c.uuid = UuidUtils::generate();
+                c.uuid = rowUuids[cheques.size()];
                 c.checkGroupId = added.value();
                 c.price = row.price;
                 c.date = days(row.date);
@@ -299,9 +314,10 @@ Result<std::vector<QString>> ExcelGroupImporter::storeFactorSheets(const std::ve
                 throw StoreFailure(added.failure().message());
             std::vector<InvoiceDetailsEntityCompanion> factors;
             factors.reserve(sheet.rows.size());
+            const std::vector<QString> rowUuids = ascendingUuids(sheet.rows.size());
             for (const FactorExcelModel &row : sheet.rows) {
                 InvoiceDetailsEntityCompanion f = InvoiceDetailsEntityCompanion::insert();
-                f.uuid = UuidUtils::generate();
+                f.uuid = rowUuids[factors.size()];
                 f.invoiceGroupId = added.value();
                 f.price = row.price;
                 f.date = days(row.date);

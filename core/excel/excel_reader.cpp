@@ -154,16 +154,36 @@ ExcelValueMap ExcelReaderBase::rowValues(const std::vector<XlsxCell> &row, const
                                          const std::vector<ExcelColumn> &layout)
 {
     ExcelValueMap values;
+    rowValuesInto(row, columnOf, layout, values);
+    return values;
+}
+
+void ExcelReaderBase::rowValuesInto(const std::vector<XlsxCell> &row, const std::vector<int> &columnOf,
+                                    const std::vector<ExcelColumn> &layout, ExcelValueMap &values)
+{
+    // Which layout column each sheet cell gives; a layout column no cell gives has no value.
+    thread_local std::vector<const XlsxCell *> given;
+    given.assign(layout.size(), nullptr);
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (row[i].kind == XlsxCell::Kind::empty)
             continue;
         if (i >= columnOf.size() || columnOf[i] < 0)
             throw ExcelReadError(ExcelReadError::Kind::malformed, "a value in a column without a title");
-        const ExcelColumn &column = layout[std::size_t(columnOf[i])];
-        if (std::optional<ExcelValue> v = castCell(column, row[i]))
-            values[column.key] = std::move(*v);
+        given[std::size_t(columnOf[i])] = &row[i];
     }
-    return values;
+    for (std::size_t c = 0; c < layout.size(); ++c) {
+        const ExcelColumn &column = layout[c];
+        std::optional<ExcelValue> v = given[c] ? castCell(column, *given[c]) : std::nullopt;
+        if (v) {
+            const auto it = values.find(column.key);
+            if (it != values.end())
+                it->second = std::move(*v);
+            else
+                values.emplace(column.key, std::move(*v));
+        } else {
+            values.erase(column.key);
+        }
+    }
 }
 
 bool ExcelReaderBase::isBlank(const std::vector<XlsxCell> &row)

@@ -42,6 +42,10 @@ protected:
     // The value map of one data row; throws ExcelReadError for a value in a column without a header.
     static ExcelValueMap rowValues(const std::vector<XlsxCell> &row, const std::vector<int> &columnOf,
                                    const std::vector<ExcelColumn> &layout);
+    // The same into a map reused from row to row: its entries are overwritten or removed rather
+    // than made anew, which saves the allocations of a fresh map per row.
+    static void rowValuesInto(const std::vector<XlsxCell> &row, const std::vector<int> &columnOf,
+                              const std::vector<ExcelColumn> &layout, ExcelValueMap &values);
     static bool isBlank(const std::vector<XlsxCell> &row);
     // The user-facing text of a refusal.
     static QString refusalText(const ExcelReadError &error);
@@ -81,10 +85,12 @@ public:
                 if (!sheet.rows.empty()) {
                     const std::vector<int> columnOf = mapHeader(sheet.rows.front(), layout);
                     out.rows.reserve(sheet.rows.size() - 1);
+                    ExcelValueMap values;
                     for (std::size_t i = 1; i < sheet.rows.size(); ++i) {
                         if (isBlank(sheet.rows[i]))
                             continue; // a blank line between rows is no record
-                        std::optional<T> record = builder(rowValues(sheet.rows[i], columnOf, layout));
+                        rowValuesInto(sheet.rows[i], columnOf, layout, values);
+                        std::optional<T> record = builder(values);
                         if (!record)
                             return FailureModel(ExcelConfig::readErrorText);
                         const auto [valid, message] = validator(*record, int(i) + 1);

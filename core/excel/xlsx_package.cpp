@@ -1,8 +1,9 @@
 #include "excel/xlsx_package.h"
+#include "excel/xlsx_xml_scanner.h"
 
 #include <QDate>
 #include <QDir>
-#include <QXmlStreamReader>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -111,43 +112,6 @@ private:
     qint64 _inflated = 0;
 };
 
-// A reader that refuses document type declarations: no part of a workbook has one, and entity
-// declarations are the classic way to blow a small part up.
-class Xml : public QXmlStreamReader {
-public:
-    // Namespaces are not resolved (that costs a third of the parse); names are compared by
-    // their local part, so a prefixed part ("x:row") reads like an unprefixed one.
-    explicit Xml(const QByteArray &data) : QXmlStreamReader(data) { setNamespaceProcessing(false); }
-    static QStringView local(QStringView n)
-    {
-        const qsizetype colon = n.indexOf(u':');
-        return colon < 0 ? n : n.mid(colon + 1);
-    }
-    QStringView name() const { return local(QXmlStreamReader::name()); }
-    // The attribute's value without a copy.
-    QStringView view(QStringView localName) const
-    {
-        for (const QXmlStreamAttribute &a : attributes())
-            if (local(a.name()) == localName)
-                return a.value();
-        return {};
-    }
-    bool next()
-    {
-        if (atEnd())
-            return false;
-        const TokenType t = readNext();
-        if (t == DTD)
-            malformed("document type declarations are not allowed");
-        if (t == Invalid)
-            malformed("invalid XML: " + errorString().toStdString());
-        return t != EndDocument;
-    }
-    QString attr(QStringView name) const { return view(name).toString(); }
-    // The r:id style attribute, whatever its prefix.
-    QString attrLocal(QStringView localName) const { return view(localName).toString(); }
-};
-
 QString partFolder(const QString &part)
 {
     const int slash = part.lastIndexOf(QLatin1Char('/'));
@@ -175,12 +139,13 @@ std::map<QString, Relationship> readRelationships(Package &package, const QStrin
     std::map<QString, Relationship> rels;
     if (!package.has(relsPart))
         return rels;
-    Xml xml(package.read(relsPart));
-    while (xml.next()) {
-        if (xml.isStartElement() && xml.name() == u"Relationship") {
-            if (xml.attr(u"TargetMode") == u"External")
+    const QByteArray data = package.read(relsPart);
+    XlsxXmlScanner xml(data);
+    while (xml.next() != XlsxXmlScanner::Token::end) {
+        if (xml.isStart("Relationship")) {
+            if (xml.attribute("TargetMode") == u"External")
                 continue;
-            rels[xml.attr(u"Id")] = {xml.attr(u"Type"), resolveTarget(baseFolder, xml.attr(u"Target"))};
+            rels[xml.attribute("Id")] = {xml.attribute("Type"), resolveTarget(baseFolder, xml.attribute("Target"))};
         }
     }
     return rels;
@@ -192,29 +157,79 @@ void checkLength(const QString &text, const ExcelConfig &config)
         malformed("a text of the workbook is too long");
 }
 
-// The text of an <si> or <is> element: its <t> and the <t> of its runs, without phonetic runs.
-QString readRichText(Xml &xml, QStringView element, const ExcelConfig &config)
+// The same for UTF-8 bytes: never more characters than bytes, so only a long one is counted.
+void checkLength(std::string_view utf8, const ExcelConfig &config)
 {
-    QString text;
+    if (qsizetype(utf8.size()) > config.maxStringLength
+        && QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).size() > config.maxStringLength)
+        malformed("a text of the workbook is too long");
+}
+
+QString toQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
+// A decoded attribute of the scanner's element; empty when absent.
+std::string_view attributeText(const XlsxXmlScanner &xml, std::string_view name, std::string &scratch)
+{
+    const std::optional<std::string_view> raw = xml.rawAttribute(name);
+    if (!raw)
+        return {};
+    if (!XlsxXmlScanner::needsDecoding(*raw, true))
+        return *raw;
+    scratch.clear();
+    XlsxXmlScanner::decodeInto(*raw, true, scratch);
+    return scratch;
+}
+
+std::string_view trimmedAscii(std::string_view t)
+{
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r'))
+        t.remove_suffix(1);
+    return t;
+}
+
+// A whole number written plainly; anything else (a sign, other blanks) goes through Qt's
+// conversion, which the reader has always used.
+qint64 toInt64(std::string_view text, bool *ok)
+{
+    const std::string_view t = trimmedAscii(text);
+    qint64 n = 0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (error == std::errc() && end == t.data() + t.size() && !t.empty()) {
+        *ok = true;
+        return n;
+    }
+    return toQString(text).trimmed().toLongLong(ok);
+}
+
+// The text of an <si> or <is> element: its <t> and the <t> of its runs, without phonetic runs.
+QString readRichText(XlsxXmlScanner &xml, const ExcelConfig &config, std::string &text, std::string &scratch)
+{
+    text.clear();
+    const int depth = xml.depth();
     int phonetic = 0;
-    while (xml.next()) {
-        if (xml.isStartElement()) {
-            if (xml.name() == u"rPh")
+    for (;;) {
+        const XlsxXmlScanner::Token t = xml.next();
+        if (t == XlsxXmlScanner::Token::startElement) {
+            if (xml.nameIs("rPh")) {
                 ++phonetic;
-            else if (xml.name() == u"t" && phonetic == 0) {
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                if (xml.hasError())
-                    malformed("invalid XML: " + xml.errorString().toStdString());
-                checkLength(text, config);
+            } else if (xml.nameIs("t") && phonetic == 0) {
+                text += xml.readElementText(scratch);
+                // A character takes at most three bytes: far over in bytes is over in characters.
+                if (qsizetype(text.size()) > 3 * qsizetype(config.maxStringLength))
+                    malformed("a text of the workbook is too long");
             }
-        } else if (xml.isEndElement()) {
-            if (xml.name() == u"rPh")
-                --phonetic;
-            else if (xml.name() == element)
+        } else if (t == XlsxXmlScanner::Token::endElement) {
+            if (xml.depth() < depth)
                 break;
+            if (xml.nameIs("rPh"))
+                --phonetic;
         }
     }
-    return text;
+    QString result = toQString(text);
+    checkLength(result, config);
+    return result;
 }
 
 std::vector<QString> readSharedStrings(Package &package, const QString &part, const ExcelConfig &config)
@@ -222,12 +237,14 @@ std::vector<QString> readSharedStrings(Package &package, const QString &part, co
     std::vector<QString> strings;
     if (part.isEmpty() || !package.has(part))
         return strings;
-    Xml xml(package.read(part));
-    while (xml.next()) {
-        if (xml.isStartElement() && xml.name() == u"si") {
+    const QByteArray data = package.read(part);
+    XlsxXmlScanner xml(data);
+    std::string text, scratch;
+    while (xml.next() != XlsxXmlScanner::Token::end) {
+        if (xml.isStart("si")) {
             if (int(strings.size()) >= config.maxSharedStrings)
                 malformed("the shared-string table is too large");
-            strings.push_back(readRichText(xml, u"si", config));
+            strings.push_back(readRichText(xml, config, text, scratch));
         }
     }
     return strings;
@@ -244,23 +261,24 @@ std::vector<bool> readDateStyles(Package &package, const QString &part)
     std::vector<bool> dateStyles;
     if (part.isEmpty() || !package.has(part))
         return dateStyles;
-    Xml xml(package.read(part));
+    const QByteArray data = package.read(part);
+    XlsxXmlScanner xml(data);
     std::map<int, bool> customDate;
     bool inCellXfs = false;
-    while (xml.next()) {
-        if (xml.isStartElement()) {
-            if (xml.name() == u"numFmt")
-                customDate[xml.attr(u"numFmtId").toInt()] = XlsxPackage::isDateFormatCode(xml.attr(u"formatCode"));
-            else if (xml.name() == u"cellXfs")
+    for (XlsxXmlScanner::Token t; (t = xml.next()) != XlsxXmlScanner::Token::end;) {
+        if (t == XlsxXmlScanner::Token::startElement) {
+            if (xml.nameIs("numFmt"))
+                customDate[xml.attribute("numFmtId").toInt()] = XlsxPackage::isDateFormatCode(xml.attribute("formatCode"));
+            else if (xml.nameIs("cellXfs"))
                 inCellXfs = true;
-            else if (inCellXfs && xml.name() == u"xf") {
+            else if (inCellXfs && xml.nameIs("xf")) {
                 if (dateStyles.size() > 100'000)
                     malformed("too many cell styles");
-                const int id = xml.attr(u"numFmtId").toInt();
+                const int id = xml.attribute("numFmtId").toInt();
                 const auto custom = customDate.find(id);
                 dateStyles.push_back(custom != customDate.end() ? custom->second : isBuiltInDateFormat(id));
             }
-        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+        } else if (xml.isEnd("cellXfs")) {
             inCellXfs = false;
         }
     }
@@ -268,23 +286,27 @@ std::vector<bool> readDateStyles(Package &package, const QString &part)
 }
 
 // "B12" -> column 1 (0-based) and row 12 (1-based); false for anything else.
-bool parseReference(QStringView ref, int &column, qint64 &row)
+bool parseReference(std::string_view ref, int &column, qint64 &row)
 {
-    int i = 0;
+    std::size_t i = 0;
     qint64 c = 0;
-    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    for (; i < ref.size(); ++i) {
+        char ch = ref[i];
+        if (ch >= 'a' && ch <= 'z')
+            ch = char(ch - 'a' + 'A');
+        if (ch < 'A' || ch > 'Z')
+            break;
+        c = c * 26 + (ch - 'A' + 1);
         if (c > 20'000)
             return false;
-        ++i;
     }
     if (i == 0 || i == ref.size())
         return false;
     qint64 r = 0;
     for (; i < ref.size(); ++i) {
-        if (!ref[i].isDigit() || ref[i].unicode() >= 128)
+        if (ref[i] < '0' || ref[i] > '9')
             return false;
-        r = r * 10 + (ref[i].unicode() - '0');
+        r = r * 10 + (ref[i] - '0');
         if (r > 100'000'000)
             return false;
     }
@@ -295,18 +317,35 @@ bool parseReference(QStringView ref, int &column, qint64 &row)
     return true;
 }
 
-XlsxCell numberCell(const QString &text)
+XlsxCell numberCell(std::string_view text)
 {
     XlsxCell cell;
-    const QStringView t = QStringView(text).trimmed();
+    // The plain forms every writer uses take the quick way; Qt's conversion decides the rest.
+    qint64 n = 0;
+    const char *end = text.data() + text.size();
+    if (const auto r = std::from_chars(text.data(), end, n); !text.empty() && r.ec == std::errc() && r.ptr == end) {
+        cell.kind = XlsxCell::Kind::integer;
+        cell.integer = n;
+        return cell;
+    }
+    double d = 0;
+    if (const auto r = std::from_chars(text.data(), end, d); !text.empty() && r.ec == std::errc() && r.ptr == end) {
+        if (!std::isfinite(d))
+            malformed("a number cell holds no number");
+        cell.kind = XlsxCell::Kind::floating;
+        cell.number = d;
+        return cell;
+    }
+    const QString q = toQString(text);
+    const QStringView t = QStringView(q).trimmed();
     bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
+    n = t.toLongLong(&ok);
     if (ok) {
         cell.kind = XlsxCell::Kind::integer;
         cell.integer = n;
         return cell;
     }
-    const double d = t.toDouble(&ok);
+    d = t.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         malformed("a number cell holds no number");
     cell.kind = XlsxCell::Kind::floating;
@@ -322,43 +361,53 @@ struct SheetContext {
     qint64 &cellBudget;
 };
 
-XlsxCell readCell(Xml &xml, const SheetContext &ctx)
+// Buffers reused from cell to cell.
+struct CellScratch {
+    std::string type, style, value, formula, text, run;
+};
+
+XlsxCell readCell(XlsxXmlScanner &xml, const SheetContext &ctx, CellScratch &scratch)
 {
-    const QString type = xml.attr(u"t");
+    const std::string_view type = attributeText(xml, "t", scratch.type);
     bool styleOk = false;
-    const int style = xml.view(u"s").toInt(&styleOk);
-    QString value;
-    QString formula;
+    int style = 0;
+    if (const std::optional<std::string_view> s = xml.rawAttribute("s")) {
+        const auto r = std::from_chars(s->data(), s->data() + s->size(), style);
+        styleOk = !s->empty() && r.ec == std::errc() && r.ptr == s->data() + s->size();
+        if (!styleOk)
+            style = toQString(attributeText(xml, "s", scratch.style)).toInt(&styleOk);
+    }
+    std::string_view value, formula;
     QString inlineText;
     bool hasValue = false, hasFormula = false, hasInline = false;
-    while (xml.next()) {
-        if (xml.isStartElement()) {
-            if (xml.name() == u"v") {
-                value = xml.readElementText();
-                hasValue = true;
-            } else if (xml.name() == u"f") {
-                formula = xml.readElementText();
-                hasFormula = true;
-            } else if (xml.name() == u"is") {
-                inlineText = readRichText(xml, u"is", ctx.config);
-                hasInline = true;
-            }
-            if (xml.hasError())
-                malformed("invalid XML: " + xml.errorString().toStdString());
-            checkLength(value, ctx.config);
-            checkLength(formula, ctx.config);
-        } else if (xml.isEndElement() && xml.name() == u"c") {
+    const int depth = xml.depth();
+    for (;;) {
+        const XlsxXmlScanner::Token t = xml.next();
+        if (t == XlsxXmlScanner::Token::endElement && xml.depth() < depth)
             break;
+        if (t != XlsxXmlScanner::Token::startElement)
+            continue;
+        if (xml.nameIs("v")) {
+            value = xml.readElementText(scratch.value, false);
+            hasValue = true;
+            checkLength(value, ctx.config);
+        } else if (xml.nameIs("f")) {
+            formula = xml.readElementText(scratch.formula, false);
+            hasFormula = true;
+            checkLength(formula, ctx.config);
+        } else if (xml.nameIs("is")) {
+            inlineText = readRichText(xml, ctx.config, scratch.text, scratch.run);
+            hasInline = true;
         }
     }
     XlsxCell cell;
     if (hasFormula) {
         // The formula's own text, not a value some other program computed for it.
         cell.kind = XlsxCell::Kind::formula;
-        cell.text = formula;
+        cell.text = toQString(formula);
         return cell;
     }
-    if (type == u"inlineStr") {
+    if (type == "inlineStr") {
         if (hasInline) {
             cell.kind = XlsxCell::Kind::text;
             cell.text = inlineText;
@@ -367,24 +416,26 @@ XlsxCell readCell(Xml &xml, const SheetContext &ctx)
     }
     if (!hasValue)
         return cell;
-    if (type == u"s") {
+    if (type == "s") {
         bool ok = false;
-        const qint64 index = value.trimmed().toLongLong(&ok);
+        const qint64 index = toInt64(value, &ok);
         if (!ok || index < 0 || index >= qint64(ctx.sharedStrings.size()))
             malformed("a cell points outside the shared-string table");
         cell.kind = XlsxCell::Kind::text;
         cell.text = ctx.sharedStrings[std::size_t(index)];
-    } else if (type == u"str" || type == u"e") {
+    } else if (type == "str" || type == "e") {
         cell.kind = XlsxCell::Kind::text;
-        cell.text = value;
-    } else if (type == u"b") {
+        cell.text = toQString(value);
+    } else if (type == "b") {
+        const QString v = toQString(value).trimmed();
         cell.kind = XlsxCell::Kind::boolean;
-        cell.flag = value.trimmed() == u"1" || value.trimmed() == u"true";
-    } else if (type == u"d") {
+        cell.flag = v == u"1" || v == u"true";
+    } else if (type == "d") {
+        const QString v = toQString(value);
         cell.kind = XlsxCell::Kind::date;
-        const QDate d = QDate::fromString(value.left(10), Qt::ISODate);
-        cell.text = d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : value;
-    } else if (type.isEmpty() || type == u"n") {
+        const QDate d = QDate::fromString(v.left(10), Qt::ISODate);
+        cell.text = d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : v;
+    } else if (type.empty() || type == "n") {
         cell = numberCell(value);
         if (styleOk && style >= 0 && style < int(ctx.dateStyles.size()) && ctx.dateStyles[std::size_t(style)]) {
             const double serial = cell.kind == XlsxCell::Kind::integer ? double(cell.integer) : cell.number;
@@ -403,35 +454,40 @@ XlsxSheetData readSheet(Package &package, const QString &part, const QString &na
     XlsxSheetData sheet;
     sheet.name = name;
     const qint64 lastAllowedRow = qint64(ctx.config.maxRows) + 1; // the header row and maxRows data rows
-    std::map<qint64, std::vector<std::pair<int, XlsxCell>>> cells;
+    auto &rows = sheet.rows;                                        // grows only as far as the last value
     int widest = 0;
-    qint64 lastRow = 0;
     qint64 currentRow = 0;
     int nextColumn = 0;
     bool inSheetData = false;
-    Xml xml(package.read(part));
-    while (xml.next()) {
-        if (xml.isStartElement()) {
-            if (xml.name() == u"sheetData") {
+    CellScratch scratch;
+    std::string reference;
+    const QByteArray data = package.read(part);
+    XlsxXmlScanner xml(data);
+    for (;;) {
+        const XlsxXmlScanner::Token t = xml.next();
+        if (t == XlsxXmlScanner::Token::end)
+            break;
+        if (t == XlsxXmlScanner::Token::startElement) {
+            if (xml.nameIs("sheetData")) {
                 inSheetData = true;
-            } else if (inSheetData && xml.name() == u"row") {
-                const QStringView r = xml.view(u"r");
-                if (r.isEmpty()) {
+            } else if (inSheetData && xml.nameIs("row")) {
+                const std::string_view r = attributeText(xml, "r", reference);
+                if (r.empty()) {
                     ++currentRow;
                 } else {
                     bool ok = false;
-                    const qint64 n = r.toLongLong(&ok);
+                    const qint64 n = toInt64(r, &ok);
                     if (!ok || n < 1 || n > 1'048'576)
                         malformed("a row number is invalid");
                     currentRow = n;
                 }
                 nextColumn = 0;
-            } else if (inSheetData && xml.name() == u"c") {
+            } else if (inSheetData && xml.nameIs("c")) {
                 if (currentRow == 0)
                     malformed("a cell outside a row");
                 int column = nextColumn;
-                const QStringView ref = xml.view(u"r");
-                if (!ref.isEmpty()) {
+                const std::string_view ref = attributeText(xml, "r", reference);
+                if (!ref.empty()) {
                     qint64 refRow = 0;
                     if (!parseReference(ref, column, refRow) || refRow != currentRow)
                         malformed("a cell reference is invalid");
@@ -439,25 +495,30 @@ XlsxSheetData readSheet(Package &package, const QString &part, const QString &na
                 if (column >= ctx.config.maxColumns)
                     malformed("a row is wider than allowed");
                 nextColumn = column + 1;
-                XlsxCell cell = readCell(xml, ctx);
+                XlsxCell cell = readCell(xml, ctx, scratch);
                 if (cell.kind == XlsxCell::Kind::empty)
                     continue;
                 if (currentRow > lastAllowedRow)
                     throw ExcelReadError(ExcelReadError::Kind::tooManyRows, "too many rows");
                 if (--ctx.cellBudget < 0)
                     malformed("the workbook has too many cells");
-                cells[currentRow].emplace_back(column, std::move(cell));
+                if (qint64(rows.size()) < currentRow)
+                    rows.resize(std::size_t(currentRow));
+                std::vector<XlsxCell> &row = rows[std::size_t(currentRow - 1)];
+                if (int(row.size()) <= column) {
+                    if (row.capacity() <= std::size_t(column)) // a new row: room for the widest one so far
+                        row.reserve(std::size_t(std::max(widest, column + 1)));
+                    row.resize(std::size_t(column + 1));
+                }
+                row[std::size_t(column)] = std::move(cell); // a cell given twice: the last one holds
                 widest = std::max(widest, column + 1);
-                lastRow = std::max(lastRow, currentRow);
             }
-        } else if (xml.isEndElement() && xml.name() == u"sheetData") {
+        } else if (t == XlsxXmlScanner::Token::endElement && xml.nameIs("sheetData")) {
             inSheetData = false;
         }
     }
-    sheet.rows.assign(std::size_t(lastRow), std::vector<XlsxCell>(std::size_t(widest)));
-    for (auto &[row, rowCells] : cells)
-        for (auto &[column, cell] : rowCells)
-            sheet.rows[std::size_t(row - 1)][std::size_t(column)] = std::move(cell);
+    for (std::vector<XlsxCell> &row : rows)
+        row.resize(std::size_t(widest));
     return sheet;
 }
 
@@ -489,20 +550,21 @@ std::vector<XlsxSheetData> XlsxPackage::decode(const QByteArray &bytes, const Ex
     std::vector<SheetRef> sheetRefs;
     bool date1904 = false;
     {
-        Xml xml(package.read(workbook));
-        while (xml.next()) {
-            if (!xml.isStartElement())
+        const QByteArray data = package.read(workbook);
+        XlsxXmlScanner xml(data);
+        for (XlsxXmlScanner::Token t; (t = xml.next()) != XlsxXmlScanner::Token::end;) {
+            if (t != XlsxXmlScanner::Token::startElement)
                 continue;
-            if (xml.name() == u"workbookPr") {
-                const QString v = xml.attr(u"date1904");
+            if (xml.nameIs("workbookPr")) {
+                const QString v = xml.attribute("date1904");
                 date1904 = v == u"1" || v == u"true";
-            } else if (xml.name() == u"sheet") {
-                const auto rel = rels.find(xml.attrLocal(u"id"));
+            } else if (xml.nameIs("sheet")) {
+                const auto rel = rels.find(xml.attribute("id")); // r:id, whatever its prefix
                 if (rel == rels.end())
                     malformed("a sheet has no part");
                 if (int(sheetRefs.size()) >= config.maxSheets)
                     malformed("too many sheets");
-                sheetRefs.push_back({xml.attr(u"name"), rel->second.target});
+                sheetRefs.push_back({xml.attribute("name"), rel->second.target});
             }
         }
     }

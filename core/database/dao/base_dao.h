@@ -43,16 +43,29 @@ public:
         return row.uuid.value();
     }
 
-    // Inserts every row, each with its own stamp, in one batch: all or none.
+    // Inserts every row, each with its own stamp, in one batch: all or none. The table's stamp
+    // floor is read once (nothing in the batch moves it), and rows giving the same slots share
+    // one statement text, built once.
     void insertMany(const std::vector<Companion> &rows)
     {
-        std::vector<SqlStatement> statements;
+        if (rows.empty())
+            return;
+        const qint64 floor = getSyncDate(tableName());
+        std::vector<BatchStatement> batch;
+        quint64 mask = 0;
         for (const Companion &row : rows) {
-            const Companion stamped = stamp(row);
+            Companion stamped = row;
+            stamped.changedAt = std::optional<qint64>(ChangeStamp::nextAbove(floor));
             Ops::validateIntegrity(stamped, true);
-            statements.push_back(Ops::insertStatement(stamped));
+            const quint64 given = Ops::givenMask(stamped);
+            if (batch.empty() || given != mask) {
+                batch.push_back({Ops::insertSql(stamped), {}});
+                batch.back().argSets.reserve(rows.size());
+                mask = given;
+            }
+            batch.back().argSets.push_back(Ops::givenArgs(stamped));
         }
-        runBatch(statements);
+        _db->batch(batch);
     }
 
     // Replaces the stored row of the same uuid in full (nulls included); false when none is stored.

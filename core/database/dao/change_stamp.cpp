@@ -96,4 +96,6 @@ qint64 ChangeStamp::next(const QString &tableName)
     return std::max(now, syncDate(tableName)) + 1;
 }
 
+qint64 ChangeStamp::nextAbove(qint64 floor) { return std::max(nowMs(), floor) + 1; }
+
 } // namespace korvel

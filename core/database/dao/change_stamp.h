@@ -21,6 +21,9 @@ public:
 
     // max(now in ms, floor of the table) + 1.
     static qint64 next(const QString &tableName);
+    // max(now in ms, floor) + 1, for a floor read once with syncDate: a batch stamps every row
+    // without reading the preference again for each.
+    static qint64 nextAbove(qint64 floor);
 
     // The clock, replaceable in tests.
     using Clock = std::function<qint64()>;

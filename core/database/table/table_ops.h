@@ -242,42 +242,24 @@ struct TableOps {
     // length-checked column and (for inserts and replacements) a missing required column.
     static void validateIntegrity(const Companion &comp, bool isInserting, const QString &textForm)
     {
-        QStringList failures;
-        forEachColumn([&](const auto &c) {
-            using C = std::decay_t<decltype(c)>;
-            const auto &slot = comp.*(c.slot);
-            if (slot.present()) {
-                if (c.kind == ColumnKind::Enum)
-                    return;
-                if constexpr (std::is_same_v<typename C::Base, QString>) {
-                    const QString *text = nullptr;
-                    if constexpr (C::nullable) {
-                        if (slot.value())
-                            text = &*slot.value();
-                    } else {
-                        text = &slot.value();
-                    }
-                    if (c.lengthCheck && text && text->size() > maxCheckedTextLength)
-                        failures << QStringLiteral("• %1: Must at most be 8000 characters long.\n").arg(c.jsonKey());
-                }
-            } else if (isInserting && c.required()) {
-                failures << QStringLiteral("• %1: This value was required, but isn't present\n").arg(c.jsonKey());
-            }
-        });
-        if (!failures.isEmpty()) {
-            throw InvalidDataException((QStringLiteral("Sorry, ") + textForm +
-                                        QStringLiteral(" cannot be used for that because: \n") + failures.join(QString()))
-                                           .toStdString());
-        }
+        const QStringList failures = integrityFailures(comp, isInserting);
+        if (!failures.isEmpty())
+            refuse(textForm, failures);
     }
 
+    // The text form in the refusal is only built when there is something to refuse: writing a
+    // batch checks every row, and the text costs more than the check.
     static void validateIntegrity(const Companion &comp, bool isInserting)
     {
-        validateIntegrity(comp, isInserting, companionText(comp));
+        const QStringList failures = integrityFailures(comp, isInserting);
+        if (!failures.isEmpty())
+            refuse(companionText(comp), failures);
     }
     static void validateIntegrity(const Record &r, bool isInserting)
     {
-        validateIntegrity(toCompanion(r), isInserting, recordText(r));
+        const QStringList failures = integrityFailures(toCompanion(r), isInserting);
+        if (!failures.isEmpty())
+            refuse(recordText(r), failures);
     }
 
     // --- write statements ---------------------------------------------------------------------
@@ -285,19 +267,51 @@ struct TableOps {
     static SqlStatement insertStatement(const Companion &comp)
     {
         validateIntegrity(comp, true);
-        const SqlColumnValues cols = givenColumns(comp);
-        if (cols.empty())
-            return {QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(tableName())), {}};
+        return {insertSql(comp), givenArgs(comp)};
+    }
+
+    // The insert's text, which depends only on which slots are given (see givenMask).
+    static QString insertSql(const Companion &comp)
+    {
         QStringList names, marks;
+        forEachColumn([&](const auto &c) {
+            if ((comp.*(c.slot)).present()) {
+                names << quoteIdentifier(c.sqlName());
+                marks << QStringLiteral("?");
+            }
+        });
+        if (names.isEmpty())
+            return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(tableName()));
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoteIdentifier(tableName()), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+
+    // The values of the given slots in column order: the insert's placeholders.
+    static SqlArgs givenArgs(const Companion &comp)
+    {
         SqlArgs args;
-        for (const auto &[name, value] : cols) {
-            names << quoteIdentifier(name);
-            marks << QStringLiteral("?");
-            args.push_back(value);
-        }
-        return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(quoteIdentifier(tableName()), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                std::move(args)};
+        args.reserve(std::tuple_size_v<std::decay_t<decltype(Table::columns())>>);
+        forEachColumn([&](const auto &c) {
+            using C = std::decay_t<decltype(c)>;
+            const auto &slot = comp.*(c.slot);
+            if (slot.present())
+                args.push_back(FieldTraits<typename C::Field>::toSql(slot.value()));
+        });
+        return args;
+    }
+
+    // One bit per column, set when its slot is given: rows of equal masks share one insert text.
+    static quint64 givenMask(const Companion &comp)
+    {
+        static_assert(std::tuple_size_v<std::decay_t<decltype(Table::columns())>> <= 64);
+        quint64 mask = 0;
+        quint64 bit = 1;
+        forEachColumn([&](const auto &c) {
+            if ((comp.*(c.slot)).present())
+                mask |= bit;
+            bit <<= 1;
+        });
+        return mask;
     }
 
     // Insert, or update the given columns of the stored row with the same uuid.
@@ -366,6 +380,40 @@ struct TableOps {
     }
 
 private:
+    static QStringList integrityFailures(const Companion &comp, bool isInserting)
+    {
+        QStringList failures;
+        forEachColumn([&](const auto &c) {
+            using C = std::decay_t<decltype(c)>;
+            const auto &slot = comp.*(c.slot);
+            if (slot.present()) {
+                if (c.kind == ColumnKind::Enum)
+                    return;
+                if constexpr (std::is_same_v<typename C::Base, QString>) {
+                    const QString *text = nullptr;
+                    if constexpr (C::nullable) {
+                        if (slot.value())
+                            text = &*slot.value();
+                    } else {
+                        text = &slot.value();
+                    }
+                    if (c.lengthCheck && text && text->size() > maxCheckedTextLength)
+                        failures << QStringLiteral("• %1: Must at most be 8000 characters long.\n").arg(c.jsonKey());
+                }
+            } else if (isInserting && c.required()) {
+                failures << QStringLiteral("• %1: This value was required, but isn't present\n").arg(c.jsonKey());
+            }
+        });
+        return failures;
+    }
+
+    [[noreturn]] static void refuse(const QString &textForm, const QStringList &failures)
+    {
+        throw InvalidDataException((QStringLiteral("Sorry, ") + textForm +
+                                    QStringLiteral(" cannot be used for that because: \n") + failures.join(QString()))
+                                       .toStdString());
+    }
+
     static SqlStatement setStatement(const SqlColumnValues &cols, const QString &where, const SqlArgs &whereArgs)
     {
         QStringList sets;

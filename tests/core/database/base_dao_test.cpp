@@ -2,6 +2,7 @@
 #include "database/dao/base_dao.h"
 #include "database/tables/check_details_entity_table.h"
 #include "database/tables/check_groups_entity_table.h"
+#include "database/tables/operation_log_entity_table.h"
 #include "preferences/korveltems.h"
 #include "database_fixture.h"
 
@@ -75,6 +76,45 @@ TEST_F(BaseDaoTest, InsertManyIsAllOrNothingAndRowsShareTheMillisecond)
 
     EXPECT_THROW(groups.insertMany({group("c"), group("d"), group("a"), group("e"), group("f")}), std::exception);
     EXPECT_EQ(count("CheckGroups"), 2);
+}
+
+TEST_F(BaseDaoTest, InsertManyStoresRowsOfDifferentSlotsAndNamesARefusedRow)
+{
+    // Rows giving different slots, interleaved, each keep their own columns; the floor read once
+    // for the batch still lifts every stamp.
+    syncClientDate = R"([{"checkgroups":"1800000000000"}])";
+    BaseDao<CheckGroupsEntityTable> groups;
+    auto withMedia = [&](const QString &uuid) {
+        auto g = group(uuid);
+        g.mediaId = std::optional<QString>(QStringLiteral("m-") + uuid);
+        return g;
+    };
+    groups.insertMany({group("a"), withMedia("b"), group("c"), withMedia("d")});
+    for (const auto &[uuid, media] : std::vector<std::pair<QString, SqlValue>>{
+             {"a", SqlValue()}, {"b", SqlValue(QString("m-b"))}, {"c", SqlValue()}, {"d", SqlValue(QString("m-d"))}}) {
+        const SqlRow row = raw("CheckGroups", uuid);
+        EXPECT_EQ(row[u"media_id"], media) << uuid.toStdString();
+        EXPECT_EQ(row[u"changed_at"], SqlValue(qint64(1'800'000'000'001))) << uuid.toStdString();
+    }
+
+    // A refused row is named by its own text, and the batch stores nothing.
+    BaseDao<OperationLogEntityTable> log;
+    auto entry = [](const QString &uuid, int statementLength) {
+        OperationLogEntityCompanion e;
+        e.uuid = uuid;
+        e.statement = QString(statementLength, QLatin1Char('s'));
+        return e;
+    };
+    try {
+        log.insertMany({entry("fits", 10), entry("too-long", 8001)});
+        ADD_FAILURE() << "stored";
+    } catch (const InvalidDataException &e) {
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Sorry, OperationLogEntityCompanion("))) << e.what();
+        EXPECT_TRUE(message.contains(QStringLiteral("uuid: Value(too-long)"))) << e.what();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("• statement: Must at most be 8000 characters long.\n"))) << e.what();
+    }
+    EXPECT_FALSE(log.getByIdString(QStringLiteral("fits")));
 }
 
 TEST_F(BaseDaoTest, UpdateOneReplacesTheStoredRow)

@@ -1,0 +1,426 @@
+#include "excel/xlsx_xml_scanner.h"
+
+#include <QStringDecoder>
+#include <array>
+#include <cstring>
+
+#include "excel/xlsx_package.h"
+
+namespace korvel {
+
+namespace {
+
+[[noreturn]] void malformed(const char *what)
+{
+    throw ExcelReadError(ExcelReadError::Kind::malformed, std::string("invalid XML: ") + what);
+}
+
+// Byte classes, looked up once per byte in the loops over names and blanks.
+enum : unsigned char { blankClass = 1, nameEndClass = 2 };
+constexpr std::array<unsigned char, 256> byteClasses()
+{
+    std::array<unsigned char, 256> t{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r'})
+        t[c] = blankClass | nameEndClass;
+    for (const unsigned char c : {'/', '>', '=', '<', '"', '\''})
+        t[c] = nameEndClass;
+    return t;
+}
+constexpr std::array<unsigned char, 256> kClasses = byteClasses();
+
+bool isBlank(char c) { return kClasses[static_cast<unsigned char>(c)] & blankClass; }
+
+bool allBlank(std::string_view text)
+{
+    for (const char c : text)
+        if (!isBlank(c))
+            return false;
+    return true;
+}
+
+// Ends a name: a blank or a character of the markup around names.
+bool endsName(char c) { return kClasses[static_cast<unsigned char>(c)] & nameEndClass; }
+
+std::string_view localOf(std::string_view qualified)
+{
+    const std::size_t colon = qualified.rfind(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+// The characters XML allows in a document.
+bool isXmlChar(quint32 cp)
+{
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD)
+           || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+void appendUtf8(std::string &out, quint32 cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// "#65", "#x41": the character referred to.
+quint32 characterReference(std::string_view ref)
+{
+    const bool hex = ref.size() > 1 && ref[1] == 'x';
+    const std::string_view digits = ref.substr(hex ? 2 : 1);
+    if (digits.empty())
+        malformed("an empty character reference");
+    quint32 cp = 0;
+    for (const char c : digits) {
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0)
+            malformed("a character reference that is no number");
+        cp = cp * (hex ? 16 : 10) + quint32(d);
+        if (cp > 0x10FFFF)
+            malformed("a character reference beyond Unicode");
+    }
+    if (!isXmlChar(cp))
+        malformed("a character reference to no XML character");
+    return cp;
+}
+
+} // namespace
+
+XlsxXmlScanner::XlsxXmlScanner(const QByteArray &part)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(part.constData());
+    const qsizetype n = part.size();
+    std::optional<QStringDecoder::Encoding> utf16;
+    qsizetype skip = 0;
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+        utf16 = QStringDecoder::Utf16LE, skip = 2;
+    else if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF)
+        utf16 = QStringDecoder::Utf16BE, skip = 2;
+    else if (n >= 2 && b[0] == '<' && b[1] == 0)
+        utf16 = QStringDecoder::Utf16LE;
+    else if (n >= 2 && b[0] == 0 && b[1] == '<')
+        utf16 = QStringDecoder::Utf16BE;
+    else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        skip = 3;
+    if (utf16) {
+        QStringDecoder decoder(*utf16, QStringDecoder::Flag::Stateless);
+        _converted = QString(decoder(QByteArrayView(part.constData() + skip, n - skip))).toUtf8();
+        _p = _converted.constData();
+        _end = _p + _converted.size();
+    } else {
+        _p = part.constData() + skip;
+        _end = part.constData() + n;
+    }
+    _open.reserve(16);
+    _attributes.reserve(16);
+}
+
+inline void XlsxXmlScanner::skipPast(std::string_view terminator, const char *what)
+{
+    const std::string_view rest(_p, std::size_t(_end - _p));
+    const std::size_t at = rest.find(terminator);
+    if (at == std::string_view::npos)
+        malformed(what);
+    _p += at + terminator.size();
+}
+
+inline void XlsxXmlScanner::skipBlanks()
+{
+    while (_p < _end && isBlank(*_p))
+        ++_p;
+}
+
+inline std::string_view XlsxXmlScanner::readName()
+{
+    const char *start = _p;
+    while (_p < _end && !endsName(*_p))
+        ++_p;
+    if (_p == start)
+        malformed("a name is missing");
+    return std::string_view(start, std::size_t(_p - start));
+}
+
+inline void XlsxXmlScanner::readStartTag()
+{
+    ++_p; // '<'
+    const std::string_view qualified = readName();
+    if (_open.empty() && _rootSeen)
+        malformed("a second root element");
+    _attributes.clear();
+    bool selfClosing = false;
+    for (;;) {
+        skipBlanks();
+        if (_p >= _end)
+            malformed("a tag is cut off");
+        if (*_p == '>') {
+            ++_p;
+            break;
+        }
+        if (*_p == '/') {
+            if (_p + 1 < _end && _p[1] == '>') {
+                _p += 2;
+                selfClosing = true;
+                break;
+            }
+            malformed("a stray '/' in a tag");
+        }
+        const std::string_view attributeName = readName();
+        skipBlanks();
+        if (_p >= _end || *_p != '=')
+            malformed("an attribute without a value");
+        ++_p;
+        skipBlanks();
+        if (_p >= _end || (*_p != '"' && *_p != '\''))
+            malformed("an attribute value without quotes");
+        const char quote = *_p++;
+        const void *close = std::memchr(_p, quote, std::size_t(_end - _p));
+        if (!close)
+            malformed("an attribute value is not closed");
+        const std::string_view raw(_p, std::size_t(static_cast<const char *>(close) - _p));
+        if (raw.find('<') != std::string_view::npos)
+            malformed("'<' in an attribute value");
+        _p = static_cast<const char *>(close) + 1;
+        if (_attributes.size() >= std::size_t(maxAttributes))
+            malformed("too many attributes");
+        _attributes.push_back({attributeName, raw});
+        if (_p < _end && !isBlank(*_p) && *_p != '>' && *_p != '/')
+            malformed("attributes run together");
+    }
+    if (_open.size() >= std::size_t(maxDepth))
+        malformed("elements nest too deep");
+    _open.push_back(qualified);
+    _rootSeen = true;
+    _qualified = qualified;
+    _name = localOf(qualified);
+    _pendingEnd = selfClosing;
+    _token = Token::startElement;
+}
+
+inline void XlsxXmlScanner::readEndTag()
+{
+    _p += 2; // "</"
+    const std::string_view qualified = readName();
+    skipBlanks();
+    if (_p >= _end || *_p != '>')
+        malformed("an end tag is not closed");
+    ++_p;
+    if (_open.empty() || !same(_open.back(), qualified))
+        malformed("an end tag does not match its start tag");
+    _open.pop_back();
+    _attributes.clear();
+    _qualified = qualified;
+    _name = localOf(qualified);
+    _token = Token::endElement;
+}
+
+// The helpers below are inline so the token loop keeps them in place rather than calling out
+// through the library's symbol table for every tag.
+inline XlsxXmlScanner::Token XlsxXmlScanner::step()
+{
+    if (_pendingEnd) {
+        _pendingEnd = false;
+        _open.pop_back();
+        _attributes.clear();
+        _token = Token::endElement;
+        return _token;
+    }
+    for (;;) {
+        if (_p >= _end) {
+            if (!_open.empty())
+                malformed("the part ends inside an element");
+            if (!_rootSeen)
+                malformed("the part holds no element");
+            _token = Token::end;
+            return _token;
+        }
+        if (*_p != '<') {
+            const void *lt = std::memchr(_p, '<', std::size_t(_end - _p));
+            const char *stop = lt ? static_cast<const char *>(lt) : _end;
+            _text = std::string_view(_p, std::size_t(stop - _p));
+            _p = stop;
+            _cdata = false;
+            if (_open.empty()) {
+                if (!allBlank(_text))
+                    malformed("text outside the root element");
+                continue;
+            }
+            _token = Token::text;
+            return _token;
+        }
+        if (_end - _p < 2)
+            malformed("a tag is cut off");
+        const char c = _p[1];
+        const std::string_view rest(_p, std::size_t(_end - _p));
+        if (c == '?') {
+            _p += 2;
+            skipPast("?>", "a processing instruction is not closed");
+            continue;
+        }
+        if (c == '!') {
+            if (rest.substr(0, 4) == "<!--") {
+                _p += 4;
+                skipPast("-->", "a comment is not closed");
+                continue;
+            }
+            if (rest.substr(0, 9) == "<![CDATA[") {
+                if (_open.empty())
+                    malformed("CDATA outside the root element");
+                const std::size_t close = rest.find("]]>", 9);
+                if (close == std::string_view::npos)
+                    malformed("a CDATA section is not closed");
+                _text = rest.substr(9, close - 9);
+                _p += close + 3;
+                _cdata = true;
+                _token = Token::text;
+                return _token;
+            }
+            malformed("document type declarations are not allowed");
+        }
+        if (c == '/')
+            readEndTag();
+        else
+            readStartTag();
+        return _token;
+    }
+}
+
+XlsxXmlScanner::Token XlsxXmlScanner::next() { return step(); }
+
+std::optional<std::string_view> XlsxXmlScanner::rawAttribute(std::string_view localName) const
+{
+    // The local part is compared in place: most attributes are never asked for.
+    for (const Attribute &a : _attributes) {
+        const std::size_t n = a.name.size(), k = localName.size();
+        if (n >= k && same(a.name.substr(n - k), localName) && (n == k || a.name[n - k - 1] == ':'))
+            return a.raw;
+    }
+    return std::nullopt;
+}
+
+QString XlsxXmlScanner::attribute(std::string_view localName) const
+{
+    const std::optional<std::string_view> raw = rawAttribute(localName);
+    if (!raw)
+        return QString();
+    if (!needsDecoding(*raw, true))
+        return QString::fromUtf8(raw->data(), qsizetype(raw->size()));
+    std::string decoded;
+    decodeInto(*raw, true, decoded);
+    return QString::fromStdString(decoded);
+}
+
+std::string_view XlsxXmlScanner::readElementText(std::string &scratch, bool childrenAllowed)
+{
+    scratch.clear();
+    if (_pendingEnd) { // <t/>
+        step();
+        return {};
+    }
+    const int depthOfElement = depth();
+    std::string_view single;
+    bool haveSingle = false;
+    bool useScratch = false;
+    for (;;) {
+        const Token t = step();
+        if (t == Token::endElement && depth() < depthOfElement)
+            break;
+        if (t == Token::startElement && !childrenAllowed)
+            malformed("an element inside a value");
+        if (t != Token::text)
+            continue;
+        if (!useScratch && !haveSingle && (_cdata || !needsDecoding(_text, false))) {
+            single = _text;
+            haveSingle = true;
+            continue;
+        }
+        if (!useScratch) {
+            useScratch = true;
+            scratch.append(single);
+        }
+        if (_cdata)
+            scratch.append(_text);
+        else
+            decodeInto(_text, false, scratch);
+    }
+    return useScratch ? std::string_view(scratch) : single;
+}
+
+QString XlsxXmlScanner::readElementString(bool childrenAllowed)
+{
+    std::string scratch;
+    const std::string_view text = readElementText(scratch, childrenAllowed);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+bool XlsxXmlScanner::needsDecoding(std::string_view raw, bool attributeValue)
+{
+    for (const char c : raw)
+        if (c == '&' || c == '\r' || (attributeValue && (c == '\n' || c == '\t')))
+            return true;
+    return false;
+}
+
+void XlsxXmlScanner::decodeInto(std::string_view raw, bool attributeValue, std::string &out)
+{
+    const std::size_t n = raw.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t j = i;
+        while (j < n && raw[j] != '&' && raw[j] != '\r' && !(attributeValue && (raw[j] == '\n' || raw[j] == '\t')))
+            ++j;
+        out.append(raw.data() + i, j - i);
+        if (j >= n)
+            break;
+        const char c = raw[j];
+        if (c == '\r') { // a line end written as CR LF or CR reads as LF
+            out += attributeValue ? ' ' : '\n';
+            ++j;
+            if (j < n && raw[j] == '\n')
+                ++j;
+            i = j;
+            continue;
+        }
+        if (c != '&') { // a blank of an attribute value
+            out += ' ';
+            i = j + 1;
+            continue;
+        }
+        const std::size_t semi = raw.find(';', j + 1);
+        if (semi == std::string_view::npos)
+            malformed("an entity reference is not closed");
+        const std::string_view entity = raw.substr(j + 1, semi - j - 1);
+        if (entity == "lt")
+            out += '<';
+        else if (entity == "gt")
+            out += '>';
+        else if (entity == "amp")
+            out += '&';
+        else if (entity == "quot")
+            out += '"';
+        else if (entity == "apos")
+            out += '\'';
+        else if (!entity.empty() && entity[0] == '#')
+            appendUtf8(out, characterReference(entity));
+        else
+            malformed("an entity that is not predefined");
+        i = semi + 1;
+    }
+}
+
+} // namespace korvel
