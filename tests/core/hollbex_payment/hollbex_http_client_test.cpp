@@ -168,11 +168,22 @@ TEST(HollbexLogInterceptorTest, SecretsAreRedactedListsCountedAndLongBodiesCut)
     EXPECT_EQ(HollbexLogInterceptor::redact(Json(longText.toStdString())),
               Json((QString(120, QLatin1Char('z')) + QStringLiteral("… <130 chars>")).toStdString()));
 
-    // A JSON text of 4001 characters is cut to 4000 with the total; 4000 is written whole.
-    const auto ofLength = [](int n) { return Json(std::string(std::size_t(n - 2), 'a')); };
-    EXPECT_EQ(HollbexLogInterceptor::bodyLine("L", ofLength(4001)),
-              QStringLiteral("L ") + QStringLiteral("\"") + QString(3999, QLatin1Char('a')) + QStringLiteral("… <truncated, 4001 chars total>"));
-    EXPECT_EQ(HollbexLogInterceptor::bodyLine("L", ofLength(4000)).size(), 2 + 4000);
+    // A body whose JSON is 4001 characters is cut to 4000 with the total; 4000 is written whole.
+    const auto ofLength = [](int target) {
+        Json body = Json::object();
+        int n = 0;
+        while (int(body.dump().size()) < target - 130)
+            body[QStringLiteral("k%1").arg(n++, 4, 10, QLatin1Char('0')).toStdString()] = std::string(100, 'a');
+        const int last = target - int(body.dump().size()) - 11; // ,"kNNNN":"" adds 11
+        body["zzzzz"] = std::string(std::size_t(last), 'b');
+        EXPECT_EQ(int(body.dump().size()), target);
+        return body;
+    };
+    const Json long4001 = ofLength(4001);
+    const QString text4001 = QString::fromStdString(long4001.dump());
+    EXPECT_EQ(HollbexLogInterceptor::bodyLine("L", long4001),
+              QStringLiteral("L ") + text4001.left(4000) + QStringLiteral("… <truncated, 4001 chars total>"));
+    EXPECT_EQ(HollbexLogInterceptor::bodyLine("L", ofLength(4000)), QStringLiteral("L ") + QString::fromStdString(ofLength(4000).dump()));
     EXPECT_TRUE(HollbexLogInterceptor::bodyLine("L", nullptr).isEmpty());
 }
 

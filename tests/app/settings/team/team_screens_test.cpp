@@ -3,6 +3,7 @@
 // sends, the profile's editable rows per role, the device-limit sheet, the permissions editor,
 // and the sign-in page from the mobile number to the team workspace.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -56,6 +57,16 @@ protected:
             if (!t->text().isEmpty())
                 out << t->text();
         return out;
+    }
+    // Types text as key presses carrying the characters (Persian digits have no key code).
+    static void typeText(QLineEdit *line, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(line, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(line, &release);
+        }
     }
     void switchTo(const QString &mobile)
     {
@@ -117,9 +128,9 @@ TEST_F(TeamScreensTest, TheAddMemberFormChecksItsFieldsAndSendsTheNormalisedNumb
     EXPECT_EQ(form->contactError(), s.mobileOrEmailRequired());
 
     // Letters cannot be typed into the mobile field; Persian digits and separators can.
-    QTest::keyClicks(contact->lineEdit(), QStringLiteral("ab"));
+    typeText(contact->lineEdit(), QStringLiteral("ab"));
     EXPECT_EQ(contact->text(), "");
-    QTest::keyClicks(contact->lineEdit(), QStringLiteral("۰۹۱۲ (444) 44-44"));
+    typeText(contact->lineEdit(), QStringLiteral("۰۹۱۲ (444) 44-44"));
     EXPECT_EQ(contact->text(), QStringLiteral("۰۹۱۲ (444) 44-44"));
     QTest::keyClicks(limit->lineEdit(), QStringLiteral("0"));
     EXPECT_FALSE(form->_validate());
@@ -217,7 +228,7 @@ TEST_F(TeamScreensTest, ProfileChangesReachTheServerAndARefusedOneShowsItsMessag
     backend.clearSwitches();
 
     // Raised to admin: an admin may no longer change it, and lowering it is refused by the server.
-    EXPECT_TRUE(test::await(vm->updateMember(std::nullopt, std::nullopt, MemberRole::admin)));
+    EXPECT_TRUE(test::await(vm->updateMember(std::nullopt, std::nullopt, MemberRole::admin))) << vm->error().toStdString();
     EXPECT_FALSE(vm->canChangeStatus());
     EXPECT_EQ(vm->allowedRoles(), QList<MemberRole>{MemberRole::admin});
     EXPECT_FALSE(test::await(vm->updateMember(std::nullopt, std::nullopt, MemberRole::member)));
@@ -316,7 +327,7 @@ TEST_F(TeamScreensTest, TheSignInPageTakesTheNumberThenTheCodeAndLandsInTheTeam)
     EXPECT_TRUE(backend.requestsTo("/payment-api/auth/pin/generate").empty());
 
     mobile->setText(QString());
-    QTest::keyClicks(mobile->lineEdit(), QStringLiteral("۰۹۱۲۱۱۱۱۱۱۱"));
+    typeText(mobile->lineEdit(), QStringLiteral("۰۹۱۲۱۱۱۱۱۱۱"));
     QTest::keyClick(mobile->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(wait([&] { return vm->step() == SignInVm::Step::code; }));
     EXPECT_TRUE(code->isVisible());
