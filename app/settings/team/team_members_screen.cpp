@@ -1,5 +1,6 @@
 #include "settings/team/team_members_screen.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -164,7 +165,7 @@ QWidget *memberTile(const LicenseMemberModel &m, bool isSelf)
     dot->setFixedSize(8, 8);
     dot->setObjectName(QStringLiteral("statusDot"));
     h->addWidget(dot, 0, Qt::AlignVCenter);
-    const bool rtl = KorvelGlobal::instance()->isAppLocaleFarsi();
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     h->addWidget(new SvgIcon(rtl ? QStringLiteral("chevron-left") : QStringLiteral("chevron-right"), 16, b.textSecondaryColor));
     return row;
 }
