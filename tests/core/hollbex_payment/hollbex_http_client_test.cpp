@@ -6,6 +6,7 @@
 
 #include "account/preferences_payment_store.h"
 #include "account/secret_store.h"
+#include "hollbex_payment/api_error_message_extractor.h"
 #include "hollbex_payment/hollbex_http_client.h"
 #include "hollbex_payment/hollbex_payment_service.h"
 #include "preferences/korvel_preference.h"
@@ -148,6 +149,33 @@ TEST_F(HollbexClientTest, NoConnectionTellsTheUserOnceAndCarriesNoStatus)
     const auto silent = *test::awaitTask(c.post(QStringLiteral("/p"), Json::object(), true));
     EXPECT_EQ(noConnection, 1);
     EXPECT_FALSE(silent.failure().alreadySurfaced);
+}
+
+TEST_F(HollbexClientTest, ASilentServerIsATimeOutShownAsItsTransportMessage)
+{
+    backend.neverAnswer(QStringLiteral("/slow"));
+    HollbexHttpClient::Options o = client().options();
+    o.connectTimeoutMs = 300;
+    o.receiveTimeoutMs = 300;
+    HollbexHttpClient c(o);
+    const auto r = *test::awaitTask(c.post(QStringLiteral("/slow"), Json::object()));
+    ASSERT_TRUE(r.isFailure());
+    EXPECT_EQ(r.failure().statusCode, std::nullopt);
+    EXPECT_TRUE(r.failure().alreadySurfaced);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_FALSE(toasts.first().isEmpty());
+    EXPECT_TRUE(logLines.join('\n').contains(QStringLiteral("Timeout")));
+}
+
+TEST(ApiErrorMessageExtractorTest, InputErrorsAreRenderedFieldByField)
+{
+    const Json body = Json::parse(R"({"status":-2,"error_inputs":[{"field":"mobile","message":"invalid"},"bad email",{"name":" "}],
+                                     "response":{"error_inputs":["bad email",{"param":"deviceLimit","msg":"too big"}]}})");
+    EXPECT_EQ(ApiErrorMessageExtractor::collectInputErrors(body),
+              (QStringList{"mobile: invalid", "bad email", "deviceLimit: too big"}));
+    QStringList found;
+    ApiErrorMessageExtractor::collect(Json::parse(R"({"error":"x","error_localized":"  ","message_localized":"y","message":"z"})"), found);
+    EXPECT_EQ(found, (QStringList{"x", "y"}));
 }
 
 TEST(HollbexLogInterceptorTest, SecretsAreRedactedListsCountedAndLongBodiesCut)

@@ -3,7 +3,9 @@
 // sends, the profile's editable rows per role, the device-limit sheet, the permissions editor,
 // and the sign-in page from the mobile number to the team workspace.
 #include <QApplication>
+#include <QDateTime>
 #include <QKeyEvent>
+#include <QTimeZone>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "account/permission_manager.h"
 #include "core/hollbex_payment/account_fixture.h"
 #include "generated/l10n.h"
+#include "global/korvel_global.h"
 #include "settings/team/add_member_screen.h"
 #include "settings/team/device_limit_sheet.h"
 #include "settings/team/member_common.h"
@@ -254,6 +257,19 @@ TEST(DeviceLimitSheetTest, MarksTheCurrentLimitAndTheLimitsBelowTheDevicesInUse)
     std::unique_ptr<QWidget> fresh(DeviceLimitSheet::buildBody(std::nullopt, 0));
     EXPECT_FALSE(fresh->findChild<AppText *>(QStringLiteral("deviceLimitUsage")));
     EXPECT_FALSE(fresh->findChild<AppText *>(QStringLiteral("deviceLimitWarning")));
+}
+
+TEST(MemberDateTest, PersianCalendarInPersianAndDayMonthYearOtherwise)
+{
+    // 21 March 2025, 09:30 UTC is 13:00 in Tehran, the first of Farvardin 1404.
+    const qint64 at = QDateTime(QDate(2025, 3, 21), QTime(9, 30), QTimeZone::utc()).toMSecsSinceEpoch();
+    KorvelGlobal::instance()->setAppLocale(QStringLiteral("fa"));
+    EXPECT_EQ(formatMemberDate(at), QStringLiteral("1 فروردین 1404 · 13:00"));
+    KorvelGlobal::instance()->setAppLocale(QStringLiteral("en"));
+    EXPECT_EQ(formatMemberDate(at), QStringLiteral("21/3/2025 · 13:00"));
+    EXPECT_EQ(formatMemberIsoDate(QStringLiteral("2025-03-21T09:30:00.000Z")), QStringLiteral("21/3/2025 · 13:00"));
+    EXPECT_EQ(formatMemberIsoDate(QStringLiteral("soon")), std::nullopt);
+    EXPECT_EQ(formatMemberIsoDate(std::nullopt), std::nullopt);
 }
 
 TEST(DeviceIconTest, DesktopBuildsShowTheDesktop)
