@@ -211,7 +211,12 @@ TeamMembersScreen::TeamMembersScreen(QWidget *parent) : QWidget(parent)
     bar.title = s.teamMembers();
     _addButton = AppButton::filled([this] { _onAddMember(); }, s.addMember());
     _addButton->setObjectName(QStringLiteral("appBarAddMember"));
-    bar.actions = {_addButton};
+    // Kept off the window's edge in either reading direction.
+    auto *addHolder = new QWidget;
+    auto *ah = new QHBoxLayout(addHolder);
+    ah->setContentsMargins(16, 4, 16, 4);
+    ah->addWidget(_addButton);
+    bar.actions = {addHolder};
     outer->addWidget(new CustomAppBar(bar, this));
     outer->addWidget(memberScrollColumn(&_column), 1);
 
