@@ -30,7 +30,11 @@ struct HollbexSignInResult {
     HollbexAccountState account;
 };
 
-using PaymentDone = std::monostate;
+// The value of a request that answers nothing. Its own type: a bare std::monostate would be taken
+// for "no result yet" by the coroutine machinery.
+struct PaymentDone {
+    bool operator==(const PaymentDone &) const = default;
+};
 
 class HollbexPaymentRepository {
 public:

@@ -55,12 +55,12 @@ void HollbexPaymentService::_showErrorToast(const QString &message, std::optiona
                                             const QString &source)
 {
     const QString text = message.trimmed();
-    PaymentLog::error(source, text, {.statusCode = statusCode, .context = context});
+    PaymentLog::error(source, text, PaymentLog::Details::with(statusCode, std::nullopt, QString(), context));
     if (text.isEmpty())
         return;
     const qint64 now = _clock ? _clock() : QDateTime::currentMSecsSinceEpoch();
     if (text == _lastToastText && now - _lastToastAt < 5000) {
-        PaymentLog::error(source, text, {.statusCode = statusCode, .note = QStringLiteral("duplicate toast suppressed")});
+        PaymentLog::error(source, text, PaymentLog::Details::with(statusCode, std::nullopt, QStringLiteral("duplicate toast suppressed")));
         return;
     }
     _lastToastText = text;
@@ -116,7 +116,7 @@ QCoro::Task<void> HollbexPaymentService::followLogoutAction(const PaymentFailure
     const std::optional<int> code = failure.apiStatus ? failure.apiStatus : failure.statusCode;
     if (code && HollbexStatusCodes::getAction(code) == HollbexApiAction::logout && isSignedIn()) {
         PaymentLog::error(QStringLiteral("session"), QStringLiteral("the backend refused the account token; signing out"),
-                          {.statusCode = failure.statusCode, .apiStatus = failure.apiStatus});
+                          PaymentLog::Details::with(failure.statusCode, failure.apiStatus));
         co_await signOut();
     }
 }
@@ -220,7 +220,7 @@ QCoro::Task<bool> HollbexPaymentService::refreshTeamMembers()
         co_return false;
     auto r = co_await listMembers();
     if (r.isFailure()) {
-        PaymentLog::error(QStringLiteral("refreshTeamMembers"), r.failure().joined(), {.statusCode = r.failure().statusCode});
+        PaymentLog::error(QStringLiteral("refreshTeamMembers"), r.failure().joined(), PaymentLog::Details::with(r.failure().statusCode));
         co_return false;
     }
     // A sign-out while the request ran leaves nobody to list members for.
@@ -385,7 +385,7 @@ QCoro::Task<void> HollbexPaymentService::restoreSignedInState()
             }
         } catch (const std::exception &e) {
             PaymentLog::error(QStringLiteral("restoreSignedInState"), QStringLiteral("the stored session is unreadable"),
-                              {.error = QString::fromUtf8(e.what())});
+                              PaymentLog::Details::cause(QString::fromUtf8(e.what())));
         }
     }
     _recomputeCurrentMember();

@@ -104,7 +104,7 @@ QCoro::Task<void> KorvelHollbexPayment::handTeamToWorkspace(std::optional<Licens
         co_await manager->onLicenseResolved(std::move(team));
     } catch (const std::exception &e) {
         PaymentLog::error(QStringLiteral("onLicenseResolved"), QStringLiteral("the workspace did not follow the team"),
-                          {.error = QString::fromUtf8(e.what())});
+                          PaymentLog::Details::cause(QString::fromUtf8(e.what())));
     }
 }
 
@@ -136,7 +136,7 @@ void KorvelHollbexPayment::refreshInBackground()
             co_await service->refreshAccount();
         } catch (const std::exception &e) {
             PaymentLog::error(QStringLiteral("refreshAccount"), QStringLiteral("the account refresh failed"),
-                              {.error = QString::fromUtf8(e.what())});
+                              PaymentLog::Details::cause(QString::fromUtf8(e.what())));
         }
     }(instance()->_service.get());
 }

@@ -15,6 +15,23 @@ public:
         QVariantMap context;
         QString error;
         QString stackTrace;
+
+        static Details with(std::optional<int> statusCode, std::optional<int> apiStatus = std::nullopt, QString note = {},
+                            QVariantMap context = {})
+        {
+            Details d;
+            d.statusCode = statusCode;
+            d.apiStatus = apiStatus;
+            d.note = std::move(note);
+            d.context = std::move(context);
+            return d;
+        }
+        static Details cause(QString error)
+        {
+            Details d;
+            d.error = std::move(error);
+            return d;
+        }
     };
     static void error(const QString &where, const QString &message, const Details &details = {});
     // The text error() writes (without the stack trace).

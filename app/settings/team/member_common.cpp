@@ -357,12 +357,19 @@ QWidget *memberScrollColumn(QVBoxLayout **column)
 void clearLayout(QVBoxLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        // Detached and hidden at once, deleted later: the widget may be the one whose click
+        // caused the rebuild.
+        const auto drop = [](QWidget *w) {
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        };
+        if (QWidget *w = item->widget())
+            drop(w);
         else if (QLayout *l = item->layout()) {
             while (QLayoutItem *inner = l->takeAt(0)) {
                 if (inner->widget())
-                    inner->widget()->deleteLater();
+                    drop(inner->widget());
                 delete inner;
             }
         }

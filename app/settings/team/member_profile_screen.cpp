@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -108,7 +109,7 @@ QWidget *actionTile(const QString &icon, const QString &title, const QString &su
     so.style = appTheme().textStyle(AppTextEnum::bodySmall).withColor(b.textSecondaryColor);
     texts->addWidget(new AppText(subtitle, so));
     h->addLayout(texts, 1);
-    const bool rtl = KorvelGlobal::instance()->isAppLocaleFarsi();
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     h->addWidget(new SvgIcon(rtl ? QStringLiteral("chevron-left") : QStringLiteral("chevron-right"), 16, b.textSecondaryColor));
     return new MemberCard(row, 8);
 }

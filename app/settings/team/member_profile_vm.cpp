@@ -66,6 +66,10 @@ QCoro::Task<bool> MemberProfileVm::updateMember(std::optional<int> deviceLimit, 
     try {
         co_await _repository->updateMember(*id, deviceLimit, fullname, role, status);
         co_await _repository->refreshMembers();
+        // The member as fetched before the change is stale: the refreshed list decides whether it
+        // may still be viewed (a member just made admin is out of an admin's sight).
+        if (self)
+            _fetchedMember.reset();
         if (self && canView()) {
             LicenseMemberModel fetched = co_await _repository->getMember(*id);
             if (self)

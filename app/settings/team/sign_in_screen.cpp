@@ -1,5 +1,6 @@
 #include "settings/team/sign_in_screen.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -39,7 +40,6 @@ SignInScreen::SignInScreen(QWidget *parent) : QWidget(parent)
     auto *cv = new QVBoxLayout(center);
     cv->setContentsMargins(24, 24, 24, 24);
     auto *card = new QWidget;
-    card->setMaximumWidth(440);
     card->setObjectName(QStringLiteral("signInCard"));
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(20, 20, 20, 20);
@@ -131,9 +131,12 @@ SignInScreen::SignInScreen(QWidget *parent) : QWidget(parent)
     _error->setObjectName(QStringLiteral("signInError"));
     v->addWidget(_error);
 
-    cv->addWidget(new MemberCard(card, 0), 0, Qt::AlignHCenter | Qt::AlignTop);
+    // The card is a direct item of a vertical layout, so its wrapped texts get their full height.
+    cv->addWidget(new MemberCard(card, 0));
     cv->addStretch(1);
-    outer->addWidget(center, 1);
+    center->setMinimumWidth(440);
+    center->setMaximumWidth(520);
+    outer->addWidget(center, 1, Qt::AlignHCenter);
 
     connect(_mobileField->lineEdit(), &QLineEdit::returnPressed, this, &SignInScreen::submit);
     connect(_codeField->lineEdit(), &QLineEdit::returnPressed, this, &SignInScreen::submit);

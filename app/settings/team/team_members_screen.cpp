@@ -1,5 +1,6 @@
 #include "settings/team/team_members_screen.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -164,7 +165,7 @@ QWidget *memberTile(const LicenseMemberModel &m, bool isSelf)
     dot->setFixedSize(8, 8);
     dot->setObjectName(QStringLiteral("statusDot"));
     h->addWidget(dot, 0, Qt::AlignVCenter);
-    const bool rtl = KorvelGlobal::instance()->isAppLocaleFarsi();
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     h->addWidget(new SvgIcon(rtl ? QStringLiteral("chevron-left") : QStringLiteral("chevron-right"), 16, b.textSecondaryColor));
     return row;
 }
@@ -210,7 +211,12 @@ TeamMembersScreen::TeamMembersScreen(QWidget *parent) : QWidget(parent)
     bar.title = s.teamMembers();
     _addButton = AppButton::filled([this] { _onAddMember(); }, s.addMember());
     _addButton->setObjectName(QStringLiteral("appBarAddMember"));
-    bar.actions = {_addButton};
+    // Kept off the window's edge in either reading direction.
+    auto *addHolder = new QWidget;
+    auto *ah = new QHBoxLayout(addHolder);
+    ah->setContentsMargins(16, 4, 16, 4);
+    ah->addWidget(_addButton);
+    bar.actions = {addHolder};
     outer->addWidget(new CustomAppBar(bar, this));
     outer->addWidget(memberScrollColumn(&_column), 1);
 

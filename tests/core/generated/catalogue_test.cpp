@@ -46,7 +46,7 @@ const std::map<std::string, std::string>& expectedTemplates() {
     {"syncingTableOf", "aii"}, {"tablesOk", "i"}, {"tablesFailed", "i"}, {"errorCount", "i"},
     {"syncingMediaProgress", "ii"}, {"filesSyncedCount", "i"}, {"filesNotFoundCount", "i"},
     {"uploadFilesFailedCount", "i"}, {"filesWithCount", "i"}, {"deleteBackupFileConfirm", "t"},
-    {"deleteNotificationConfirm", "t"},
+    {"deleteNotificationConfirm", "t"}, {"signedInAs", "t"},
   };
   return t;
 }
@@ -71,7 +71,7 @@ QSet<int> slotSet(const Message& m) {
   return QSet<int>(m.slotOrder().begin(), m.slotOrder().end());
 }
 
-TEST(MessageCatalogueTest, HoldsEveryKeyOnceInStoredOrderWithTheSeventySixTemplates) {
+TEST(MessageCatalogueTest, HoldsEveryKeyOnceInStoredOrderWithTheSeventySevenTemplates) {
   const auto keys = messageKeys();
   const auto& file = catalogueFile();
   ASSERT_EQ(keys.size(), 759u);
@@ -81,7 +81,7 @@ TEST(MessageCatalogueTest, HoldsEveryKeyOnceInStoredOrderWithTheSeventySixTempla
 
   int templates = 0;
   for (const auto& k : keys) templates += k.argKinds.empty() ? 0 : 1;
-  EXPECT_EQ(templates, 76);
+  EXPECT_EQ(templates, 77);
   for (const auto& [key, kinds] : expectedTemplates())
     EXPECT_GE(messageKeyIndex(key), 0) << key << " is missing";
   EXPECT_EQ(messageKeyIndex("noSuchKey"), -1);

@@ -25,7 +25,7 @@ protected:
         WorkspaceFixture::SetUp();
         SecretStore::shared().unload();
         ASSERT_TRUE(backend.start());
-        FakeAccount::pointSettingsAt(backend.baseUrl());
+        pointAt(backend.baseUrl());
         ownerId = account.createTeam(QStringLiteral("t1"), QStringLiteral("Acme"), ownerMobile, QStringLiteral("Owner"));
         adminId = account.addMember(adminMobile, QStringLiteral("admin"), QStringLiteral("Admin"));
         memberId = account.addMember(memberMobile, QStringLiteral("member"), QStringLiteral("Member"), 1);
@@ -52,8 +52,16 @@ protected:
         WorkspaceManager::release();
         QCoreApplication::processEvents();
         ASSERT_TRUE(KorvelPreference::initSP().isOk());
+        // The backend address as the settings hold it (a write may not have reached the file).
+        FakeAccount::pointSettingsAt(baseUrl);
         boot();
         startAccount();
+    }
+    // Where the settings send the account requests from now on (survives restart()).
+    void pointAt(const QString &url)
+    {
+        baseUrl = url;
+        FakeAccount::pointSettingsAt(url);
     }
     void signIn(const QString &mobile)
     {
@@ -70,6 +78,7 @@ protected:
     QString ownerId, adminId, memberId;
     QStringList toasts;
     TeamRepo repo;
+    QString baseUrl;
 };
 
 

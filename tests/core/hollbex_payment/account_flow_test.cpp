@@ -65,7 +65,7 @@ TEST_F(AccountFlowTest, SigningInLandsInTheTeamWorkspaceAndARestartWithoutNetwor
     // Restart with the backend out of reach.
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    test::FakeAccount::pointSettingsAt(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+    pointAt(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
     closed.close();
     restart();
     EXPECT_TRUE(facade()->isSignedIn());
@@ -77,7 +77,7 @@ TEST_F(AccountFlowTest, SigningInLandsInTheTeamWorkspaceAndARestartWithoutNetwor
     EXPECT_EQ(workspaceTeam(), "t1");
 
     // Back online: signing out returns to a personal workspace; the team's stays registered.
-    test::FakeAccount::pointSettingsAt(backend.baseUrl());
+    pointAt(backend.baseUrl());
     restart();
     const QString teamWorkspace = WorkspaceManager::instance().current()->id;
     await(KorvelHollbexPayment::service().signOut());

@@ -6,6 +6,7 @@
 
 #include "account/preferences_payment_store.h"
 #include "account/secret_store.h"
+#include "hollbex_payment/api_error_message_extractor.h"
 #include "hollbex_payment/hollbex_http_client.h"
 #include "hollbex_payment/hollbex_payment_service.h"
 #include "preferences/korvel_preference.h"
@@ -150,6 +151,33 @@ TEST_F(HollbexClientTest, NoConnectionTellsTheUserOnceAndCarriesNoStatus)
     EXPECT_FALSE(silent.failure().alreadySurfaced);
 }
 
+TEST_F(HollbexClientTest, ASilentServerIsATimeOutShownAsItsTransportMessage)
+{
+    backend.neverAnswer(QStringLiteral("/slow"));
+    HollbexHttpClient::Options o = client().options();
+    o.connectTimeoutMs = 300;
+    o.receiveTimeoutMs = 300;
+    HollbexHttpClient c(o);
+    const auto r = *test::awaitTask(c.post(QStringLiteral("/slow"), Json::object()));
+    ASSERT_TRUE(r.isFailure());
+    EXPECT_EQ(r.failure().statusCode, std::nullopt);
+    EXPECT_TRUE(r.failure().alreadySurfaced);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_FALSE(toasts.first().isEmpty());
+    EXPECT_TRUE(logLines.join('\n').contains(QStringLiteral("Timeout")));
+}
+
+TEST(ApiErrorMessageExtractorTest, InputErrorsAreRenderedFieldByField)
+{
+    const Json body = Json::parse(R"({"status":-2,"error_inputs":[{"field":"mobile","message":"invalid"},"bad email",{"name":" "}],
+                                     "response":{"error_inputs":["bad email",{"param":"deviceLimit","msg":"too big"}]}})");
+    EXPECT_EQ(ApiErrorMessageExtractor::collectInputErrors(body),
+              (QStringList{"mobile: invalid", "bad email", "deviceLimit: too big"}));
+    QStringList found;
+    ApiErrorMessageExtractor::collect(Json::parse(R"({"error":"x","error_localized":"  ","message_localized":"y","message":"z"})"), found);
+    EXPECT_EQ(found, (QStringList{"x", "y"}));
+}
+
 TEST(HollbexLogInterceptorTest, SecretsAreRedactedListsCountedAndLongBodiesCut)
 {
     const Json body = Json::parse(R"({"APITOKEN":"abc","items":[1,2],"pin":"12345",
@@ -168,11 +196,22 @@ TEST(HollbexLogInterceptorTest, SecretsAreRedactedListsCountedAndLongBodiesCut)
     EXPECT_EQ(HollbexLogInterceptor::redact(Json(longText.toStdString())),
               Json((QString(120, QLatin1Char('z')) + QStringLiteral("… <130 chars>")).toStdString()));
 
-    // A JSON text of 4001 characters is cut to 4000 with the total; 4000 is written whole.
-    const auto ofLength = [](int n) { return Json(std::string(std::size_t(n - 2), 'a')); };
-    EXPECT_EQ(HollbexLogInterceptor::bodyLine("L", ofLength(4001)),
-              QStringLiteral("L ") + QStringLiteral("\"") + QString(3999, QLatin1Char('a')) + QStringLiteral("… <truncated, 4001 chars total>"));
-    EXPECT_EQ(HollbexLogInterceptor::bodyLine("L", ofLength(4000)).size(), 2 + 4000);
+    // A body whose JSON is 4001 characters is cut to 4000 with the total; 4000 is written whole.
+    const auto ofLength = [](int target) {
+        Json body = Json::object();
+        int n = 0;
+        while (int(body.dump().size()) < target - 130)
+            body[QStringLiteral("k%1").arg(n++, 4, 10, QLatin1Char('0')).toStdString()] = std::string(100, 'a');
+        const int last = target - int(body.dump().size()) - 11; // ,"kNNNN":"" adds 11
+        body["zzzzz"] = std::string(std::size_t(last), 'b');
+        EXPECT_EQ(int(body.dump().size()), target);
+        return body;
+    };
+    const Json long4001 = ofLength(4001);
+    const QString text4001 = QString::fromStdString(long4001.dump());
+    EXPECT_EQ(HollbexLogInterceptor::bodyLine("L", long4001),
+              QStringLiteral("L ") + text4001.left(4000) + QStringLiteral("… <truncated, 4001 chars total>"));
+    EXPECT_EQ(HollbexLogInterceptor::bodyLine("L", ofLength(4000)), QStringLiteral("L ") + QString::fromStdString(ofLength(4000).dump()));
     EXPECT_TRUE(HollbexLogInterceptor::bodyLine("L", nullptr).isEmpty());
 }
 

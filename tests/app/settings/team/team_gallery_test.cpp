@@ -28,8 +28,9 @@ class TeamGallery : public test::AccountFixture, public ::testing::WithParamInte
 protected:
     void SetUp() override
     {
-        rtl = test::applyLook(GetParam());
         test::AccountFixture::SetUp();
+        // After the preferences were read again, which brings back the stored language.
+        rtl = test::applyLook(GetParam());
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         auto &devices = account.member(memberId)->devices;
         devices.append({QStringLiteral("c-1"), QStringLiteral("Korvel Desktop (Linux, Debian 12)"), now, QStringLiteral("2.4.0"), QStringLiteral("linux64")});

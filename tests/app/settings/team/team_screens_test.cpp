@@ -3,6 +3,9 @@
 // sends, the profile's editable rows per role, the device-limit sheet, the permissions editor,
 // and the sign-in page from the mobile number to the team workspace.
 #include <QApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QTimeZone>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include "account/permission_manager.h"
 #include "core/hollbex_payment/account_fixture.h"
 #include "generated/l10n.h"
+#include "global/korvel_global.h"
 #include "settings/team/add_member_screen.h"
 #include "settings/team/device_limit_sheet.h"
 #include "settings/team/member_common.h"
@@ -56,6 +60,16 @@ protected:
             if (!t->text().isEmpty())
                 out << t->text();
         return out;
+    }
+    // Types text as key presses carrying the characters (Persian digits have no key code).
+    static void typeText(QLineEdit *line, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(line, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(line, &release);
+        }
     }
     void switchTo(const QString &mobile)
     {
@@ -117,9 +131,9 @@ TEST_F(TeamScreensTest, TheAddMemberFormChecksItsFieldsAndSendsTheNormalisedNumb
     EXPECT_EQ(form->contactError(), s.mobileOrEmailRequired());
 
     // Letters cannot be typed into the mobile field; Persian digits and separators can.
-    QTest::keyClicks(contact->lineEdit(), QStringLiteral("ab"));
+    typeText(contact->lineEdit(), QStringLiteral("ab"));
     EXPECT_EQ(contact->text(), "");
-    QTest::keyClicks(contact->lineEdit(), QStringLiteral("۰۹۱۲ (444) 44-44"));
+    typeText(contact->lineEdit(), QStringLiteral("۰۹۱۲ (444) 44-44"));
     EXPECT_EQ(contact->text(), QStringLiteral("۰۹۱۲ (444) 44-44"));
     QTest::keyClicks(limit->lineEdit(), QStringLiteral("0"));
     EXPECT_FALSE(form->_validate());
@@ -217,7 +231,7 @@ TEST_F(TeamScreensTest, ProfileChangesReachTheServerAndARefusedOneShowsItsMessag
     backend.clearSwitches();
 
     // Raised to admin: an admin may no longer change it, and lowering it is refused by the server.
-    EXPECT_TRUE(test::await(vm->updateMember(std::nullopt, std::nullopt, MemberRole::admin)));
+    EXPECT_TRUE(test::await(vm->updateMember(std::nullopt, std::nullopt, MemberRole::admin))) << vm->error().toStdString();
     EXPECT_FALSE(vm->canChangeStatus());
     EXPECT_EQ(vm->allowedRoles(), QList<MemberRole>{MemberRole::admin});
     EXPECT_FALSE(test::await(vm->updateMember(std::nullopt, std::nullopt, MemberRole::member)));
@@ -243,6 +257,19 @@ TEST(DeviceLimitSheetTest, MarksTheCurrentLimitAndTheLimitsBelowTheDevicesInUse)
     std::unique_ptr<QWidget> fresh(DeviceLimitSheet::buildBody(std::nullopt, 0));
     EXPECT_FALSE(fresh->findChild<AppText *>(QStringLiteral("deviceLimitUsage")));
     EXPECT_FALSE(fresh->findChild<AppText *>(QStringLiteral("deviceLimitWarning")));
+}
+
+TEST(MemberDateTest, PersianCalendarInPersianAndDayMonthYearOtherwise)
+{
+    // 21 March 2025, 09:30 UTC is 13:00 in Tehran, the first of Farvardin 1404.
+    const qint64 at = QDateTime(QDate(2025, 3, 21), QTime(9, 30), QTimeZone::utc()).toMSecsSinceEpoch();
+    KorvelGlobal::instance()->setAppLocale(QStringLiteral("fa"));
+    EXPECT_EQ(formatMemberDate(at), QStringLiteral("1 فروردین 1404 · 13:00"));
+    KorvelGlobal::instance()->setAppLocale(QStringLiteral("en"));
+    EXPECT_EQ(formatMemberDate(at), QStringLiteral("21/3/2025 · 13:00"));
+    EXPECT_EQ(formatMemberIsoDate(QStringLiteral("2025-03-21T09:30:00.000Z")), QStringLiteral("21/3/2025 · 13:00"));
+    EXPECT_EQ(formatMemberIsoDate(QStringLiteral("soon")), std::nullopt);
+    EXPECT_EQ(formatMemberIsoDate(std::nullopt), std::nullopt);
 }
 
 TEST(DeviceIconTest, DesktopBuildsShowTheDesktop)
@@ -316,7 +343,7 @@ TEST_F(TeamScreensTest, TheSignInPageTakesTheNumberThenTheCodeAndLandsInTheTeam)
     EXPECT_TRUE(backend.requestsTo("/payment-api/auth/pin/generate").empty());
 
     mobile->setText(QString());
-    QTest::keyClicks(mobile->lineEdit(), QStringLiteral("۰۹۱۲۱۱۱۱۱۱۱"));
+    typeText(mobile->lineEdit(), QStringLiteral("۰۹۱۲۱۱۱۱۱۱۱"));
     QTest::keyClick(mobile->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(wait([&] { return vm->step() == SignInVm::Step::code; }));
     EXPECT_TRUE(code->isVisible());
