@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "utils/exact_decimal.h"
+#include "utils/year_offsets.h"
 
 namespace korvel {
 
@@ -201,9 +202,8 @@ qint64 ChequeRaasCalculator::get12OfDay(qint64 msecs)
     const QDateTime midnight = day.startOfDay(Qt::LocalTime);
     qint64 result = midnight.toMSecsSinceEpoch();
     const int offset = midnight.offsetFromUtc();
-    const int january = QDate(day.year(), 1, 1).startOfDay(Qt::LocalTime).offsetFromUtc();
-    const int july = QDate(day.year(), 7, 1).startOfDay(Qt::LocalTime).offsetFromUtc();
-    if (offset != january && offset != july)
+    const YearOffsets year = localYearOffsets(day.year());
+    if (offset != year.january && offset != year.july)
         result += 3600000;
     return result;
 }

@@ -1,6 +1,7 @@
 #include "calculators/factor_raas_calculator.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <cmath>
 
 #include "utils/exact_decimal.h"
@@ -168,6 +169,16 @@ qint64 FactorRaasCalculator::getDaysToMonthsForward(qint64 date, qint64 months)
     if (months == 0)
         return 0;
     const QDate day = QDateTime::fromMSecsSinceEpoch(date, Qt::LocalTime).date();
+    // A pure function of the calendar day and the months: many invoices share both, and every
+    // reload asks again.
+    const bool keep = months > -4096 && months < 4096;
+    const qint64 key = day.toJulianDay() * 8192 + months;
+    thread_local QHash<qint64, qint64> known;
+    if (keep) {
+        const auto it = known.constFind(key);
+        if (it != known.cend())
+            return *it;
+    }
     const JalaliDate from = JalaliDate::fromGregorian(day);
     const qint64 k = from.month() - 1 + months;
     const int year = static_cast<int>(from.year() + floorDiv(k, 12));
@@ -176,7 +187,13 @@ qint64 FactorRaasCalculator::getDaysToMonthsForward(qint64 date, qint64 months)
     // Whole days between the two local midnights: a daylight-saving hour between them rounds
     // away, so the count is the difference of the calendar day numbers (no time zone lookups,
     // which cost more than the rest of a group's raas).
-    return JalaliDate(year, month, dayOfMonth).toGregorian().toJulianDay() - day.toJulianDay();
+    const qint64 days = JalaliDate(year, month, dayOfMonth).toGregorian().toJulianDay() - day.toJulianDay();
+    if (keep) {
+        if (known.size() > 65536)
+            known.clear();
+        known.insert(key, days);
+    }
+    return days;
 }
 
 } // namespace korvel

@@ -81,6 +81,7 @@ void FactorGroupListController::setGroups(std::vector<FactorGroupListModel> grou
     _factorGroups = QList<FactorGroupListModel>(std::make_move_iterator(groups.begin()),
                                                 std::make_move_iterator(groups.end()));
     _loadRank.clear();
+    _loadRank.reserve(_factorGroups.size());
     for (int i = 0; i < _factorGroups.size(); ++i)
         _loadRank.insert(_factorGroups.at(i).factorGroupId, i);
     // A reload brings fresh, unselected models; the selection mode stays as the page left it.

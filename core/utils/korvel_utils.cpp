@@ -13,6 +13,7 @@
 
 #include "utils/exact_decimal.h"
 #include "utils/ui_language.h"
+#include "utils/year_offsets.h"
 
 namespace korvel {
 
@@ -31,11 +32,6 @@ int alphabetIndex(char16_t c)
     return -1;
 }
 
-int offsetAtLocalMidnight(int year, int month, int day)
-{
-    return QDate(year, month, day).startOfDay(Qt::LocalTime).offsetFromUtc();
-}
-
 QString toPersianDigits(QString text)
 {
     for (QChar &c : text)
@@ -52,7 +48,8 @@ qint64 KorvelUtils::get12OfDay(qint64 msecs)
     const QDate day = local.date();
     qint64 start = day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
     const int offset = local.offsetFromUtc();
-    if (offset != offsetAtLocalMidnight(day.year(), 1, 1) && offset != offsetAtLocalMidnight(day.year(), 7, 1))
+    const YearOffsets year = localYearOffsets(day.year());
+    if (offset != year.january && offset != year.july)
         start += 3600000;
     return start;
 }

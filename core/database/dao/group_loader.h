@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <vector>
 
 namespace korvel::group_query {
@@ -100,11 +101,12 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
     };
 
     db.transaction([&] {
+        RepeatedTexts repeatedInGroups; // the creator, the image placeholder, a payee of a run of groups
         db.selectEach(groupQuery, condition.args, [&](const SqlCursor &row) {
             if (failure)
                 return;
             try {
-                auto record = readRecordAt<GroupTable>(row, 0);
+                auto record = readRecordAt<GroupTable>(row, 0, -1, nullptr, &repeatedInGroups);
                 std::optional<MediaModel> media;
                 if (!row.isNull(mediaUuid))
                     media = readRecordAt<MediaEntityTable>(row, groupColumns);
@@ -118,12 +120,15 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
         // checked first.
         QByteArray lastParent;
         qsizetype lastIndex = -2; // -1: the parent named by lastParent is not loaded
+        qint64 lastRunLength = 0; // rows the group of the previous run got: room made for the next
         RepeatedTexts repeated;
         db.selectEach(detailQuery, everyLiveGroup ? SqlArgs() : condition.args, [&](const SqlCursor &row) {
             if (failure || row.type(detailParent) != SqlCellType::text)
                 return;
             const QByteArrayView parentId = row.utf8(detailParent);
             if (lastIndex == -2 || QByteArrayView(lastParent) != parentId) {
+                if (lastIndex >= 0)
+                    lastRunLength = groups[std::size_t(lastIndex)].count;
                 const auto it = indexByUuid.constFind(QByteArray::fromRawData(parentId.data(), parentId.size()));
                 lastIndex = it == indexByUuid.cend() ? -1 : *it;
                 keepBytes(lastParent, parentId);
@@ -131,6 +136,8 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
             if (lastIndex < 0)
                 return;
             LoadedGroup<Model> &group = groups[std::size_t(lastIndex)];
+            if (group.count == 0)
+                Traits::details(group.model).reserve(qsizetype(std::clamp<qint64>(lastRunLength, 1, 64)));
             try {
                 auto detail = readRecordAt<DetailTable>(row, 0, detailParent, &Traits::id(group.model), &repeated);
                 Traits::details(group.model).append(std::move(detail));
