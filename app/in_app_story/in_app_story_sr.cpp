@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAudioOutput>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -243,11 +242,6 @@ InAppStorySr::InAppStorySr(QWidget *parent) : QWidget(parent)
     _stage->setAttribute(Qt::WA_Hover);
     _stage->setMouseTracking(true);
     _stage->installEventFilter(this);
-    auto *shadow = new QGraphicsDropShadowEffect(_stage);
-    shadow->setColor(QColor(0, 0, 0, int(0.54 * 255)));
-    shadow->setOffset(0, 8);
-    shadow->setBlurRadius(32);
-    _stage->setGraphicsEffect(shadow);
     _pageHost = new QWidget(_stage);
     _pageHost->setObjectName(QStringLiteral("storyPageHost"));
     _pageHost->setLayoutDirection(QApplication::layoutDirection());
@@ -329,6 +323,10 @@ void InAppStorySr::relayout()
     _next->move(x0 + 64 + s.width() + 16, y0 + (s.height() - 48) / 2);
     const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
     _close->move(rtl ? 16 : window.width() - 16 - 48, 16);
+    // The stage's rounded corners clip every page.
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(s)), 20, 20);
+    _stage->setMask(QRegion(corners.toFillPolygon().toPolygon()));
     _pageHost->setGeometry(_stage->rect());
     if (_page)
         _page->setGeometry(_pageHost->rect());
@@ -352,10 +350,18 @@ void InAppStorySr::paintEvent(QPaintEvent *)
     QColor backdrop = _service ? InAppStoryScope::colors(*_service).backdrop : QColor(Qt::black);
     backdrop.setAlphaF(0.8);
     p.fillRect(rect(), backdrop);
-    // The stage's white ground with its rounded corners.
-    QPainterPath path;
-    path.addRoundedRect(QRectF(_stage->geometry()), 20, 20);
+    // The stage's shadow (black at 54 %, 8 down, blurred over 32) and its white ground.
     p.setRenderHint(QPainter::Antialiasing);
+    const QRectF stage(_stage->geometry());
+    constexpr int steps = 16;
+    for (int i = steps; i >= 1; --i) {
+        const qreal spread = 16.0 * i / steps;
+        QPainterPath ring;
+        ring.addRoundedRect(stage.translated(0, 8).adjusted(-spread, -spread, spread, spread), 20 + spread, 20 + spread);
+        p.fillPath(ring, QColor(0, 0, 0, int(0.54 * 255 / steps * 1.6)));
+    }
+    QPainterPath path;
+    path.addRoundedRect(stage, 20, 20);
     p.fillPath(path, Qt::white);
 }
 

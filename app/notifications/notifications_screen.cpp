@@ -80,6 +80,7 @@ QWidget *notificationRow(const NotificationModel &n, NotificationsScreen *screen
         bo.maxLines = 10;
         auto *body = new AppText(n.body, bo, row);
         body->setObjectName(QStringLiteral("notificationBody"));
+        body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(body);
     }
     texts->addStretch(1);
@@ -211,8 +212,10 @@ void NotificationsScreen::rebuild()
         auto *scroll = new QScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
-        auto *list = new QWidget(scroll);
-        auto *col = new QVBoxLayout(list);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->viewport()->setAutoFillBackground(false);
+            auto *list = new QWidget(scroll);
+            auto *col = new QVBoxLayout(list);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
         bool first = true;
@@ -226,6 +229,7 @@ void NotificationsScreen::rebuild()
         }
         col->addStretch(1);
         scroll->setWidget(list);
+        list->setAutoFillBackground(false);
         _body = scroll;
     }
     static_cast<QVBoxLayout *>(layout())->addWidget(_body, 1);

@@ -126,30 +126,38 @@ LatestChangeView::LatestChangeView(const QList<LatestChangeModel> &changes, QWid
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumHeight(260);
+    // The sheet's own colour shows through.
+    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
+    // Plain wrapping labels: the entries are laid out again whenever the sheet changes width.
+    const auto label = [content](const QString &text, const TextStyle &style, const char *name) {
+        auto *l = new QLabel(text, content);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setWordWrap(true);
+        l->setTextFormat(Qt::PlainText);
+        l->setFont(style.font(l->font()));
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, style.color.isValid() ? style.color : baseTheme().textPrimaryColor);
+        l->setPalette(p);
+        return l;
+    };
     for (const LatestChangeModel &change : changes) {
-        AppTextOptions to;
-        to.style = appTheme().textStyle(AppTextEnum::titleSmall).withWeight(600);
-        auto *t = new AppText(change.title, to, content);
-        t->setObjectName(QStringLiteral("changeTitle"));
-        col->addWidget(t);
-        for (const QString &line : change.values) {
-            AppTextOptions lo;
-            lo.type = AppTextEnum::bodyMedium;
-            auto *l = new AppText(line, lo, content);
-            l->setObjectName(QStringLiteral("changeLine"));
-            col->addWidget(l);
-        }
+        col->addWidget(label(change.title, appTheme().textStyle(AppTextEnum::titleSmall).withWeight(600), "changeTitle"));
+        for (const QString &line : change.values)
+            col->addWidget(label(line, appTheme().textStyle(AppTextEnum::bodyMedium), "changeLine"));
         for (const QString &image : change.images)
             col->addWidget(new ChangeImage(image, content));
         col->addSpacing(8);
     }
     col->addStretch(1);
     scroll->setWidget(content);
+    // setWidget fills the content's background; the sheet's own colour shows through instead.
+    content->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
 
     _close = AppButton::filled([this] {

@@ -1,6 +1,9 @@
 #include "in_app_story/story_media_loader.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
+#include <QPointer>
+#include <memory>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,6 +27,20 @@ bool StoryMediaLoader::isAllowedUrl(const QUrl &url)
     return host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
 }
 
+namespace {
+
+// One manager for every media download. It outlives each download's coroutine, so a download that
+// ends inside one of its own signals (an abort, a time-out) never deletes the reply under itself.
+QNetworkAccessManager &mediaNetwork()
+{
+    static QPointer<QNetworkAccessManager> network;
+    if (!network)
+        network = new QNetworkAccessManager(QCoreApplication::instance());
+    return *network;
+}
+
+} // namespace
+
 QCoro::Task<Result<QString>> StoryMediaLoader::fetch(FileCacheManager &cache, QUrl url, qint64 maxBytes,
                                                      int totalTimeoutMs)
 {
@@ -32,47 +49,42 @@ QCoro::Task<Result<QString>> StoryMediaLoader::fetch(FileCacheManager &cache, QU
     if (const auto cached = cache.cachedFile(url))
         co_return *cached;
 
-    QNetworkAccessManager network;
     QNetworkRequest request(url);
     request.setTransferTimeout(stallTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply *reply = network.get(request);
-    QString refused;
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, &refused](const QUrl &target) {
-        if (isAllowedUrl(target)) {
+    QNetworkReply *reply = mediaNetwork().get(request);
+    auto refused = std::make_shared<QString>();
+    // Aborts are queued: the reply ends outside the handler that decided to end it.
+    const auto refuse = [reply, refused](const QString &why) {
+        if (!refused->isEmpty())
+            return;
+        *refused = why;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refuse](const QUrl &target) {
+        if (isAllowedUrl(target))
             emit reply->redirectAllowed();
-        } else {
-            refused = QStringLiteral("redirected to a refused address");
-            reply->abort();
-        }
+        else
+            refuse(QStringLiteral("redirected to a refused address"));
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, &refused] {
-        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (declared > maxBytes && refused.isEmpty()) {
-            refused = QStringLiteral("larger than %1 bytes").arg(maxBytes);
-            reply->abort();
-        }
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, refuse] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
+            refuse(QStringLiteral("larger than %1 bytes").arg(maxBytes));
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes, &refused](qint64 received, qint64) {
-        if (received > maxBytes && refused.isEmpty()) {
-            refused = QStringLiteral("larger than %1 bytes").arg(maxBytes);
-            reply->abort();
-        }
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [maxBytes, refuse](qint64 received, qint64) {
+        if (received > maxBytes)
+            refuse(QStringLiteral("larger than %1 bytes").arg(maxBytes));
     });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [reply, &refused] {
-        if (refused.isEmpty())
-            refused = QStringLiteral("took too long");
-        reply->abort();
-    });
-    deadline.start(totalTimeoutMs);
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [refuse] { refuse(QStringLiteral("took too long")); });
+    deadline->start(totalTimeoutMs);
     co_await reply;
-    deadline.stop();
+    deadline->stop();
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!refused.isEmpty())
-        co_return FailureModel(QStringLiteral("Download of %1 failed: %2").arg(url.toString(), refused));
+    if (!refused->isEmpty())
+        co_return FailureModel(QStringLiteral("Download of %1 failed: %2").arg(url.toString(), *refused));
     if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status > 299)))
         co_return FailureModel(QStringLiteral("Download of %1 failed: %2").arg(url.toString(), reply->errorString()),
                                status ? std::optional<int>(status) : std::nullopt);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QVBoxLayout>
 
+#include "_core/themes/theme_binding.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "app/in_app_story/story_fixture.h"
 #include "database/app_database.h"
@@ -39,6 +40,8 @@ protected:
         ASSERT_TRUE(KorvelPreference::initSP().isOk());
         rtl = test::applyLook(GetParam());
         window.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        // The look of the main window: its palette, font and style.
+        applyThemeToWindow(&window);
         LatestChangeModel::setAssetRoot(QStringLiteral(KORVEL_SOURCE_DIR));
     }
     void TearDown() override
