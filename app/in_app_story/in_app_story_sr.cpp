@@ -89,6 +89,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
 };
 
+// Qt's media backend: the one built on FFmpeg decodes in the process with what Qt ships; the
+// GStreamer one depends on the desktop's plugin set and stalls the event loop when a decoder is
+// missing. A backend chosen by the user's environment stays.
+void chooseMediaBackend()
+{
+    static const bool chosen = [] {
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        return true;
+    }();
+    Q_UNUSED(chosen);
+}
+
 constexpr int kLongPressMs = 500;
 constexpr int kTapDelayMs = 100;
 constexpr int kFailedVideoFallbackMs = 8000;
@@ -524,6 +537,7 @@ void InAppStorySr::setUpVideo(int index)
                            failed();
                            return;
                        }
+                       chooseMediaBackend();
                        auto *player = new QMediaPlayer(self);
                        auto *view = new QVideoWidget();
                        view->setObjectName(QStringLiteral("storyVideoView"));
