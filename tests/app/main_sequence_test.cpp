@@ -111,7 +111,8 @@ TEST(MainSequenceOrderTest, TheApplicationsStepsKeepTheirOrder)
     before("catcher", "hotKeys");
     before("hotKeys", "sampleData");
     before("sampleData", "appSource");
-    before("appSource", "rootView");
+    before("appSource", "notifications"); // push and local notifications: one guarded block
+    before("notifications", "rootView");
     before("rootView", "appInfo");
     EXPECT_TRUE(hotKeysInBackground);
     EXPECT_EQ(names.indexOf("window"), -1) << "no window steps without a host";
