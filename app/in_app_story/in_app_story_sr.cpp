@@ -432,7 +432,19 @@ void InAppStorySr::showPage()
         if (_videoFailed)
             page = new VideoUnavailable(s.video ? s.video->url : QString(), c.colors, c.font, c.texts, _pageHost);
         else
-            page = new StoryVideoWidget(c, _videoReady ? _videoView.data() : nullptr, _pageHost);
+        {
+            QWidget *controls = nullptr;
+            if (_videoReady) {
+                QPointer<InAppStorySr> self(this);
+                auto *play = new StoryPlayButton([self] {
+                    return self && self->_player && self->_player->playbackState() == QMediaPlayer::PlayingState;
+                });
+                connect(play, &QAbstractButton::clicked, this, [this] { togglePause(); });
+                connect(_player, &QMediaPlayer::playbackStateChanged, play, [play] { play->update(); });
+                controls = play;
+            }
+            page = new StoryVideoWidget(c, _videoReady ? _videoView.data() : nullptr, _pageHost, controls);
+        }
         break;
     }
     _page = page;

@@ -199,7 +199,36 @@ void SimpleTextWidget::paintEvent(QPaintEvent *) { QPainter(this).fillRect(rect(
 
 // ---- video ----
 
-StoryVideoWidget::StoryVideoWidget(StoryPageContext context, QWidget *player, QWidget *parent)
+StoryPlayButton::StoryPlayButton(std::function<bool()> isPlaying, QWidget *parent)
+    : QAbstractButton(parent), _isPlaying(std::move(isPlaying))
+{
+    setObjectName(QStringLiteral("storyPlayPause"));
+    setFixedSize(44, 44);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void StoryPlayButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill(Qt::white);
+    fill.setAlphaF(0.12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(rect()));
+    p.setBrush(Qt::white);
+    const QPointF c = QRectF(rect()).center();
+    if (_isPlaying && _isPlaying()) {
+        p.drawRect(QRectF(c.x() - 7, c.y() - 8, 5, 16));
+        p.drawRect(QRectF(c.x() + 2, c.y() - 8, 5, 16));
+    } else {
+        const QPointF tri[] = {{c.x() - 5, c.y() - 9}, {c.x() - 5, c.y() + 9}, {c.x() + 9, c.y()}};
+        p.drawPolygon(tri, 3);
+    }
+}
+
+StoryVideoWidget::StoryVideoWidget(StoryPageContext context, QWidget *player, QWidget *parent, QWidget *controls)
     : QWidget(parent), _player(player)
 {
     setObjectName(QStringLiteral("storyVideoWidget"));
@@ -221,7 +250,14 @@ StoryVideoWidget::StoryVideoWidget(StoryPageContext context, QWidget *player, QW
         spinner->setObjectName(QStringLiteral("videoSpinner"));
         inner->addWidget(spinner, 0, Qt::AlignCenter);
     }
-    outer->addWidget(frame, 0, Qt::AlignCenter);
+    outer->addStretch(1);
+    outer->addWidget(frame, 0, Qt::AlignHCenter);
+    if (controls) {
+        controls->setParent(this);
+        outer->addSpacing(4);
+        outer->addWidget(controls, 0, Qt::AlignHCenter);
+    }
+    outer->addStretch(1);
 }
 
 void StoryVideoWidget::paintEvent(QPaintEvent *) { QPainter(this).fillRect(rect(), Qt::black); }

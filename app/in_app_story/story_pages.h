@@ -63,11 +63,26 @@ private:
     QWidget *_card = nullptr;
 };
 
+// The play/pause control under a playing video.
+class StoryPlayButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    StoryPlayButton(std::function<bool()> isPlaying, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {44, 44}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    std::function<bool()> _isPlaying;
+};
+
 class StoryVideoWidget : public QWidget {
     Q_OBJECT
 public:
-    // player: the view of an initialised video, or none (a spinner shows).
-    StoryVideoWidget(StoryPageContext context, QWidget *player, QWidget *parent = nullptr);
+    // player: the view of an initialised video, or none (a spinner shows); controls: the playback
+    // controls shown under it.
+    StoryVideoWidget(StoryPageContext context, QWidget *player, QWidget *parent = nullptr, QWidget *controls = nullptr);
     bool showsPlayer() const { return _player; }
 
 protected:

@@ -6,6 +6,7 @@
 
 #include "app/in_app_story/story_fixture.h"
 #include "in_app_story/story_pages.h"
+#include "support/timer_waits.h"
 
 using namespace korvel;
 
@@ -114,6 +115,16 @@ TEST_F(StoryVideo, APlayableClipRunsForItsOwnLengthAndTheViewerMovesOn)
     WAIT_UNTIL(qobject_cast<StoryVideoWidget *>(v->page()) && static_cast<StoryVideoWidget *>(v->page())->showsPlayer());
     EXPECT_FALSE(v->hasVideoFailed());
     EXPECT_NEAR(v->progress()->duration(), 1000, 150) << "the clip's own length, not the story's 30 s";
+    // The playback control pauses the clip and the story's progress together.
+    auto *control = v->page()->findChild<QAbstractButton *>("storyPlayPause");
+    ASSERT_TRUE(control);
+    control->click();
+    EXPECT_FALSE(v->progress()->isRunning());
+    const int index = v->currentIndex();
+    ASSERT_TRUE(test::waitPastDelay(1200));
+    EXPECT_EQ(v->currentIndex(), index) << "a paused clip does not end";
+    control->click();
+    EXPECT_TRUE(v->progress()->isRunning());
     WAIT_UNTIL(v->currentIndex() == 1);
 }
 
