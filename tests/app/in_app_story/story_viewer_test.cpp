@@ -223,6 +223,24 @@ TEST_F(StoryViewer, EscapeAndTheBackdropClose)
     WAIT_UNTIL(viewerClosed);
 }
 
+TEST(StoryRing, ArcsTurnWithTheProgressAndPulseBetween70And100Percent)
+{
+    const double fifth = 2 * M_PI / 5;
+    const struct {
+        double p;
+        double firstStart;
+        double share;
+    } cases[] = {{0.0, -M_PI / 2, 0.85}, {0.25, M_PI / 2 - M_PI / 2, 1.0}, {0.75, 1.5 * M_PI - M_PI / 2, 0.7}};
+    for (const auto &c : cases) {
+        const StoryRingPainter painter{c.p, 5};
+        for (int k = 0; k < 5; ++k) {
+            const auto [start, sweep] = painter.arc(k);
+            EXPECT_NEAR(start, c.firstStart + k * fifth, 1e-9) << c.p << " arc " << k;
+            EXPECT_NEAR(sweep, fifth * c.share, 1e-9) << c.p << " arc " << k;
+        }
+    }
+}
+
 TEST(StoryStage, SizeFollowsTheWindow)
 {
     EXPECT_EQ(InAppStorySr::stageSizeFor({1300, 900}), QSize(390, 844));

@@ -108,6 +108,12 @@ TEST_F(PushTest, AMessageShowsANotificationAndLandsInTheInbox)
     EXPECT_EQ(rows[0].title, "Cheques due");
     EXPECT_EQ(rows[0].notifId, now);
     EXPECT_EQ(rows[0].scheduledAt, now);
+
+    // A message the service hands over while the window is in the background is handled alike.
+    now += 1;
+    push.deliverInBackground(pushMessage("m2", QString("Backup done"), QString("b")));
+    WAIT_UNTIL(NotificationRepository().getAllNotifications().value().size() == 2u);
+    EXPECT_EQ(local.shown.size(), 2);
 }
 
 TEST_F(PushTest, NotificationIdsAreTheLastFiveDigitsOfTheReceiveTime)
