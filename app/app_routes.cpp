@@ -19,6 +19,7 @@
 #include "print/webView/web_view_screen.h"
 #include "settings/print/advanced_print_settings.h"
 #include "intro/intro_screen.h"
+#include "notifications/notifications_screen.h"
 #include "settings/settings_routes.h"
 #include "settings/team/team_routes.h"
 #include "splash/splash_screen.h"
@@ -48,6 +49,7 @@ void addShellRoutes(RouteTable &t)
     addFactorGroupRoutes(t);
     addSettingsRoutes(t);
     addTeamRoutes(t);
+    t.addRoute(QStringLiteral("/notifications"), RouteNames::home, [](const RouteState &) { return NotificationsScreen::buildPage(); });
     // Printing: template list, print settings, preview.
     t.addRoute(QStringLiteral("/templateList/:templateCategory"), RouteNames::home, [](const RouteState &state) {
         return new TemplateListScreen(state.pathParameter(QStringLiteral("templateCategory")),

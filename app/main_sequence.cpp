@@ -35,6 +35,13 @@
 #include "logger/zv_logger.h"
 #include "_zv_shared/widgets/kit_environment.h"
 #include "_core/app_language.h"
+#include "_core/scaffold/desktop_side_bar.h"
+#include "_zv_shared/toast/korvel_toast.h"
+#include "generated/l10n.h"
+#include "in_app_story/in_app_story.h"
+#include "in_app_story/in_app_story_vm.h"
+#include "notifications/notification_handlers.h"
+#include "update_checker/home_update_flow.h"
 #include "platform/host_services.h"
 
 namespace korvel {
@@ -138,10 +145,13 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
                   WorkspaceServices::installWorkspaceHooks();
                   co_await WorkspaceManager::bootstrapApp();
               }});
-    s.append({QStringLiteral("globalState"), []() -> QCoro::Task<void> {
+    s.append({QStringLiteral("globalState"), [host]() -> QCoro::Task<void> {
                   // The report facility is registered first so the global state extracts the
                   // templates and starts the report server during its init.
                   ReportBuilderKit::shared();
+                  // The story feed lives for the whole process; init starts its first load.
+                  if (host && !KorvelGlobal::instance()->inAppStoryVM())
+                      KorvelGlobal::instance()->setStoryFeed(InAppStoryVM::createShared());
                   co_await KorvelGlobal::instance()->init();
               }});
     s.append({QStringLiteral("parameters"), [] {
@@ -173,6 +183,10 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
               },
               /*awaited=*/false, /*guarded=*/true});
     s.append({QStringLiteral("appSource"), [] { return sync([] { KorvelGlobal::instance()->setAppSource(); }); }});
+    // Push messaging and local notifications: one block whose first failure ends it and is only
+    // written to the debug output (no push provider runs on this desktop).
+    s.append({QStringLiteral("notifications"), [] { return startPushAndLocalNotifications(); },
+              /*awaited=*/true, /*guarded=*/true});
     s.append({QStringLiteral("rootView"), [host] {
                   return sync([host] {
                       CatcherHandler::installErrorHooks();
@@ -188,6 +202,19 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
                           [](std::optional<WorkspaceModel> workspace) -> QCoro::Task<void> {
                               co_await SampleDataHandler::seedIfNeeded(std::move(workspace));
                           });
+                      HomeUpdateFlow::install();
+                      if (auto feed = std::dynamic_pointer_cast<InAppStoryVM>(KorvelGlobal::instance()->inAppStoryVM())) {
+                          QPointer<InAppStoryVM> service = feed.get();
+                          DesktopSideBar::setStoryRingBuilder([service](QWidget *parent) -> QWidget * {
+                              if (!service)
+                                  return nullptr;
+                              return new InAppStory(service, 60, QStringLiteral("assets/images/Logo.svg"),
+                                                    [](QWidget *context) {
+                                                        KorvelToast::showErrorToast(context, S::current().noStory());
+                                                    },
+                                                    parent);
+                          });
+                      }
                       QMainWindow *window = host->mainWindow();
                       auto *root = new MyApp(window);
                       new PinAuthManager(root);

@@ -14,6 +14,7 @@
 #include "platform/gallery_channel.h"
 #include "platform/hot_keys_channel.h"
 #include "platform/local_notifications_channel.h"
+#include "platform/push_messaging_channel.h"
 #include "platform/screen_info_channel.h"
 #include "platform/url_launcher_channel.h"
 #include "platform/url_scheme_channel.h"
@@ -53,6 +54,8 @@ public:
     virtual UrlLauncherChannel &urlLauncher() = 0;
     virtual UrlSchemeChannel &urlScheme() = 0;
     virtual WindowManagerChannel &windowManager() = 0;
+    // Push messaging, or none where the runner registers no push provider.
+    virtual PushMessagingChannel *pushMessaging() { return nullptr; }
 
     // Called once when the main window is closed (title bar, window manager, Alt+F4, a
     // termination signal), before the process ends with exit code 0. The handler flushes what

@@ -1,5 +1,6 @@
 #include "home/home_screen.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 
@@ -28,7 +29,15 @@ QWidget *emptyPage(const QString &icon, const QString &title)
     return page;
 }
 
+std::function<void(HomeScreen *)> &afterFirstFrame()
+{
+    static std::function<void(HomeScreen *)> action;
+    return action;
+}
+
 } // namespace
+
+void HomeScreen::setAfterFirstFrame(std::function<void(HomeScreen *)> action) { afterFirstFrame() = std::move(action); }
 
 void HomeScreen::setPageBuilder(int index, PageBuilder builder)
 {
@@ -44,6 +53,8 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
     showPage(currentIndex().value());
     connect(&currentIndex(), &RxNotifier::changed, this, [this] { showPage(currentIndex().value()); });
+    if (const auto action = afterFirstFrame())
+        QTimer::singleShot(0, this, [this, action] { action(this); });
 }
 
 void HomeScreen::showPage(int index)

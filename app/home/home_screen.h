@@ -22,6 +22,9 @@ public:
     // feature is wired in. The builder returns the page body; the frame options come with it.
     using PageBuilder = std::function<QWidget *()>;
     static void setPageBuilder(int index, PageBuilder builder);
+    // Work every new home screen starts once after its first frame (the update check and what's
+    // new); none until the start-up installs it.
+    static void setAfterFirstFrame(std::function<void(HomeScreen *)> action);
 
     int shownIndex() const { return _shownIndex; }
     AppScaffold *page() const { return _page; }

@@ -352,6 +352,7 @@ bool Korveltems::setWorkspaceMigrationDone() const { return _prefs.savePrefBool(
 bool Korveltems::setPrefsMigrated() const { return _prefs.savePrefBool(k("isPrefsMigrated"), true); }
 QString Korveltems::userPhoneNumber() const { return _prefs.getPref(k("userPhoneNumber")); }
 bool Korveltems::setAppVersion(const QString &v) const { return _prefs.savePref(k("appVersion"), v); }
+QString Korveltems::appVersion() const { return _prefs.getPref(k("appVersion")); }
 
 // ---- keys outside the accessor set ----
 

@@ -176,6 +176,7 @@ public:
     bool setPrefsMigrated() const;          // stores true
     QString userPhoneNumber() const;
     bool setAppVersion(const QString &value) const;
+    QString appVersion() const; // the version whose what's-new sheet was last shown; "" when none
 
     // Keys kept outside the accessor set: never prefixed, never scoped.
     static std::optional<QString> colorTagLabel(const QString &hexColor);

@@ -111,7 +111,8 @@ TEST(MainSequenceOrderTest, TheApplicationsStepsKeepTheirOrder)
     before("catcher", "hotKeys");
     before("hotKeys", "sampleData");
     before("sampleData", "appSource");
-    before("appSource", "rootView");
+    before("appSource", "notifications"); // push and local notifications: one guarded block
+    before("notifications", "rootView");
     before("rootView", "appInfo");
     before("rootView", "account"); // the account restores its state once the root view is mounted
     EXPECT_TRUE(hotKeysInBackground);

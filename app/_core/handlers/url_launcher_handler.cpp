@@ -48,6 +48,21 @@ bool UrlLauncherHandler::open(const QUrl &url)
     return opener() ? opener()(url) : QDesktopServices::openUrl(url);
 }
 
+bool UrlLauncherHandler::isWebLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool UrlLauncherHandler::openWebLink(const QUrl &url)
+{
+    if (!isWebLink(url)) {
+        ZvLogger::warning(QStringLiteral("link refused: not a web address"), QStringLiteral("App"));
+        return false;
+    }
+    return open(url);
+}
+
 QString UrlLauncherHandler::configured(const QString &key)
 {
     try {

@@ -18,6 +18,11 @@ public:
     // How a link is opened; replaceable for tests. Returns whether it was opened.
     static void setOpener(std::function<bool(const QUrl &)> opener);
     static bool open(const QUrl &url);
+    // A link that came from the server (update link, story button, notification payload): only
+    // an http or https address with a host is opened, so data cannot start a program or open a
+    // local file. Returns whether it was opened.
+    static bool isWebLink(const QUrl &url);
+    static bool openWebLink(const QUrl &url);
 
     static QUrl supportUrl();
     static QUrl supportEmailUrl(int windowWidth);

@@ -62,7 +62,18 @@ private:
     std::function<void()> _onTap;
 };
 
+std::function<QWidget *(QWidget *)> &storyRingBuilder()
+{
+    static std::function<QWidget *(QWidget *)> builder;
+    return builder;
+}
+
 } // namespace
+
+void DesktopSideBar::setStoryRingBuilder(std::function<QWidget *(QWidget *)> builder)
+{
+    storyRingBuilder() = std::move(builder);
+}
 
 DesktopItemSideMenu::DesktopItemSideMenu(bool isSelected, bool isCollapsed, const QString &title, const QString &icon,
                                          std::function<void()> onTap, QWidget *parent)
@@ -173,10 +184,13 @@ void DesktopSideBar::rebuild()
     auto *header = new QHBoxLayout();
     header->setContentsMargins(collapsed ? 5 : 16, 0, 16, 12);
     header->setSpacing(10);
-    auto *story = new AssetPicture(QStringLiteral("assets/images/Logo.svg"), QSize(60, 60), 0, [this] {
-        KorvelToast::showErrorToast(this, S::current().noStory());
-    }, this);
-    story->setObjectName(QStringLiteral("storyCircle"));
+    QWidget *story = storyRingBuilder() ? storyRingBuilder()(this) : nullptr;
+    if (!story) {
+        story = new AssetPicture(QStringLiteral("assets/images/Logo.svg"), QSize(60, 60), 0, [this] {
+            KorvelToast::showErrorToast(this, S::current().noStory());
+        }, this);
+        story->setObjectName(QStringLiteral("storyCircle"));
+    }
     header->addWidget(story);
     _title = nullptr;
     if (!collapsed) {

@@ -50,6 +50,8 @@ public:
     QString collapseIcon() const;
     // The location of the page that holds the bar, for the member-list entry.
     static QString currentLocation();
+    // The story ring the bar shows in its header; until one is set, the product picture.
+    static void setStoryRingBuilder(std::function<QWidget *(QWidget *parent)> builder);
 
 protected:
     void paintEvent(QPaintEvent *) override;

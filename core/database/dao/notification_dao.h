@@ -1,5 +1,5 @@
 #pragma once
-// The notification inbox: the generic operations only (getAll, insertOne, deleteById, deleteAll).
+// Queries of the "Notifications" table besides the generic ones.
 #include "database/dao/base_dao.h"
 #include "database/tables/notification_entity_table.h"
 
@@ -8,6 +8,12 @@ namespace korvel {
 class NotificationDao : public BaseDao<NotificationEntityTable> {
 public:
     using BaseDao::BaseDao;
+
+    // Whether a row of that uuid is stored, live or marked deleted.
+    bool existsAnyState(const QString &uuid)
+    {
+        return !_db->select(QStringLiteral("SELECT \"uuid\" FROM \"Notifications\" WHERE \"uuid\" = ?"), {uuid}).empty();
+    }
 };
 
 } // namespace korvel
