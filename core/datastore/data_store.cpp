@@ -381,9 +381,13 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
                 advance();
             }
             for (const Json &ack : t.newToServer) {
-                auto ver = ack.find("sync_ver");
+                // (No conditional expressions over temporaries in this coroutine: the compiler
+                // destroys their results twice.)
+                SqlValue version;
+                if (auto ver = ack.find("sync_ver"); ver != ack.end())
+                    version = fromJsonValue(*ver);
                 batch->rawUpdate(QStringLiteral("UPDATE ") + quoted + QStringLiteral(" SET \"sync_ver\" = ? WHERE \"uuid\" = ?"),
-                                 {ver == ack.end() ? SqlValue(std::monostate{}) : fromJsonValue(*ver), uuidOf(ack)});
+                                 {version, uuidOf(ack)});
                 advance();
             }
             for (const Json &element : t.deleted) {

@@ -172,7 +172,11 @@ QCoro::Task<DatastoreMediaCdnApi::Answer> DatastoreMediaCdnApi::postJson(const Q
 {
     QNetworkRequest request(QUrl(mediaBase() + path));
     request.setRawHeader("Content-Type", "application/json");
-    co_return co_await send(request, QByteArray::fromStdString(body.dump()), nullptr, kJsonTimeoutMs);
+    // Arguments are built before the await: temporaries inside an awaited expression are not
+    // safe with this compiler.
+    QByteArray bytes = QByteArray::fromStdString(body.dump());
+    auto sending = send(request, std::move(bytes), nullptr, kJsonTimeoutMs);
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::optional<MediaUploadResult>> DatastoreMediaCdnApi::uploadMedia(QString apiToken, QString filePath)
@@ -194,10 +198,13 @@ QCoro::Task<std::optional<MediaUploadResult>> DatastoreMediaCdnApi::uploadMedia(
         part.setBody(value.toUtf8());
         form->append(part);
     }
-    const Answer answer = co_await send(QNetworkRequest(QUrl(mediaBase() + QStringLiteral("/upload"))), QByteArray(),
-                                        std::move(form), kUploadTimeoutMs);
+    QNetworkRequest uploadRequest(QUrl(mediaBase() + QStringLiteral("/upload")));
+    auto sending = send(uploadRequest, QByteArray(), std::move(form), kUploadTimeoutMs);
+    const Answer answer = co_await std::move(sending);
     if (answer.transportFailed) {
-        const QString detail = answer.body.isEmpty() ? QString() : errorMessage(answer.body);
+        QString detail;
+        if (!answer.body.isEmpty())
+            detail = errorMessage(answer.body);
         throw DatastoreException(QStringLiteral("Upload failed: ") + detail + QStringLiteral(" (") + answer.errorDescription
                                  + QLatin1Char(')'));
     }
@@ -218,7 +225,9 @@ QCoro::Task<std::optional<MediaUploadResult>> DatastoreMediaCdnApi::uploadMedia(
 
 QCoro::Task<std::optional<MediaStatModel>> DatastoreMediaCdnApi::fetchMediaStat(QString apiToken)
 {
-    const Answer answer = co_await postJson(QStringLiteral("/stat"), MediaApiRequest{QStringLiteral("korvel"), apiToken}.toJson());
+    const Json body = MediaApiRequest{QStringLiteral("korvel"), apiToken}.toJson();
+    auto posting = postJson(QStringLiteral("/stat"), body);
+    const Answer answer = co_await std::move(posting);
     if (answer.transportFailed)
         throw DatastoreException(errorMessage(answer.body));
     const Json j = parseObject(answer.body);
@@ -231,8 +240,9 @@ QCoro::Task<std::optional<MediaStatModel>> DatastoreMediaCdnApi::fetchMediaStat(
 
 QCoro::Task<void> DatastoreMediaCdnApi::deleteRemoteMedia(QString apiToken, QStringList mediaKeys)
 {
-    const Answer answer = co_await postJson(QStringLiteral("/delete"),
-                                            MediaDeleteRequest{QStringLiteral("korvel"), apiToken, mediaKeys}.toJson());
+    const Json body = MediaDeleteRequest{QStringLiteral("korvel"), apiToken, mediaKeys}.toJson();
+    auto posting = postJson(QStringLiteral("/delete"), body);
+    const Answer answer = co_await std::move(posting);
     const int status = answer.status.value_or(0);
     if (answer.transportFailed && status < 400)
         throw DatastoreException(errorMessage(answer.body));

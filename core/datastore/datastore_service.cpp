@@ -52,14 +52,17 @@ QCoro::Task<SyncResult> DatastoreService::sync(bool force)
     } running{_isRunning};
     const QString team = licenseId();
     const QString token = apiToken();
-    co_return co_await DataStore::sync(
-        *_db, token, _config, team,
-        [this](const QString &line) {
-            _runLog << line;
-            _onLog(line);
-            emit logLine(line);
-        },
-        [this](const SyncProgress &p) { emit progress(p); }, _network.get(), _options.requestTimeoutMs);
+    DataStore::LogSink onLine = [this](const QString &line) {
+        _runLog << line;
+        _onLog(line);
+        emit logLine(line);
+    };
+    DataStore::ProgressSink onProgress = [this](const SyncProgress &p) { emit progress(p); };
+    // Everything is bound before the await: temporaries inside an awaited expression are not
+    // safe with this compiler.
+    auto run = DataStore::sync(*_db, token, _config, team, std::move(onLine), std::move(onProgress), _network.get(),
+                               _options.requestTimeoutMs);
+    co_return co_await std::move(run);
 }
 
 void DatastoreService::resetAllCursors()
@@ -82,12 +85,16 @@ qint64 DatastoreService::pendingChangeCount()
 
 QCoro::Task<std::optional<MediaStatModel>> DatastoreService::fetchMediaStat()
 {
-    co_return co_await _media->fetchMediaStat(apiToken());
+    const QString token = apiToken();
+    auto fetching = _media->fetchMediaStat(token);
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<void> DatastoreService::deleteRemoteMedia(QStringList mediaKeys)
 {
-    co_await _media->deleteRemoteMedia(apiToken(), mediaKeys);
+    const QString token = apiToken();
+    auto deleting = _media->deleteRemoteMedia(token, mediaKeys);
+    co_await std::move(deleting);
 }
 
 } // namespace korvel

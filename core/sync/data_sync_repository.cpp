@@ -82,6 +82,20 @@ QString DataSyncReport::details() const
     return text;
 }
 
+namespace {
+// Kept out of the coroutine below (conditional expressions over temporaries are unsafe there).
+void logFinished(const DataSyncReport &report)
+{
+    ZvLogger::log(QStringLiteral("DataSyncRepository: sync finished"),
+                  {{QStringLiteral("success"), report.success() ? QStringLiteral("true") : QStringLiteral("false")},
+                   {QStringLiteral("sent"), QString::number(report.result.totalSent())},
+                   {QStringLiteral("received"), QString::number(report.result.totalReceived())},
+                   {QStringLiteral("mediaUploaded"), QString::number(report.media ? report.media->uploaded : 0)},
+                   {QStringLiteral("mediaDownloaded"), QString::number(report.mediaDownload ? report.mediaDownload->downloaded : 0)},
+                   {QStringLiteral("errors"), report.errors().join(QStringLiteral(", "))}});
+}
+} // namespace
+
 DataSyncRepository::DataSyncRepository(std::shared_ptr<DatastoreService> datastore, std::shared_ptr<MediaSyncRepository> media)
     : _datastore(std::move(datastore)), _media(std::move(media))
 {
@@ -139,13 +153,7 @@ QCoro::Task<DataSyncReport> DataSyncRepository::syncAll(SyncAllOptions options)
                     .arg(report.mediaDownload->skipped)
                     .arg(report.mediaDownload->failedUuids.size()));
         }
-        ZvLogger::log(QStringLiteral("DataSyncRepository: sync finished"),
-                      {{QStringLiteral("success"), report.success() ? QStringLiteral("true") : QStringLiteral("false")},
-                       {QStringLiteral("sent"), QString::number(report.result.totalSent())},
-                       {QStringLiteral("received"), QString::number(report.result.totalReceived())},
-                       {QStringLiteral("mediaUploaded"), QString::number(report.media ? report.media->uploaded : 0)},
-                       {QStringLiteral("mediaDownloaded"), QString::number(report.mediaDownload ? report.mediaDownload->downloaded : 0)},
-                       {QStringLiteral("errors"), report.errors().join(QStringLiteral(", "))}});
+        logFinished(report);
         co_return report;
     } catch (const std::exception &e) {
         const QString error = QString::fromUtf8(e.what());

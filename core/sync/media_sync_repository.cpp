@@ -22,19 +22,21 @@ MediaSyncRepository::MediaSyncRepository(std::shared_ptr<DatastoreService> datas
 
 MediaSyncRepository::~MediaSyncRepository() = default;
 
+// Plain functions handing back the queued pass (no coroutine frame of their own holding copies).
 QCoro::Task<MediaSyncReport> MediaSyncRepository::syncPendingMedia(Progress onProgress)
 {
-    co_return co_await _passes.enqueue<MediaSyncReport>([this, onProgress] { return uploadPass(onProgress); });
+    return _passes.enqueue<MediaSyncReport>([this, onProgress] { return uploadPass(onProgress); });
 }
 
 QCoro::Task<MediaDownloadReport> MediaSyncRepository::syncPendingDownloads(Progress onProgress)
 {
-    co_return co_await _passes.enqueue<MediaDownloadReport>([this, onProgress] { return downloadPass(onProgress); });
+    return _passes.enqueue<MediaDownloadReport>([this, onProgress] { return downloadPass(onProgress); });
 }
 
 QCoro::Task<MediaSyncReport> MediaSyncRepository::deleteRemoteCopies(std::vector<MediaModel> rows)
 {
-    co_return co_await _passes.enqueue<MediaSyncReport>([this, rows] { return deletePass(rows); });
+    auto shared = std::make_shared<const std::vector<MediaModel>>(std::move(rows));
+    return _passes.enqueue<MediaSyncReport>([this, shared] { return deletePass(*shared); });
 }
 
 QCoro::Task<MediaSyncReport> MediaSyncRepository::deleteOrphanedRemoteCopies()
@@ -48,7 +50,7 @@ QCoro::Task<MediaSyncReport> MediaSyncRepository::deleteOrphanedRemoteCopies()
             orphans.push_back(TableOps<MediaEntityTable>::map(row));
     } catch (const std::exception &e) {
         ZvLogger::log(QStringLiteral("MediaSyncRepository: orphan lookup failed"), {{QStringLiteral("error"), errorText(e)}});
-        co_return MediaSyncReport{};
+        orphans.clear();
     }
     if (orphans.empty())
         co_return MediaSyncReport{};
@@ -82,7 +84,9 @@ QCoro::Task<MediaSyncReport> MediaSyncRepository::uploadPass(Progress onProgress
             continue;
         }
         try {
-            const auto result = co_await _datastore->mediaClient().uploadMedia(_datastore->apiToken(), *path);
+            const QString token = _datastore->apiToken();
+            auto uploading = _datastore->mediaClient().uploadMedia(token, *path);
+            const auto result = co_await std::move(uploading);
             if (!result) {
                 report.failedUuids << row.uuid;
                 continue;
@@ -173,10 +177,15 @@ QCoro::Task<MediaSyncReport> MediaSyncRepository::deletePass(std::vector<MediaMo
     QStringList keys;
     for (const MediaModel &m : kept)
         keys << *m.hollbexMediaKey;
+    std::optional<QString> failure;
     try {
         co_await _datastore->deleteRemoteMedia(keys);
     } catch (const std::exception &e) {
-        ZvLogger::log(QStringLiteral("MediaSyncRepository: remote delete failed"), {{QStringLiteral("error"), errorText(e)}});
+        failure = errorText(e);
+    }
+    if (failure) {
+        // The keys stay: the server copies are deleted by a later pass, not leaked.
+        ZvLogger::log(QStringLiteral("MediaSyncRepository: remote delete failed"), {{QStringLiteral("error"), *failure}});
         report.skipped = given - int(kept.size());
         for (const MediaModel &m : kept)
             report.failedUuids << m.uuid;
@@ -186,7 +195,9 @@ QCoro::Task<MediaSyncReport> MediaSyncRepository::deletePass(std::vector<MediaMo
     for (const MediaModel &m : kept) {
         // Read afresh: the caller's copy may predate a soft delete made since.
         const SqlRows stored = dao.db().select(QStringLiteral("SELECT * FROM \"Media\" WHERE \"uuid\" = ?"), {m.uuid});
-        const MediaModel base = stored.empty() ? m : TableOps<MediaEntityTable>::map(stored.front());
+        MediaModel base = m;
+        if (!stored.empty())
+            base = TableOps<MediaEntityTable>::map(stored.front());
         dao.updateOne(base.copyWith([](MediaModel &r) {
             r.url = QString();
             r.hollbexMediaKey = std::nullopt;

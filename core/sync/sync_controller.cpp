@@ -107,7 +107,10 @@ QCoro::Task<void> SyncController::run(bool full)
     std::optional<DataSyncReport> report;
     QString thrown;
     try {
-        report = co_await (full ? _repository.fullSync() : _repository.sync());
+        if (full)
+            report = co_await _repository.fullSync();
+        else
+            report = co_await _repository.sync();
     } catch (const std::exception &e) {
         thrown = QString::fromUtf8(e.what());
     }

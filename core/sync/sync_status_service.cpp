@@ -218,8 +218,9 @@ QCoro::Task<void> SyncStatusService::tryAutoSync()
         co_return;
     }
     auto repository = _repository;
-    const DataSyncReport report =
-        co_await runAndTrack([repository] { return repository->syncAll(); }, /*automatic=*/true);
+    std::function<QCoro::Task<DataSyncReport>()> action = [repository] { return repository->syncAll(); };
+    auto tracked = runAndTrack(std::move(action), /*automatic=*/true);
+    const DataSyncReport report = co_await std::move(tracked);
     if (!self)
         co_return;
     // Refused by the cool-down: the change still waits, so try again once the cool-down ends.
@@ -256,12 +257,14 @@ void SyncStatusService::clearOutcomeDisplay()
     emit outcomeChanged();
 }
 
+// Plain functions handing back the tracked run, so no temporary lives inside an awaited
+// expression of a coroutine frame.
 QCoro::Task<DataSyncReport> SyncStatusService::syncNow(bool userInitiated)
 {
     auto repository = _repository;
-    co_return co_await runAndTrack(
+    return runAndTrack(
         [repository, userInitiated] {
-            DataSyncRepository::SyncAllOptions o;
+            DataSyncOptions o;
             o.bypassCooldown = userInitiated;
             return repository->syncAll(o);
         },
@@ -271,9 +274,9 @@ QCoro::Task<DataSyncReport> SyncStatusService::syncNow(bool userInitiated)
 QCoro::Task<DataSyncReport> SyncStatusService::runFullSyncReport()
 {
     auto repository = _repository;
-    co_return co_await runAndTrack(
+    return runAndTrack(
         [repository] {
-            DataSyncRepository::SyncAllOptions o;
+            DataSyncOptions o;
             o.fullSync = true;
             return repository->syncAll(o);
         },

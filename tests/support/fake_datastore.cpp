@@ -146,6 +146,16 @@ void FakeDatastore::editRow(const QString &team, const QString &table, const QSt
     stored.row["sync_ver"] = stored.version;
 }
 
+void FakeDatastore::seedRows(const QString &team, const QString &table, const std::vector<Json> &rows)
+{
+    Table &stored = _rows[team][table];
+    for (const Json &r : rows) {
+        StoredRow row{r, ++_version[team]};
+        row.row["sync_ver"] = row.version;
+        stored[qs(r.value("uuid", Json()))] = std::move(row);
+    }
+}
+
 std::optional<Json> FakeDatastore::row(const QString &team, const QString &table, const QString &uuid) const
 {
     auto t = _rows.find(team);

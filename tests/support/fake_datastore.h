@@ -47,6 +47,8 @@ public:
     // An edit made by another client: the row gets a new version.
     void editRow(const QString &team, const QString &table, const QString &uuid, const std::string &column, const Json &value,
                  qint64 changedAt);
+    // Stores rows as if other devices had sent them (bulk set-up for large syncs).
+    void seedRows(const QString &team, const QString &table, const std::vector<Json> &rows);
     std::optional<Json> row(const QString &team, const QString &table, const QString &uuid) const;
     int rowCount(const QString &team, const QString &table) const;
     qint64 version(const QString &team) const { return _version.value(team); }
