@@ -14,6 +14,9 @@
 #include "settings/print/advanced_print_settings.h"
 #include "intro/intro_screen.h"
 #include "settings/settings_routes.h"
+#include "settings/developer_tools/developer_tools_screen.h"
+#include "settings/media/media_list_screen.h"
+#include "settings/sync/sync_screen.h"
 #include "splash/splash_screen.h"
 
 namespace korvel {
@@ -31,6 +34,9 @@ void addShellRoutes(RouteTable &t)
     ChequeGroupListScreen::registerPage();
     addFactorGroupRoutes(t);
     addSettingsRoutes(t);
+    t.addRoute(QStringLiteral("/developerPage"), QStringLiteral("/settings"), [](const RouteState &) { return DeveloperToolsScreen::buildPage(); });
+    t.addRoute(QStringLiteral("/mediaList"), QStringLiteral("/settings"), [](const RouteState &) { return MediaListScreen::buildPage(); });
+    t.addRoute(QStringLiteral("/sync"), QStringLiteral("/settings"), [](const RouteState &) { return SyncScreen::buildPage(); });
     // Printing: template list, print settings, preview.
     t.addRoute(QStringLiteral("/templateList/:templateCategory"), RouteNames::home, [](const RouteState &state) {
         return new TemplateListScreen(state.pathParameter(QStringLiteral("templateCategory")),
