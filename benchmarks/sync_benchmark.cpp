@@ -88,8 +88,10 @@ void BM_FirstFullSyncOf100kRows(benchmark::State &state)
         if (!result.success || result.totalReceived() != kRows)
             state.SkipWithError("the sync did not receive every row");
         state.counters["sync_ms"] = ms;
+        state.counters["server_ms"] = double(server.lastSyncHandlingMs()); // the fake's own share
         state.counters["raw_insert_ms"] = raw;
         state.counters["ratio"] = ms / raw;
+        state.counters["client_ratio"] = (ms - double(server.lastSyncHandlingMs())) / raw;
         state.ResumeTiming();
     }
 }
@@ -131,6 +133,7 @@ void BM_IncrementalSyncWithNothingToSend(benchmark::State &state)
     }
     const double sync = bench::medianMs([&] { return device.sync().success; }, 21);
     state.counters["sync_ms"] = sync;
+    state.counters["server_ms"] = double(server.lastSyncHandlingMs());
     state.counters["round_trip_ms"] = trip;
     state.counters["ratio"] = sync / trip;
 }

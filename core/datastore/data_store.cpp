@@ -159,7 +159,7 @@ QString DataStore::computeChecksum(DatastoreDb &db, const QString &table)
 
 QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, DatastoreConfig config, QString licenseId,
                                         LogSink onLog, ProgressSink onProgress, QNetworkAccessManager *network,
-                                        int timeoutMs)
+                                        int timeoutMs, std::shared_ptr<QHash<QString, QString>> verifiedChecksums)
 {
     const auto log = [&](const QString &line) {
         if (onLog)
@@ -188,9 +188,11 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
 
     Json tablesJson = Json::array();
     std::map<QString, qint64> sentPerTable;
+    std::map<QString, SyncCursorRecord> cursorsBefore;
     qint64 rowsInRequest = 0;
     for (const QString &table : tables) {
         const SyncCursorRecord cursor = DataStoreCursorManager::getSyncCursorForTable(db, table);
+        cursorsBefore[table] = cursor;
         Json schema = Json::object();
         for (const SqlRow &col : SqliteManager::getTableSchema(db, table))
             schema[col.text(u"name").toStdString()] = col.text(u"type").toStdString();
@@ -288,8 +290,12 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     // 10.–11.
     log(QStringLiteral("📡 HTTP %1").arg(status));
     progress({SyncPhase::receivingResponse, QString(), 0, 0, 0, int(tables.size()), 0, 0});
-    const QString bodyText = decodeBody(answer, reply->header(QNetworkRequest::ContentTypeHeader).toString());
-    const QString bodyHead = bodyText.left(500);
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    // UTF-8 (the usual case) is parsed straight from the bytes; another declared charset is
+    // decoded first.
+    const bool utf8 = !contentType.contains(QStringLiteral("charset="), Qt::CaseInsensitive)
+                      || contentType.contains(QStringLiteral("charset=utf-8"), Qt::CaseInsensitive);
+    const QString bodyHead = decodeBody(answer.left(2000), contentType).left(500);
     if (status != 200) {
         const QString text = DatastoreSyncError::messageForHttp(status);
         result.errors << text;
@@ -302,8 +308,12 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     // 12.
     SyncResponse response;
     try {
-        const std::string utf8 = bodyText.toStdString();
-        response = SyncResponse::fromJson(Json::parse(utf8));
+        if (utf8) {
+            response = SyncResponse::fromJson(Json::parse(answer.constData(), answer.constData() + answer.size()));
+        } else {
+            const std::string text = decodeBody(answer, contentType).toStdString();
+            response = SyncResponse::fromJson(Json::parse(text));
+        }
     } catch (const std::exception &e) {
         const QString error = QString::fromUtf8(e.what());
         result.errors << QStringLiteral("Failed to parse sync response: ") + error + QStringLiteral("\nBody: ") + bodyHead;
@@ -361,9 +371,10 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
             // Rows edited here since the request was built are newer than the answer: they stay
             // and go out with the next run.
             QSet<QString> editedMeanwhile;
-            for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT uuid FROM ") + quoted + QStringLiteral(" WHERE changed_at > ?"),
-                                                 {clientDate}))
-                editedMeanwhile.insert(row.text(u"uuid"));
+            if (statements > 0)
+                for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT uuid FROM ") + quoted + QStringLiteral(" WHERE changed_at > ?"),
+                                                     {clientDate}))
+                    editedMeanwhile.insert(row.text(u"uuid"));
             int kept = 0;
 
             auto batch = db.batch();
@@ -408,13 +419,31 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
                 log(QStringLiteral("⚠️  STALE_CURSOR_DETECTED for table [%1] — cursors will be reset").arg(t.name));
                 stale = true;
             }
+            // A table in which nothing moved keeps its cursors as they are: no row changed locally
+            // between the old client cursor and this run (it would have been sent), so moving it
+            // would change nothing but cost a write.
+            const SyncCursorRecord &before = cursorsBefore[t.name];
+            const bool idle = statements == 0 && sentPerTable[t.name] == 0 && before.serverDate == t.syncServerDate;
             if (stale)
                 DataStoreCursorManager::saveSyncCursorForTable(db, t.name, 0, 0);
-            else
+            else if (!idle || before.clientDate == 0)
                 DataStoreCursorManager::saveSyncCursorForTable(db, t.name, clientDate, t.syncServerDate);
 
-            const QString local = computeChecksum(db, t.name);
-            bool checksumOk = local == t.checksum;
+            QString local;
+            bool checksumOk = false;
+            if (idle && verifiedChecksums && verifiedChecksums->contains(t.name) && verifiedChecksums->value(t.name) == t.checksum) {
+                local = t.checksum; // nothing moved on either side since it was verified
+                checksumOk = true;
+            } else {
+                local = computeChecksum(db, t.name);
+                checksumOk = local == t.checksum;
+            }
+            if (verifiedChecksums) {
+                if (checksumOk && kept == 0)
+                    verifiedChecksums->insert(t.name, local);
+                else
+                    verifiedChecksums->remove(t.name);
+            }
             if (!checksumOk && kept > 0) {
                 // The kept rows differ from the server's copy by design; they are checked after
                 // they were sent.

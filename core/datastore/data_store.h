@@ -4,8 +4,10 @@
 // transaction, with the table's cursors advanced and its content checked against the server's
 // checksum afterwards.
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "datastore/datastore_db.h"
 #include "datastore/datastore_models.h"
@@ -23,9 +25,13 @@ public:
     static constexpr int requestTimeoutMs = 300'000;
 
     // Never throws once the request is built; reading the local database before that may throw.
+    // verifiedChecksums (optional, kept by the caller between runs): each table's checksum as
+    // last verified; a table in which nothing moved and whose server checksum is unchanged is
+    // not hashed again.
     static QCoro::Task<SyncResult> sync(DatastoreDb &db, QString apiToken, DatastoreConfig config, QString licenseId,
                                         LogSink onLog, ProgressSink onProgress, QNetworkAccessManager *network,
-                                        int timeoutMs = requestTimeoutMs);
+                                        int timeoutMs = requestTimeoutMs,
+                                        std::shared_ptr<QHash<QString, QString>> verifiedChecksums = {});
 
     // The checksum of a table's live synced rows (uuid, changed_at, sync_ver by uuid): MD5 of the
     // lower-cased compact JSON in UTF-16LE; "" without such rows.

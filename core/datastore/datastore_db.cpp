@@ -49,38 +49,49 @@ QString DatastoreDb::insertSql(const QString &table, const SqlColumnValues &valu
            + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-void DatastoreWriteBatch::insert(const QString &table, SqlColumnValues values, DatastoreConflict conflict)
+void DatastoreDb::runStatements(std::vector<std::pair<QString, SqlArgs>> statements)
 {
-    _actions.push_back([this, table, values = std::move(values), conflict] { _db.insert(table, values, conflict); });
+    runInTransaction([&] {
+        for (const auto &[sql, args] : statements)
+            rawUpdate(sql, args);
+    });
 }
 
-void DatastoreWriteBatch::rawUpdate(const QString &sql, SqlArgs args)
+void DatastoreWriteBatch::insert(const QString &table, SqlColumnValues values, DatastoreConflict conflict)
 {
-    _actions.push_back([this, sql, args = std::move(args)] { _db.rawUpdate(sql, args); });
+    // Rows of one answer usually share their columns: the statement text is built once.
+    bool same = _lastColumns.size() == values.size() && _lastTable == table && _lastConflict == conflict;
+    for (std::size_t i = 0; same && i < values.size(); ++i)
+        same = _lastColumns[i] == values[i].first;
+    if (!same) {
+        _lastTable = table;
+        _lastConflict = conflict;
+        _lastColumns.clear();
+        for (const auto &[column, value] : values)
+            _lastColumns.push_back(column);
+        _lastInsertSql = DatastoreDb::insertSql(table, values, conflict);
+    }
+    SqlArgs args;
+    args.reserve(values.size());
+    for (auto &[column, value] : values)
+        args.push_back(std::move(value));
+    _statements.emplace_back(_lastInsertSql, std::move(args));
 }
+
+void DatastoreWriteBatch::rawUpdate(const QString &sql, SqlArgs args) { _statements.emplace_back(sql, std::move(args)); }
 
 void DatastoreWriteBatch::remove(const QString &table, const QString &where, SqlArgs args)
 {
-    _actions.push_back([this, table, where, args = std::move(args)] { _db.remove(table, where, args); });
+    _statements.emplace_back(QStringLiteral("DELETE FROM ") + DatastoreDb::quote(table) + QStringLiteral(" WHERE ") + where,
+                             std::move(args));
 }
 
 void DatastoreWriteBatch::commit()
 {
-    if (_committing)
-        throw DatastoreException(QStringLiteral("The write batch is already being committed"));
-    _committing = true;
-    struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{_committing};
-    const std::size_t count = _actions.size();
-    _db.runInTransaction([&] {
-        for (std::size_t i = 0; i < count; ++i)
-            _actions[i]();
-        if (_actions.size() != count)
-            throw DatastoreException(QStringLiteral("The write batch changed while it was committed"));
-    });
-    _actions.clear();
+    if (_statements.empty())
+        return;
+    _db.runStatements(std::move(_statements));
+    _statements.clear();
 }
 
 // ---- workspace adapter ----
@@ -119,6 +130,18 @@ void WorkspaceDatastoreDb::execute(const QString &sql)
 void WorkspaceDatastoreDb::runInTransaction(const std::function<void()> &action)
 {
     OperationLogWriter::instance().runUnlogged([&] { _db->transaction([&] { action(); }); });
+}
+
+void WorkspaceDatastoreDb::runStatements(std::vector<std::pair<QString, SqlArgs>> statements)
+{
+    // Consecutive statements of the same text share one prepared statement.
+    std::vector<BatchStatement> grouped;
+    for (auto &[sql, args] : statements) {
+        if (grouped.empty() || grouped.back().sql != sql)
+            grouped.push_back({sql, {}});
+        grouped.back().argSets.push_back(std::move(args));
+    }
+    OperationLogWriter::instance().runUnlogged([&] { _db->batch(grouped); });
 }
 
 // ---- cursors ----

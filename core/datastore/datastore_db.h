@@ -31,6 +31,9 @@ public:
     virtual void execute(const QString &sql) = 0;
     // Runs the action in one transaction: committed when it returns, rolled back when it throws.
     virtual void runInTransaction(const std::function<void()> &action) = 0;
+    // Runs the statements in order in one transaction: all or nothing. The workspace adapter
+    // prepares each distinct statement text once.
+    virtual void runStatements(std::vector<std::pair<QString, SqlArgs>> statements);
     std::unique_ptr<DatastoreWriteBatch> batch();
 
     // An identifier in double quotes, inner double quotes doubled.
@@ -45,13 +48,15 @@ public:
     void insert(const QString &table, SqlColumnValues values, DatastoreConflict conflict);
     void rawUpdate(const QString &sql, SqlArgs args);
     void remove(const QString &table, const QString &where, SqlArgs args);
-    std::size_t size() const { return _actions.size(); }
+    std::size_t size() const { return _statements.size(); }
     void commit();
 
 private:
     DatastoreDb &_db;
-    std::vector<std::function<void()>> _actions;
-    bool _committing = false;
+    std::vector<std::pair<QString, SqlArgs>> _statements;
+    QString _lastTable, _lastInsertSql;
+    std::vector<QString> _lastColumns;
+    DatastoreConflict _lastConflict = DatastoreConflict::plain;
 };
 
 // The adapter over a workspace database: writes and transactions run in the operation log's
@@ -66,6 +71,7 @@ public:
     void remove(const QString &table, const QString &where, const SqlArgs &args) override;
     void execute(const QString &sql) override;
     void runInTransaction(const std::function<void()> &action) override;
+    void runStatements(std::vector<std::pair<QString, SqlArgs>> statements) override;
     const std::shared_ptr<AppDatabase> &database() const { return _db; }
 
 private:

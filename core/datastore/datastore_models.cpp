@@ -98,15 +98,17 @@ qint64 optionalNumber(const Json &obj, const char *key, qint64 fallback)
     return integerPart(*it);
 }
 
-Json requiredArray(const Json &obj, const char *key)
+Json requiredArray(Json &obj, const char *key)
 {
-    const Json &v = required(obj, key);
-    if (!v.is_array())
+    auto it = obj.find(key);
+    if (it == obj.end())
+        throw std::runtime_error(std::string("missing required key \"") + key + "\"");
+    if (!it->is_array())
         throw std::runtime_error(std::string("\"") + key + "\" is not an array");
-    return v;
+    return std::move(*it);
 }
 
-SyncTableResponse tableFromJson(const Json &t)
+SyncTableResponse tableFromJson(Json &t)
 {
     if (!t.is_object())
         throw std::runtime_error("a table of the answer is not an object");
@@ -161,7 +163,7 @@ std::optional<QString> SyncResponse::normalizeError(const Json &value)
     return QString::fromStdString(value.dump());
 }
 
-SyncResponse SyncResponse::fromJson(const Json &json)
+SyncResponse SyncResponse::fromJson(Json json)
 {
     if (!json.is_object())
         throw std::runtime_error("the answer is not a JSON object");
@@ -174,7 +176,7 @@ SyncResponse SyncResponse::fromJson(const Json &json)
     if (auto it = json.find("tables"); it != json.end() && !it->is_null()) {
         if (!it->is_array())
             throw std::runtime_error("\"tables\" is not an array");
-        for (const Json &t : *it)
+        for (Json &t : *it)
             r.tables.push_back(tableFromJson(t));
     }
     if (auto it = json.find("error"); it != json.end())

@@ -75,7 +75,7 @@ struct SyncResponse {
     qint64 serverTime = 0;
 
     // Throws std::runtime_error naming what is missing or mistyped.
-    static SyncResponse fromJson(const nlohmann::ordered_json &json);
+    static SyncResponse fromJson(nlohmann::ordered_json json); // moves the row arrays out
     // null stays null; text trimmed (empty: null); an empty object or array null, else its
     // compact JSON; anything else its text form.
     static std::optional<QString> normalizeError(const nlohmann::ordered_json &value);

@@ -61,12 +61,13 @@ QCoro::Task<SyncResult> DatastoreService::sync(bool force)
     // Everything is bound before the await: temporaries inside an awaited expression are not
     // safe with this compiler.
     auto run = DataStore::sync(*_db, token, _config, team, std::move(onLine), std::move(onProgress), _network.get(),
-                               _options.requestTimeoutMs);
+                               _options.requestTimeoutMs, _verifiedChecksums);
     co_return co_await std::move(run);
 }
 
 void DatastoreService::resetAllCursors()
 {
+    _verifiedChecksums->clear();
     for (const QString &table : SqliteManager::getSyncableTables(*_db))
         DataStoreCursorManager::resetSyncCursorForTable(*_db, table);
 }

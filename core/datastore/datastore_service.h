@@ -75,6 +75,7 @@ private:
     bool _isRunning = false;
     std::optional<qint64> _lastSyncStartedAt;
     QStringList _runLog;
+    std::shared_ptr<QHash<QString, QString>> _verifiedChecksums = std::make_shared<QHash<QString, QString>>();
 };
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #include "support/fake_datastore.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace korvel::test {
@@ -132,6 +133,7 @@ void FakeDatastore::clearSwitches()
 
 void FakeDatastore::purgeRow(const QString &team, const QString &table, const QString &uuid)
 {
+    _checksums.erase({team, table});
     if (_rows[team][table].erase(uuid))
         _purged[team][table].push_back({uuid, ++_version[team]});
 }
@@ -139,6 +141,7 @@ void FakeDatastore::purgeRow(const QString &team, const QString &table, const QS
 void FakeDatastore::editRow(const QString &team, const QString &table, const QString &uuid, const std::string &column,
                             const Json &value, qint64 changedAt)
 {
+    _checksums.erase({team, table});
     auto &stored = _rows[team][table][uuid];
     stored.version = ++_version[team];
     stored.row[column] = value;
@@ -148,6 +151,7 @@ void FakeDatastore::editRow(const QString &team, const QString &table, const QSt
 
 void FakeDatastore::seedRows(const QString &team, const QString &table, const std::vector<Json> &rows)
 {
+    _checksums.erase({team, table});
     Table &stored = _rows[team][table];
     for (const Json &r : rows) {
         StoredRow row{r, ++_version[team]};
@@ -181,6 +185,15 @@ int FakeDatastore::rowCount(const QString &team, const QString &table) const
 
 QString FakeDatastore::checksum(const QString &team, const QString &table) const
 {
+    if (auto cached = _checksums.find({team, table}); cached != _checksums.end())
+        return cached->second;
+    QString sum = computeChecksum(team, table);
+    _checksums[{team, table}] = sum;
+    return sum;
+}
+
+QString FakeDatastore::computeChecksum(const QString &team, const QString &table) const
+{
     // Rows by uuid in byte order (std::map of QString compares UTF-16 units, the same for ASCII ids).
     Json rows = Json::array();
     auto t = _rows.find(team);
@@ -207,6 +220,15 @@ QString FakeDatastore::checksum(const QString &team, const QString &table) const
 }
 
 FakeBackend::Response FakeDatastore::handleSync(const FakeBackend::Request &request)
+{
+    QElapsedTimer clock;
+    clock.start();
+    FakeBackend::Response response = answerSync(request);
+    _lastHandlingMs = clock.elapsed();
+    return response;
+}
+
+FakeBackend::Response FakeDatastore::answerSync(const FakeBackend::Request &request)
 {
     ++_syncRequests;
     if (onSyncRequest)
@@ -252,6 +274,7 @@ FakeBackend::Response FakeDatastore::handleSync(const FakeBackend::Request &requ
                     continue;
                 }
             }
+            _checksums.erase({team, name});
             StoredRow stored{record, ++_version[team]};
             stored.row["sync_ver"] = stored.version;
             rows[uuid] = stored;

@@ -53,7 +53,9 @@ public:
     int rowCount(const QString &team, const QString &table) const;
     qint64 version(const QString &team) const { return _version.value(team); }
     int syncRequests() const { return _syncRequests; }
+    qint64 lastSyncHandlingMs() const { return _lastHandlingMs; }
     QString checksum(const QString &team, const QString &table) const;
+    QString computeChecksum(const QString &team, const QString &table) const;
 
     // ---- media ----
     void failUploads(bool fail) { _failUploads = fail; }
@@ -78,6 +80,7 @@ private:
     using Table = std::map<QString, StoredRow>; // by uuid, byte order
 
     FakeBackend::Response handleSync(const FakeBackend::Request &request);
+    FakeBackend::Response answerSync(const FakeBackend::Request &request);
     FakeBackend::Response handleUpload(const FakeBackend::Request &request);
 
     FakeBackend &_backend;
@@ -92,6 +95,8 @@ private:
     std::optional<std::tuple<int, Json, Json>> _reject;
     QByteArray _rawBody;
     int _syncRequests = 0;
+    qint64 _lastHandlingMs = 0;
+    mutable std::map<std::pair<QString, QString>, QString> _checksums; // (team, table), dropped on a write
 
     std::map<QString, QByteArray> _media;
     int _nextKey = 1;
