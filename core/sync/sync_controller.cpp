@@ -15,6 +15,39 @@ DatastoreService *SyncRepo::datastore() const
     return _service ? _service->repository()->datastore().get() : nullptr;
 }
 
+namespace {
+QCoro::Task<DataSyncReport> workspaceGone()
+{
+    co_return DataSyncReport::failed(QStringLiteral("The workspace changed; this sync was dropped."));
+}
+QCoro::Task<void> nothing() { co_return; }
+} // namespace
+
+QCoro::Task<void> SyncRepo::refreshPendingCount() { return _service ? _service->refreshPendingCount() : nothing(); }
+
+std::vector<SyncRunSummary> SyncRepo::readHistory() const
+{
+    if (!_service)
+        return {};
+    return _service->readHistory();
+}
+
+void SyncRepo::clearOutcomeDisplay()
+{
+    if (_service)
+        _service->clearOutcomeDisplay();
+}
+
+QCoro::Task<DataSyncReport> SyncRepo::sync() { return _service ? _service->syncNow(true) : workspaceGone(); }
+
+QCoro::Task<DataSyncReport> SyncRepo::fullSync() { return _service ? _service->runFullSyncReport() : workspaceGone(); }
+
+void SyncRepo::clearHistory()
+{
+    if (_service)
+        _service->clearHistory();
+}
+
 SyncController::SyncController(SyncRepo repository, QObject *parent) : QObject(parent), _repository(std::move(repository)) {}
 
 SyncController::~SyncController() { onClose(); }

@@ -23,12 +23,13 @@ public:
     explicit SyncRepo(SyncStatusService *service) : _service(service) {}
     SyncStatusService *service() const { return _service; }
     DatastoreService *datastore() const;
-    QCoro::Task<void> refreshPendingCount() { return _service->refreshPendingCount(); }
-    std::vector<SyncRunSummary> readHistory() const { return _service->readHistory(); }
-    void clearOutcomeDisplay() { _service->clearOutcomeDisplay(); }
-    QCoro::Task<DataSyncReport> sync() { return _service->syncNow(true); }
-    QCoro::Task<DataSyncReport> fullSync() { return _service->runFullSyncReport(); }
-    void clearHistory() { _service->clearHistory(); }
+    // Each does nothing (or reports a failed run) once the workspace's service is gone.
+    QCoro::Task<void> refreshPendingCount();
+    std::vector<SyncRunSummary> readHistory() const;
+    void clearOutcomeDisplay();
+    QCoro::Task<DataSyncReport> sync();
+    QCoro::Task<DataSyncReport> fullSync();
+    void clearHistory();
 
 private:
     QPointer<SyncStatusService> _service;
