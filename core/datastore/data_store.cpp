@@ -182,7 +182,10 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     DataStoreCursorManager::initSyncCursorTable(db);
     const qint64 version = SqliteManager::getDatabaseVersion(db);
     log(QStringLiteral("ℹ️  Database version (PRAGMA user_version): %1").arg(version));
-    const QStringList tables = SqliteManager::getSyncableTables(db);
+    const auto tablesWithSchemas = SqliteManager::getSyncableTablesWithSchemas(db);
+    QStringList tables;
+    for (const auto &[name, schema] : tablesWithSchemas)
+        tables << name;
     log(QStringLiteral("ℹ️  Found %1 syncable table(s): %2").arg(tables.size()).arg(tables.join(QStringLiteral(", "))));
     const qint64 clientDate = QDateTime::currentMSecsSinceEpoch();
 
@@ -190,11 +193,24 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     std::map<QString, qint64> sentPerTable;
     std::map<QString, SyncCursorRecord> cursorsBefore;
     qint64 rowsInRequest = 0;
-    for (const QString &table : tables) {
-        const SyncCursorRecord cursor = DataStoreCursorManager::getSyncCursorForTable(db, table);
+    // Every cursor in one read (initSyncCursorTable gave each table its row).
+    std::map<QString, SyncCursorRecord> storedCursors;
+    for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT * FROM sync_cursor"))) {
+        SyncCursorRecord record;
+        record.table = row.text(u"table_name");
+        record.clientDate = row.integer(u"sync_client_date");
+        record.serverDate = row.integer(u"sync_server_date");
+        storedCursors[record.table] = record;
+    }
+    for (const auto &[table, tableSchema] : tablesWithSchemas) {
+        SyncCursorRecord cursor;
+        if (auto stored = storedCursors.find(table); stored != storedCursors.end())
+            cursor = stored->second;
+        else
+            cursor = DataStoreCursorManager::getSyncCursorForTable(db, table);
         cursorsBefore[table] = cursor;
         Json schema = Json::object();
-        for (const SqlRow &col : SqliteManager::getTableSchema(db, table))
+        for (const SqlRow &col : tableSchema)
             schema[col.text(u"name").toStdString()] = col.text(u"type").toStdString();
         Json records = Json::array();
         const QString where = QStringLiteral(" WHERE changed_at > ? OR sync_ver <= 0");

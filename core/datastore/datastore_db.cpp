@@ -216,10 +216,11 @@ bool DataStoreCursorManager::initSyncCursorTable(DatastoreDb &db)
 {
     try {
         ensureSyncCursorTableExists(db);
+        QSet<QString> known;
+        for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT table_name FROM sync_cursor")))
+            known.insert(row.text(u"table_name"));
         for (const QString &table : SqliteManager::getAllTableNames(db)) {
-            if (table == QLatin1String("sync_cursor"))
-                continue;
-            if (db.query(QStringLiteral("sync_cursor"), QStringLiteral("table_name = ?"), {table}).empty())
+            if (table != QLatin1String("sync_cursor") && !known.contains(table))
                 insertDefaultSyncCursor(db, table);
         }
         return true;
@@ -324,15 +325,24 @@ SqlRows SqliteManager::getTableSchema(DatastoreDb &db, const QString &table)
 
 QStringList SqliteManager::getSyncableTables(DatastoreDb &db)
 {
+    QStringList out;
+    for (const auto &[table, schema] : getSyncableTablesWithSchemas(db))
+        out << table;
+    return out;
+}
+
+std::vector<std::pair<QString, SqlRows>> SqliteManager::getSyncableTablesWithSchemas(DatastoreDb &db)
+{
     try {
-        QStringList out;
+        std::vector<std::pair<QString, SqlRows>> out;
         for (const QString &table : getAllTableNames(db)) {
+            SqlRows schema = getTableSchema(db, table);
             QSet<QString> columns;
-            for (const SqlRow &row : getTableSchema(db, table))
+            for (const SqlRow &row : schema)
                 columns.insert(row.text(u"name").toLower());
             if (columns.contains(QStringLiteral("uuid")) && columns.contains(QStringLiteral("changed_at"))
                 && columns.contains(QStringLiteral("sync_ver")) && columns.contains(QStringLiteral("is_deleted")))
-                out << table;
+                out.emplace_back(table, std::move(schema));
         }
         return out;
     } catch (const std::exception &e) {

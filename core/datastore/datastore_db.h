@@ -116,6 +116,8 @@ public:
     static SqlRows getTableSchema(DatastoreDb &db, const QString &table);
     // Tables whose columns include uuid, changed_at, sync_ver and is_deleted (any case).
     static QStringList getSyncableTables(DatastoreDb &db);
+    // The same with each table's schema rows, read once.
+    static std::vector<std::pair<QString, SqlRows>> getSyncableTablesWithSchemas(DatastoreDb &db);
     static qint64 getDatabaseVersion(DatastoreDb &db);
 };
 
