@@ -5,6 +5,7 @@
 #include "datastore/media_file_downloader.h"
 #include "global/korvel_global.h"
 #include "media_store/media_paths.h"
+#include "preferences/korveltems.h"
 #include "sync/data_sync_repository.h"
 #include "sync/media_sync_repository.h"
 #include "sync/sync_status_service.h"
@@ -26,11 +27,19 @@ void SyncServices::install()
     if (!f.datastoreService) {
         f.datastoreService = [](const DatastoreConfig &config, std::shared_ptr<AppDatabase> db, std::function<QString()> apiToken,
                                 std::function<QString()>) {
-            // The team whose workspace is mounted now; a personal workspace has none and never syncs.
-            QString team;
-            if (auto *manager = WorkspaceManager::instanceOrNull(); manager && manager->current()
-                && manager->current()->kind == WorkspaceKind::licensed)
-                team = manager->current()->teamId.value_or(QString());
+            // The team of the workspace mounted when a run starts, read from the registry then (a
+            // new team workspace gets its team id just after its mount); a personal workspace has
+            // none and never syncs.
+            auto team = [] {
+                auto *manager = WorkspaceManager::instanceOrNull();
+                const auto id = Korveltems::currentWorkspaceId();
+                if (!manager || !id)
+                    return QString();
+                const auto entry = manager->repo().findById(*id);
+                if (!entry || entry->kind != WorkspaceKind::licensed)
+                    return QString();
+                return entry->teamId.value_or(QString());
+            };
             // The token belongs to the configured backend; an address typed in the developer
             // tools that points elsewhere gets none.
             const bool development = KorvelGlobal::instance()->isUsingDevModeForApi();
@@ -43,7 +52,7 @@ void SyncServices::install()
                 return mine && AppDatabase::isMounted() && AppDatabase::appDB() == mine;
             };
             return std::make_shared<DatastoreService>(
-                config, std::make_shared<WorkspaceDatastoreDb>(db), [team] { return team; },
+                config, std::make_shared<WorkspaceDatastoreDb>(db), team,
                 [apiToken, tokenMayGo] { return tokenMayGo && apiToken ? apiToken() : QString(); },
                 std::function<void(const QString &)>(), options);
         };
