@@ -22,6 +22,9 @@
 #include "notifications/notifications_screen.h"
 #include "settings/settings_routes.h"
 #include "settings/team/team_routes.h"
+#include "settings/developer_tools/developer_tools_screen.h"
+#include "settings/media/media_list_screen.h"
+#include "settings/sync/sync_screen.h"
 #include "splash/splash_screen.h"
 
 namespace korvel {
@@ -50,6 +53,9 @@ void addShellRoutes(RouteTable &t)
     addSettingsRoutes(t);
     addTeamRoutes(t);
     t.addRoute(QStringLiteral("/notifications"), RouteNames::home, [](const RouteState &) { return NotificationsScreen::buildPage(); });
+    t.addRoute(QStringLiteral("/developerPage"), QStringLiteral("/settings"), [](const RouteState &) { return DeveloperToolsScreen::buildPage(); });
+    t.addRoute(QStringLiteral("/mediaList"), QStringLiteral("/settings"), [](const RouteState &) { return MediaListScreen::buildPage(); });
+    t.addRoute(QStringLiteral("/sync"), QStringLiteral("/settings"), [](const RouteState &) { return SyncScreen::buildPage(); });
     // Printing: template list, print settings, preview.
     t.addRoute(QStringLiteral("/templateList/:templateCategory"), RouteNames::home, [](const RouteState &state) {
         return new TemplateListScreen(state.pathParameter(QStringLiteral("templateCategory")),

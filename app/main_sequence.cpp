@@ -1,3 +1,5 @@
+#include "sync/sync_device_state.h"
+#include "sync/sync_services.h"
 #include "main_sequence.h"
 
 #include "database/app_database.h"
@@ -143,6 +145,7 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
     s.append({QStringLiteral("workspace"), []() -> QCoro::Task<void> {
                   // The global state registers and drops its workspace services at every mount.
                   WorkspaceServices::installWorkspaceHooks();
+                  SyncServices::install();
                   co_await WorkspaceManager::bootstrapApp();
               }});
     s.append({QStringLiteral("globalState"), [host]() -> QCoro::Task<void> {
@@ -294,8 +297,11 @@ int MainSequence::start(platform::HostServices *host)
 {
     // Services created later reach the platform channels through the recorded host.
     platform::HostServices::setCurrent(host);
-    if (host)
+    if (host) {
         host->setShutdownHandler([] { shutdown(); });
+        // The automatic sync's network and battery gates read the host's channels.
+        SyncDeviceState::install(SyncDeviceState::fromChannels(host->connectivity(), host->battery()));
+    }
     QCoro::connect(runRecorded(host), QCoreApplication::instance(), [] {});
     // The steps up to the first wait run before this returns: a failure there ends the program.
     if (s_finished && !s_stoppedAt.isEmpty())

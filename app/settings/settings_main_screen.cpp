@@ -1,5 +1,6 @@
 #include "settings/settings_main_screen.h"
 #include "settings/team/account_ui.h"
+#include "settings/developer_tools/developer_tools_screen.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -195,18 +196,8 @@ SettingsMainScreen::SettingsMainScreen(QWidget *parent) : QWidget(parent)
 
     // Footer: product logo, version line, maker's logo.
     v->addSpacing(24);
-    struct ProductLogo : QWidget {
-        using QWidget::QWidget;
-        void paintEvent(QPaintEvent *) override
-        {
-            QPainter p(this);
-            p.drawPixmap(rect(), KitAssets::renderSvg(KitAssets::path("assets/images/Logo.svg"), size(), QColor(),
-                                                      devicePixelRatioF()));
-        }
-    };
-    auto *productLogo = new ProductLogo;
-    productLogo->setFixedSize(60, 60);
-    productLogo->setObjectName(QStringLiteral("mainSettingLogo"));
+    // Ten quick taps on it open the developer tools' entry.
+    auto *productLogo = new MainSettingLogo;
     v->addWidget(productLogo, 0, Qt::AlignHCenter);
     AppTextOptions vo;
     vo.textAlign = Qt::AlignHCenter;

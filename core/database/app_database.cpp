@@ -1,4 +1,5 @@
 #include "database/app_database.h"
+#include "database/database_change_notifier.h"
 
 #include "database/sql/database_errors.h"
 #include "utils/private_files.h"
@@ -176,17 +177,23 @@ qint64 AppDatabase::selectEach(const QString &sql, const SqlArgs &args, const Sq
 
 qint64 AppDatabase::insert(const QString &sql, const SqlArgs &args)
 {
-    return _connection->executor().runInsert(sql, args);
+    const qint64 result = _connection->executor().runInsert(sql, args);
+    DatabaseChangeNotifier::notifyWrite(this);
+    return result;
 }
 
 qint64 AppDatabase::update(const QString &sql, const SqlArgs &args)
 {
-    return _connection->executor().runUpdate(sql, args);
+    const qint64 result = _connection->executor().runUpdate(sql, args);
+    DatabaseChangeNotifier::notifyWrite(this);
+    return result;
 }
 
 qint64 AppDatabase::remove(const QString &sql, const SqlArgs &args)
 {
-    return _connection->executor().runDelete(sql, args);
+    const qint64 result = _connection->executor().runDelete(sql, args);
+    DatabaseChangeNotifier::notifyWrite(this);
+    return result;
 }
 
 void AppDatabase::customStatement(const QString &sql, const SqlArgs &args)
@@ -197,6 +204,7 @@ void AppDatabase::customStatement(const QString &sql, const SqlArgs &args)
 void AppDatabase::batch(const std::vector<BatchStatement> &statements)
 {
     transaction([&] { _connection->executor().runBatched(statements); });
+    DatabaseChangeNotifier::notifyWrite(this);
 }
 
 void AppDatabase::begin()

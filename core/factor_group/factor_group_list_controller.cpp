@@ -1,4 +1,5 @@
 #include "factor_group/factor_group_list_controller.h"
+#include "sync/sync_status_service.h"
 
 #include "preferences/korveltems.h"
 
@@ -11,7 +12,11 @@
 
 namespace korvel {
 
-FactorGroupListController::FactorGroupListController(QObject *parent) : QObject(parent) {}
+FactorGroupListController::FactorGroupListController(QObject *parent) : QObject(parent)
+{
+    // Rows other devices sent arrive without local change notices; the list reloads on the revision.
+    connect(SyncedDataRevision::instance(), &SyncedDataRevision::changed, this, &FactorGroupListController::onSyncedDataRevisionChanged);
+}
 
 FactorGroupListController::~FactorGroupListController() = default;
 

@@ -41,10 +41,17 @@ std::optional<QString> MediaPaths::mediaRelativePath(const std::optional<QString
 
 std::optional<QString> MediaPaths::resolve(const std::optional<QString> &storedPath)
 {
+    if (!mediaRelativePath(storedPath))
+        return std::nullopt;
+    return resolveUnder(mediaRoot(), storedPath);
+}
+
+std::optional<QString> MediaPaths::resolveUnder(const QString &mediaRoot, const std::optional<QString> &storedPath)
+{
     const auto relative = mediaRelativePath(storedPath);
     if (!relative)
         return std::nullopt;
-    const QString root = QDir::cleanPath(mediaRoot());
+    const QString root = QDir::cleanPath(mediaRoot);
     const QString folder = QDir::cleanPath(root + QLatin1Char('/') + QLatin1String(MediaPath::folderName));
     const QString candidate = QDir::cleanPath(root + QLatin1Char('/') + *relative);
     const QFileInfo info(candidate);

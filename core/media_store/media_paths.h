@@ -19,6 +19,8 @@ public:
     // input, so the result is given only when it names a file directly inside the root's
     // "images" folder; anything else ("..", a single segment, another folder) gives none.
     static std::optional<QString> resolve(const std::optional<QString> &storedPath);
+    // The same rule under a given root (a service bound to one workspace keeps its own).
+    static std::optional<QString> resolveUnder(const QString &mediaRoot, const std::optional<QString> &storedPath);
 };
 
 } // namespace korvel

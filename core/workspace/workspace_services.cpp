@@ -20,6 +20,7 @@ struct ServiceSlots {
     std::shared_ptr<DataSyncRepository> dataSync;
     std::shared_ptr<MediaRepo> mediaRepo;
     std::shared_ptr<SyncStatusService> syncStatus; // registered for good until removed
+    EntrySyncService *syncStatusEntry = nullptr;
 };
 
 ServiceSlots &serviceSlots()
@@ -49,7 +50,7 @@ WorkspaceServiceFactories &WorkspaceServices::serviceFactories()
 DatastoreConfig WorkspaceServices::datastoreConfig()
 {
     DatastoreConfig config;
-    config.syncEndpoint = KorvelGlobal::defaultStoryBaseUrl() + QStringLiteral("/public/datastore/sync");
+    config.syncUrl = KorvelGlobal::instance()->korvelBaseUrl() + QStringLiteral("/public/datastore/sync");
     config.apiKey = KorvelGlobal::backendApiKey();
     return config;
 }
@@ -117,10 +118,16 @@ QCoro::Task<void> WorkspaceServices::initSyncStatusService()
     callbacks.syncOnLowBattery = [] { return KorvelGlobal::instance()->syncOnLowBattery(); };
     callbacks.wifiOnly = [] { return KorvelGlobal::instance()->syncWifiOnly(); };
     callbacks.vibrateAfterAutoSync = [] { return KorvelGlobal::instance()->vibrateAfterAutoSync(); };
-    serviceSlots().syncStatus = require(serviceFactories().syncStatusService, "sync status service")(db, repository, callbacks);
+    SyncStatusHandle built = require(serviceFactories().syncStatusService, "sync status service")(db, repository, callbacks);
+    serviceSlots().syncStatus = std::move(built.service);
+    serviceSlots().syncStatusEntry = built.entrySync;
 }
 
-void WorkspaceServices::removeSyncStatusService() { serviceSlots().syncStatus.reset(); }
+void WorkspaceServices::removeSyncStatusService()
+{
+    serviceSlots().syncStatus.reset();
+    serviceSlots().syncStatusEntry = nullptr;
+}
 
 void WorkspaceServices::resetMediaSync()
 {
@@ -129,6 +136,7 @@ void WorkspaceServices::resetMediaSync()
     serviceSlots().dataSync.reset();
     serviceSlots().mediaRepo.reset();
     serviceSlots().syncStatus.reset();
+    serviceSlots().syncStatusEntry = nullptr;
 }
 
 void WorkspaceServices::installWorkspaceHooks()
@@ -141,7 +149,7 @@ void WorkspaceServices::installWorkspaceHooks()
     };
     h.removeSyncStatusService = [] { removeSyncStatusService(); };
     h.resetMediaSync = [] { resetMediaSync(); };
-    h.syncStatusService = []() -> EntrySyncService * { return syncStatusService(); };
+    h.syncStatusService = []() -> EntrySyncService * { return serviceSlots().syncStatus ? serviceSlots().syncStatusEntry : nullptr; };
 }
 
 } // namespace korvel

@@ -1,45 +1,23 @@
 #pragma once
 // The services that work on the mounted workspace (sync, media sync, media repository, sync
-// status). The subsystems that implement them register factories here; each is built lazily over
+// status). The sync subsystem registers their builders here (SyncServices::install); each is built lazily over
 // the database mounted at that moment and dropped when the workspace changes.
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
 #include <memory>
 
+#include "datastore/datastore_config.h"
 #include "workspace/workspace_entry_sync.h"
 
 namespace korvel {
 
 class AppDatabase;
 
-// Where and how the table sync talks to the backend.
-struct DatastoreConfig {
-    QString syncEndpoint; // backend base address + "/public/datastore/sync"
-    QString appKey = QStringLiteral("korvel");
-    QString apiKey;
-};
-
-class DatastoreService {
-public:
-    virtual ~DatastoreService() = default;
-};
-
-class MediaSyncRepository {
-public:
-    virtual ~MediaSyncRepository() = default;
-};
-
-class DataSyncRepository {
-public:
-    virtual ~DataSyncRepository() = default;
-};
-
-// The workspace's sync state; it is also what the workspace manager starts entry syncs on.
-class SyncStatusService : public EntrySyncService {
-public:
-    ~SyncStatusService() override = default;
-};
+class DatastoreService;
+class MediaSyncRepository;
+class DataSyncRepository;
+class SyncStatusService;
 
 // What the sync status service reads and writes of the settings, each at the moment it is called.
 struct SyncStatusCallbacks {
@@ -51,6 +29,12 @@ struct SyncStatusCallbacks {
     std::function<bool()> syncOnLowBattery;
     std::function<bool()> wifiOnly;
     std::function<bool()> vibrateAfterAutoSync;
+};
+
+// A built sync status service and the entry-sync face the workspace manager starts syncs on.
+struct SyncStatusHandle {
+    std::shared_ptr<SyncStatusService> service;
+    EntrySyncService *entrySync = nullptr;
 };
 
 // Builders registered by the sync subsystem. An unset builder makes its getter fail.
@@ -65,8 +49,8 @@ struct WorkspaceServiceFactories {
     std::function<std::shared_ptr<DataSyncRepository>(std::shared_ptr<DatastoreService>,
                                                       std::shared_ptr<MediaSyncRepository>)>
         dataSyncRepository;
-    std::function<std::shared_ptr<SyncStatusService>(std::shared_ptr<AppDatabase>, std::shared_ptr<DataSyncRepository>,
-                                                     const SyncStatusCallbacks &)>
+    std::function<SyncStatusHandle(std::shared_ptr<AppDatabase>, std::shared_ptr<DataSyncRepository>,
+                                   const SyncStatusCallbacks &)>
         syncStatusService;
     // The account's API token and team id (empty when nobody is signed in).
     std::function<QString()> apiToken;

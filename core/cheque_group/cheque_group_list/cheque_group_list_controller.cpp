@@ -1,4 +1,5 @@
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
+#include "sync/sync_status_service.h"
 
 #include "preferences/korveltems.h"
 
@@ -19,7 +20,11 @@ std::optional<RangeModel<T>> given(const RangeModel<T> &range)
 
 } // namespace
 
-ChequeGroupListController::ChequeGroupListController(QObject *parent) : QObject(parent) {}
+ChequeGroupListController::ChequeGroupListController(QObject *parent) : QObject(parent)
+{
+    // Rows other devices sent arrive without local change notices; the list reloads on the revision.
+    connect(SyncedDataRevision::instance(), &SyncedDataRevision::changed, this, &ChequeGroupListController::onSyncedDataRevisionChanged);
+}
 
 void ChequeGroupListController::onInit() { getAllGroups(); }
 

@@ -120,7 +120,7 @@ TEST_F(SettingsPageTest, FooterLogoFollowsLanguageAndLookAndUnbuiltFeaturesShowT
     AppNavigator::setRoot(&nav);
     nav.goNamed(QStringLiteral("/settings"));
     const int depth = nav.depth();
-    SettingsMainScreen::openRoute(page, QStringLiteral("/mediaList"), QStringLiteral("GalleryAdd"), QStringLiteral("Images"));
+    SettingsMainScreen::openRoute(page, QStringLiteral("/featureNotInThisBuild"), QStringLiteral("GalleryAdd"), QStringLiteral("Images"));
     EXPECT_EQ(nav.depth(), depth) << "no page for a feature this build lacks";
     EXPECT_TRUE(ModalRoute::isAnyOpen(page));
     SettingsMainScreen::openRoute(page, QStringLiteral("/privacyPolicy"), {}, {});

@@ -3,6 +3,9 @@
 
 #include "global/korvel_global.h"
 #include "workspace/workspace_services.h"
+#include "datastore/datastore_service.h"
+#include "sync/sync_services.h"
+#include "sync/sync_status_service.h"
 #include "preferences/korvel_preference.h"
 #include "preferences/korveltems.h"
 #include "database/app_database.h"
@@ -116,7 +119,7 @@ TEST_F(GlobalStateTest, BackendAddressesAndKeysFollowTheSelectedBackend)
     raw.setString("backendApiKey.development", "DEVKEY");
     KorvelGlobal::instance()->reloadFromPreferences();
     EXPECT_EQ(KorvelGlobal::instance()->korvelBaseUrl(), "https://prod.example.invalid");
-    EXPECT_EQ(WorkspaceServices::datastoreConfig().syncEndpoint, "https://prod.example.invalid/public/datastore/sync");
+    EXPECT_EQ(WorkspaceServices::datastoreConfig().syncUrl, "https://prod.example.invalid/public/datastore/sync");
     KorvelGlobal::instance()->setIsUsingDevModeForApi(true);
     EXPECT_EQ(KorvelGlobal::defaultStoryBaseUrl(), "https://dev.example.invalid");
     EXPECT_EQ(KorvelGlobal::backendApiKey(), "DEVKEY");
@@ -124,28 +127,23 @@ TEST_F(GlobalStateTest, BackendAddressesAndKeysFollowTheSelectedBackend)
     KorvelGlobal::instance()->setIsUsingDevModeForApi(false);
 }
 
-struct CountingStatus : SyncStatusService {
-    explicit CountingStatus(SyncStatusCallbacks c) : callbacks(std::move(c)) {}
-    QCoro::Task<EntrySyncReport> runFullSync() override { co_return EntrySyncReport{true, 0, 0}; }
-    QCoro::Task<EntrySyncReport> syncNow() override { co_return EntrySyncReport{true, 0, 0}; }
-    SyncStatusCallbacks callbacks;
-};
-
 TEST_F(GlobalStateTest, WorkspaceServicesAreBuiltOnceOverTheMountedDatabaseAndDroppedOnReset)
 {
     int datastores = 0, statuses = 0;
+    SyncStatusCallbacks seen;
     auto &f = WorkspaceServices::serviceFactories();
-    f.datastoreService = [&](const DatastoreConfig &, std::shared_ptr<AppDatabase> db, auto token, auto team) {
+    f.datastoreService = [&](const DatastoreConfig &config, std::shared_ptr<AppDatabase> db, auto token, auto team) {
         ++datastores;
         EXPECT_EQ(token(), ""); // nobody signed in
         EXPECT_EQ(team(), "");
-        return std::make_shared<DatastoreService>();
+        return std::make_shared<DatastoreService>(config, std::make_shared<WorkspaceDatastoreDb>(db), team, token);
     };
-    f.mediaSyncRepository = [](auto, const QString &, auto) { return std::make_shared<MediaSyncRepository>(); };
-    f.dataSyncRepository = [](auto, auto) { return std::make_shared<DataSyncRepository>(); };
-    f.syncStatusService = [&](auto, auto, const SyncStatusCallbacks &c) {
+    SyncServices::install(); // the rest as the application builds them
+    f.syncStatusService = [&](auto db, auto repository, const SyncStatusCallbacks &c) {
         ++statuses;
-        return std::make_shared<CountingStatus>(c);
+        seen = c;
+        auto service = std::make_shared<SyncStatusService>(db, repository, c);
+        return SyncStatusHandle{service, service.get()};
     };
 
     try {
@@ -168,18 +166,40 @@ TEST_F(GlobalStateTest, WorkspaceServicesAreBuiltOnceOverTheMountedDatabaseAndDr
     }());
     EXPECT_EQ(statuses, 1);
     EXPECT_EQ(datastores, 1);
-    auto *status = static_cast<CountingStatus *>(WorkspaceServices::syncStatusService());
-    ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->callbacks.autoSyncMode(), "afterChange");
-    EXPECT_EQ(status->callbacks.writeLastSync(1234), 1234);
+    ASSERT_NE(WorkspaceServices::syncStatusService(), nullptr);
+    EXPECT_EQ(seen.autoSyncMode(), "afterChange");
+    EXPECT_EQ(seen.writeLastSync(1234), 1234);
     EXPECT_EQ(KorvelPreference::store().getInt("w1::syncLastSyncedAtMs"), 1234);
-    EXPECT_EQ(status->callbacks.readLastSync(), 1234);
+    EXPECT_EQ(seen.readLastSync(), 1234);
 
     const auto first = WorkspaceServices::datastoreService();
     WorkspaceServices::resetMediaSync();
     EXPECT_EQ(WorkspaceServices::syncStatusService(), nullptr);
     EXPECT_NE(WorkspaceServices::datastoreService(), first);
     EXPECT_EQ(datastores, 2);
+    AppDatabase::appDB()->close();
+}
+
+TEST_F(GlobalStateTest, TheSyncSendsTheTokenOnlyToTheBackendThatIssuedIt)
+{
+    auto &raw = KorvelPreference::store();
+    raw.setString("backendBaseUrl.production", "https://prod.example.invalid");
+    KorvelGlobal::instance()->reloadFromPreferences();
+    WorkspaceServices::serviceFactories().apiToken = [] { return QString("secret-token"); };
+    SyncServices::install();
+    const QString folder = home.dataHome() + "/korvel/workspaces/w1";
+    QDir().mkpath(folder);
+    AppDatabase::publish(AppDatabase::forWorkspaceFolder(folder), folder);
+
+    EXPECT_EQ(WorkspaceServices::datastoreService()->apiToken(), "secret-token");
+    EXPECT_EQ(WorkspaceServices::datastoreService()->licenseId(), ""); // no team workspace mounted
+    WorkspaceServices::resetMediaSync();
+    KorvelGlobal::instance()->replaceKorvelBaseUrl("https://elsewhere.example.invalid");
+    EXPECT_EQ(WorkspaceServices::datastoreConfig().syncUrl, "https://elsewhere.example.invalid/public/datastore/sync");
+    EXPECT_EQ(WorkspaceServices::datastoreService()->apiToken(), "");
+    WorkspaceServices::resetMediaSync();
+    KorvelGlobal::instance()->replaceKorvelBaseUrl("https://prod.example.invalid");
+    AppDatabase::appDB()->close();
 }
 
 TEST_F(GlobalStateTest, FileCacheServesFreshFilesAndDownloadsStaleOnes)

@@ -1,0 +1,469 @@
+#include "settings/media/media_list_screen.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "_core/media_views/media_thumbnail.h"
+#include "_core/scaffold/app_scaffold.h"
+#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/toast/korvel_toast.h"
+#include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/app_indicator.h"
+#include "_zv_shared/widgets/app_text.h"
+#include "_zv_shared/widgets/custom_app_bar.h"
+#include "_zv_shared/widgets/loading_controller.h"
+#include "_zv_shared/widgets/modal_route.h"
+#include "_zv_shared/widgets/submit_cancel_buttons.h"
+#include "_zv_shared/widgets/svg_icon.h"
+#include "database/app_database.h"
+#include "database/dao/media_dao.h"
+#include "generated/l10n.h"
+#include "global/korvel_global.h"
+#include "media_store/media_source.h"
+#include "workspace/workspace_services.h"
+
+namespace korvel {
+
+namespace {
+
+QColor withAlpha(QColor c, qreal a)
+{
+    c.setAlphaF(a);
+    return c;
+}
+
+class RoundBox : public QWidget {
+public:
+    RoundBox(QColor fill, QColor border, qreal radius, QWidget *parent = nullptr)
+        : QWidget(parent), _fill(fill), _border(border), _radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(_border.isValid() ? QPen(_border, 1) : Qt::NoPen);
+        p.setBrush(_fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
+    }
+
+private:
+    QColor _fill, _border;
+    qreal _radius;
+};
+
+AppText *label(const QString &t, AppTextEnum type, QColor color = {})
+{
+    AppTextOptions o;
+    o.style = appTheme().textStyle(type);
+    if (color.isValid())
+        o.style = o.style->withColor(color);
+    return new AppText(t, o);
+}
+
+void clearLayout(QLayout *l)
+{
+    while (QLayoutItem *item = l->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        else if (item->layout())
+            clearLayout(item->layout());
+        delete item;
+    }
+}
+
+QProgressBar *levelBar(double percent)
+{
+    const QColor c = MediaStatCard::levelColor(percent);
+    auto *bar = new QProgressBar;
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    bar->setRange(0, 1000);
+    bar->setValue(int(std::clamp(percent / 100.0, 0.0, 1.0) * 1000));
+    bar->setLayoutDirection(Qt::LeftToRight); // always filled from the left
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; } "
+                                      "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+                           .arg(withAlpha(c, 0.15).name(QColor::HexArgb), c.name()));
+    return bar;
+}
+
+} // namespace
+
+// ---- quota card ----
+
+QColor MediaStatCard::levelColor(double percent)
+{
+    if (percent >= 90)
+        return QColor(0xF9, 0x21, 0x2E);
+    if (percent >= 70)
+        return QColor(0xB5, 0x47, 0x08);
+    return QColor(0x11, 0x94, 0x72);
+}
+
+double MediaStatCard::countPercent(const MediaStatModel &m)
+{
+    return m.maxFileCount == 0 ? 0.0 : double(m.currentFileCount) / double(m.maxFileCount) * 100.0;
+}
+
+double MediaStatCard::sizePercent(const MediaStatModel &m)
+{
+    return m.maxTotalSizeMB == 0 ? 0.0 : m.totalSizeMB / m.maxTotalSizeMB * 100.0;
+}
+
+MediaStatCard::MediaStatCard(std::optional<MediaStatModel> stat, bool loading, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mediaStatCard"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (loading) {
+        outer->addWidget(new AppIndicator(), 0, Qt::AlignCenter);
+        return;
+    }
+    if (!stat)
+        return;
+    const S &s = S::current();
+    auto *box = new RoundBox(baseTheme().surfaceColor, baseTheme().borderColor, 12);
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(16, 12, 16, 12);
+    v->setSpacing(8);
+    auto line = [&](const QString &title, const QString &value, double percent) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(label(title, AppTextEnum::bodyMedium), 1);
+        // Written left to right in every language.
+        auto *val = label(QChar(0x2066) + value + QChar(0x2069), AppTextEnum::titleSmall, levelColor(percent));
+        row->addWidget(val);
+        v->addLayout(row);
+        v->addWidget(levelBar(percent));
+        _texts << title << value;
+    };
+    line(s.fileCount(), QStringLiteral("%1 / %2").arg(stat->currentFileCount).arg(stat->maxFileCount), countPercent(*stat));
+    line(s.usedStorage(),
+         QStringLiteral("%1 / %2 MB").arg(QString::number(stat->totalSizeMB, 'f', 1), QString::number(stat->maxTotalSizeMB, 'f', 1)),
+         sizePercent(*stat));
+    outer->addWidget(box);
+}
+
+// ---- screen ----
+
+MediaListScreen::MediaListScreen(std::shared_ptr<MediaSyncRepository> repository, std::shared_ptr<AppDatabase> db, QWidget *parent)
+    : QWidget(parent), _repository(std::move(repository)), _db(std::move(db))
+{
+    setObjectName(QStringLiteral("mediaListScreen"));
+    const S &s = S::current();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    CustomAppBarOptions bar;
+    bar.title = s.mediaList();
+    SvgIconButton::Options so;
+    so.size = 20;
+    _syncButton = new SvgIconButton(QStringLiteral("sync"), [this] { QCoro::connect(_syncMedias(), this, [] {}); }, so);
+    _syncButton->setObjectName(QStringLiteral("mediaSyncButton"));
+    bar.actions = {_syncButton};
+    outer->addWidget(new CustomAppBar(bar, this));
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget(scroll);
+    _body = new QVBoxLayout(content);
+    _body->setContentsMargins(24, 16, 24, 24);
+    _body->setSpacing(16);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    try {
+        if (!_db)
+            _db = AppDatabase::appDB();
+        if (!_repository)
+            _repository = WorkspaceServices::mediaSyncRepository();
+    } catch (const std::exception &e) {
+        _imagesLoading = false;
+        _statLoading = false;
+        _imagesError = QString::fromUtf8(e.what());
+    }
+    rebuild();
+    if (_repository && _db) {
+        _loadMedias();
+        QCoro::connect(_loadStat(), this, [] {});
+    }
+}
+
+QWidget *MediaListScreen::buildPage() { return new AppScaffold(new MediaListScreen()); }
+
+MediaStatCard *MediaListScreen::statCard() const { return findChild<MediaStatCard *>(); }
+
+void MediaListScreen::_loadMedias()
+{
+    _imagesLoading = true;
+    _imagesError.reset();
+    rebuild();
+    auto read = MediaDao(_db).getAllImages();
+    if (read.isOk()) {
+        _rows = std::move(read).value();
+    } else {
+        _imagesError = read.failure().message();
+    }
+    _imagesLoading = false;
+    rebuild();
+}
+
+QCoro::Task<void> MediaListScreen::_loadStat()
+{
+    QPointer<MediaListScreen> self(this);
+    _statError = false;
+    rebuild();
+    auto repository = _repository;
+    QString failure;
+    try {
+        const auto stat = co_await repository->fetchMediaStat();
+        if (!self)
+            co_return;
+        _stat = stat;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        KorvelToast::showErrorToast(this, failure);
+        _statError = true;
+    }
+    _statLoading = false;
+    rebuild();
+}
+
+void MediaListScreen::rebuild()
+{
+    clearLayout(_body);
+    _syncButton->setEnabled(!_uploading && _repository);
+    if (_imagesLoading) {
+        _body->addWidget(new AppIndicator(), 1, Qt::AlignCenter);
+        return;
+    }
+    if (_imagesError) {
+        _body->addWidget(label(*_imagesError, AppTextEnum::bodyMedium), 1, Qt::AlignCenter);
+        return;
+    }
+    if (_statError) {
+        auto *retry = AppButton::filled([this] { QCoro::connect(_loadStat(), this, [] {}); }, S::current().retry());
+        retry->setObjectName(QStringLiteral("statRetryButton"));
+        _body->addWidget(retry);
+    } else {
+        _body->addWidget(new MediaStatCard(_stat, _statLoading));
+    }
+    if (_rows.empty()) {
+        auto *none = label(S::current().noFilesFound(), AppTextEnum::bodyMedium, baseTheme().textSecondaryColor);
+        none->setObjectName(QStringLiteral("noFilesText"));
+        _body->addWidget(none, 1, Qt::AlignCenter);
+        return;
+    }
+    auto *grid = new QGridLayout;
+    grid->setSpacing(8);
+    for (std::size_t i = 0; i < _rows.size(); ++i)
+        grid->addWidget(tile(_rows[i]), int(i / 3), int(i % 3));
+    _body->addLayout(grid);
+    _body->addStretch(1);
+}
+
+QWidget *MediaListScreen::tile(const MediaModel &row)
+{
+    struct Square : RoundBox {
+        using RoundBox::RoundBox;
+        QWidget *remove = nullptr;
+
+    protected:
+        void resizeEvent(QResizeEvent *e) override
+        {
+            RoundBox::resizeEvent(e);
+            if (height() != width())
+                setFixedHeight(width()); // square tiles
+            if (remove) // over the top-right corner in every language
+                remove->move(width() - remove->width() - 4, 4);
+        }
+    };
+    auto *t = new Square(baseTheme().surfaceVariantColor, baseTheme().borderColor, 12);
+    t->setObjectName(QStringLiteral("mediaTile"));
+    t->setProperty("uuid", row.uuid);
+    t->setMinimumSize(120, 120);
+    auto *v = new QVBoxLayout(t);
+    v->setContentsMargins(2, 2, 2, 2);
+    auto *image = new MediaSourceImage(
+        MediaModelSourceX::toMediaSource(row), &KorvelGlobal::mediaCacheManager(), false, {},
+        [](QWidget *parent) -> QWidget * {
+            auto *missing = new QLabel(QStringLiteral("فایل موجود نیست"), parent);
+            missing->setAlignment(Qt::AlignCenter);
+            return missing;
+        });
+    image->setRadius(10);
+    v->addWidget(image);
+    const bool uploaded = MediaModelSourceX::isUploadedToCdn(row);
+    auto *badge = new RoundBox(QColor(255, 255, 255, 200), {}, 8, t);
+    badge->setObjectName(uploaded ? QStringLiteral("uploadedBadge") : QStringLiteral("notUploadedBadge"));
+    auto *bh = new QHBoxLayout(badge);
+    bh->setContentsMargins(4, 4, 4, 4);
+    bh->addWidget(new SvgIcon(uploaded ? QStringLiteral("cloud_done") : QStringLiteral("cloud_off"), 16,
+                              uploaded ? baseTheme().successColor : QColor(0xF9, 0x21, 0x2E)));
+    badge->setFixedSize(28, 28);
+    badge->move(6, 6);
+    SvgIconButton::Options d;
+    d.size = 14;
+    d.color = QColor(0xF9, 0x21, 0x2E);
+    d.padding = QMargins(5, 5, 5, 5);
+    const MediaModel copy = row;
+    auto *remove = new SvgIconButton(QStringLiteral("close"), [this, copy] { confirmDelete(copy); }, d, t);
+    remove->setObjectName(QStringLiteral("deleteMediaButton"));
+    remove->setFixedSize(26, 26);
+    remove->setStyleSheet(QStringLiteral("background: white; border-radius: 13px;"));
+    t->remove = remove;
+    remove->raise();
+    return t;
+}
+
+void MediaListScreen::confirmDelete(const MediaModel &row)
+{
+    const S &s = S::current();
+    QPointer<MediaListScreen> self(this);
+    auto *content = new QWidget;
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(24, 20, 24, 20);
+    v->addWidget(label(s.deleteMedia(), AppTextEnum::titleMedium));
+    v->addWidget(label(s.deleteMediaConfirm(), AppTextEnum::bodyMedium));
+    SubmitCancelButtons::Options bo;
+    bo.submitColor = QColor(0xF9, 0x21, 0x2E);
+    bo.onCancel = [content] {
+        if (auto *route = ModalRoute::of(content))
+            route->close(false);
+    };
+    auto *buttons = new SubmitCancelButtons(s.delete_(), [content] {
+        if (auto *route = ModalRoute::of(content))
+            route->close(true);
+    }, bo);
+    v->addWidget(buttons);
+    QCoro::connect(showAppDialog(content, this, false), this, [self, row](const QVariant &answer) {
+        if (self && answer.toBool())
+            QCoro::connect(self->_deleteMedia(row), self.data(), [] {});
+    });
+}
+
+QCoro::Task<void> MediaListScreen::_deleteMedia(MediaModel row)
+{
+    QPointer<MediaListScreen> self(this);
+    auto repository = _repository;
+    auto db = _db;
+    LoadingController::instance().show();
+    QString failure;
+    std::optional<MediaSyncReport> report;
+    try {
+        std::vector<MediaModel> one;
+        one.push_back(row);
+        report = co_await repository->deleteRemoteCopies(std::move(one));
+        MediaDao(db).deleteOne(row);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    LoadingController::instance().hide();
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        KorvelToast::showErrorToast(this, failure);
+        co_return;
+    }
+    if (report && report->hasFailures())
+        KorvelToast::showErrorToast(this, S::current().deleteMediaFromServerFailed());
+    _loadMedias();
+    co_await _loadStat();
+}
+
+QString MediaListScreen::_reportMessage(const MediaSyncReport &report, int total)
+{
+    const S &s = S::current();
+    if (total == 0)
+        return s.noFilesToSync();
+    QString text = s.filesSyncedCount(qint64(report.uploaded));
+    if (report.skipped > 0)
+        text += QStringLiteral(" • ") + s.filesNotFoundCount(qint64(report.skipped));
+    return text;
+}
+
+QString MediaListScreen::_syncTitle(std::optional<double> progress) const
+{
+    const S &s = S::current();
+    if (progress && _uploadTotal != 0)
+        return s.syncingMediaProgress(qint64(std::lround(*progress / 100.0 * _uploadTotal)), qint64(_uploadTotal));
+    return s.syncingMedia();
+}
+
+void MediaListScreen::setOverlay(std::optional<double> progress)
+{
+    _overlayTitle = _syncTitle(progress);
+    if (!_overlay) {
+        _overlay = new RoundBox(withAlpha(baseTheme().backdropColor.isValid() ? baseTheme().backdropColor : QColor(0, 0, 0), 0.35),
+                                {}, 0, this);
+        _overlay->setObjectName(QStringLiteral("mediaSyncOverlay"));
+        auto *v = new QVBoxLayout(_overlay);
+        auto *card = new RoundBox(baseTheme().surfaceColor, {}, 16);
+        auto *cv = new QVBoxLayout(card);
+        cv->setContentsMargins(32, 24, 32, 24);
+        cv->addWidget(new AppIndicator(), 0, Qt::AlignCenter);
+        _overlayText = label(QString(), AppTextEnum::titleSmall);
+        cv->addWidget(_overlayText, 0, Qt::AlignCenter);
+        v->addWidget(card, 0, Qt::AlignCenter);
+    }
+    _overlayText->setText(progress ? _overlayTitle + QStringLiteral("  %1%").arg(std::lround(*progress)) : _overlayTitle);
+    _overlay->setGeometry(rect());
+    _overlay->raise();
+    _overlay->show();
+}
+
+QCoro::Task<void> MediaListScreen::_syncMedias()
+{
+    if (_uploading || !_repository)
+        co_return;
+    QPointer<MediaListScreen> self(this);
+    _uploading = true;
+    _uploadTotal = 0;
+    auto lastTotal = std::make_shared<int>(0);
+    rebuild();
+    setOverlay(std::nullopt);
+    auto repository = _repository;
+    QString failure;
+    MediaSyncReport report;
+    try {
+        MediaSyncRepository::Progress onProgress = [self, lastTotal](int done, int total) {
+            *lastTotal = total;
+            if (self && total != 0) {
+                self->_uploadTotal = total;
+                self->setOverlay(double(done) / double(total) * 100.0);
+            }
+        };
+        auto pass = repository->syncPendingMedia(std::move(onProgress));
+        report = co_await std::move(pass);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (_overlay)
+        _overlay->hide();
+    if (!failure.isEmpty()) {
+        KorvelToast::showErrorToast(this, failure);
+    } else {
+        KorvelToast::showSuccessToast(this, _reportMessage(report, *lastTotal));
+        if (report.hasFailures())
+            KorvelToast::showErrorToast(this, S::current().uploadFilesFailedCount(qint64(report.failedUuids.size())));
+    }
+    _uploading = false;
+    _loadMedias();
+    co_await _loadStat();
+}
+
+} // namespace korvel

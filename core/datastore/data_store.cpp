@@ -1,0 +1,493 @@
+#include "datastore/data_store.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QCoro/QCoroNetworkReply>
+#include <cmath>
+#include <map>
+
+#include "datastore/datastore_exception.h"
+
+namespace korvel {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kStale = QStringLiteral("STALE_CURSOR_DETECTED");
+
+QString jsonText(const Json &json) { return QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+
+QString uuidOf(const Json &element)
+{
+    auto it = element.find("uuid");
+    if (it == element.end() || !it->is_string())
+        throw DatastoreException(QStringLiteral("A row of the answer has no uuid"));
+    return QString::fromStdString(it->get<std::string>());
+}
+
+DatastoreSyncError::ExceptionKind kindOf(QNetworkReply::NetworkError error, bool timedOut)
+{
+    if (timedOut || error == QNetworkReply::TimeoutError)
+        return DatastoreSyncError::ExceptionKind::timeout;
+    if (error >= QNetworkReply::ConnectionRefusedError && error < QNetworkReply::ContentAccessDenied)
+        return DatastoreSyncError::ExceptionKind::connection; // connection, proxy and TLS failures
+    return DatastoreSyncError::ExceptionKind::other;
+}
+
+QString decodeBody(const QByteArray &body, const QString &contentType)
+{
+    const qsizetype at = contentType.indexOf(QStringLiteral("charset="), 0, Qt::CaseInsensitive);
+    if (at >= 0) {
+        QString charset = contentType.mid(at + 8).section(QLatin1Char(';'), 0, 0).trimmed();
+        charset.remove(QLatin1Char('"'));
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return QString::fromUtf8(body);
+}
+
+// The end-of-run table of figures.
+void logReport(const DataStore::LogSink &log, int status, qint64 durationMs, const std::vector<TableSyncStat> &stats,
+               bool stale)
+{
+    if (stats.empty()) {
+        log(QStringLiteral("ℹ️  No tables processed."));
+        return;
+    }
+    const QString rule(60, QChar(0x2500));
+    const QString dots(60, QChar(0x00B7));
+    auto line = [](const QString &c1, int w1, const QString &c2, const QString &c3, const QString &c4, const QString &c5) {
+        return QStringLiteral("  ") + c1.leftJustified(w1) + QLatin1Char(' ') + c2.rightJustified(6) + QLatin1Char(' ')
+               + c3.rightJustified(8) + QLatin1Char(' ') + c4.rightJustified(8) + QLatin1Char(' ') + c5.rightJustified(6);
+    };
+    log(QString());
+    log(rule);
+    log(QStringLiteral("  SYNC COMPLETE  |  Status: %1  |  %2ms").arg(status).arg(durationMs));
+    log(rule);
+    log(line(QStringLiteral("Table"), 20, QStringLiteral("↗sent"), QStringLiteral("↓client"), QStringLiteral("↑server"),
+             QStringLiteral("✗del")));
+    log(dots);
+    qint64 s = 0, r = 0, v = 0, d = 0;
+    for (const TableSyncStat &t : stats) {
+        log(line(t.table + QLatin1Char(' ') + (t.checksumOk ? QStringLiteral("✅") : QStringLiteral("❌")), 22,
+                 QString::number(t.sent), QString::number(t.received), QString::number(t.resolved), QString::number(t.deleted)));
+        s += t.sent;
+        r += t.received;
+        v += t.resolved;
+        d += t.deleted;
+    }
+    log(dots);
+    log(line(QStringLiteral("TOTAL"), 22, QString::number(s), QString::number(r), QString::number(v), QString::number(d)));
+    log(rule);
+    if (stale)
+        log(QStringLiteral("  ⚠️  STALE_CURSOR_DETECTED — cursors reset, full sync on next run"));
+}
+
+} // namespace
+
+Json DataStore::toJsonValue(const SqlValue &value)
+{
+    if (const auto *i = std::get_if<qint64>(&value))
+        return Json(*i);
+    if (const auto *d = std::get_if<double>(&value))
+        return Json(*d);
+    if (const auto *s = std::get_if<QString>(&value))
+        return Json(s->toStdString());
+    if (const auto *b = std::get_if<QByteArray>(&value))
+        return Json(b->toBase64().toStdString());
+    return Json(nullptr);
+}
+
+SqlValue DataStore::fromJsonValue(const Json &value)
+{
+    if (value.is_null())
+        return std::monostate{};
+    if (value.is_boolean())
+        return qint64(value.get<bool>() ? 1 : 0);
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float())
+        return value.get<double>();
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return jsonText(value);
+}
+
+QString DataStore::checksumOfRows(const Json &rows)
+{
+    if (rows.empty())
+        return QString();
+    const QString text = jsonText(rows).toLower();
+    QByteArray utf16le;
+    utf16le.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        utf16le.append(char(c.unicode() & 0xFF));
+        utf16le.append(char(c.unicode() >> 8));
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(utf16le, QCryptographicHash::Md5).toHex());
+}
+
+QString DataStore::computeChecksum(DatastoreDb &db, const QString &table)
+{
+    const SqlRows rows = db.rawQuery(QStringLiteral("SELECT uuid, changed_at, sync_ver FROM ") + DatastoreDb::quote(table)
+                                     + QStringLiteral(" WHERE is_deleted = 0 AND sync_ver > 0 ORDER BY uuid"));
+    Json array = Json::array();
+    for (const SqlRow &row : rows) {
+        Json o = Json::object();
+        o["uuid"] = toJsonValue(row[u"uuid"]);
+        for (const char *key : {"changed_at", "sync_ver"}) {
+            const SqlValue &v = row[QString::fromLatin1(key)];
+            if (const auto *d = std::get_if<double>(&v))
+                o[key] = qint64(std::trunc(*d));
+            else
+                o[key] = toJsonValue(v);
+        }
+        array.push_back(std::move(o));
+    }
+    return checksumOfRows(array);
+}
+
+QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, DatastoreConfig config, QString licenseId,
+                                        LogSink onLog, ProgressSink onProgress, QNetworkAccessManager *network,
+                                        int timeoutMs, std::shared_ptr<QHash<QString, QString>> verifiedChecksums)
+{
+    const auto log = [&](const QString &line) {
+        if (onLog)
+            onLog(line);
+    };
+    const auto progress = [&](const SyncProgress &p) {
+        if (onProgress)
+            onProgress(p);
+    };
+    SyncResult result;
+
+    // 1. Nothing leaves without an account and a team.
+    if (licenseId.trimmed().isEmpty() || apiToken.trimmed().isEmpty()) {
+        log(QStringLiteral("⚠️  No signed-in team account — nothing was sent."));
+        result.errors << QStringLiteral("You are not signed in to a team account. Please sign in to sync your data.");
+        co_return result;
+    }
+
+    // 2.–6. Read everything to send.
+    DataStoreCursorManager::initSyncCursorTable(db);
+    const qint64 version = SqliteManager::getDatabaseVersion(db);
+    log(QStringLiteral("ℹ️  Database version (PRAGMA user_version): %1").arg(version));
+    const auto tablesWithSchemas = SqliteManager::getSyncableTablesWithSchemas(db);
+    QStringList tables;
+    for (const auto &[name, schema] : tablesWithSchemas)
+        tables << name;
+    log(QStringLiteral("ℹ️  Found %1 syncable table(s): %2").arg(tables.size()).arg(tables.join(QStringLiteral(", "))));
+    const qint64 clientDate = QDateTime::currentMSecsSinceEpoch();
+
+    Json tablesJson = Json::array();
+    std::map<QString, qint64> sentPerTable;
+    std::map<QString, SyncCursorRecord> cursorsBefore;
+    qint64 rowsInRequest = 0;
+    // Every cursor in one read (initSyncCursorTable gave each table its row).
+    std::map<QString, SyncCursorRecord> storedCursors;
+    for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT * FROM sync_cursor"))) {
+        SyncCursorRecord record;
+        record.table = row.text(u"table_name");
+        record.clientDate = row.integer(u"sync_client_date");
+        record.serverDate = row.integer(u"sync_server_date");
+        storedCursors[record.table] = record;
+    }
+    for (const auto &[table, tableSchema] : tablesWithSchemas) {
+        SyncCursorRecord cursor;
+        if (auto stored = storedCursors.find(table); stored != storedCursors.end())
+            cursor = stored->second;
+        else
+            cursor = DataStoreCursorManager::getSyncCursorForTable(db, table);
+        cursorsBefore[table] = cursor;
+        Json schema = Json::object();
+        for (const SqlRow &col : tableSchema)
+            schema[col.text(u"name").toStdString()] = col.text(u"type").toStdString();
+        Json records = Json::array();
+        const QString where = QStringLiteral(" WHERE changed_at > ? OR sync_ver <= 0");
+        const SqlRows count = db.rawQuery(QStringLiteral("SELECT COUNT(*) _count FROM ") + DatastoreDb::quote(table) + where,
+                                          {cursor.clientDate});
+        if (!count.empty() && count.front().integer(u"_count") >= 1) {
+            for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT * FROM ") + DatastoreDb::quote(table) + where,
+                                                 {cursor.clientDate})) {
+                Json record = Json::object();
+                for (int i = 0; i < row.size(); ++i)
+                    record[row.names().at(i).toStdString()] = toJsonValue(row.at(i));
+                records.push_back(std::move(record));
+            }
+        }
+        log(QStringLiteral("  [%1] cursor=(client:%2, server:%3) | records to send: %4")
+                .arg(table)
+                .arg(cursor.clientDate)
+                .arg(cursor.serverDate)
+                .arg(records.size()));
+        sentPerTable[table] = qint64(records.size());
+        rowsInRequest += qint64(records.size());
+        Json t = Json::object();
+        t["name"] = table.toStdString();
+        t["records"] = std::move(records);
+        t["sync_client_date"] = cursor.clientDate;
+        t["sync_server_date"] = cursor.serverDate;
+        t["schema"] = std::move(schema);
+        tablesJson.push_back(std::move(t));
+    }
+
+    // 7.
+    if (tables.isEmpty()) {
+        log(QStringLiteral("ℹ️  No syncable tables found, skipping sync."));
+        result.success = true;
+        co_return result;
+    }
+
+    // 8.–9.
+    Json request = Json::object();
+    request["licenseId"] = licenseId.toStdString();
+    request["appKey"] = config.appKey.toStdString();
+    request["client_date"] = clientDate;
+    request["tables"] = std::move(tablesJson);
+    request["apiToken"] = apiToken.toStdString();
+    request["databaseVersion"] = version;
+    log(QStringLiteral("🔄 Sending sync request to %1 ...").arg(config.syncUrl));
+    progress({SyncPhase::sendingRequest, QString(), 0, 0, 0, int(tables.size()), 0, rowsInRequest});
+
+    const auto fail = [&](DatastoreSyncError::ExceptionKind kind, const QString &error) {
+        const QString text = DatastoreSyncError::messageForException(kind);
+        result.errors << text;
+        log(QStringLiteral("❌ Sync error — ") + error);
+        log(QStringLiteral("   → ") + text);
+        result.success = false;
+        result.durationMs = 0;
+    };
+
+    const QUrl url(config.syncUrl);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        fail(DatastoreSyncError::ExceptionKind::connection, QStringLiteral("no sync address configured"));
+        co_return result;
+    }
+    QNetworkRequest http(url);
+    http.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    http.setRawHeader("api-key", config.apiKey.toUtf8());
+    const QByteArray body = QByteArray::fromStdString(request.dump(-1, ' ', false, Json::error_handler_t::replace));
+    request = Json(); // the copy can be large
+    QPointer<QNetworkReply> reply = network->post(http, body);
+    auto timedOut = std::make_shared<bool>(false);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, reply.data(), [reply, timedOut] {
+        *timedOut = true;
+        if (reply)
+            reply->abort();
+    });
+    guard.start(timeoutMs);
+    co_await reply.get();
+    guard.stop();
+    if (!reply) {
+        fail(DatastoreSyncError::ExceptionKind::other, QStringLiteral("request dropped"));
+        co_return result;
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply.data(), [](QNetworkReply *r) { r->deleteLater(); });
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttr.isValid() || *timedOut) {
+        fail(kindOf(reply->error(), *timedOut), reply->errorString());
+        co_return result;
+    }
+    const int status = statusAttr.toInt();
+    const QByteArray answer = reply->readAll();
+
+    // 10.–11.
+    log(QStringLiteral("📡 HTTP %1").arg(status));
+    progress({SyncPhase::receivingResponse, QString(), 0, 0, 0, int(tables.size()), 0, 0});
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    // UTF-8 (the usual case) is parsed straight from the bytes; another declared charset is
+    // decoded first.
+    const bool utf8 = !contentType.contains(QStringLiteral("charset="), Qt::CaseInsensitive)
+                      || contentType.contains(QStringLiteral("charset=utf-8"), Qt::CaseInsensitive);
+    const QString bodyHead = decodeBody(answer.left(2000), contentType).left(500);
+    if (status != 200) {
+        const QString text = DatastoreSyncError::messageForHttp(status);
+        result.errors << text;
+        log(QStringLiteral("❌ Sync failed — HTTP %1").arg(status));
+        log(QStringLiteral("   → ") + text);
+        log(QStringLiteral("   Body: ") + bodyHead);
+        co_return result;
+    }
+
+    // 12.
+    SyncResponse response;
+    try {
+        if (utf8) {
+            response = SyncResponse::fromJson(Json::parse(answer.constData(), answer.constData() + answer.size()));
+        } else {
+            const std::string text = decodeBody(answer, contentType).toStdString();
+            response = SyncResponse::fromJson(Json::parse(text));
+        }
+    } catch (const std::exception &e) {
+        const QString error = QString::fromUtf8(e.what());
+        result.errors << QStringLiteral("Failed to parse sync response: ") + error + QStringLiteral("\nBody: ") + bodyHead;
+        log(QStringLiteral("❌ Failed to parse sync response — ") + error);
+        log(QStringLiteral("   Body: ") + bodyHead);
+        co_return result;
+    }
+
+    // 13.
+    if (response.status != 0) {
+        const QString text = DatastoreSyncError::messageFor(response.error, response.errorLocalized, response.status);
+        result.errors << text;
+        log(QStringLiteral("❌ Server rejected sync — status %1").arg(response.status));
+        if (response.error)
+            log(QStringLiteral("   error: ") + *response.error);
+        if (response.errorLocalized)
+            log(QStringLiteral("   error_localized: ") + *response.errorLocalized);
+        log(QStringLiteral("   → ") + text);
+        result.durationMs = response.durationMs;
+        co_return result;
+    }
+
+    // 14.–15. From here to the end nothing waits: local edits cannot slip in between a table's
+    // check for them and its commit.
+    qint64 overallTotal = 0;
+    for (const SyncTableResponse &t : response.tables)
+        overallTotal += qint64(t.newToClient.size() + t.newToServer.size() + t.deleted.size());
+    qint64 overallDone = 0;
+    bool stale = false;
+    bool stopped = false;
+    const int tableCount = int(response.tables.size());
+    for (int index = 0; index < tableCount; ++index) {
+        const SyncTableResponse &t = response.tables[std::size_t(index)];
+        const qint64 statements = qint64(t.newToClient.size() + t.newToServer.size() + t.deleted.size());
+        if (!sentPerTable.count(t.name))
+            continue; // not asked about: nothing is written for it
+        if (t.status != 0) {
+            result.errors << QStringLiteral("Some data (%1) could not be synced. Please try again.").arg(t.name);
+            log(QStringLiteral("❌ Table [%1] error (status %2): %3").arg(t.name).arg(t.status).arg(t.error.value_or(QStringLiteral("no detail"))));
+            overallDone += statements;
+            continue;
+        }
+        try {
+            QElapsedTimer watch;
+            watch.start();
+            const qint64 step = std::clamp<qint64>(qint64(std::ceil(double(statements) / 100.0)), 1, qint64(1) << 30);
+            qint64 done = 0;
+            const auto advance = [&] {
+                ++done;
+                if (done == statements || done % step == 0)
+                    progress({SyncPhase::updatingTable, t.name, int(done), int(statements), index + 1, tableCount,
+                              overallDone + done, overallTotal});
+            };
+            const QString quoted = DatastoreDb::quote(t.name);
+            // Rows edited here since the request was built are newer than the answer: they stay
+            // and go out with the next run.
+            QSet<QString> editedMeanwhile;
+            if (statements > 0)
+                for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT uuid FROM ") + quoted + QStringLiteral(" WHERE changed_at > ?"),
+                                                     {clientDate}))
+                    editedMeanwhile.insert(row.text(u"uuid"));
+            int kept = 0;
+
+            auto batch = db.batch();
+            for (const Json &element : t.newToClient) {
+                if (!element.is_object())
+                    throw DatastoreException(QStringLiteral("A row of new_to_client for %1 is not an object").arg(t.name));
+                if (editedMeanwhile.contains(uuidOf(element))) {
+                    ++kept;
+                } else {
+                    SqlColumnValues values;
+                    for (auto it = element.begin(); it != element.end(); ++it)
+                        values.emplace_back(QString::fromStdString(it.key()), fromJsonValue(it.value()));
+                    batch->insert(t.name, std::move(values), DatastoreConflict::replace);
+                }
+                advance();
+            }
+            for (const Json &ack : t.newToServer) {
+                // (No conditional expressions over temporaries in this coroutine: the compiler
+                // destroys their results twice.)
+                SqlValue version;
+                if (auto ver = ack.find("sync_ver"); ver != ack.end())
+                    version = fromJsonValue(*ver);
+                batch->rawUpdate(QStringLiteral("UPDATE ") + quoted + QStringLiteral(" SET \"sync_ver\" = ? WHERE \"uuid\" = ?"),
+                                 {version, uuidOf(ack)});
+                advance();
+            }
+            for (const Json &element : t.deleted) {
+                if (!element.is_object())
+                    throw DatastoreException(QStringLiteral("A row of deleted for %1 is not an object").arg(t.name));
+                const QString uuid = uuidOf(element);
+                if (editedMeanwhile.contains(uuid))
+                    ++kept;
+                else
+                    batch->remove(t.name, QStringLiteral("\"uuid\" = ?"), {uuid});
+                advance();
+            }
+            batch->commit();
+            if (kept > 0)
+                log(QStringLiteral("  [%1] kept %2 row(s) edited during the sync; they go out next time").arg(t.name).arg(kept));
+
+            if (t.warnings.contains(kStale)) {
+                log(QStringLiteral("⚠️  STALE_CURSOR_DETECTED for table [%1] — cursors will be reset").arg(t.name));
+                stale = true;
+            }
+            // A table in which nothing moved keeps its cursors as they are: no row changed locally
+            // between the old client cursor and this run (it would have been sent), so moving it
+            // would change nothing but cost a write.
+            const SyncCursorRecord &before = cursorsBefore[t.name];
+            const bool idle = statements == 0 && sentPerTable[t.name] == 0 && before.serverDate == t.syncServerDate;
+            if (stale)
+                DataStoreCursorManager::saveSyncCursorForTable(db, t.name, 0, 0);
+            else if (!idle || before.clientDate == 0)
+                DataStoreCursorManager::saveSyncCursorForTable(db, t.name, clientDate, t.syncServerDate);
+
+            QString local;
+            bool checksumOk = false;
+            if (idle && verifiedChecksums && verifiedChecksums->contains(t.name) && verifiedChecksums->value(t.name) == t.checksum) {
+                local = t.checksum; // nothing moved on either side since it was verified
+                checksumOk = true;
+            } else {
+                local = computeChecksum(db, t.name);
+                checksumOk = local == t.checksum;
+            }
+            if (verifiedChecksums) {
+                if (checksumOk && kept == 0)
+                    verifiedChecksums->insert(t.name, local);
+                else
+                    verifiedChecksums->remove(t.name);
+            }
+            if (!checksumOk && kept > 0) {
+                // The kept rows differ from the server's copy by design; they are checked after
+                // they were sent.
+                log(QStringLiteral("  [%1] checksum check deferred until the kept rows are sent").arg(t.name));
+                checksumOk = true;
+            } else if (!checksumOk) {
+                result.errors << QStringLiteral("Data verification failed for %1. It will re-sync next time.").arg(t.name);
+                log(QStringLiteral("❌ Checksum MISMATCH [%1] — server: %2 | client: %3").arg(t.name, t.checksum, local));
+                // Without this the next run would ask only for newer rows and never repair the table.
+                DataStoreCursorManager::resetSyncCursorForTable(db, t.name);
+            }
+            result.tables.push_back({t.name, sentPerTable[t.name], qint64(t.newToClient.size()), qint64(t.newToServer.size()),
+                                     qint64(t.deleted.size()), checksumOk, watch.elapsed()});
+            overallDone += statements;
+        } catch (const std::exception &e) {
+            fail(DatastoreSyncError::ExceptionKind::other, errorText(e));
+            stopped = true;
+            break;
+        }
+    }
+
+    // 16.–17.
+    if (!stopped)
+        logReport(log, response.status, response.durationMs, result.tables, stale);
+    result.success = result.errors.isEmpty();
+    result.durationMs = response.durationMs;
+    result.staleCursorReset = stale;
+    co_return result;
+}
+
+} // namespace korvel

@@ -1,0 +1,94 @@
+#pragma once
+// The records of one table-sync run: its outcome, its per-table figures, its progress events and
+// the server's answer as the engine reads it.
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+namespace korvel {
+
+enum class SyncPhase { sendingRequest, receivingResponse, updatingTable };
+QString syncPhaseName(SyncPhase phase);     // "sendingRequest", ...
+QString syncPhaseText(SyncPhase phase);     // "SyncPhase." + the name
+
+struct SyncProgress {
+    SyncPhase phase = SyncPhase::sendingRequest;
+    QString table; // only in updatingTable
+    int tableDone = 0;
+    int tableTotal = 0;
+    int tableIndex = 0; // from 1
+    int tableCount = 0;
+    qint64 overallDone = 0;
+    qint64 overallTotal = 0;
+};
+
+struct TableSyncStat {
+    QString table;
+    qint64 sent = 0;
+    qint64 received = 0;
+    qint64 resolved = 0;
+    qint64 deleted = 0;
+    bool checksumOk = false;
+    qint64 durationMs = 0;
+};
+
+struct SyncResult {
+    bool success = false;
+    qint64 durationMs = 0;
+    std::vector<TableSyncStat> tables;
+    QStringList errors;
+    bool staleCursorReset = false;
+    bool skipped = false;
+
+    qint64 totalSent() const;
+    qint64 totalReceived() const;
+    qint64 totalResolved() const;
+    qint64 totalDeleted() const;
+
+    // A run that was not started: "A sync is already in progress." unless another text is given.
+    static SyncResult skippedResult(const QString &error = QString());
+};
+
+// One table of the server's answer.
+struct SyncTableResponse {
+    int status = 0;
+    std::optional<QString> error;
+    QString name;
+    qint64 syncServerDate = 0;
+    qint64 syncClientDate = 0;
+    nlohmann::ordered_json newToClient = nlohmann::ordered_json::array();
+    nlohmann::ordered_json newToServer = nlohmann::ordered_json::array();
+    nlohmann::ordered_json deleted = nlohmann::ordered_json::array();
+    QStringList warnings;
+    QString checksum;
+};
+
+struct SyncResponse {
+    int status = -1;
+    std::vector<SyncTableResponse> tables;
+    std::optional<QString> error;
+    std::optional<QString> errorLocalized;
+    qint64 durationMs = 0;
+    qint64 serverTime = 0;
+
+    // Throws std::runtime_error naming what is missing or mistyped.
+    static SyncResponse fromJson(nlohmann::ordered_json json); // moves the row arrays out
+    // null stays null; text trimmed (empty: null); an empty object or array null, else its
+    // compact JSON; anything else its text form.
+    static std::optional<QString> normalizeError(const nlohmann::ordered_json &value);
+};
+
+// The user-facing texts of sync failures.
+class DatastoreSyncError {
+public:
+    enum class ExceptionKind { timeout, connection, other };
+    static QString messageForException(ExceptionKind kind);
+    static QString messageForHttp(int statusCode);
+    static QString messageFor(const std::optional<QString> &error, const std::optional<QString> &errorLocalized,
+                              int status);
+};
+
+} // namespace korvel

@@ -1,0 +1,367 @@
+#include "support/fake_datastore.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+namespace korvel::test {
+
+using Json = FakeDatastore::Json;
+
+namespace {
+
+QString qs(const Json &v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
+
+qint64 num(const Json &row, const char *key)
+{
+    auto it = row.find(key);
+    if (it == row.end() || !it->is_number())
+        return 0;
+    return it->is_number_integer() ? it->get<qint64>() : qint64(it->get<double>());
+}
+
+// Everything of a row but its version, to tell a re-sent copy from a change.
+Json withoutVersion(Json row)
+{
+    row.erase("sync_ver");
+    return row;
+}
+
+struct Part {
+    QByteArray name, fileName, body;
+};
+
+std::vector<Part> multipart(const FakeBackend::Request &request)
+{
+    std::vector<Part> parts;
+    const QByteArray type = request.headers.value("content-type");
+    const int at = type.indexOf("boundary=");
+    if (at < 0)
+        return parts;
+    QByteArray boundary = type.mid(at + 9);
+    boundary.replace('"', "");
+    const QByteArray delimiter = "--" + boundary;
+    const QList<QByteArray> chunks = request.body.split('\n'); // not used for binary safety
+    (void)chunks;
+    qsizetype pos = request.body.indexOf(delimiter);
+    while (pos >= 0) {
+        const qsizetype start = pos + delimiter.size();
+        if (request.body.mid(start, 2) == "--")
+            break;
+        const qsizetype next = request.body.indexOf(delimiter, start);
+        if (next < 0)
+            break;
+        QByteArray chunk = request.body.mid(start, next - start);
+        if (chunk.startsWith("\r\n"))
+            chunk.remove(0, 2);
+        if (chunk.endsWith("\r\n"))
+            chunk.chop(2);
+        const qsizetype headerEnd = chunk.indexOf("\r\n\r\n");
+        Part p;
+        const QByteArray headers = chunk.left(headerEnd);
+        p.body = chunk.mid(headerEnd + 4);
+        const QRegularExpression name(QStringLiteral("name=\"([^\"]*)\""));
+        const QRegularExpression file(QStringLiteral("filename=\"([^\"]*)\""));
+        const QString h = QString::fromUtf8(headers);
+        if (auto m = file.match(h); m.hasMatch())
+            p.fileName = m.captured(1).toUtf8();
+        // "name=" also matches inside "filename="; take the first plain one.
+        for (auto it = name.globalMatch(h); it.hasNext();) {
+            auto m = it.next();
+            if (m.capturedStart() >= 4 && h.mid(m.capturedStart() - 4, 4) == QLatin1String("file"))
+                continue;
+            p.name = m.captured(1).toUtf8();
+            break;
+        }
+        parts.push_back(p);
+        pos = next;
+    }
+    return parts;
+}
+
+} // namespace
+
+FakeDatastore::FakeDatastore(FakeBackend &backend) : _backend(backend)
+{
+    backend.on(syncPath, [this](const FakeBackend::Request &r) { return handleSync(r); });
+    backend.on(mediaPath + QStringLiteral("/upload"), [this](const FakeBackend::Request &r) { return handleUpload(r); });
+    backend.on(mediaPath + QStringLiteral("/stat"), [this](const FakeBackend::Request &r) {
+        const Json body = r.json();
+        const QString token = qs(body.value("apiToken", Json()));
+        if (token.isEmpty() || !_tokens.values().contains(token))
+            return FakeBackend::json(Json{{"status", -11}, {"error", "invalid session"}});
+        qint64 bytes = 0;
+        for (const auto &[key, data] : _media)
+            bytes += data.size();
+        return FakeBackend::json(Json{{"status", 0},
+                                      {"data",
+                                       {{"currentFileCount", qint64(_media.size())},
+                                        {"maxFileCount", 500},
+                                        {"totalSizeMB", double(bytes) / (1024.0 * 1024.0)},
+                                        {"maxTotalSizeMB", 100.0}}}});
+    });
+    backend.on(mediaPath + QStringLiteral("/delete"), [this](const FakeBackend::Request &r) {
+        const Json body = r.json();
+        QStringList keys;
+        for (const Json &k : body.value("hollbexMediaKeys", Json::array()))
+            keys << qs(k);
+        _deleteRequests.push_back(keys);
+        if (_failDeletes)
+            return FakeBackend::json(Json{{"status", 7}, {"message", "media store unavailable"}}, 503);
+        for (const QString &k : keys)
+            _media.erase(k);
+        return FakeBackend::json(Json{{"status", 0}});
+    });
+}
+
+void FakeDatastore::rejectWithStatus(int status, const Json &error, const Json &errorLocalized)
+{
+    _reject = std::make_tuple(status, error, errorLocalized);
+}
+
+void FakeDatastore::clearSwitches()
+{
+    _warnings.clear();
+    _tableFailures.clear();
+    _corrupt.clear();
+    _dropped.clear();
+    _unasked.clear();
+    _reject.reset();
+    _rawBody.clear();
+    _failUploads = _failDeletes = _uploadWithoutUrl = false;
+}
+
+void FakeDatastore::purgeRow(const QString &team, const QString &table, const QString &uuid)
+{
+    _checksums.erase({team, table});
+    if (_rows[team][table].erase(uuid))
+        _purged[team][table].push_back({uuid, ++_version[team]});
+}
+
+void FakeDatastore::editRow(const QString &team, const QString &table, const QString &uuid, const std::string &column,
+                            const Json &value, qint64 changedAt)
+{
+    _checksums.erase({team, table});
+    auto &stored = _rows[team][table][uuid];
+    stored.version = ++_version[team];
+    stored.row[column] = value;
+    stored.row["changed_at"] = changedAt;
+    stored.row["sync_ver"] = stored.version;
+}
+
+void FakeDatastore::seedRows(const QString &team, const QString &table, const std::vector<Json> &rows)
+{
+    _checksums.erase({team, table});
+    Table &stored = _rows[team][table];
+    for (const Json &r : rows) {
+        StoredRow row{r, ++_version[team]};
+        row.row["sync_ver"] = row.version;
+        stored[qs(r.value("uuid", Json()))] = std::move(row);
+    }
+}
+
+std::optional<Json> FakeDatastore::row(const QString &team, const QString &table, const QString &uuid) const
+{
+    auto t = _rows.find(team);
+    if (t == _rows.end())
+        return std::nullopt;
+    auto tb = t->second.find(table);
+    if (tb == t->second.end())
+        return std::nullopt;
+    auto r = tb->second.find(uuid);
+    if (r == tb->second.end())
+        return std::nullopt;
+    return r->second.row;
+}
+
+int FakeDatastore::rowCount(const QString &team, const QString &table) const
+{
+    auto t = _rows.find(team);
+    if (t == _rows.end())
+        return 0;
+    auto tb = t->second.find(table);
+    return tb == t->second.end() ? 0 : int(tb->second.size());
+}
+
+QString FakeDatastore::checksum(const QString &team, const QString &table) const
+{
+    if (auto cached = _checksums.find({team, table}); cached != _checksums.end())
+        return cached->second;
+    QString sum = computeChecksum(team, table);
+    _checksums[{team, table}] = sum;
+    return sum;
+}
+
+QString FakeDatastore::computeChecksum(const QString &team, const QString &table) const
+{
+    // Rows by uuid in byte order (std::map of QString compares UTF-16 units, the same for ASCII ids).
+    Json rows = Json::array();
+    auto t = _rows.find(team);
+    if (t != _rows.end()) {
+        auto tb = t->second.find(table);
+        if (tb != t->second.end())
+            for (const auto &[uuid, stored] : tb->second) {
+                if (num(stored.row, "is_deleted") != 0 || num(stored.row, "sync_ver") <= 0)
+                    continue;
+                rows.push_back(Json{{"uuid", stored.row.value("uuid", Json())},
+                                    {"changed_at", stored.row.value("changed_at", Json())},
+                                    {"sync_ver", stored.row.value("sync_ver", Json())}});
+            }
+    }
+    if (rows.empty())
+        return QString();
+    const QString text = QString::fromStdString(rows.dump()).toLower();
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+FakeBackend::Response FakeDatastore::handleSync(const FakeBackend::Request &request)
+{
+    QElapsedTimer clock;
+    clock.start();
+    FakeBackend::Response response = answerSync(request);
+    _lastHandlingMs = clock.elapsed();
+    return response;
+}
+
+FakeBackend::Response FakeDatastore::answerSync(const FakeBackend::Request &request)
+{
+    ++_syncRequests;
+    if (onSyncRequest)
+        onSyncRequest();
+    if (!_rawBody.isEmpty()) {
+        FakeBackend::Response r;
+        r.body = _rawBody;
+        return r;
+    }
+    if (_reject) {
+        const auto &[status, error, localized] = *_reject;
+        return FakeBackend::json(Json{{"status", status}, {"error", error}, {"error_localized", localized}, {"tables", nullptr}});
+    }
+    const Json body = request.json();
+    if (!body.is_object() || !body.contains("tables"))
+        return FakeBackend::json(Json{{"status", -2}, {"error", "invalid request"}});
+    const QString team = qs(body.value("licenseId", Json()));
+    const QString token = qs(body.value("apiToken", Json()));
+    if (team.isEmpty() || !_tokens.contains(team) || _tokens.value(team) != token)
+        return FakeBackend::json(Json{{"status", -11}, {"error", "invalid session"}, {"tables", nullptr}});
+
+    Json tablesOut = Json::array();
+    for (const Json &t : body["tables"]) {
+        const QString name = qs(t["name"]);
+        if (_dropped.contains(name))
+            continue;
+        const qint64 cursor = num(t, "sync_server_date");
+        Table &rows = _rows[team][name];
+        Json acks = Json::array();
+        QSet<QString> acked, returnAnyway;
+        for (const Json &record : t["records"]) {
+            const QString uuid = qs(record.value("uuid", Json()));
+            auto existing = rows.find(uuid);
+            if (existing != rows.end()) {
+                if (num(record, "sync_ver") == existing->second.version
+                    && withoutVersion(record) == withoutVersion(existing->second.row)) {
+                    acks.push_back(Json{{"uuid", uuid.toStdString()}, {"sync_ver", existing->second.version}});
+                    acked.insert(uuid);
+                    continue;
+                }
+                if (num(record, "changed_at") < num(existing->second.row, "changed_at")) {
+                    returnAnyway.insert(uuid); // the server's copy is newer: the client gets it back
+                    continue;
+                }
+            }
+            _checksums.erase({team, name});
+            StoredRow stored{record, ++_version[team]};
+            stored.row["sync_ver"] = stored.version;
+            rows[uuid] = stored;
+            acks.push_back(Json{{"uuid", uuid.toStdString()}, {"sync_ver", stored.version}});
+            acked.insert(uuid);
+        }
+        Json toClient = Json::array();
+        for (const auto &[uuid, stored] : rows)
+            if ((stored.version > cursor && !acked.contains(uuid)) || returnAnyway.contains(uuid))
+                toClient.push_back(stored.row);
+        Json deleted = Json::array();
+        for (const Tombstone &tomb : _purged[team][name])
+            if (tomb.version > cursor)
+                deleted.push_back(Json{{"uuid", tomb.uuid.toStdString()}});
+        Json warnings = Json::array();
+        if (_warnings.contains(name))
+            warnings.push_back(_warnings.value(name).toStdString());
+        if (cursor > _version.value(team))
+            warnings.push_back("STALE_CURSOR_DETECTED");
+        QString sum = checksum(team, name);
+        if (_corrupt.contains(name))
+            sum = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const int status = _tableFailures.value(name, 0);
+        tablesOut.push_back(Json{{"status", status},
+                                 {"error", status ? Json("table failed") : Json()},
+                                 {"name", name.toStdString()},
+                                 {"sync_server_date", _version.value(team)},
+                                 {"sync_client_date", num(t, "sync_client_date")},
+                                 {"schema", nullptr},
+                                 {"new_to_client", status ? Json::array() : toClient},
+                                 {"new_to_server", status ? Json::array() : acks},
+                                 {"deleted", status ? Json::array() : deleted},
+                                 {"skipped", Json::array()},
+                                 {"warnings", warnings},
+                                 {"checksum", sum.toStdString()},
+                                 {"duration_ms", 3}});
+    }
+    if (!_unasked.isEmpty())
+        tablesOut.push_back(Json{{"status", 0}, {"error", nullptr}, {"name", _unasked.toStdString()}, {"sync_server_date", 99},
+                                 {"sync_client_date", 0}, {"schema", nullptr},
+                                 {"new_to_client", Json::array({Json{{"uuid", "intruder"}}})}, {"new_to_server", Json::array()},
+                                 {"deleted", Json::array()}, {"skipped", nullptr}, {"warnings", nullptr}, {"checksum", ""},
+                                 {"duration_ms", 0}});
+    return FakeBackend::json(Json{{"status", 0},
+                                  {"licenseId", team.toStdString()},
+                                  {"tables", tablesOut},
+                                  {"error", nullptr},
+                                  {"error_localized", nullptr},
+                                  {"duration_ms", 42},
+                                  {"server_time", 0}});
+}
+
+FakeBackend::Response FakeDatastore::handleUpload(const FakeBackend::Request &request)
+{
+    ++_uploads;
+    if (_failUploads)
+        return FakeBackend::json(Json{{"status", 5}, {"error_localized", "upload refused"}});
+    QByteArray fileName, bytes, token;
+    for (const Part &p : multipart(request)) {
+        if (p.name == "file") {
+            fileName = p.fileName;
+            bytes = p.body;
+        } else if (p.name == "apiToken") {
+            token = p.body;
+        }
+    }
+    if (token.isEmpty() || !_tokens.values().contains(QString::fromUtf8(token)))
+        return FakeBackend::json(Json{{"status", -11}, {"error", "invalid session"}});
+    if (fileName.isEmpty())
+        return FakeBackend::json(Json{{"status", -2}, {"error", "no file"}});
+    const QString key = QStringLiteral("mk-%1").arg(_nextKey++);
+    _media[key] = bytes;
+    const QString url = serveFile(QStringLiteral("/files/%1/%2").arg(key, QString::fromUtf8(fileName)), bytes);
+    if (_uploadWithoutUrl)
+        return FakeBackend::json(Json{{"status", 0}, {"data", {{"hollbexMediaKey", key.toStdString()}}}});
+    return FakeBackend::json(Json{{"status", 0}, {"data", {{"hollbexMediaKey", key.toStdString()}, {"url", url.toStdString()}}}});
+}
+
+QString FakeDatastore::serveFile(const QString &path, const QByteArray &bytes)
+{
+    _backend.on(path, [bytes](const FakeBackend::Request &) {
+        FakeBackend::Response r;
+        r.body = bytes;
+        r.contentType = "application/octet-stream";
+        return r;
+    });
+    return _backend.baseUrl() + path;
+}
+
+} // namespace korvel::test
