@@ -1,5 +1,7 @@
 #include "main_sequence.h"
 
+#include "backup/backup_handler.h"
+#include "settings/backup/automatic_backup_check.h"
 #include "database/app_database.h"
 #include "report/print_setting_repository.h"
 #include "report/report_builder_kit.h"
@@ -171,6 +173,10 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
               },
               /*awaited=*/false, /*guarded=*/true});
     s.append({QStringLiteral("appSource"), [] { return sync([] { KorvelGlobal::instance()->setAppSource(); }); }});
+    s.append({QStringLiteral("backupHandler"), []() -> QCoro::Task<void> {
+                  co_await BackupHandler::instance().initialize();
+                  AutomaticBackupCheck::install();
+              }});
     s.append({QStringLiteral("rootView"), [host] {
                   return sync([host] {
                       CatcherHandler::installErrorHooks();

@@ -112,6 +112,8 @@ TEST(MainSequenceOrderTest, TheApplicationsStepsKeepTheirOrder)
     before("hotKeys", "sampleData");
     before("sampleData", "appSource");
     before("appSource", "rootView");
+    before("appSource", "backupHandler"); // the backup handler is ready before any page can check
+    before("backupHandler", "rootView");
     before("rootView", "appInfo");
     EXPECT_TRUE(hotKeysInBackground);
     EXPECT_EQ(names.indexOf("window"), -1) << "no window steps without a host";
