@@ -78,10 +78,9 @@ QWidget *labelValueRow(const QString &label, const QString &value, const QColor 
     h->addWidget(AppText::bodyMedium(label), 1);
     AppTextOptions o;
     o.style = appTheme().textStyle(AppTextEnum::bodyMedium).withColor(valueColor).withWeight(700);
-    auto *v = new AppText(value, o);
+    // Numbers read left to right in both languages ("3 / 10", not "10 / 3" in Persian).
+    auto *v = new AppText(QChar(0x2066) + value + QChar(0x2069), o);
     v->setObjectName(name);
-    // Numbers read left to right in both languages.
-    v->setLayoutDirection(Qt::LeftToRight);
     h->addWidget(v);
     return row;
 }

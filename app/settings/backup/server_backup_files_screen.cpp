@@ -193,9 +193,9 @@ QWidget *ServerBackupFilesScreen::buildRow(const BackupFileModel &file)
     auto *details = new QHBoxLayout;
     AppTextOptions small;
     small.style = appTheme().textStyle(AppTextEnum::bodySmall).withColor(baseTheme().textSecondaryColor);
-    auto *size = new AppText(sizeText(file.fileSizeBytes), small);
+    // "734 KB" reads left to right in Persian too.
+    auto *size = new AppText(QChar(0x2066) + sizeText(file.fileSizeBytes) + QChar(0x2069), small);
     size->setObjectName(QStringLiteral("backupFileSize"));
-    size->setLayoutDirection(Qt::LeftToRight);
     details->addWidget(size);
     details->addStretch(1);
     auto *date = new AppText(dateText(file, QDate::currentDate()), small);
@@ -210,6 +210,9 @@ QWidget *ServerBackupFilesScreen::buildRow(const BackupFileModel &file)
     menuButton->setToolTip(s.showMenu());
     menuButton->setText(QStringLiteral("⋮"));
     menuButton->setAutoRaise(true);
+    menuButton->setFixedSize(32, 32);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton { font-size: 18px; color: %1; } QToolButton::menu-indicator { image: none; width: 0; }")
+                                  .arg(baseTheme().textSecondaryColor.name()));
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(menuButton);
     QAction *rename = menu->addAction(s.rename());

@@ -13,6 +13,7 @@
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/korvel_routes.h"
 #include "_core/scaffold/app_scaffold.h"
+#include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_switch.h"
@@ -64,10 +65,15 @@ protected:
         QApplication::processEvents();
         return w;
     }
+    // The text of a label without the direction marks that keep numbers left to right.
     static QString textOf(QWidget *root, const char *name)
     {
         auto *t = root->findChild<AppText *>(QString::fromLatin1(name));
-        return t ? t->text() : QStringLiteral("<none>");
+        if (!t)
+            return QStringLiteral("<none>");
+        QString text = t->text();
+        text.remove(QChar(0x2066)).remove(QChar(0x2069));
+        return text;
     }
     QStringList toasts() const
     {
@@ -283,6 +289,11 @@ protected:
     }
     void save(QWidget *w, const QString &what)
     {
+        // The page lies on the look's background, as the desktop frame paints it.
+        w->setAutoFillBackground(true);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, appTheme().colors().backgroundColor);
+        w->setPalette(p);
         QApplication::processEvents();
         const Look l = GetParam();
         const QString file = QString("%1/backup_%2_%3_%4.png").arg(galleryDir(), what, l.lang, l.light ? "light" : "dark");
