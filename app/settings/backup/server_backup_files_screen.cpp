@@ -381,8 +381,7 @@ QCoro::Task<void> ServerBackupFilesScreen::remove(BackupFileModel file, QPointer
 QCoro::Task<ModalRoute *> ServerBackupFilesScreen::restore(BackupFileModel file)
 {
     QPointer<ServerBackupFilesScreen> self(this);
-    const S &s = S::current();
-    QPointer<OverlayLoadingWidget> overlay = new OverlayLoadingWidget(s.restoringData(), std::nullopt, window());
+    QPointer<OverlayLoadingWidget> overlay = new OverlayLoadingWidget(S::current().restoringData(), std::nullopt, window());
     overlay->setObjectName(QStringLiteral("restoreOverlay"));
     overlay->show();
     RestoreReport report;
@@ -400,6 +399,7 @@ QCoro::Task<ModalRoute *> ServerBackupFilesScreen::restore(BackupFileModel file)
         KorvelToast::showErrorToast(this, failure);
         co_return nullptr;
     }
+    const S &s = S::current(); // read after the wait: the language may have changed meanwhile
     if (!report.imageWarnings.isEmpty())
         KorvelToast::showWarningToast(this, s.restoreImagesNotDownloaded(report.imageWarnings.size()));
 

@@ -28,6 +28,7 @@
 #include "settings/backup/backup_screen.h"
 #include "settings/backup/server_backup_files_screen.h"
 #include "settings/common/settings_menu_item.h"
+#include "settings/settings_main_screen.h"
 #include "settings/sheets/option_card.h"
 #include "support/gallery_look.h"
 #include "support/visible_text.h"
@@ -278,6 +279,25 @@ TEST_F(BackupScreensTest, FramedPageRunsTheAutomaticCheckAndReportsIt)
     EXPECT_EQ(fake.files().size(), 1u);
     AppScaffold::setBackupCheck({});
     Q_UNUSED(page);
+}
+
+TEST_F(BackupScreensTest, SettingsPageLeadsToTheBackupScreen)
+{
+    QStackedWidget stack;
+    AppNavigator nav(&stack);
+    AppNavigator::setRoot(&nav);
+    stack.resize(1100, 900);
+    stack.show();
+    nav.goNamed(QStringLiteral("/settings"));
+    auto *settings = stack.currentWidget()->findChild<SettingsMainScreen *>();
+    ASSERT_NE(settings, nullptr);
+    SettingsMenuItem *row = settings->row(S::current().backupAndRestore());
+    ASSERT_NE(row, nullptr);
+    row->click();
+    QApplication::processEvents();
+    EXPECT_EQ(nav.currentName(), "/backup");
+    EXPECT_NE(stack.currentWidget()->findChild<BackupScreen *>(), nullptr);
+    AppNavigator::setRoot(nullptr);
 }
 
 class BackupGallery : public BackupScreensTest, public ::testing::WithParamInterface<Look> {
