@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "backup/backup_handler.h"
@@ -50,7 +51,16 @@ TEST_F(ServerBackupRestoreTest, BackupRestoresIntoAFreshDataFolderWithEveryRowAn
     const QString url = serveImage("receipt.jpg", "JPEG-receipt");
     addMedia(url, imagesDir() + "/receipt.jpg");
     addMedia(serveImage("unattached.jpg", "x"), std::nullopt); // a row without a file gets nothing
+    // The user keeps entering groups while the backup runs.
+    int written = 0;
+    QTimer writer;
+    QObject::connect(&writer, &QTimer::timeout, [&] {
+        addGroupWithCheque(newId(), 1);
+        ++written;
+    });
+    writer.start(0);
     await(BackupHandler::instance().runManualBackup());
+    writer.stop();
     ASSERT_EQ(fake.files().size(), 1u);
     const QString archive = fake.files()[0].name;
 
@@ -59,8 +69,10 @@ TEST_F(ServerBackupRestoreTest, BackupRestoresIntoAFreshDataFolderWithEveryRowAn
     const RestoreReport report = await(ServerBackupRestore::restore(archive));
     EXPECT_TRUE(report.imageWarnings.isEmpty()) << report.imageWarnings.join("; ").toStdString();
     EXPECT_EQ(report.imagesDownloaded, 1);
-    EXPECT_EQ(rowCount("CheckGroups"), 2);
-    EXPECT_EQ(rowCount("CheckDetails"), 2);
+    const qint64 groups = rowCount("CheckGroups");
+    EXPECT_GE(groups, 2);
+    EXPECT_LE(groups, 2 + written);
+    EXPECT_EQ(rowCount("CheckDetails"), groups); // each group with its cheque
     EXPECT_EQ(rowCount("Media"), 2);
     const auto rows =
         AppDatabase::appDB()->select("SELECT CAST(price AS INTEGER) AS p FROM CheckDetails WHERE check_group_id = ?", {groupId});
