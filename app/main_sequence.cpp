@@ -2,6 +2,8 @@
 #include "sync/sync_services.h"
 #include "main_sequence.h"
 
+#include "backup/backup_handler.h"
+#include "settings/backup/automatic_backup_check.h"
 #include "database/app_database.h"
 #include "report/print_setting_repository.h"
 #include "report/report_builder_kit.h"
@@ -190,6 +192,10 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
     // written to the debug output (no push provider runs on this desktop).
     s.append({QStringLiteral("notifications"), [] { return startPushAndLocalNotifications(); },
               /*awaited=*/true, /*guarded=*/true});
+    s.append({QStringLiteral("backupHandler"), []() -> QCoro::Task<void> {
+                  co_await BackupHandler::instance().initialize();
+                  AutomaticBackupCheck::install();
+              }});
     s.append({QStringLiteral("rootView"), [host] {
                   return sync([host] {
                       CatcherHandler::installErrorHooks();

@@ -158,6 +158,7 @@ SettingsMainScreen::SettingsMainScreen(QWidget *parent) : QWidget(parent)
                            push("/teamMembers", "Profile2User", s.teamMembers())));
     v->addWidget(accountSettingsRow());
     v->addWidget(_menuItem(icon("Gallery", "GalleryAdd"), s.mediaList(), push("/mediaList", "GalleryAdd", s.mediaList())));
+    v->addWidget(_menuItem(icon("CloudStorage", "Download"), s.backupAndRestore(), push("/backup", "Download", s.backupAndRestore())));
 
     v->addWidget(settingsSectionLabel(s.appSettings()));
     v->addWidget(_menuItem(icon("Pallete2", "Moon"), s.appearanceMode(), openSheet<ThemeModeBottomSheet>(this)));

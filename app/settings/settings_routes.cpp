@@ -2,6 +2,8 @@
 
 #include "_core/routes/korvel_routes.h"
 #include "home/home_screen.h"
+#include "settings/backup/backup_screen.h"
+#include "settings/backup/server_backup_files_screen.h"
 #include "settings/lock/security_settings_screens.h"
 #include "settings/operation_logs/operation_logs_screen.h"
 #include "settings/lock/startup_lock_screens.h"
@@ -28,6 +30,9 @@ void addSettingsRoutes(RouteTable &t)
                [](const RouteState &) { return SetPinCodeScreen::buildPage(); });
     t.addRoute(QStringLiteral("/setFourDigitPin"), QStringLiteral("/securitySettings"),
                [](const RouteState &) { return SetFourDigitPinScreen::buildPage(); });
+    t.addRoute(QStringLiteral("/backup"), QStringLiteral("/settings"), [](const RouteState &) { return BackupScreen::buildPage(); });
+    t.addRoute(RouteNames::backupFiles, QStringLiteral("/backup"),
+               [](const RouteState &) { return ServerBackupFilesScreen::buildPage(); });
 }
 
 } // namespace korvel

@@ -113,6 +113,9 @@ TEST(MainSequenceOrderTest, TheApplicationsStepsKeepTheirOrder)
     before("sampleData", "appSource");
     before("appSource", "notifications"); // push and local notifications: one guarded block
     before("notifications", "rootView");
+    before("appSource", "rootView");
+    before("appSource", "backupHandler"); // the backup handler is ready before any page can check
+    before("backupHandler", "rootView");
     before("rootView", "appInfo");
     before("rootView", "account"); // the account restores its state once the root view is mounted
     EXPECT_TRUE(hotKeysInBackground);

@@ -136,7 +136,8 @@ void FakeBackend::write(QTcpSocket *socket, const Response &r)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(r.httpStatus) + ' ' + r.reason + "\r\n";
     out += "Content-Type: " + r.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+    if (!r.omitContentLength)
+        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     out += r.body;
     socket->write(out);

@@ -36,6 +36,7 @@ public:
         QByteArray reason = "OK";
         QByteArray body;
         QByteArray contentType = "application/json";
+        bool omitContentLength = false; // the body then ends when the connection closes
     };
     using Handler = std::function<Response(const Request &)>;
 
