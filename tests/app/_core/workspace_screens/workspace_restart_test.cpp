@@ -1,6 +1,7 @@
 // The user interface restart after another workspace was mounted: the switching page replaces
 // every page, the screen controllers of the old workspace go, home opens fresh and the new
 // workspace is offered to the sample-data seeding.
+#include <QPointer>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(WorkspaceRestartTest, SwitchingPageThenAFreshHomeWithoutTheOldControllers)
     AppNavigator nav(&stack, table);
     AppNavigator::setRoot(&nav);
     nav.pushNamed(RouteNames::home);
-    QWidget *oldHome = nav.currentPage();
+    const QPointer<QWidget> oldHome = nav.currentPage();
     nav.pushNamed("/addCheques");
 
     auto &registry = ControllerRegistry::instance();
@@ -53,7 +54,8 @@ TEST(WorkspaceRestartTest, SwitchingPageThenAFreshHomeWithoutTheOldControllers)
     EXPECT_EQ(seen, QStringList({"/workspaceSwitching", "/home"}));
     EXPECT_EQ(nav.depth(), 1);
     EXPECT_EQ(nav.currentName(), RouteNames::home);
-    EXPECT_NE(nav.currentPage(), oldHome) << "home is built anew";
+    // Built anew: the old page is gone (its address may then be reused) or is another object.
+    EXPECT_TRUE(oldHome.isNull() || nav.currentPage() != oldHome.data()) << "home is built anew";
     EXPECT_FALSE(registry.isRegistered<OldWorkspaceController>());
     EXPECT_EQ(seededId, QString("team-1"));
     EXPECT_FALSE(WorkspaceRestart::isRestarting());
