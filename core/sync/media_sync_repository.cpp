@@ -4,17 +4,17 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "backup/backup_api_service.h"
 #include "database/dao/media_dao.h"
 #include "datastore/datastore_exception.h"
 #include "datastore/datastore_service.h"
-#include "datastore/media_file_downloader.h"
 #include "logger/zv_logger.h"
 #include "media_store/media_paths.h"
 
 namespace korvel {
 
 MediaSyncRepository::MediaSyncRepository(std::shared_ptr<DatastoreService> datastore, std::shared_ptr<AppDatabase> db,
-                                         QString mediaRoot, std::shared_ptr<MediaFileDownloader> downloader)
+                                         QString mediaRoot, std::shared_ptr<BackupApiService> downloader)
     : _datastore(std::move(datastore)), _db(std::move(db)), _mediaRoot(std::move(mediaRoot)),
       _downloader(std::move(downloader))
 {

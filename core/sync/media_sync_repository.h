@@ -18,7 +18,7 @@ namespace korvel {
 
 class AppDatabase;
 class DatastoreService;
-class MediaFileDownloader;
+class BackupApiService;
 
 struct MediaSyncReport {
     int uploaded = 0;
@@ -39,7 +39,7 @@ public:
     using Progress = std::function<void(int done, int total)>;
 
     MediaSyncRepository(std::shared_ptr<DatastoreService> datastore, std::shared_ptr<AppDatabase> db, QString mediaRoot,
-                        std::shared_ptr<MediaFileDownloader> downloader);
+                        std::shared_ptr<BackupApiService> downloader);
     ~MediaSyncRepository();
 
     QCoro::Task<MediaSyncReport> syncPendingMedia(Progress onProgress = {});
@@ -59,7 +59,7 @@ private:
     std::shared_ptr<DatastoreService> _datastore;
     std::shared_ptr<AppDatabase> _db;
     QString _mediaRoot;
-    std::shared_ptr<MediaFileDownloader> _downloader;
+    std::shared_ptr<BackupApiService> _downloader; // only its image download is used
     SerialOperationQueue _passes;
 };
 

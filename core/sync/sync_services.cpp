@@ -2,7 +2,9 @@
 
 #include "database/app_database.h"
 #include "datastore/datastore_service.h"
-#include "datastore/media_file_downloader.h"
+#include "backup/backup_api_service.h"
+#include "backup/backup_handler.h"
+#include "logger/zv_logger.h"
 #include "global/korvel_global.h"
 #include "media_store/media_paths.h"
 #include "preferences/korveltems.h"
@@ -23,6 +25,19 @@ bool SyncServices::sameOrigin(const QUrl &a, const QUrl &b)
 
 void SyncServices::install()
 {
+    // A manual backup first uploads the images not yet on the server; its report is not examined,
+    // and an image that cannot go up never stops the backup of the database.
+    BackupHandler::setPendingImageUpload([]() -> QCoro::Task<void> {
+        try {
+            const std::shared_ptr<MediaSyncRepository> media = WorkspaceServices::mediaSyncRepository();
+            MediaSyncRepository::Progress noProgress;
+            QCoro::Task<MediaSyncReport> pass = media->syncPendingMedia(noProgress);
+            co_await std::move(pass);
+        } catch (const std::exception &e) {
+            ZvLogger::log(QStringLiteral("BackupHandler: pending images not uploaded"),
+                          {{QStringLiteral("error"), QString::fromUtf8(e.what())}});
+        }
+    });
     auto &f = WorkspaceServices::serviceFactories();
     if (!f.datastoreService) {
         f.datastoreService = [](const DatastoreConfig &config, std::shared_ptr<AppDatabase> db, std::function<QString()> apiToken,
@@ -58,9 +73,13 @@ void SyncServices::install()
         };
     }
     if (!f.mediaSyncRepository) {
-        f.mediaSyncRepository = [](std::shared_ptr<DatastoreService> datastore, const QString &, std::function<QString()>) {
-            return std::make_shared<MediaSyncRepository>(datastore, AppDatabase::appDB(), MediaPaths::mediaRoot(),
-                                                         std::make_shared<MediaFileDownloader>());
+        f.mediaSyncRepository = [](std::shared_ptr<DatastoreService> datastore, const QString &backupBaseUrl,
+                                   std::function<QString()>) {
+            // Images are fetched with the backup store client's plain download, as restores fetch them.
+            std::shared_ptr<BackupApiService> images = backupBaseUrl.isEmpty()
+                                                           ? std::shared_ptr<BackupApiService>(BackupApiService::forSelectedBackend())
+                                                           : std::make_shared<BackupApiService>(backupBaseUrl);
+            return std::make_shared<MediaSyncRepository>(datastore, AppDatabase::appDB(), MediaPaths::mediaRoot(), images);
         };
     }
     if (!f.dataSyncRepository) {

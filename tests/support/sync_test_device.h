@@ -12,7 +12,7 @@
 #include "database/tables/check_groups_entity_table.h"
 #include "database/tables/media_entity_table.h"
 #include "datastore/datastore_service.h"
-#include "datastore/media_file_downloader.h"
+#include "backup/backup_api_service.h"
 #include "model/import_form_type.h"
 #include "support/fake_backend.h"
 #include "sync/data_sync_repository.h"
@@ -21,7 +21,7 @@
 namespace korvel::test {
 
 struct SyncTestDevice {
-    SyncTestDevice(const QString &baseUrl, QString teamId, QString apiToken, MediaFileDownloader::Limits limits = {})
+    SyncTestDevice(const QString &baseUrl, QString teamId, QString apiToken, BackupApiLimits limits = {})
         : team(std::move(teamId)), token(std::move(apiToken))
     {
         folder = dir.filePath(QStringLiteral("workspaces/W-device"));
@@ -34,7 +34,7 @@ struct SyncTestDevice {
         adapter = std::make_shared<WorkspaceDatastoreDb>(db);
         datastore = std::make_shared<DatastoreService>(
             config, adapter, [this] { return team; }, [this] { return token; }, [this](const QString &line) { log << line; });
-        media = std::make_shared<MediaSyncRepository>(datastore, db, folder, std::make_shared<MediaFileDownloader>(limits));
+        media = std::make_shared<MediaSyncRepository>(datastore, db, folder, std::make_shared<BackupApiService>(baseUrl, limits));
         repository = std::make_shared<DataSyncRepository>(datastore, media);
     }
     ~SyncTestDevice()

@@ -128,12 +128,12 @@ TEST_F(MediaSyncTest, QuotaAndErrorTextsOfTheMediaStore)
 
 TEST_F(MediaSyncTest, DownloadsRefuseUnsafeAddressesStalledAndOversizedFiles)
 {
-    EXPECT_TRUE(MediaFileDownloader::isAllowedUrl(QUrl("https://cdn.example/x.jpg")));
-    EXPECT_TRUE(MediaFileDownloader::isAllowedUrl(QUrl("http://127.0.0.1:9/x.jpg")));
-    EXPECT_FALSE(MediaFileDownloader::isAllowedUrl(QUrl("http://cdn.example/x.jpg")));
-    EXPECT_FALSE(MediaFileDownloader::isAllowedUrl(QUrl("file:///etc/passwd")));
+    EXPECT_TRUE(BackupApiService::isAllowedAddress(QUrl("https://cdn.example/x.jpg")));
+    EXPECT_TRUE(BackupApiService::isAllowedAddress(QUrl("http://127.0.0.1:9/x.jpg")));
+    EXPECT_FALSE(BackupApiService::isAllowedAddress(QUrl("http://cdn.example/x.jpg")));
+    EXPECT_FALSE(BackupApiService::isAllowedAddress(QUrl("file:///etc/passwd")));
 
-    MediaFileDownloader small({.connectTimeoutMs = 2000, .inactivityTimeoutMs = 300, .maxBytes = 8});
+    BackupApiService small(backend.baseUrl(), {.maxMediaBytes = 8, .mediaTimeoutMs = 300});
     const QString target = a->folder + "/images/x.jpg";
     const auto failure = [&](const QString &url) { return failureOrEmpty(small.downloadMediaFile(target, url)); };
     EXPECT_EQ(failure(server.serveFile("/files/ok.jpg", "12345678")), "");
@@ -144,7 +144,7 @@ TEST_F(MediaSyncTest, DownloadsRefuseUnsafeAddressesStalledAndOversizedFiles)
     backend.neverAnswer("/files/stall.jpg");
     EXPECT_TRUE(failure(backend.baseUrl() + "/files/stall.jpg").startsWith("Exception: Download failed"));
     EXPECT_FALSE(QFileInfo::exists(target));
-    EXPECT_TRUE(failure("http://example.invalid/x.jpg").contains("only https"));
+    EXPECT_TRUE(failure("http://example.invalid/x.jpg").contains("refused address"));
 }
 
 TEST_F(MediaSyncTest, TwoDevicesShareGroupsImagesEditsAndDeletions)
