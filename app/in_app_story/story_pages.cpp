@@ -13,6 +13,7 @@
 
 #include "_core/handlers/url_launcher_handler.h"
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/widgets/rounded_box.h"
 #include "_zv_shared/widgets/app_indicator.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/svg_icon.h"
@@ -30,29 +31,6 @@ QFont storyFont(const QString &family, int px, int weight)
     f.setWeight(QFont::Weight(weight));
     return f;
 }
-
-// A rounded box in one colour with an optional border.
-class RoundedBox : public QWidget {
-public:
-    RoundedBox(QColor fill, qreal radius, QWidget *parent, QColor border = QColor())
-        : QWidget(parent), _fill(fill), _border(border), _radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(_border.isValid() ? QPen(_border, 1) : Qt::NoPen);
-        p.setBrush(_fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
-    }
-
-private:
-    QColor _fill, _border;
-    qreal _radius;
-};
 
 // A label in the story font that wraps.
 QLabel *storyLabel(const QString &text, const QFont &font, const QColor &color, Qt::Alignment align, QWidget *parent)
@@ -183,7 +161,7 @@ SimpleTextWidget::SimpleTextWidget(StoryPageContext context, QWidget *parent) : 
     _cardColor = storyColorFromText(t.backgroundColor);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 100, 20, 0);
-    _card = new RoundedBox(_cardColor, 16, this);
+    _card = new RoundedBox(_cardColor, QColor(), 16, this);
     _card->setObjectName(QStringLiteral("storyTextCard"));
     auto *in = new QVBoxLayout(_card);
     in->setContentsMargins(24, 24, 24, 24);
@@ -350,7 +328,7 @@ PollQuestionWidget::PollQuestionWidget(StoryPageContext context, QWidget *parent
     const StoryPoll poll = s.poll.value_or(StoryPoll{});
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 100, 20, 0);
-    auto *card = new RoundedBox(_c.colors.card, 16, this);
+    auto *card = new RoundedBox(_c.colors.card, QColor(), 16, this);
     card->setObjectName(QStringLiteral("pollCard"));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(16, 16, 16, 24);
@@ -426,7 +404,7 @@ void StoryAnswerQuestionWidget::rebuild()
     _required = nullptr;
     const Story &s = _c.story();
     const StoryQuestionAnswer qa = s.questionAnswer.value_or(StoryQuestionAnswer{});
-    _card = new RoundedBox(_c.colors.card, 16, this);
+    _card = new RoundedBox(_c.colors.card, QColor(), 16, this);
     _card->setObjectName(QStringLiteral("questionCard"));
     auto *col = new QVBoxLayout(_card);
     col->setContentsMargins(20, 20, 20, 16);

@@ -13,6 +13,7 @@
 #include "_core/media_views/media_thumbnail.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/widgets/rounded_box.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_indicator.h"
@@ -38,28 +39,6 @@ QColor withAlpha(QColor c, qreal a)
     c.setAlphaF(a);
     return c;
 }
-
-class RoundBox : public QWidget {
-public:
-    RoundBox(QColor fill, QColor border, qreal radius, QWidget *parent = nullptr)
-        : QWidget(parent), _fill(fill), _border(border), _radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(_border.isValid() ? QPen(_border, 1) : Qt::NoPen);
-        p.setBrush(_fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
-    }
-
-private:
-    QColor _fill, _border;
-    qreal _radius;
-};
 
 AppText *label(const QString &t, AppTextEnum type, QColor color = {})
 {
@@ -131,7 +110,7 @@ MediaStatCard::MediaStatCard(std::optional<MediaStatModel> stat, bool loading, Q
     if (!stat)
         return;
     const S &s = S::current();
-    auto *box = new RoundBox(baseTheme().surfaceColor, baseTheme().borderColor, 12);
+    auto *box = new RoundedBox(baseTheme().surfaceColor, baseTheme().borderColor, 12);
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(16, 12, 16, 12);
     v->setSpacing(8);
@@ -276,14 +255,14 @@ void MediaListScreen::rebuild()
 
 QWidget *MediaListScreen::tile(const MediaModel &row)
 {
-    struct Square : RoundBox {
-        using RoundBox::RoundBox;
+    struct Square : RoundedBox {
+        using RoundedBox::RoundedBox;
         QWidget *remove = nullptr;
 
     protected:
         void resizeEvent(QResizeEvent *e) override
         {
-            RoundBox::resizeEvent(e);
+            RoundedBox::resizeEvent(e);
             if (height() != width())
                 setFixedHeight(width()); // square tiles
             if (remove) // over the top-right corner in every language
@@ -306,7 +285,7 @@ QWidget *MediaListScreen::tile(const MediaModel &row)
     image->setRadius(10);
     v->addWidget(image);
     const bool uploaded = MediaModelSourceX::isUploadedToCdn(row);
-    auto *badge = new RoundBox(QColor(255, 255, 255, 200), {}, 8, t);
+    auto *badge = new RoundedBox(QColor(255, 255, 255, 200), {}, 8, t);
     badge->setObjectName(uploaded ? QStringLiteral("uploadedBadge") : QStringLiteral("notUploadedBadge"));
     auto *bh = new QHBoxLayout(badge);
     bh->setContentsMargins(4, 4, 4, 4);
@@ -406,11 +385,11 @@ void MediaListScreen::setOverlay(std::optional<double> progress)
 {
     _overlayTitle = _syncTitle(progress);
     if (!_overlay) {
-        _overlay = new RoundBox(withAlpha(baseTheme().backdropColor.isValid() ? baseTheme().backdropColor : QColor(0, 0, 0), 0.35),
+        _overlay = new RoundedBox(withAlpha(baseTheme().backdropColor.isValid() ? baseTheme().backdropColor : QColor(0, 0, 0), 0.35),
                                 {}, 0, this);
         _overlay->setObjectName(QStringLiteral("mediaSyncOverlay"));
         auto *v = new QVBoxLayout(_overlay);
-        auto *card = new RoundBox(baseTheme().surfaceColor, {}, 16);
+        auto *card = new RoundedBox(baseTheme().surfaceColor, {}, 16);
         auto *cv = new QVBoxLayout(card);
         cv->setContentsMargins(32, 24, 32, 24);
         cv->addWidget(new AppIndicator(), 0, Qt::AlignCenter);

@@ -10,6 +10,7 @@
 #include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/widgets/rounded_box.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_indicator.h"
@@ -37,29 +38,6 @@ void clearLayout(QLayout *l)
         delete item;
     }
 }
-
-// A rounded box in a colour of its own (card, chip, icon box).
-class Box : public QWidget {
-public:
-    Box(QColor fill, QColor border, qreal radius, QWidget *parent = nullptr)
-        : QWidget(parent), _fill(fill), _border(border), _radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(_border.isValid() ? QPen(_border, 1) : Qt::NoPen);
-        p.setBrush(_fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
-    }
-
-private:
-    QColor _fill, _border;
-    qreal _radius;
-};
 
 QColor alpha(QColor c, qreal a)
 {
@@ -326,13 +304,13 @@ QWidget *OperationLogsScreen::_logTile(const OperationLogModel &e, const QString
         v->addSpacing(6);
         v->addWidget(h);
     }
-    auto *card = new Box(appTheme().dialogBackground(), appTheme().dividerColor(), 12);
+    auto *card = new RoundedBox(appTheme().dialogBackground(), appTheme().dividerColor(), 12);
     card->setObjectName(QStringLiteral("logTile"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     const EntryLook look = lookOf(e);
-    auto *iconBox = new Box(alpha(look.color, 0.12), QColor(), 8);
+    auto *iconBox = new RoundedBox(alpha(look.color, 0.12), QColor(), 8);
     iconBox->setFixedSize(36, 36);
     auto *ib = new QHBoxLayout(iconBox);
     ib->setContentsMargins(0, 0, 0, 0);

@@ -18,6 +18,7 @@
 
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/widgets/rounded_box.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -40,28 +41,6 @@ QColor withAlpha(QColor c, qreal a)
     c.setAlphaF(a);
     return c;
 }
-
-class RoundBox : public QWidget {
-public:
-    RoundBox(QColor fill, QColor border = {}, qreal radius = 12, QWidget *parent = nullptr)
-        : QWidget(parent), _fill(fill), _border(border), _radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(_border.isValid() ? QPen(_border, 1) : Qt::NoPen);
-        p.setBrush(_fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
-    }
-
-private:
-    QColor _fill, _border;
-    qreal _radius;
-};
 
 AppText *text(const QString &t, AppTextEnum type, QColor color = {}, int maxLines = 0)
 {
@@ -215,7 +194,7 @@ QWidget *confirmBody(const QString &icon, const QString &title, const QString &m
 
 QWidget *makeSyncLogView(const QString &logText, QWidget *parent)
 {
-    auto *box = new RoundBox(baseTheme().surfaceVariantColor, baseTheme().borderColor, 10, parent);
+    auto *box = new RoundedBox(baseTheme().surfaceVariantColor, baseTheme().borderColor, 10, parent);
     box->setLayoutDirection(Qt::LeftToRight);
     box->setMaximumHeight(220);
     auto *h = new QHBoxLayout(box);
@@ -348,7 +327,7 @@ QString SyncScreen::tableLine() const
 
 QWidget *SyncScreen::idleCard()
 {
-    auto *card = new RoundBox(baseTheme().surfaceColor, baseTheme().borderColor);
+    auto *card = new RoundedBox(baseTheme().surfaceColor, baseTheme().borderColor);
     card->setObjectName(QStringLiteral("idleCard"));
     auto *h = new QHBoxLayout(card);
     h->setContentsMargins(16, 16, 16, 16);
@@ -359,7 +338,7 @@ QWidget *SyncScreen::idleCard()
 
 QWidget *SyncScreen::runningCard()
 {
-    auto *card = new RoundBox(baseTheme().surfaceColor, baseTheme().borderColor);
+    auto *card = new RoundedBox(baseTheme().surfaceColor, baseTheme().borderColor);
     card->setObjectName(QStringLiteral("runningCard"));
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(16, 16, 16, 16);
@@ -404,7 +383,7 @@ QWidget *SyncScreen::runningCard()
 
 QWidget *SyncScreen::errorBlock()
 {
-    auto *card = new RoundBox(withAlpha(kRed, 0.08));
+    auto *card = new RoundedBox(withAlpha(kRed, 0.08));
     card->setObjectName(QStringLiteral("errorBlock"));
     auto *h = new QHBoxLayout(card);
     h->setContentsMargins(12, 12, 12, 12);
@@ -436,7 +415,7 @@ QWidget *SyncScreen::historyList()
     }
     const QString language = KorvelGlobal::instance()->appLocale();
     const QDate today = QDate::currentDate();
-    auto *box = new RoundBox(baseTheme().surfaceColor, baseTheme().borderColor);
+    auto *box = new RoundedBox(baseTheme().surfaceColor, baseTheme().borderColor);
     box->setObjectName(QStringLiteral("historyBox"));
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 8, 0, 8);
@@ -463,7 +442,7 @@ QWidget *SyncScreen::historyList()
         auto *tv = new QVBoxLayout(tile);
         tv->setContentsMargins(16, 12, 16, 12);
         auto *row = new QHBoxLayout;
-        auto *lead = new RoundBox(withAlpha(outcome, 0.12), {}, 10);
+        auto *lead = new RoundedBox(withAlpha(outcome, 0.12), {}, 10);
         lead->setFixedSize(40, 40);
         auto *lh = new QHBoxLayout(lead);
         lh->addWidget(new SvgIcon(run.success ? QStringLiteral("cloud_done") : QStringLiteral("cloud_off"), 20, outcome), 0,
@@ -559,14 +538,14 @@ void SyncScreen::rebuildModes()
     const S &s = S::current();
     QLayout *l = _modes->layout();
     clearLayout(l);
-    auto *info = new RoundBox(withAlpha(kGreen, 0.08));
+    auto *info = new RoundedBox(withAlpha(kGreen, 0.08));
     auto *ih = new QHBoxLayout(info);
     ih->setContentsMargins(12, 12, 12, 12);
     ih->addWidget(new SvgIcon(QStringLiteral("InfoCircle"), 20, kGreen), 0, Qt::AlignTop);
     ih->addWidget(text(s.autoSyncDescription(), AppTextEnum::bodySmall), 1);
     l->addWidget(info);
     l->addWidget(text(s.syncMode(), AppTextEnum::titleMedium));
-    auto *box = new RoundBox(baseTheme().surfaceColor, baseTheme().borderColor);
+    auto *box = new RoundedBox(baseTheme().surfaceColor, baseTheme().borderColor);
     auto *bv = new QVBoxLayout(box);
     bv->setContentsMargins(0, 0, 0, 0);
     bv->setSpacing(0);
@@ -622,7 +601,7 @@ void SyncScreen::showMoreOptions()
             row->setMinimumHeight(64);
             auto *h = new QHBoxLayout(row);
             h->setContentsMargins(8, 8, 8, 8);
-            auto *square = new RoundBox(withAlpha(color, 0.12), {}, 10);
+            auto *square = new RoundedBox(withAlpha(color, 0.12), {}, 10);
             square->setFixedSize(40, 40);
             auto *sq = new QHBoxLayout(square);
             sq->addWidget(new SvgIcon(icon, 20, color), 0, Qt::AlignCenter);

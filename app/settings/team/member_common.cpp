@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/widgets/rounded_box.h"
 #include "_zv_shared/widgets/app_indicator.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/svg_icon.h"
@@ -40,26 +41,6 @@ QColor tinted(QColor c, double alpha)
     c.setAlphaF(alpha);
     return c;
 }
-
-// A frame that fills a rounded rectangle behind its content.
-class RoundedBox : public QFrame {
-public:
-    RoundedBox(QColor fill, QColor border, int radius) : _fill(fill), _border(border), _radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(_border.isValid() ? QPen(_border, 1) : Qt::NoPen);
-        p.setBrush(_fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
-    }
-
-private:
-    QColor _fill, _border;
-    int _radius;
-};
 
 QWidget *divider()
 {
