@@ -1,4 +1,5 @@
 #include "settings/settings_main_screen.h"
+#include "update_checker/latest_change_bottom_sheet.h"
 #include "settings/team/account_ui.h"
 #include "settings/developer_tools/developer_tools_screen.h"
 
@@ -179,8 +180,11 @@ SettingsMainScreen::SettingsMainScreen(QWidget *parent) : QWidget(parent)
     }));
     v->addWidget(_menuItem(icon("ChecklistMinimalistic", "CheckSquare"), s.appFeatures(),
                            push("/intro", "CheckSquare", s.appFeatures())));
-    v->addWidget(_menuItem(icon("NotificationUnreadLines", "Bell"), s.lastVersionChanges(),
-                           push("/latestChanges", "Bell", s.lastVersionChanges())));
+    // What's new on demand: always shown, and nothing is recorded as seen from here.
+    v->addWidget(_menuItem(icon("NotificationUnreadLines", "Bell"), s.lastVersionChanges(), [self] {
+        if (self)
+            LatestChangeBottomSheet([](const QString &) {}, LatestChangeBottomSheet::runningVersion(), true).show(self);
+    }));
     v->addWidget(_menuItem(icon("QuestionCircle", "InfoCircle"), s.familiarQuestions(),
                            [] { UrlLauncherHandler::lunchFamiliarQuestion(); }));
     v->addWidget(_menuItem(icon("ChatRoundDots", "Support"), s.reportIssue(), [self] {

@@ -1,5 +1,6 @@
 // The settings page, its sheets and the reset as a user meets them, and the animated changes of
 // page and look.
+#include <QApplication>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@
 #include "settings/common/settings_menu_item.h"
 #include "settings/sheets/default_settings_sheets.h"
 #include "settings/sheets/option_card.h"
+#include "update_checker/latest_change_bottom_sheet.h"
+#include "update_checker/latest_change_model.h"
+#include "preferences/korveltems.h"
 #include "support/fake_backend.h"
 
 using namespace korvel;
@@ -161,3 +165,23 @@ TEST(LookAnimationTest, PageChangesAndThemeChangesFadeTheOldPictureOut)
 }
 
 } // namespace
+
+TEST_F(SettingsPageTest, LatestVersionChangesOpensTheWhatsNewSheetEveryTimeAndRecordsNothing)
+{
+    LatestChangeModel::setAssetRoot(QStringLiteral(KORVEL_SOURCE_DIR));
+    const QString seen = Korveltems().appVersion();
+    SettingsMenuItem *row = page->row(S::current().lastVersionChanges());
+    ASSERT_NE(row, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(row, Qt::LeftButton);
+        QList<LatestChangeView *> open;
+        for (LatestChangeView *v : window.findChildren<LatestChangeView *>())
+            if (ModalRoute *r = ModalRoute::of(v); r && !r->isClosed())
+                open << v;
+        ASSERT_EQ(open.size(), 1) << "try " << i;
+        ModalRoute::of(open.first())->close();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(Korveltems().appVersion(), seen);
+    LatestChangeModel::setAssetRoot({});
+}
