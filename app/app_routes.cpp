@@ -13,6 +13,7 @@
 #include "print/webView/web_view_screen.h"
 #include "settings/print/advanced_print_settings.h"
 #include "intro/intro_screen.h"
+#include "migration/migration_routes.h"
 #include "settings/settings_routes.h"
 #include "splash/splash_screen.h"
 
@@ -31,6 +32,7 @@ void addShellRoutes(RouteTable &t)
     ChequeGroupListScreen::registerPage();
     addFactorGroupRoutes(t);
     addSettingsRoutes(t);
+    addMigrationRoutes(t);
     // Printing: template list, print settings, preview.
     t.addRoute(QStringLiteral("/templateList/:templateCategory"), RouteNames::home, [](const RouteState &state) {
         return new TemplateListScreen(state.pathParameter(QStringLiteral("templateCategory")),
