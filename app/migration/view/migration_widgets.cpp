@@ -13,6 +13,7 @@
 
 #include "_core/routes/app_navigator.h"
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/widgets/app_scroll_bar.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/svg_icon.h"
@@ -39,12 +40,7 @@ MigrationPageBody::MigrationPageBody(const QString &title, QWidget *parent) : QW
     CustomAppBarOptions bar;
     bar.title = title;
     _outer->addWidget(new CustomAppBar(bar, this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = new QWidget(scroll);
-    page->setAutoFillBackground(false);
+    auto *page = new QWidget();
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(24, 16, 24, 24);
     auto *holder = new QWidget(page);
@@ -55,8 +51,8 @@ MigrationPageBody::MigrationPageBody(const QString &title, QWidget *parent) : QW
     row->addStretch(1);
     row->addWidget(holder, 100);
     row->addStretch(1);
-    scroll->setWidget(page);
-    scroll->viewport()->setAutoFillBackground(false);
+    // The kit's scrolling area: its bar at the right edge in either language, in the theme's look.
+    auto *scroll = new AppScrollBar(page, 0, this);
     _outer->addWidget(scroll, 1);
 }
 

@@ -110,7 +110,9 @@ void OldAppDataMigrationProgressScreen::redraw()
                                        "QProgressBar::chunk{border-radius:4px;background:%2;}")
                             .arg(appTheme().outlinedSideColor().name(), barColor.name()));
     _status->setText(_controller->statusText());
-    const QColor statusColor = failed ? c.errorColor : success ? c.successColor : c.primaryColor;
+    // The light green of success is kept for the dark look; on white it is darkened to stay legible.
+    const QColor successText = appTheme().isLight() ? c.successColor.darker(135) : c.successColor;
+    const QColor statusColor = failed ? c.errorColor : success ? successText : c.primaryColor;
     _status->setStyle(appTheme().textStyle(AppTextEnum::bodyMedium).withColor(statusColor));
     const bool showSkipped = success && !_controller->skipped().isEmpty();
     _skipped->setVisible(showSkipped);

@@ -130,8 +130,8 @@ QWidget *OldAppGoogleDriveMigrationScreen::_signedInAccount()
     mail.type = AppTextEnum::titleSmall;
     mail.maxLines = 1;
     mail.overflow = TextOverflow::ellipsis;
-    auto *address = new AppText(_email.value_or(QString()), mail);
-    address->setLayoutDirection(Qt::LeftToRight);
+    // An isolated left-to-right run, on the reading side like its caption.
+    auto *address = new AppText(QChar(0x2066) + _email.value_or(QString()) + QChar(0x2069), mail);
     texts->addWidget(address);
     h->addLayout(texts, 1);
     AppButtonOptions o;

@@ -184,7 +184,8 @@ QCoro::Task<QByteArray> finish(QNetworkReply *raw, QString path)
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply.data(), [](QNetworkReply *r) { r->deleteLater(); });
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int http = statusAttr.isValid() ? statusAttr.toInt() : 0;
-    const QByteArray body = reply->readAll();
+    // A reply cut off by its time-out is closed: nothing to read then.
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     logLines(QStringLiteral("<-- ") + QString::number(http) + QLatin1Char(' ') + path + QLatin1Char(' '),
              HttpLogRedactor::bodyForLog(body));
     if (reply->error() == QNetworkReply::NoError && http >= 200 && http <= 299) {

@@ -121,7 +121,7 @@ QCoro::Task<bool> BackupHandler::silentSignIn()
     QNetworkReply *reply = _network->post(request, form.toString(QUrl::FullyEncoded).toUtf8());
     co_await reply;
     reply->deleteLater();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->read(64 * 1024) : QByteArray();
     const auto json = nlohmann::json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (reply->error() != QNetworkReply::NoError || !json.is_object() || !text(json, "access_token")) {
         // A revoked or expired grant: forget it, the next sign-in asks in the browser.
@@ -257,7 +257,7 @@ QCoro::Task<std::optional<std::vector<DriveFileEntry>>> BackupHandler::listFiles
     QNetworkReply *reply = _network->get(request);
     co_await reply;
     reply->deleteLater();
-    const QByteArray body = reply->read(4 * 1024 * 1024);
+    const QByteArray body = reply->isOpen() ? reply->read(4 * 1024 * 1024) : QByteArray();
     const auto json = nlohmann::json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (reply->error() != QNetworkReply::NoError || !json.is_object() || !json.contains("files") || !json["files"].is_array()) {
         ZvLogger::log(QStringLiteral("Error during listing backup : ") + reply->errorString());
@@ -296,7 +296,7 @@ QCoro::Task<QString> BackupHandler::downloadFileToTemp(QString fileId, std::func
         meta->deleteLater();
         if (meta->error() != QNetworkReply::NoError)
             throw std::runtime_error(meta->errorString().toStdString());
-        const QByteArray metaBody = meta->read(64 * 1024);
+        const QByteArray metaBody = meta->isOpen() ? meta->read(64 * 1024) : QByteArray();
         const auto metaJson = nlohmann::json::parse(metaBody.constData(), metaBody.constData() + metaBody.size(), nullptr, false);
         std::optional<qint64> expected;
         QString name = QStringLiteral("backup");
@@ -343,7 +343,7 @@ QCoro::Task<QString> BackupHandler::downloadFileToTemp(QString fileId, std::func
         });
         co_await reply;
         reply->deleteLater();
-        const QByteArray rest = tooLarge ? QByteArray() : reply->readAll();
+        const QByteArray rest = tooLarge || !reply->isOpen() ? QByteArray() : reply->readAll();
         out.write(rest);
         out.close();
         if (tooLarge) {
