@@ -25,19 +25,7 @@ private:
     QString _message;
 };
 
-struct LegacyPrefValue;
-// Text key to value, in the order the entries were read; a repeated key replaces the value in place.
-class LegacyPrefsMap {
-public:
-    void set(const QString &key, LegacyPrefValue value);
-    const LegacyPrefValue *find(const QString &key) const;
-    const std::vector<std::pair<QString, LegacyPrefValue>> &entries() const { return _entries; }
-    int size() const { return int(_entries.size()); }
-    bool isEmpty() const { return _entries.empty(); }
-
-private:
-    std::vector<std::pair<QString, LegacyPrefValue>> _entries;
-};
+class LegacyPrefsMap;
 
 // One value of the settings map: a text, a set of texts, a map (a nested map or the field map of
 // another class's object), nothing, and inside field maps also numbers and flags.
@@ -64,6 +52,19 @@ struct LegacyPrefValue {
     // another map in the form {key=value, ...}. Capped at maxChars, since shared references could
     // otherwise make a short stream spell out an enormous text.
     QString textForm(int maxChars = 65536) const;
+};
+
+// Text key to value, in the order the entries were read; a repeated key replaces the value in place.
+class LegacyPrefsMap {
+public:
+    void set(const QString &key, LegacyPrefValue value);
+    const LegacyPrefValue *find(const QString &key) const;
+    const std::vector<std::pair<QString, LegacyPrefValue>> &entries() const { return _entries; }
+    int size() const { return int(_entries.size()); }
+    bool isEmpty() const { return _entries.empty(); }
+
+private:
+    std::vector<std::pair<QString, LegacyPrefValue>> _entries;
 };
 
 struct _JavaFieldDesc {
