@@ -1,5 +1,6 @@
 #include "migration/view/old_app_data_migration_method_screen.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -91,7 +92,12 @@ void OldAppDataMigrationMethodScreen::_useDeviceFile()
         KorvelToast::showErrorToast(this, s.oldAppDataMigrationDeviceFileNotFound());
         return;
     }
-    if (info.size() > LegacyMigrationFiles::maxDatabaseBytes) {
+    // The 20 MiB limit is the database's: a backup archive may be larger with its pictures, and
+    // its database entry is held to the limit while it is unpacked.
+    QFile head(info.absoluteFilePath());
+    const bool isArchive = head.open(QIODevice::ReadOnly) && head.read(4) == QByteArray("PK\x03\x04", 4);
+    head.close();
+    if (!isArchive && info.size() > LegacyMigrationFiles::maxDatabaseBytes) {
         KorvelToast::showErrorToast(this, s.oldAppDataMigrationFileTooLarge());
         return;
     }
@@ -104,7 +110,9 @@ void OldAppDataMigrationMethodScreen::_useDeviceFile()
         p.preferencesFilePath = bundle.preferences;
     } catch (const std::exception &e) {
         ZvLogger::log(QStringLiteral("Old app data file could not be read: ") + QString::fromUtf8(e.what()));
-        KorvelToast::showErrorToast(this, s.oldAppDataMigrationErrorInvalidBackupFile());
+        KorvelToast::showErrorToast(this, QString::fromUtf8(e.what()).contains(QLatin1String("larger than allowed"))
+                                              ? s.oldAppDataMigrationFileTooLarge()
+                                              : s.oldAppDataMigrationErrorInvalidBackupFile());
         return;
     }
     QVariantMap map = p.toMap();

@@ -2,6 +2,7 @@
 // data picked on this computer, phone, code, progress and done; then the team's migrated groups
 // wait in the sync store and the old settings are applied. Also each page's refusals.
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 #include <QProgressBar>
@@ -245,6 +246,22 @@ TEST_F(MigrationFlowTest, TheDeviceOptionChecksTheFileItIsGiven)
     EXPECT_EQ(lastToast(method), S::current().oldAppDataMigrationFileTooLarge());
 
     ASSERT_TRUE(f.resize(LegacyMigrationFiles::maxDatabaseBytes)); // exactly 20 MiB is accepted
+    method->_useDeviceFile();
+    EXPECT_EQ(nav.currentName(), MigrationRoutes::phone);
+    nav.pop();
+
+    // A backup archive may be larger with its pictures; its database entry is what is limited.
+    const QString archive = dir.filePath(QStringLiteral("big.kvb"));
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    const QByteArray pictures(LegacyMigrationFiles::maxDatabaseBytes + 1024, 'p');
+    zip_source_t *src = zip_source_buffer(z, pictures.constData(), zip_uint64_t(pictures.size()), 0);
+    zip_file_add(z, "images.zip", src, 0);
+    zip_set_file_compression(z, 0, ZIP_CM_STORE, 0);
+    zip_file_add(z, "data.db", zip_source_file(z, QFile::encodeName(legacyDatabase(dir.filePath(QStringLiteral("in.db")))).constData(), 0, -1), 0);
+    ASSERT_EQ(zip_close(z), 0);
+    ASSERT_GT(QFileInfo(archive).size(), LegacyMigrationFiles::maxDatabaseBytes);
+    selector.answer = archive;
     method->_useDeviceFile();
     EXPECT_EQ(nav.currentName(), MigrationRoutes::phone);
 }
