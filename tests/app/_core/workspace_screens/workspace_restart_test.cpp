@@ -1,6 +1,7 @@
 // The user interface restart after another workspace was mounted: the switching page replaces
 // every page, the screen controllers of the old workspace go, home opens fresh and the new
 // workspace is offered to the sample-data seeding.
+#include <QPointer>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,9 @@ TEST(WorkspaceRestartTest, SwitchingPageThenAFreshHomeWithoutTheOldControllers)
     AppNavigator::setRoot(&nav);
     nav.pushNamed(RouteNames::home);
     QWidget *oldHome = nav.currentPage();
+    // Once the old page is gone its address may be handed to the new one, so identity is judged
+    // by whether the old page still lives.
+    QPointer<QWidget> oldHomeAlive(oldHome);
     nav.pushNamed("/addCheques");
 
     auto &registry = ControllerRegistry::instance();
@@ -53,7 +57,7 @@ TEST(WorkspaceRestartTest, SwitchingPageThenAFreshHomeWithoutTheOldControllers)
     EXPECT_EQ(seen, QStringList({"/workspaceSwitching", "/home"}));
     EXPECT_EQ(nav.depth(), 1);
     EXPECT_EQ(nav.currentName(), RouteNames::home);
-    EXPECT_NE(nav.currentPage(), oldHome) << "home is built anew";
+    EXPECT_TRUE(oldHomeAlive.isNull() || nav.currentPage() != oldHome) << "home is built anew";
     EXPECT_FALSE(registry.isRegistered<OldWorkspaceController>());
     EXPECT_EQ(seededId, QString("team-1"));
     EXPECT_FALSE(WorkspaceRestart::isRestarting());
