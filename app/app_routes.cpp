@@ -20,6 +20,7 @@
 #include "settings/print/advanced_print_settings.h"
 #include "intro/intro_screen.h"
 #include "notifications/notifications_screen.h"
+#include "migration/migration_routes.h"
 #include "settings/settings_routes.h"
 #include "settings/team/team_routes.h"
 #include "settings/developer_tools/developer_tools_screen.h"
@@ -56,6 +57,7 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(QStringLiteral("/developerPage"), QStringLiteral("/settings"), [](const RouteState &) { return DeveloperToolsScreen::buildPage(); });
     t.addRoute(QStringLiteral("/mediaList"), QStringLiteral("/settings"), [](const RouteState &) { return MediaListScreen::buildPage(); });
     t.addRoute(QStringLiteral("/sync"), QStringLiteral("/settings"), [](const RouteState &) { return SyncScreen::buildPage(); });
+    addMigrationRoutes(t);
     // Printing: template list, print settings, preview.
     t.addRoute(QStringLiteral("/templateList/:templateCategory"), RouteNames::home, [](const RouteState &state) {
         return new TemplateListScreen(state.pathParameter(QStringLiteral("templateCategory")),

@@ -1,4 +1,5 @@
 #include "import_export/import_export_screen.h"
+#include "migration/view/migration_widgets.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -134,6 +135,11 @@ ImportExportScreen::ImportExportScreen(QWidget *parent) : QWidget(parent)
         _tiles[i]->setObjectName(QString::fromLatin1(specs[i].name));
         column->addWidget(_tiles[i]);
     }
+    // The one-time migration of the older app's data starts here too.
+    _migrationTile = new ImportExportTile(QStringLiteral("convertshape"), s.oldAppDataMigrationScreenTitle(),
+                                          [] { MigrationRoutes::push(MigrationRoutes::entry); }, page);
+    _migrationTile->setObjectName(QStringLiteral("oldAppDataMigration"));
+    column->addWidget(_migrationTile);
     column->addStretch(1);
     outer->addWidget(new AppScrollBar(page, 0, this), 1);
 }

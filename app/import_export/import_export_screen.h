@@ -33,6 +33,8 @@ public:
     explicit ImportExportScreen(QWidget *parent = nullptr);
 
     ImportExportTile *tile(int index) const { return _tiles[index]; }
+    // Opens the migration of the older app's data.
+    ImportExportTile *migrationTile() const { return _migrationTile; }
 
     // The tile actions.
     void exportCheques();
@@ -42,6 +44,7 @@ public:
 
 private:
     ImportExportTile *_tiles[4] = {nullptr, nullptr, nullptr, nullptr};
+    ImportExportTile *_migrationTile = nullptr;
 };
 
 } // namespace korvel

@@ -1,5 +1,7 @@
 #include "backup/backup_handler.h"
 
+#include <QNetworkAccessManager>
+
 #include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QDir>
@@ -88,6 +90,7 @@ std::unique_ptr<QTemporaryDir> privateWorkFolder(const char *kind)
 } // namespace
 
 BackupHandler::BackupHandler() = default;
+BackupHandler::~BackupHandler() = default;
 
 BackupHandler &BackupHandler::instance()
 {

@@ -12,14 +12,21 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "backup/backup_file_model.h"
+#include "backup/google_drive_config.h"
+
+class QNetworkAccessManager;
 
 namespace korvel {
 
 class BackupApiService;
+class PreferencesPaymentStore;
 
 class BackupHandler : public QObject {
     Q_OBJECT
@@ -39,7 +46,8 @@ public:
     QString appExtension() const { return _appExtension; }
     QString platformExtension() const { return _platformExtension; }
     // The file ending of the older app's backups, read by its data migration.
-    QString oldAppBackupMarker() const { return QStringLiteral(".kvb"); }
+    static inline const QString oldBackupMarker = QStringLiteral(".kvb");
+    QString oldAppBackupMarker() const { return oldBackupMarker; }
 
     // The mounted workspace's database file (not tested for existence).
     static QString getDatabaseFile();
@@ -97,17 +105,65 @@ public:
     // The account's api token, the empty text when there is none.
     static QCoro::Task<QString> apiToken();
 
+    // ---- Google Drive, for the older app's data migration ----
+    // Signing in to the Google account the older app used (an installed-app sign-in in the system
+    // browser, answered on a listener bound to 127.0.0.1 on a port the system picks, with PKCE and
+    // the "state" check), listing the older app's backups in the Drive application-data folder and
+    // downloading the chosen one. The refresh token that makes later sign-ins silent is kept with
+    // the account's other secrets ("driveRefreshToken"), never in the preferences.
+    static constexpr int signInTimeoutMs = 60000;
+    // A backup of the older app is refused above this size while downloading.
+    static constexpr qint64 maxDownloadBytes = 256LL * 1024 * 1024;
+
+    // The signed-in e-mail, or none. Throws on a failed, refused or timed-out sign-in.
+    QCoro::Task<std::optional<QString>> login();
+    void initializeDrive();
+    // The Drive listing of the app-data folder, or none.
+    QCoro::Task<std::optional<std::vector<DriveFileEntry>>> listFiles();
+    // The downloaded file's path; progress 0..100. Throws on failure.
+    QCoro::Task<QString> downloadFileToTemp(QString fileId, std::function<void(int)> onProgress);
+    QCoro::Task<bool> logout();
+
+    bool hasDriveClient() const { return _driveReady; }
+
+    // Opening the sign-in page in the system browser (the app registers its URL launcher).
+    void setBrowserOpener(std::function<bool(const QUrl &)> opener) { _openBrowser = std::move(opener); }
+    // Bringing the main window to the front after the browser sign-in.
+    void setWindowRaiser(std::function<void()> raise) { _raiseWindow = std::move(raise); }
+    void setConfigForTests(std::optional<GoogleDriveConfig> config) { _configOverride = std::move(config); }
+    void setSignInTimeoutMs(int ms) { _signInTimeoutMs = ms; }
+    // Drops the Drive session held in memory (as a new process would start).
+    void resetForTests();
+
 signals:
     void backupRecorded(qint64 epochMs);
 
 private:
     BackupHandler();
+    ~BackupHandler() override;
     void recordSuccess();
 
     QString _appExtension = QStringLiteral(".zip");
     QString _platformExtension = linuxPlatformTag;
     bool _manualRunning = false;
     qint64 _lastAutomaticFailureMs = 0;
+
+    // Google Drive
+    GoogleDriveConfig config() const;
+    QCoro::Task<bool> silentSignIn();
+    QCoro::Task<bool> interactiveSignIn();
+    void adoptTokens(const PreferencesPaymentStore &store, const QString &accessToken, const QString &refreshToken,
+                     const QString &idToken);
+    QUrl filesUrl(const QString &suffix = QString()) const;
+
+    std::optional<QString> _accessToken;
+    std::optional<QString> _idToken;
+    bool _driveReady = false;
+    std::unique_ptr<QNetworkAccessManager> _network;
+    std::function<bool(const QUrl &)> _openBrowser;
+    std::function<void()> _raiseWindow;
+    std::optional<GoogleDriveConfig> _configOverride;
+    int _signInTimeoutMs = signInTimeoutMs;
 };
 
 } // namespace korvel

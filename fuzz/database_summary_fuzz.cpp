@@ -1,0 +1,24 @@
+// libFuzzer entry: the summary of an older database file holding the input.
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+
+#include "migration/utils/legacy_database_summary.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("legacy.db"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    f.write(reinterpret_cast<const char *>(data), qint64(size));
+    f.close();
+    (void)korvel::LegacyDatabaseSummary::readNow(path);
+    return 0;
+}

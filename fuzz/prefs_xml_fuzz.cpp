@@ -1,0 +1,15 @@
+// libFuzzer entry: the settings XML reader, and the filtered form of what it reads.
+#include <QByteArray>
+#include <cstdint>
+
+#include "migration/utils/legacy_prefs_normalizer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    try {
+        const auto map = korvel::_parsePrefsXml(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+        (void)korvel::_toPrefsXml(map);
+    } catch (const korvel::LegacyFormatException &) {
+    }
+    return 0;
+}
