@@ -141,6 +141,17 @@ void KorvelHollbexPayment::refreshInBackground()
     }(instance()->_service.get());
 }
 
+QCoro::Task<void> KorvelHollbexPayment::adoptMigratedAccount(QString teamId)
+{
+    const std::shared_ptr<PreferencesPaymentStore> store = co_await PreferencesPaymentStore::create();
+    hooks().publishAuthToken(store->authToken());
+    if (!teamId.trimmed().isEmpty()) {
+        LicenseTeamRecord team{teamId.trimmed(), std::nullopt};
+        co_await handTeamToWorkspace(std::move(team));
+    }
+    refreshInBackground();
+}
+
 void KorvelHollbexPayment::release()
 {
     KorvelHollbexPayment *f = instance();

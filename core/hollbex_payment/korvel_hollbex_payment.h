@@ -54,6 +54,11 @@ public:
     // restored state.
     static void refreshInBackground();
 
+    // The older app's data migration stored new tokens and named the team its data went to: the
+    // auth token is published, the workspace follows that team at once (so its data can arrive
+    // by sync), and the member and team are then refreshed from the server.
+    static QCoro::Task<void> adoptMigratedAccount(QString teamId);
+
 signals:
     void currentMemberChanged();
     void teamMembersChanged();

@@ -1,5 +1,6 @@
 #include "migration/view/old_app_data_migration_progress_screen.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "generated/l10n.h"
+#include "hollbex_payment/korvel_hollbex_payment.h"
 #include "migration/view/migration_widgets.h"
 
 namespace korvel {
@@ -138,6 +140,9 @@ void OldAppDataMigrationProgressScreen::onBack()
 QWidget *OldAppDataMigrationProgressScreen::buildPage(const QVariantMap &parameters)
 {
     auto *controller = new OldAppDataMigrationProgressController(MigrationRouteParameters::fromMap(parameters));
+    // The migrated team becomes the account's team, so its workspace mounts and its data arrives.
+    QObject::connect(controller, &OldAppDataMigrationProgressController::migrationSucceeded, controller,
+                     [](const QString &teamId) { QCoro::connect(KorvelHollbexPayment::adoptMigratedAccount(teamId), qApp, [] {}); });
     auto *screen = new OldAppDataMigrationProgressScreen(controller);
     AppScaffoldOptions o;
     QPointer<OldAppDataMigrationProgressScreen> s(screen);

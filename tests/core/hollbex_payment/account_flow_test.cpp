@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "account/permission_manager.h"
+#include "account/preferences_payment_store.h"
 #include "account/secret_store.h"
 #include "hollbex_payment/korvel_hollbex_payment.h"
 #include "preferences/shared_preferences_store.h"
@@ -201,4 +202,19 @@ TEST_F(AccountFlowTest, TheDeviceLimitAndARefusedTokenEndTheSessionQuietly)
     EXPECT_FALSE(await(s.refreshTeamMembers()));
     EXPECT_TRUE(await(s.listMembers()).isFailure());
     EXPECT_EQ(backend.requests().size(), before);
+}
+
+TEST_F(AccountFlowTest, AMigratedAccountMountsTheTeamItsDataWentToAtOnce)
+{
+    // The refresh that follows cannot reach the server: the migrated team stays mounted.
+    backend.failWithHttpStatus(QStringLiteral("/payment-api/auth/desktop/refresh"), 503, "Service Unavailable");
+    auto store = await(PreferencesPaymentStore::create());
+    store->_setString(QStringLiteral("apiToken"), QStringLiteral("migrated-api"));
+    store->_setString(QStringLiteral("authToken"), QStringLiteral("migrated-auth"));
+    EXPECT_EQ(workspaceTeam(), QString());
+
+    await(KorvelHollbexPayment::adoptMigratedAccount(QStringLiteral("t1")));
+    EXPECT_EQ(workspaceTeam(), QStringLiteral("t1"));
+    EXPECT_EQ(facade()->authToken(), QStringLiteral("migrated-auth"));
+    EXPECT_EQ(facade()->apiToken(), QStringLiteral("migrated-api"));
 }
