@@ -5,4 +5,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "support/gtest_qtry.h"
 #endif
