@@ -1,5 +1,7 @@
 #include "intro/intro_controller.h"
 
+#include "notifications/notification_handlers.h"
+
 #include "generated/l10n.h"
 
 namespace korvel {
@@ -34,6 +36,14 @@ void IntroController::goPrev()
 {
     if (canGoPrev())
         goTo(currentIndex.value() - 1);
+}
+
+void IntroController::onReady()
+{
+    if (_ready)
+        return;
+    _ready = true;
+    NotificationHandler::requestPermission();
 }
 
 } // namespace korvel

@@ -30,6 +30,12 @@ public:
     bool canGoPrev() const { return currentIndex.value() >= 1; }
     bool canGoNext() const { return currentIndex.value() < slideCount - 1; }
     bool isLast() const { return currentIndex.value() == slideCount - 1; }
+
+    // Once, after the page has first been shown: asks for permission to notify (nothing waits).
+    void onReady();
+
+private:
+    bool _ready = false;
 };
 
 } // namespace korvel

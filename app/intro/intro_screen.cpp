@@ -1,5 +1,7 @@
 #include "intro/intro_screen.h"
 
+#include <QTimer>
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -132,6 +134,13 @@ private:
 };
 
 } // namespace
+
+void IntroScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // After the first frame, so a permission prompt never comes before the page itself.
+    QTimer::singleShot(0, _controller, [c = _controller] { c->onReady(); });
+}
 
 IntroScreen::IntroScreen(QWidget *parent) : QWidget(parent)
 {

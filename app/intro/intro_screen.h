@@ -23,6 +23,9 @@ public:
     QWidget *indicator() const { return _indicator; }
     int shownSlide() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
     void onGoNext();

@@ -42,7 +42,12 @@ public:
     }
     void removeHandler(platform::SubscriptionId) override {}
     void setBackgroundHandler(std::function<void(const platform::PushMessage &)> h) override { _background = std::move(h); }
-    bool requestPermission() override { return true; }
+    bool requestPermission() override
+    {
+        ++permissionRequests;
+        return true;
+    }
+    int permissionRequests = 0;
 
     // What the provider would do.
     void deliver(const platform::PushMessage &m) { _onMessage(m); }
@@ -81,7 +86,12 @@ public:
     void removeTapHandler(platform::SubscriptionId) override { _tap = {}; }
     std::optional<platform::LocalNotification> takeInitialTap() override { return std::exchange(initialTap, std::nullopt); }
     bool isAllowed() const override { return true; }
-    bool requestPermission() override { return true; }
+    bool requestPermission() override
+    {
+        ++permissionRequests;
+        return true;
+    }
+    int permissionRequests = 0;
     Delivery delivery() const override { return Delivery::InAppBanner; }
 
     void tap(const platform::LocalNotification &n) { _tap(n); }

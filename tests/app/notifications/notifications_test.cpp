@@ -11,6 +11,7 @@
 
 #include "_core/handlers/url_launcher_handler.h"
 #include "_core/routes/app_navigator.h"
+#include "_core/routes/controller_registry.h"
 #include "_core/routes/korvel_routes.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -19,6 +20,8 @@
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "core/database/database_fixture.h"
 #include "generated/l10n.h"
+#include "intro/intro_controller.h"
+#include "intro/intro_screen.h"
 #include "global/korvel_global.h"
 #include "logger/zv_logger.h"
 #include "app/notifications/fake_notification_channels.h"
@@ -320,6 +323,27 @@ TEST_F(InboxTest, CancelKeepsTheRowAndAFailedReadOffersRetry)
     EXPECT_TRUE(failing.fetchStatus().isFailure());
     EXPECT_TRUE(other->findChild<RetryWidget *>());
     AppDatabase::publish(db, folder);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PushTest, TheIntroductionAsksForPermissionToNotifyOnceItIsShown)
+{
+    ControllerRegistry::instance().remove<IntroController>();
+    {
+        IntroScreen screen;
+        EXPECT_EQ(local.permissionRequests, 0) << "nothing is asked before the page shows";
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return local.permissionRequests == 1; }, 2000));
+        EXPECT_EQ(push.permissionRequests, 1);
+        screen.hide();
+        screen.show();
+        QApplication::processEvents();
+        EXPECT_EQ(local.permissionRequests, 1) << "once per introduction";
+    }
+    ControllerRegistry::instance().remove<IntroController>();
 }
 
 } // namespace
