@@ -20,7 +20,9 @@
 #include "preferences/korveltems.h"
 #include "support/fake_backend.h"
 #include "support/await_result.h"
+#include "support/fake_datastore.h"
 #include "support/fake_migration.h"
+#include "support/sync_test_device.h"
 #include "support/temp_home.h"
 
 using namespace korvel;
@@ -243,4 +245,31 @@ TEST_F(ProgressControllerTest, AStalledUploadEndsInAFailureTheUserCanLeave)
     MigrationApiService::setUploadStallTimeoutMs(5 * 60 * 1000);
     EXPECT_TRUE(c->canLeave());
     EXPECT_EQ(c->statusText(), S::current().oldAppDataMigrationErrorNetwork());
+}
+
+TEST_F(ProgressControllerTest, TheMigratedGroupsArriveByTheTeamsSync)
+{
+    auto c = controller();
+    test::awaitResult(c->_startMigration());
+    ASSERT_TRUE(c->isSuccess());
+
+    // The server's sync store holds what the migration seeded for the team.
+    test::FakeDatastore server{backend};
+    const auto store = test::awaitResult(PreferencesPaymentStore::create());
+    const QString team = store->_getString(QStringLiteral("teamId")).value_or(QString());
+    const QString apiToken = store->apiToken().value_or(QString());
+    ASSERT_EQ(team, fake.licenseId);
+    server.allowTeam(team, apiToken);
+    for (const auto &[table, rows] : fake.teamTables.at(team))
+        server.seedRows(team, table, rows);
+
+    // A workspace of that team, with the account's token, receives them.
+    test::SyncTestDevice device(backend.baseUrl(), team, apiToken);
+    const DataSyncReport report = device.syncAll();
+    ASSERT_TRUE(report.success()) << report.details().toStdString();
+    QStringList names;
+    for (const auto &row : fake.teamTables.at(team).at(QStringLiteral("CheckGroups")))
+        if (const auto group = device.chequeGroup(QString::fromStdString(row["uuid"].get<std::string>())))
+            names << group->name;
+    EXPECT_EQ(names, QStringList({"Spring", "Summer"}));
 }
