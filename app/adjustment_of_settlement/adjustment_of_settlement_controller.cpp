@@ -1,5 +1,7 @@
 #include "adjustment_of_settlement/adjustment_of_settlement_controller.h"
 
+#include "sync/sync_status_service.h"
+
 namespace korvel {
 
 namespace {
@@ -14,7 +16,11 @@ QString firstMessage(const FailureModel &failure)
 }
 } // namespace
 
-AdjustmentOfSettlementController::AdjustmentOfSettlementController(QObject *parent) : QObject(parent) {}
+AdjustmentOfSettlementController::AdjustmentOfSettlementController(QObject *parent) : QObject(parent)
+{
+    // Groups another device changed arrive by sync: the slots show what is stored now.
+    connect(SyncedDataRevision::instance(), &SyncedDataRevision::changed, this, [this] { refreshSelection(); });
+}
 
 void AdjustmentOfSettlementController::getAllChequeGroups()
 {

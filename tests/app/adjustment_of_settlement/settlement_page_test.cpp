@@ -18,6 +18,7 @@
 #include "database/dao/check_group_dao.h"
 #include "generated/l10n.h"
 #include "global/raas_settings.h"
+#include "sync/sync_status_service.h"
 
 using namespace korvel;
 using namespace korvel::test;
@@ -230,6 +231,25 @@ TEST_F(SettlementPageTest, SlotsShowTheStoredStateOnReturn)
     EXPECT_TRUE(page->factorSlot()->findChild<AppButton *>(QStringLiteral("selectButton")));
     EXPECT_FALSE(page->calculateButton()->isEnabled());
     EXPECT_FALSE(page->openResult());
+}
+
+TEST_F(SettlementPageTest, ASyncThatChangedTheSlotsGroupsShowsTheirStoredState)
+{
+    addSettlementGroups();
+    openPage();
+    AdjustmentOfSettlementController *c = controller();
+    c->getAllChequeGroups();
+    c->getAllFactorGroups();
+    ASSERT_TRUE(c->selectChequeGroup(QStringLiteral("cheques")));
+    ASSERT_TRUE(c->selectFactorGroup(QStringLiteral("invoices")));
+
+    // Rows another device sent: a cheque more, the invoice group gone; the page stays open.
+    addCheque("cheques", "c2", 1'000'000, dayFromToday(40));
+    ASSERT_FALSE(c->repository.FactorGroupListRepository::deleteGroupById(QStringLiteral("invoices")).isFailure());
+    SyncedDataRevision::instance()->raise();
+    ASSERT_TRUE(c->selectedChequeGroup());
+    EXPECT_EQ(c->selectedChequeGroup()->cheques.size(), 2);
+    EXPECT_FALSE(c->selectedFactorGroup());
 }
 
 TEST_F(SettlementPageTest, ANewControllerStartsWithBothSlotsEmpty)
