@@ -3,17 +3,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <stdexcept>
 
-#include "global/korvel_global.h"
 #include "migration/utils/java_serialization_reader.h"
 #include "utils/private_files.h"
 
 namespace korvel {
 
+QString LegacyMigrationFiles::folderPath()
+{
+    // In the user's own cache folder, not the shared temporary folder: another user cannot
+    // prepare it, and another process of the program never shares its fixed file names.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return base + QStringLiteral("/korvel/legacy_migration");
+}
+
 QString LegacyMigrationFiles::workFolder()
 {
-    const QString folder = KorvelGlobal::tempCacheManager().folder() + QStringLiteral("/legacy_migration");
+    const QString folder = folderPath();
     return PrivateFiles::ensureDir(folder) ? folder : QString();
 }
 
@@ -50,7 +60,7 @@ QByteArray LegacyMigrationFiles::readBounded(const QString &path, qint64 maxByte
 
 void LegacyMigrationFiles::removeWorkFolder()
 {
-    QDir(KorvelGlobal::tempCacheManager().folder() + QStringLiteral("/legacy_migration")).removeRecursively();
+    QDir(folderPath()).removeRecursively();
 }
 
 } // namespace korvel

@@ -21,7 +21,9 @@ public:
     // The pictures archive is passed on as it is, but never unpacked beyond this.
     static constexpr qint64 maxImagesBytes = 512LL * 1024 * 1024;
 
-    // "<temporary file cache>/legacy_migration", created 0700; empty when it cannot be made.
+    // "<the user's cache>/korvel/legacy_migration", not created.
+    static QString folderPath();
+    // The same folder, created 0700; empty when it cannot be made.
     static QString workFolder();
     // The path of a fixed name inside the work folder.
     static QString pathOf(const QString &name);

@@ -140,7 +140,7 @@ TEST_F(ProgressControllerTest, ASuccessfulRunTakesOverTokensTeamAndSettingsAndTh
     EXPECT_DOUBLE_EQ(k.defaultInterest(), 3.5);
     EXPECT_FALSE(k.fourDigitPassword().isEmpty());
     EXPECT_TRUE(k.oldAppDataMigrationDone());
-    EXPECT_FALSE(QFile::exists(KorvelGlobal::tempCacheManager().folder() + QStringLiteral("/legacy_migration")));
+    EXPECT_FALSE(QFile::exists(LegacyMigrationFiles::folderPath()));
 }
 
 TEST_F(ProgressControllerTest, WithoutASettingsFileNoneIsUploadedOrApplied)
