@@ -9,6 +9,26 @@ namespace korvel {
 
 enum class MemberRole { owner, admin, member };
 
+// "owner"/"admin"/"member" to the role; any other text gives member.
+inline MemberRole memberRoleFromText(const QString &text)
+{
+    if (text == QLatin1String("owner"))
+        return MemberRole::owner;
+    if (text == QLatin1String("admin"))
+        return MemberRole::admin;
+    return MemberRole::member;
+}
+
+inline QString memberRoleName(MemberRole role)
+{
+    switch (role) {
+    case MemberRole::owner: return QStringLiteral("owner");
+    case MemberRole::admin: return QStringLiteral("admin");
+    case MemberRole::member: break;
+    }
+    return QStringLiteral("member");
+}
+
 struct CurrentMemberModel {
     QString userId;
     MemberRole role = MemberRole::member;

@@ -15,25 +15,6 @@ std::optional<QString> textField(const Json &object, const char *key)
 }
 } // namespace
 
-MemberRole memberRoleFromText(const QString &text)
-{
-    if (text == QLatin1String("owner"))
-        return MemberRole::owner;
-    if (text == QLatin1String("admin"))
-        return MemberRole::admin;
-    return MemberRole::member;
-}
-
-QString memberRoleName(MemberRole role)
-{
-    switch (role) {
-    case MemberRole::owner: return QStringLiteral("owner");
-    case MemberRole::admin: return QStringLiteral("admin");
-    case MemberRole::member: break;
-    }
-    return QStringLiteral("member");
-}
-
 HollbexCurrentMemberDto HollbexCurrentMemberDto::fromJson(const Json &json)
 {
     HollbexCurrentMemberDto dto;

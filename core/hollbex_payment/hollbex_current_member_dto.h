@@ -36,8 +36,5 @@ public:
                                                                   const LicenseMemberModel *entry);
 };
 
-// "owner"/"admin"/"member" to the role; any other text gives member.
-MemberRole memberRoleFromText(const QString &text);
-QString memberRoleName(MemberRole role);
 
 } // namespace korvel

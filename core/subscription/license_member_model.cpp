@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "hollbex_payment/hollbex_current_member_dto.h"
+#include "account/current_member_model.h"
 
 namespace korvel {
 

@@ -1,6 +1,4 @@
 #include "_core/scaffold/desktop_side_bar.h"
-#include "hollbex_payment/korvel_hollbex_payment.h"
-#include "settings/team/account_ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,6 +71,17 @@ std::function<QWidget *(QWidget *)> &storyRingBuilder()
 void DesktopSideBar::setStoryRingBuilder(std::function<QWidget *(QWidget *)> builder)
 {
     storyRingBuilder() = std::move(builder);
+}
+
+static DesktopSideBar::AccountEntryHooks &accountEntryHooks()
+{
+    static DesktopSideBar::AccountEntryHooks hooks;
+    return hooks;
+}
+
+void DesktopSideBar::setAccountEntryHooks(AccountEntryHooks hooks)
+{
+    accountEntryHooks() = std::move(hooks);
 }
 
 DesktopItemSideMenu::DesktopItemSideMenu(bool isSelected, bool isCollapsed, const QString &title, const QString &icon,
@@ -236,11 +245,14 @@ void DesktopSideBar::rebuild()
     column->addWidget(members);
 
     // Signing in lands in the team's workspace; signed in, the same entry signs out.
-    const bool signedIn = KorvelHollbexPayment::isStarted() && KorvelHollbexPayment::instance()->isSignedIn();
+    const AccountEntryHooks &accountHooks = accountEntryHooks();
+    const bool signedIn = accountHooks.isSignedIn && accountHooks.isSignedIn();
     auto *account = new DesktopItemSideMenu(!signedIn && location.contains(QStringLiteral("/signIn")), collapsed,
                                             signedIn ? s.logout() : s.signIn(), QStringLiteral("Person"), [this, signedIn] {
-                                                if (signedIn)
-                                                    confirmSignOut(this);
+                                                if (signedIn) {
+                                                    if (const auto &signOut = accountEntryHooks().confirmSignOut)
+                                                        signOut(this);
+                                                }
                                                 else if (auto *nav = AppNavigator::root())
                                                     nav->pushNamed(QStringLiteral("/signIn"));
                                             }, this);

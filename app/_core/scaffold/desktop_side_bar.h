@@ -52,6 +52,13 @@ public:
     static QString currentLocation();
     // The story ring the bar shows in its header; until one is set, the product picture.
     static void setStoryRingBuilder(std::function<QWidget *(QWidget *parent)> builder);
+    // The account entry: whether someone is signed in, and how signing out is confirmed. The
+    // account feature sets them; until then the entry offers signing in.
+    struct AccountEntryHooks {
+        std::function<bool()> isSignedIn;
+        std::function<void(QWidget *context)> confirmSignOut;
+    };
+    static void setAccountEntryHooks(AccountEntryHooks hooks);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -6,7 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <memory>
 
-#include "subscription/team_repo.h"
+#include "hollbex_payment/team_repo.h"
 
 namespace korvel {
 

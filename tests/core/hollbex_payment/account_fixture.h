@@ -8,7 +8,7 @@
 #include "account/secret_store.h"
 #include "core/workspace/workspace_test_support.h"
 #include "hollbex_payment/korvel_hollbex_payment.h"
-#include "subscription/team_repo.h"
+#include "hollbex_payment/team_repo.h"
 #include "support/fake_account.h"
 #include "support/fake_backend.h"
 

@@ -12,7 +12,7 @@
 #include "account/secret_store.h"
 #include "hollbex_payment/korvel_hollbex_payment.h"
 #include "preferences/shared_preferences_store.h"
-#include "subscription/team_repo.h"
+#include "hollbex_payment/team_repo.h"
 #include "core/hollbex_payment/account_fixture.h"
 #include "workspace/workspace_services.h"
 

@@ -12,7 +12,7 @@
 #include "subscription/member_permission_policy.h"
 #include "subscription/mobile_number.h"
 #include "hollbex_payment/payment_failure.h"
-#include "subscription/team_repo.h"
+#include "hollbex_payment/team_repo.h"
 
 using namespace korvel;
 using Json = nlohmann::ordered_json;

@@ -1,4 +1,4 @@
-#include "subscription/team_repo.h"
+#include "hollbex_payment/team_repo.h"
 
 #include "hollbex_payment/korvel_hollbex_payment.h"
 
