@@ -20,6 +20,8 @@
 #include "settings/print/advanced_print_settings.h"
 #include "intro/intro_screen.h"
 #include "notifications/notifications_screen.h"
+#include "main_sequence.h"
+#include "my_app.h"
 #include "migration/migration_routes.h"
 #include "settings/settings_routes.h"
 #include "settings/team/team_routes.h"
@@ -58,6 +60,7 @@ void addShellRoutes(RouteTable &t)
     t.addRoute(QStringLiteral("/mediaList"), QStringLiteral("/settings"), [](const RouteState &) { return MediaListScreen::buildPage(); });
     t.addRoute(QStringLiteral("/sync"), QStringLiteral("/settings"), [](const RouteState &) { return SyncScreen::buildPage(); });
     addMigrationRoutes(t);
+    installMigrationHostHooks([] { MainSequence::initParameters(); }, []() -> QWidget * { return MainSequence::rootView(); });
     // Printing: template list, print settings, preview.
     t.addRoute(QStringLiteral("/templateList/:templateCategory"), RouteNames::home, [](const RouteState &state) {
         return new TemplateListScreen(state.pathParameter(QStringLiteral("templateCategory")),

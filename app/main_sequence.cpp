@@ -242,7 +242,7 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
     // The account after the root view: the signed-in state of the last run is restored without
     // network (the team workspace stays), then the member and team are refreshed in the background.
     s.append({QStringLiteral("account"), []() -> QCoro::Task<void> {
-                  installAccountErrorToasts();
+                  installAccountErrorToasts([]() -> QWidget * { return MainSequence::rootView(); });
                   co_await KorvelHollbexPayment::init();
                   KorvelHollbexPayment::refreshInBackground();
               },

@@ -6,10 +6,8 @@
 
 #include "_core/handlers/url_launcher_handler.h"
 #include "backup/backup_handler.h"
-#include "my_app.h"
 #include "migration/view/old_app_google_drive_migration_screen.h"
 #include "migration/utils/shared_preferences_migration.h"
-#include "main_sequence.h"
 #include "migration/view/migration_widgets.h"
 #include "migration/view/old_app_data_migration_method_screen.h"
 #include "migration/view/old_app_data_migration_otp_screen.h"
@@ -20,19 +18,24 @@
 
 namespace korvel {
 
-void addMigrationRoutes(RouteTable &t)
+void installMigrationHostHooks(std::function<void()> reloadStartupParameters, std::function<QWidget *()> rootView)
 {
     // Applied old settings reload the start-up parameters (theme binding, lock) like a start.
-    SharedPreferencesMigration::setStartupParametersReloader([] { MainSequence::initParameters(); });
-    // The Google sign-in opens in the system browser and brings the window back afterwards.
-    BackupHandler::instance().setBrowserOpener([](const QUrl &url) { return UrlLauncherHandler::open(url); });
-    BackupHandler::instance().setWindowRaiser([] {
-        if (QWidget *root = MainSequence::rootView()) {
+    SharedPreferencesMigration::setStartupParametersReloader(std::move(reloadStartupParameters));
+    // The Google sign-in brings the window back afterwards.
+    BackupHandler::instance().setWindowRaiser([rootView] {
+        if (QWidget *root = rootView ? rootView() : nullptr) {
             root->window()->show();
             root->window()->raise();
             root->window()->activateWindow();
         }
     });
+}
+
+void addMigrationRoutes(RouteTable &t)
+{
+    // The Google sign-in opens in the system browser.
+    BackupHandler::instance().setBrowserOpener([](const QUrl &url) { return UrlLauncherHandler::open(url); });
     const QString &root = MigrationRoutes::entry;
     t.addRoute(root, {}, [](const RouteState &) { return OldAppDataMigrationScreen::buildPage(); });
     t.addRoute(MigrationRoutes::method, root, [](const RouteState &) { return OldAppDataMigrationMethodScreen::buildPage(); });

@@ -11,17 +11,15 @@
 #include "_zv_shared/widgets/modal_route.h"
 #include "generated/l10n.h"
 #include "hollbex_payment/korvel_hollbex_payment.h"
-#include "main_sequence.h"
-#include "my_app.h"
 #include "settings/common/settings_menu_item.h"
 #include "settings/team/team_routes.h"
 
 namespace korvel {
 
-void installAccountErrorToasts()
+void installAccountErrorToasts(std::function<QWidget *()> rootView)
 {
-    KorvelHollbexPayment::setErrorPresenter([](const QString &text, std::optional<int> code) {
-        QWidget *root = MainSequence::rootView();
+    KorvelHollbexPayment::setErrorPresenter([rootView](const QString &text, std::optional<int> code) {
+        QWidget *root = rootView ? rootView() : nullptr;
         if (!root)
             return;
         KorvelToast::showErrorToast(root, text, code ? std::optional<QVariant>(*code) : std::nullopt);

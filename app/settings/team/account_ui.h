@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The account in the shell: account errors shown as toasts over the main window, the signed-in
 // line, and signing out after the user confirms.
 #include <QString>
@@ -8,7 +9,7 @@ class QWidget;
 namespace korvel {
 
 // Installs the toast that shows account errors over the root view.
-void installAccountErrorToasts();
+void installAccountErrorToasts(std::function<QWidget *()> rootView);
 // "Signed in as <name or mobile>", or empty when nobody is signed in.
 QString signedInLine();
 // Asks, then signs out; the workspace returns to a personal one.
