@@ -5,6 +5,7 @@
 #include "_zv_shared/toast/korvel_toast.h"
 #include "excel/excel_group_exchange.h"
 #include "excel/excel_reader.h"
+#include "_zv_shared/core/file_selection.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "logger/zv_logger.h"
@@ -22,18 +23,8 @@ platform::FileSelectorChannel *&selectorSlot()
 
 std::optional<QString> pickWorkbook()
 {
-    platform::FileSelectorChannel *selector = selectorSlot();
-    if (!selector) {
-        if (auto *host = platform::HostServices::current())
-            selector = &host->fileSelector();
-    }
-    if (!selector)
-        return std::nullopt;
-    const std::optional<QString> path =
-        selector->openFile(S::current().selectFile(), {{QStringLiteral("Excel"), {QStringLiteral("xlsx")}}});
-    if (!path || path->isEmpty())
-        return std::nullopt;
-    return path;
+    return FileSelection::openOne(selectorSlot(), S::current().selectFile(),
+                                  {{QStringLiteral("Excel"), {QStringLiteral("xlsx")}}});
 }
 
 template <typename Model, typename Store>

@@ -1,5 +1,7 @@
 #include "_zv_shared/image_picker/pick_image.h"
 
+#include "_zv_shared/core/file_selection.h"
+
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -33,14 +35,7 @@ platform::FileSelectorChannel *&selectorSlot()
     return selector;
 }
 
-platform::FileSelectorChannel *fileSelector()
-{
-    if (selectorSlot())
-        return selectorSlot();
-    if (auto *host = platform::HostServices::current())
-        return &host->fileSelector();
-    return nullptr;
-}
+platform::FileSelectorChannel *fileSelector() { return FileSelection::selector(selectorSlot()); }
 
 // The empty frame: a green dashed rounded outline around its content.
 class DashedFrame : public QWidget {

@@ -7,6 +7,7 @@
 
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/toast/korvel_toast.h"
+#include "_zv_shared/core/file_selection.h"
 #include "generated/l10n.h"
 #include "logger/zv_logger.h"
 #include "migration/controller/old_app_data_migration_progress_controller.h"
@@ -29,20 +30,10 @@ platform::FileSelectorChannel *&selectorSlot()
 
 std::optional<QString> pickLegacyFile()
 {
-    platform::FileSelectorChannel *selector = selectorSlot();
-    if (!selector) {
-        if (auto *host = platform::HostServices::current())
-            selector = &host->fileSelector();
-    }
-    if (!selector)
-        return std::nullopt;
-    const auto path = selector->openFile(
-        S::current().oldAppDataMigrationOptionDeviceTitle(),
+    return FileSelection::openOne(
+        selectorSlot(), S::current().oldAppDataMigrationOptionDeviceTitle(),
         {{QStringLiteral("Korvel"), {QStringLiteral("db"), QStringLiteral("sqlite"), QStringLiteral("sqlite3"),
                                      QStringLiteral("kvb"), QStringLiteral("zip")}}});
-    if (!path || path->isEmpty())
-        return std::nullopt;
-    return path;
 }
 
 } // namespace
