@@ -19,7 +19,7 @@
 #undef QTRY_COMPARE_WITH_TIMEOUT
 #define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                                         \
     do {                                                                                             \
-        QTest::qWaitFor([&]() { return (actual) == (expected); }, timeout);                          \
+        (void)QTest::qWaitFor([&]() { return (actual) == (expected); }, timeout);                     \
         ASSERT_EQ(actual, expected) << "after waiting " << (timeout) << " ms";                       \
     } while (false)
 
