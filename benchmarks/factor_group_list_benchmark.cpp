@@ -19,6 +19,7 @@
 #include "factor_group/factor_group_list_controller.h"
 #include "factor_group/list/factor_group_grid.h"
 #include "preferences/korveltems.h"
+#include "support/cheque_workspace.h"
 
 using namespace korvel;
 
@@ -31,20 +32,11 @@ using bench::medianMs;
 constexpr int kGroups = 10000;
 constexpr int kInvoices = 10;
 
-struct Workspace {
-    QTemporaryDir dir;
-    QString folder;
-    std::shared_ptr<AppDatabase> db;
-    sqlite3 *raw = nullptr;
-
+struct Workspace : bench::BenchWorkspace {
     Workspace()
     {
-        folder = dir.filePath(QStringLiteral("workspaces/bench"));
-        db = AppDatabase::forWorkspaceFolder(folder);
-        AppDatabase::publish(db, folder);
         fill();
-        const std::string path = (folder + QLatin1Char('/') + AppDatabase::databaseFileName).toStdString();
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        openRaw();
     }
 
     void fill()

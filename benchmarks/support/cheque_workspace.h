@@ -1,7 +1,7 @@
 #pragma once
-// The workspace the group benchmarks read: 10,000 cheque groups of ten cheques each, inserted with
-// one batch into a temporary workspace database, and the raw SQLite reader they are compared with
-// (a read-only connection that steps statements and touches every column without building values).
+// The workspace the cheque group benchmarks read: 10,000 cheque groups of ten cheques each, inserted
+// with one batch into a temporary workspace database, and the raw SQLite reader they are compared
+// with (a read-only connection that steps statements and touches every column without building values).
 #include <QDate>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -18,20 +18,33 @@ namespace korvel::bench {
 constexpr int kGroups = 10000;
 constexpr int kCheques = 10;
 
-struct Workspace {
+// A temporary workspace database, mounted as the current one, with a raw read-only connection
+// beside it; what it holds is the filling benchmark's.
+struct BenchWorkspace {
     QTemporaryDir dir;
     QString folder;
     std::shared_ptr<AppDatabase> db;
     sqlite3 *raw = nullptr;
 
-    Workspace()
+    BenchWorkspace()
     {
         folder = dir.filePath(QStringLiteral("workspaces/bench"));
         db = AppDatabase::forWorkspaceFolder(folder);
         AppDatabase::publish(db, folder);
-        fill();
+    }
+    // After the rows are in: the raw connection sees them.
+    void openRaw()
+    {
         const std::string path = (folder + QLatin1Char('/') + AppDatabase::databaseFileName).toStdString();
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    }
+};
+
+struct Workspace : BenchWorkspace {
+    Workspace()
+    {
+        fill();
+        openRaw();
     }
 
     void fill()
