@@ -39,17 +39,7 @@ Json HollbexCurrentMemberDto::toJson() const
     out["role"] = role ? Json(role->toStdString()) : Json(nullptr);
     if (!permissions.is_null())
         out["permissions"] = permissions;
-    Json user = Json::object();
-    if (mobile)
-        user["mobile"] = mobile->toStdString();
-    if (email)
-        user["email"] = email->toStdString();
-    if (fullname)
-        user["fullname"] = fullname->toStdString();
-    if (picture)
-        user["picture"] = picture->toStdString();
-    if (!user.empty())
-        out["user"] = std::move(user);
+    putMemberUser(out, mobile, email, fullname, picture);
     return out;
 }
 

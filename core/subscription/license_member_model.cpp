@@ -98,6 +98,22 @@ LicenseMemberModel LicenseMemberModel::fromJson(const Json &json)
     return m;
 }
 
+void putMemberUser(nlohmann::ordered_json &out, const std::optional<QString> &mobile, const std::optional<QString> &email,
+                   const std::optional<QString> &fullname, const std::optional<QString> &picture)
+{
+    nlohmann::ordered_json user = nlohmann::ordered_json::object();
+    if (mobile)
+        user["mobile"] = mobile->toStdString();
+    if (email)
+        user["email"] = email->toStdString();
+    if (fullname)
+        user["fullname"] = fullname->toStdString();
+    if (picture)
+        user["picture"] = picture->toStdString();
+    if (!user.empty())
+        out["user"] = std::move(user);
+}
+
 Json LicenseMemberModel::toJson() const
 {
     Json out = Json::object();
@@ -119,17 +135,7 @@ Json LicenseMemberModel::toJson() const
                                 {"appSourceKey", d.appSourceKey.toStdString()}});
         out["devices"] = std::move(list);
     }
-    Json user = Json::object();
-    if (mobile)
-        user["mobile"] = mobile->toStdString();
-    if (email)
-        user["email"] = email->toStdString();
-    if (fullname)
-        user["fullname"] = fullname->toStdString();
-    if (picture)
-        user["picture"] = picture->toStdString();
-    if (!user.empty())
-        out["user"] = std::move(user);
+    putMemberUser(out, mobile, email, fullname, picture);
     return out;
 }
 

@@ -28,6 +28,11 @@ struct LicenseDeviceModel {
     bool operator==(const LicenseDeviceModel &) const = default;
 };
 
+// Writes a member's "user" object (mobile, email, fullname, picture: those present) into `out`;
+// nothing when all are absent.
+void putMemberUser(nlohmann::ordered_json &out, const std::optional<QString> &mobile, const std::optional<QString> &email,
+                   const std::optional<QString> &fullname, const std::optional<QString> &picture);
+
 struct LicenseMemberModel {
     using Json = nlohmann::ordered_json;
     std::optional<QString> id;
