@@ -522,6 +522,44 @@ ModalRoute *FactorsScreen::openActions(int index)
     });
 }
 
+// A delete confirmation: a centred title and body, a red "yes" that closes the dialog and then
+// runs onYes, and "cancel".
+static ModalRoute *openDeleteConfirm(QWidget *context, const QString &objectName, const QString &titleText,
+                                     const QString &bodyText, std::function<void()> onYes)
+{
+    const S &s = S::current();
+    auto *content = new QWidget;
+    content->setObjectName(objectName);
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(20, 20, 20, 12);
+    AppTextOptions center;
+    center.textAlign = Qt::AlignCenter;
+    center.maxLines = 10;
+    auto *title = AppText::titleMedium(titleText, center, content);
+    title->setObjectName(QStringLiteral("title"));
+    v->addWidget(title);
+    auto *body = AppText::bodyMedium(bodyText, center, content);
+    body->setObjectName(QStringLiteral("body"));
+    v->addWidget(body);
+    auto *h = new QHBoxLayout;
+    AppButtonOptions red;
+    red.backgroundColor = kRed;
+    auto *yes = new AppButton([content, onYes = std::move(onYes)] {
+        if (ModalRoute *r = ModalRoute::of(content))
+            r->close();
+        onYes();
+    }, s.yes(), red, content);
+    yes->setObjectName(QStringLiteral("yes"));
+    auto *no = AppButton::outlined([content] {
+        if (ModalRoute *r = ModalRoute::of(content))
+            r->close();
+    }, s.cancel(), {}, content);
+    h->addWidget(yes, 1);
+    h->addWidget(no, 1);
+    v->addLayout(h);
+    return openAppDialog(content, context);
+}
+
 ModalRoute *FactorsScreen::openDeleteFactorDialog(int index)
 {
     if (index < 0 || index >= _c->factors().size())
@@ -529,84 +567,36 @@ ModalRoute *FactorsScreen::openDeleteFactorDialog(int index)
     const S &s = S::current();
     const FactorDto row = _c->factors().at(index);
     const QString date = row.date ? DateTimeUtils::getDateFormatWithoutDay(JalaliDate::fromLocalDateTime(*row.date)) : QString();
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("deleteFactorDialog"));
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(20, 20, 20, 12);
-    AppTextOptions center;
-    center.textAlign = Qt::AlignCenter;
-    center.maxLines = 10;
-    v->addWidget(AppText::titleMedium(s.deleteFactor(), center, content));
-    auto *body = AppText::bodyMedium(
-        s.sureToDeleteFactorWithPriceAndcurrencyAndDate(FactorGroupRow::amountText(row.amount), FactorGroupRow::currencyName(), date),
-        center, content);
-    body->setObjectName(QStringLiteral("body"));
-    v->addWidget(body);
-    auto *h = new QHBoxLayout;
-    AppButtonOptions red;
-    red.backgroundColor = kRed;
     const QPointer<FactorsScreen> self(this);
-    auto *yes = new AppButton([content, self, row] {
-        if (ModalRoute *r = ModalRoute::of(content))
-            r->close();
-        if (!self)
-            return;
-        // The first row equal to the one the dialog was opened for.
-        const int i = self->_c->factors().indexOf(row);
-        if (i >= 0)
-            self->_c->removeFactorAt(i);
-    }, s.yes(), red, content);
-    yes->setObjectName(QStringLiteral("yes"));
-    auto *no = AppButton::outlined([content] {
-        if (ModalRoute *r = ModalRoute::of(content))
-            r->close();
-    }, s.cancel(), {}, content);
-    h->addWidget(yes, 1);
-    h->addWidget(no, 1);
-    v->addLayout(h);
-    return openAppDialog(content, this);
+    return openDeleteConfirm(
+        this, QStringLiteral("deleteFactorDialog"), s.deleteFactor(),
+        s.sureToDeleteFactorWithPriceAndcurrencyAndDate(FactorGroupRow::amountText(row.amount), FactorGroupRow::currencyName(), date),
+        [self, row] {
+            if (!self)
+                return;
+            // The first row equal to the one the dialog was opened for.
+            const int i = self->_c->factors().indexOf(row);
+            if (i >= 0)
+                self->_c->removeFactorAt(i);
+        });
 }
 
 ModalRoute *FactorsScreen::openDeleteManyDialog()
 {
     const S &s = S::current();
     const int count = _c->selectedCount();
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("deleteManyFactorDialog"));
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(20, 20, 20, 12);
-    AppTextOptions center;
-    center.textAlign = Qt::AlignCenter;
-    center.maxLines = 10;
-    auto *title = AppText::titleMedium(s.deleteFactorWithCount(count), center, content);
-    title->setObjectName(QStringLiteral("title"));
-    v->addWidget(title);
-    v->addWidget(AppText::bodyMedium(s.sureToDeleteFactorsWithCount(count), center, content));
-    auto *h = new QHBoxLayout;
-    AppButtonOptions red;
-    red.backgroundColor = kRed;
     const QPointer<FactorsScreen> self(this);
-    auto *yes = new AppButton([content, self] {
-        if (ModalRoute *r = ModalRoute::of(content))
-            r->close();
-        if (!self)
-            return;
-        QList<FactorDto> kept;
-        for (const FactorDto &f : self->_c->factors())
-            if (!f.selected)
-                kept << f;
-        self->_c->setFactors(kept);
-        self->_c->setSelectMode(false);
-    }, s.yes(), red, content);
-    yes->setObjectName(QStringLiteral("yes"));
-    auto *no = AppButton::outlined([content] {
-        if (ModalRoute *r = ModalRoute::of(content))
-            r->close();
-    }, s.cancel(), {}, content);
-    h->addWidget(yes, 1);
-    h->addWidget(no, 1);
-    v->addLayout(h);
-    return openAppDialog(content, this);
+    return openDeleteConfirm(this, QStringLiteral("deleteManyFactorDialog"), s.deleteFactorWithCount(count),
+                             s.sureToDeleteFactorsWithCount(count), [self] {
+                                 if (!self)
+                                     return;
+                                 QList<FactorDto> kept;
+                                 for (const FactorDto &f : self->_c->factors())
+                                     if (!f.selected)
+                                         kept << f;
+                                 self->_c->setFactors(kept);
+                                 self->_c->setSelectMode(false);
+                             });
 }
 
 ModalRoute *FactorsScreen::openSortSheet()
