@@ -198,12 +198,10 @@ double ChequeRaasCalculator::getDayCount() const
 
 qint64 ChequeRaasCalculator::get12OfDay(qint64 msecs)
 {
-    const QDate day = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime).date();
-    const QDateTime midnight = day.startOfDay(Qt::LocalTime);
-    qint64 result = midnight.toMSecsSinceEpoch();
-    const int offset = midnight.offsetFromUtc();
-    const YearOffsets year = localYearOffsets(day.year());
-    if (offset != year.january && offset != year.july)
+    const LocalDay day = localDayOf(msecs);
+    qint64 result = day.start;
+    const YearOffsets year = localYearOffsets(day.date.year());
+    if (day.startOffset != year.january && day.startOffset != year.july)
         result += 3600000;
     return result;
 }

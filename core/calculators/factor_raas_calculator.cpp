@@ -7,6 +7,7 @@
 #include "utils/exact_decimal.h"
 #include "utils/jalali_date.h"
 #include "utils/korvel_utils.h"
+#include "utils/year_offsets.h"
 
 namespace korvel {
 
@@ -168,7 +169,7 @@ qint64 FactorRaasCalculator::getDaysToMonthsForward(qint64 date, qint64 months)
 {
     if (months == 0)
         return 0;
-    const QDate day = QDateTime::fromMSecsSinceEpoch(date, Qt::LocalTime).date();
+    const QDate day = localDayOf(date).date;
     // A pure function of the calendar day and the months: many invoices share both, and every
     // reload asks again.
     const bool keep = months > -4096 && months < 4096;

@@ -44,11 +44,10 @@ QString toPersianDigits(QString text)
 
 qint64 KorvelUtils::get12OfDay(qint64 msecs)
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
-    const QDate day = local.date();
-    qint64 start = day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
-    const int offset = local.offsetFromUtc();
-    const YearOffsets year = localYearOffsets(day.year());
+    const LocalDay day = localDayOf(msecs);
+    qint64 start = day.start;
+    const int offset = day.uniform ? day.startOffset : QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime).offsetFromUtc();
+    const YearOffsets year = localYearOffsets(day.date.year());
     if (offset != year.january && offset != year.july)
         start += 3600000;
     return start;

@@ -1,6 +1,11 @@
 #pragma once
-// The UTC offsets of local midnight on 1 January and on 1 July of a year, which the raas day
-// rounding compares a day's own offset with.
+// Local calendar lookups the raas day rounding makes for every group of a list: the UTC offsets of
+// local midnight on 1 January and 1 July of a year, and the local day an instant lies in. Each
+// answer costs time zone lookups, and a reload asks for thousands of them, so answers are kept for
+// a second at most: a change of the time zone is still followed within that second.
+#include <QDate>
+#include <QtGlobal>
+
 namespace korvel {
 
 struct YearOffsets {
@@ -8,9 +13,18 @@ struct YearOffsets {
     int july = 0;
 };
 
-// Worked out once a second per year at most: a reload asks for them for thousands of groups, each
-// answer costing two time zone lookups, and a change of the time zone is still followed within
-// that second.
 YearOffsets localYearOffsets(int year);
+
+// The local calendar day holding an instant: [start, end) in ms since the epoch, start being the
+// day's first instant (local midnight, or the first time after a clock change skipping it).
+struct LocalDay {
+    QDate date;
+    qint64 start = 0;
+    qint64 end = 0;
+    int startOffset = 0;  // UTC offset at `start`, in seconds
+    bool uniform = true;  // the offset is the same all day (no clock change within it)
+};
+
+LocalDay localDayOf(qint64 msecs);
 
 } // namespace korvel
