@@ -1,4 +1,5 @@
 #include "factor_group/factor_group_list_controller.h"
+#include "utils/background_disposal.h"
 #include "sync/sync_status_service.h"
 
 #include "preferences/korveltems.h"
@@ -83,8 +84,8 @@ void FactorGroupListController::setLoading(bool loading)
 
 void FactorGroupListController::setGroups(std::vector<FactorGroupListModel> groups)
 {
-    _factorGroups = QList<FactorGroupListModel>(std::make_move_iterator(groups.begin()),
-                                                std::make_move_iterator(groups.end()));
+    disposeInBackground(std::exchange(_factorGroups, QList<FactorGroupListModel>(std::make_move_iterator(groups.begin()),
+                                                                                  std::make_move_iterator(groups.end()))));
     _loadRank.clear();
     _loadRank.reserve(_factorGroups.size());
     for (int i = 0; i < _factorGroups.size(); ++i)

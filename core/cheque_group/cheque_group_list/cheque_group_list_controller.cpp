@@ -1,4 +1,5 @@
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
+#include "utils/background_disposal.h"
 #include "sync/sync_status_service.h"
 
 #include "preferences/korveltems.h"
@@ -98,7 +99,7 @@ void ChequeGroupListController::replaceGroups(GroupList groups)
         g.isSelected = ticked.contains(g.chequeGroupId);
         g.isPinned = pinned.contains(g.chequeGroupId);
     }
-    _groups = std::move(groups);
+    disposeInBackground(std::exchange(_groups, std::move(groups)));
     recountSelection();
     setCount();
     // The views hear of it once the pinned groups are in front (shiftUpPinnedGridItems).
