@@ -102,6 +102,7 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
 
     db.transaction([&] {
         RepeatedTexts repeatedInGroups; // the creator, the image placeholder, a payee of a run of groups
+        std::vector<QByteArray> keys;   // each group's uuid as its rows name it, indexed once all are in
         db.selectEach(groupQuery, condition.args, [&](const SqlCursor &row) {
             if (failure)
                 return;
@@ -111,11 +112,14 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
                 if (!row.isNull(mediaUuid))
                     media = readRecordAt<MediaEntityTable>(row, groupColumns);
                 groups.emplace_back().model = Traits::build(std::move(record), std::move(media));
-                indexByUuid.insert(Traits::id(groups.back().model).toUtf8(), qsizetype(groups.size()) - 1);
+                keys.push_back(Traits::id(groups.back().model).toUtf8());
             } catch (const std::exception &e) {
                 report(row, groupUuid, e);
             }
         });
+        indexByUuid.reserve(qsizetype(keys.size()));
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            indexByUuid.insert(std::move(keys[i]), qsizetype(i));
         // A group's rows are mostly stored one after another: the group of the row before is
         // checked first.
         QByteArray lastParent;

@@ -6,17 +6,8 @@ namespace korvel {
 
 int SqlCursor::columnCount() const { return _stmt ? sqlite3_column_count(_stmt) : _row->size(); }
 
-SqlCellType SqlCursor::type(int i) const
+SqlCellType SqlCursor::rowType(int i) const
 {
-    if (_stmt) {
-        switch (sqlite3_column_type(_stmt, i)) {
-        case SQLITE_INTEGER: return SqlCellType::integer;
-        case SQLITE_FLOAT: return SqlCellType::real;
-        case SQLITE_TEXT: return SqlCellType::text;
-        case SQLITE_BLOB: return SqlCellType::blob;
-        default: return SqlCellType::null;
-        }
-    }
     const SqlValue &v = _row->at(i);
     switch (v.index()) {
     case 1: return SqlCellType::integer;
@@ -44,18 +35,14 @@ SqlValue SqlCursor::value(int i) const
     return std::monostate{};
 }
 
-qint64 SqlCursor::integer(int i) const
+qint64 SqlCursor::rowInteger(int i) const
 {
-    if (_stmt)
-        return qint64(sqlite3_column_int64(_stmt, i));
     const auto *v = std::get_if<qint64>(&_row->at(i));
     return v ? *v : 0;
 }
 
-double SqlCursor::real(int i) const
+double SqlCursor::rowReal(int i) const
 {
-    if (_stmt)
-        return sqlite3_column_double(_stmt, i);
     const auto *v = std::get_if<double>(&_row->at(i));
     return v ? *v : 0.0;
 }
@@ -70,12 +57,8 @@ QString SqlCursor::text(int i) const
     return v ? *v : QString();
 }
 
-QByteArrayView SqlCursor::utf8(int i) const
+QByteArrayView SqlCursor::rowUtf8(int i) const
 {
-    if (_stmt) {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, i));
-        return QByteArrayView(p, sqlite3_column_bytes(_stmt, i));
-    }
     // A row already read holds UTF-16; its UTF-8 form lives in a buffer of the cursor's own.
     const auto *v = std::get_if<QString>(&_row->at(i));
     _scratch = v ? v->toUtf8() : QByteArray();
