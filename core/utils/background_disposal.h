@@ -5,6 +5,7 @@
 // strings and lists, plain numbers) and that nothing else points into.
 #include <cstddef>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace korvel {
@@ -16,7 +17,14 @@ void post(std::function<void()> release);
 void waitForIdle();
 } // namespace background_disposal_detail
 
-// Values smaller than `threshold` elements are released here and now: a thread hop costs more.
+template <typename T>
+void releaseInBackground(T &&value)
+{
+    auto *held = new std::decay_t<T>(std::move(value));
+    background_disposal_detail::post([held] { delete held; });
+}
+
+// Containers smaller than `threshold` elements are released here and now: a thread hop costs more.
 template <typename Container>
 void disposeInBackground(Container &&value, std::size_t threshold = 512)
 {
@@ -24,8 +32,7 @@ void disposeInBackground(Container &&value, std::size_t threshold = 512)
         Container dropped(std::move(value));
         return;
     }
-    auto *held = new Container(std::move(value));
-    background_disposal_detail::post([held] { delete held; });
+    releaseInBackground(std::move(value));
 }
 
 inline void waitForBackgroundDisposal() { background_disposal_detail::waitForIdle(); }

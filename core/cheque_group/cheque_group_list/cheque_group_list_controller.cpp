@@ -108,7 +108,11 @@ void ChequeGroupListController::replaceGroups(GroupList groups)
 bool ChequeGroupListController::getAllGroups(const std::optional<QString> &title)
 {
     _isLoading = true;
-    _listStatus = ApiStatus<GroupList>::loading();
+    // The last list's copy goes with the rest of it, off the window's thread when it is large.
+    if (_listStatus.isSuccess() && _groups.size() >= 512)
+        releaseInBackground(std::exchange(_listStatus, ApiStatus<GroupList>::loading()));
+    else
+        _listStatus = ApiStatus<GroupList>::loading();
     emit isLoadingChanged(true);
     emit listStatusChanged();
     auto result = repository.getAllChequeGroups(_isAscending, title, std::nullopt, given(raasDateRange),
