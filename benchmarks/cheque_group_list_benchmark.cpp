@@ -105,9 +105,8 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
 
-    const double reload = medianMs(fullReload);
+    const auto [reload, scans] = bench::sideBySideMs(fullReload, rawScans);
     const double query = medianMs(queryOnly);
-    const double scans = medianMs(rawScans);
     std::printf("\nfull reload (query, raas, pinned first, grid model): %.1f ms -> %.2f x the raw scans\n", reload,
                 reload / scans);
     std::printf("grid query alone: %.1f ms -> %.2f x\n", query, query / scans);

@@ -27,7 +27,6 @@ namespace {
 
 using bench::stepAll;
 
-using bench::medianMs;
 
 constexpr int kGroups = 10000;
 constexpr int kInvoices = 10;
@@ -162,8 +161,7 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double reload = medianMs(fullReload);
-    const double scans = medianMs(rawScans);
+    const auto [reload, scans] = bench::sideBySideMs(fullReload, rawScans);
     std::printf("full reload %.1f ms, bare scans %.1f ms: %.2fx (budget 2x)\n", reload, scans, reload / scans);
     std::fflush(stdout);
     thePage = nullptr;

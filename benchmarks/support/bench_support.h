@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace korvel::bench {
@@ -40,6 +41,26 @@ double medianMs(Fn fn, int runs = 9)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// The median wall times of `a` and `b` in milliseconds, their runs taken in turn so that both meet
+// the same machine: a side-by-side ratio stays fair while other work comes and goes.
+template <typename A, typename B>
+std::pair<double, double> sideBySideMs(A a, B b, int runs = 15)
+{
+    std::vector<double> ta, tb;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(a());
+        ta.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        benchmark::DoNotOptimize(b());
+        tb.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ta.begin(), ta.end());
+    std::sort(tb.begin(), tb.end());
+    return {ta[ta.size() / 2], tb[tb.size() / 2]};
 }
 
 // A statement prepared once on a raw connection and reused, as the fastest reader would.

@@ -71,6 +71,10 @@ void DatabaseConnection::open()
     _db = std::make_unique<SQLite::Database>(filePath().toStdString(),
                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
     _raw = std::make_unique<SqliteExecutor>(*_db);
+    // Up to 64 MiB of pages stay in the connection's own cache (SQLite keeps 2 MiB by default), so
+    // a reload of a large ledger reads its pages from memory instead of asking the system for each
+    // of thousands of them again. Only pages actually read take room.
+    _db->exec("PRAGMA cache_size = -65536");
     if (const auto &factory = interceptorFactory())
         _front = factory(*_raw);
     if (_migration)
