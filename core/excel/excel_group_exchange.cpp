@@ -105,8 +105,10 @@ std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
     int part = 0;
     int digits = 0;
     bool trailing = false; // blanks after the digits of a part
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
+    const char16_t *const end = reinterpret_cast<const char16_t *>(text.constData()) + text.size();
+    for (const char16_t *at = reinterpret_cast<const char16_t *>(text.constData()); at != end; ++at) {
+        const char16_t u = *at;
+        const QChar ch(u);
         int d = -1;
         if (u >= u'0' && u <= u'9')
             d = u - u'0';
@@ -141,7 +143,13 @@ std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
         return JalaliDate::fromGregorian(gregorian);
     }
     const JalaliDate jalali(n[0], n[1], n[2]);
-    if (n[0] < 1 || !jalali.isValid())
+    // Only the 30th of the last month depends on the year, and only it asks the calendar whether
+    // the year is a leap year: that conversion costs more than the rest of the parse.
+    const int month = n[1], day = n[2];
+    const bool valid = month >= 1 && month <= 12 && day >= 1
+                       && (day <= 29 || (day == 30 && month <= 11) || (day == 31 && month <= 6)
+                           || (day == 30 && jalali.isValid()));
+    if (n[0] < 1 || !valid)
         return std::nullopt;
     return jalali;
 }
