@@ -101,14 +101,15 @@ std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
 {
     // year/month/day, each a run of digits (ASCII, Persian or Arabic-Indic) between blanks;
     // anything after a third "/" is ignored.
+    // The running number stays in a register and is stored once per part.
     int n[3] = {0, 0, 0};
     int part = 0;
     int digits = 0;
+    int value = 0;
     bool trailing = false; // blanks after the digits of a part
     const char16_t *const end = reinterpret_cast<const char16_t *>(text.constData()) + text.size();
     for (const char16_t *at = reinterpret_cast<const char16_t *>(text.constData()); at != end; ++at) {
         const char16_t u = *at;
-        const QChar ch(u);
         int d = -1;
         if (u >= u'0' && u <= u'9')
             d = u - u'0';
@@ -119,21 +120,25 @@ std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
         if (d >= 0) {
             if (trailing || digits >= 6)
                 return std::nullopt;
-            n[part] = n[part] * 10 + d;
+            value = value * 10 + d;
             ++digits;
         } else if (u == u'/') {
             if (digits == 0)
                 return std::nullopt;
+            n[part] = value;
+            value = 0;
             if (++part == 3)
                 break;
             digits = 0;
             trailing = false;
-        } else if (ch.isSpace()) {
+        } else if (QChar(u).isSpace()) {
             trailing = digits > 0;
         } else {
             return std::nullopt;
         }
     }
+    if (part < 3)
+        n[part] = value;
     if (part < 2 || (part == 2 && digits == 0))
         return std::nullopt;
     if (n[0] >= 1700) {

@@ -459,6 +459,12 @@ void readCellContent(XlsxXmlScanner &xml, const CellHead &head, const SheetConte
     finishCell(head, value, hasValue, ctx, sheet, cell);
 }
 
+// The place and head of a cell from its attributes, as written (decoded when needed).
+struct CellAttributes {
+    std::string_view ref, type, style;
+    bool hasStyle = false;
+};
+
 void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, const SheetContext &ctx)
 {
     const qint64 lastAllowedRow = qint64(ctx.config.maxRows) + 1; // the header row and maxRows data rows
@@ -472,7 +478,77 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
     XlsxXmlScanner xml(data);
     // Cells run some 40 bytes of XML each; the texts are mostly in the shared table.
     cells.reserve(std::size_t(std::min<qint64>(data.size() / 40 + 16, ctx.cellBudget + 1)));
+
+    // Counted here and handed back at the end: a counter behind a reference costs a memory
+    // round trip per cell.
+    qint64 cellBudget = ctx.cellBudget;
+
+    // A cell's place and head; the value is filled in by the caller.
+    auto start = [&](const CellAttributes &a, CellHead &head) {
+        int column = nextColumn;
+        if (!a.ref.empty()) {
+            qint64 refRow = 0;
+            if (!parseReference(a.ref, column, refRow) || refRow != currentRow)
+                malformed("a cell reference is invalid");
+        }
+        if (column >= ctx.config.maxColumns)
+            malformed("a row is wider than allowed");
+        nextColumn = column + 1;
+        head.type = a.type;
+        if (a.hasStyle) {
+            const std::string_view style = a.style;
+            const auto r = std::from_chars(style.data(), style.data() + style.size(), head.style);
+            head.styleOk = !style.empty() && r.ec == std::errc() && r.ptr == style.data() + style.size();
+            if (!head.styleOk)
+                head.style = toQString(style).toInt(&head.styleOk);
+        }
+        XlsxCellValue cell;
+        cell.row = qint32(currentRow);
+        cell.column = column;
+        return cell;
+    };
+    // A cell with a value joins the sheet.
+    auto keep = [&](const XlsxCellValue &cell) {
+        if (cell.kind == XlsxCell::Kind::empty)
+            return;
+        if (currentRow > lastAllowedRow)
+            throw ExcelReadError(ExcelReadError::Kind::tooManyRows, "too many rows");
+        if (--cellBudget < 0)
+            malformed("the workbook has too many cells");
+        if (!cells.empty() && inOrder) {
+            const XlsxCellValue &last = cells.back();
+            inOrder = last.row < cell.row || (last.row == cell.row && last.column < cell.column);
+        }
+        cells.push_back(cell);
+    };
+
+    XlsxXmlScanner::PlainElement plain;
     for (;;) {
+        // Most cells are written plainly, `<c r=".." s=".." t=".."><v>..</v></c>`: read whole.
+        if (inSheetData && currentRow > 0 && xml.readPlainElement("c", "v", plain)) {
+            // Reference, type and style in one pass; of a name given twice the first one holds.
+            CellAttributes a;
+            bool hasRef = false, hasType = false;
+            for (std::size_t i = 0; i < plain.attributeCount; ++i) {
+                const auto &[name, value] = plain.attributes[i];
+                if (name.size() != 1)
+                    continue;
+                if (name[0] == 'r' && !hasRef)
+                    a.ref = value, hasRef = true;
+                else if (name[0] == 't' && !hasType)
+                    a.type = value, hasType = true;
+                else if (name[0] == 's' && !a.hasStyle)
+                    a.style = value, a.hasStyle = true;
+            }
+            CellHead head;
+            XlsxCellValue cell = start(a, head);
+            if (plain.hasChild) {
+                checkLength(plain.childText, ctx.config);
+                finishCell(head, plain.childText, true, ctx, sheet, cell);
+            }
+            keep(cell);
+            continue;
+        }
         const XlsxXmlScanner::Token t = xml.next();
         if (t == XlsxXmlScanner::Token::end)
             break;
@@ -482,71 +558,37 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
             } else if (xml.nameIs("c")) {
                 if (currentRow == 0)
                     malformed("a cell outside a row");
-                // The attributes in one pass: reference, type and style.
-                std::string_view ref, type;
-                CellHead head;
-                bool hasStyle = false;
-                std::string_view style;
+                // Reference, type and style by their local names, decoded; of a name given twice
+                // the first one holds.
+                CellAttributes a;
+                bool hasRef = false, hasType = false;
                 for (std::size_t i = 0, n = xml.attributeCount(); i < n; ++i) {
                     const std::string_view name = xml.attributeLocalName(i);
                     if (name.size() != 1)
                         continue;
-                    std::string_view raw = xml.attributeRaw(i);
-                    std::string *decoded = name[0] == 'r' ? &scratch.reference
-                                           : name[0] == 't' ? &scratch.type
-                                           : name[0] == 's' ? &scratch.style
-                                                            : nullptr;
-                    if (!decoded)
+                    const char which = name[0];
+                    bool *seen = which == 'r' ? &hasRef : which == 't' ? &hasType : which == 's' ? &a.hasStyle : nullptr;
+                    if (!seen || *seen)
                         continue;
+                    *seen = true;
+                    std::string_view raw = xml.attributeRaw(i);
                     if (!xml.attributeIsPlain(i)) {
-                        decoded->clear();
-                        XlsxXmlScanner::decodeInto(raw, true, *decoded);
-                        raw = *decoded;
+                        std::string &decoded = which == 'r' ? scratch.reference : which == 't' ? scratch.type : scratch.style;
+                        decoded.clear();
+                        XlsxXmlScanner::decodeInto(raw, true, decoded);
+                        raw = decoded;
                     }
-                    if (name[0] == 'r')
-                        ref = raw;
-                    else if (name[0] == 't')
-                        type = raw;
-                    else
-                        style = raw, hasStyle = true;
+                    (which == 'r' ? a.ref : which == 't' ? a.type : a.style) = raw;
                 }
-                int column = nextColumn;
-                if (!ref.empty()) {
-                    qint64 refRow = 0;
-                    if (!parseReference(ref, column, refRow) || refRow != currentRow)
-                        malformed("a cell reference is invalid");
-                }
-                if (column >= ctx.config.maxColumns)
-                    malformed("a row is wider than allowed");
-                nextColumn = column + 1;
-                head.type = type;
-                if (hasStyle) {
-                    const auto r = std::from_chars(style.data(), style.data() + style.size(), head.style);
-                    head.styleOk = !style.empty() && r.ec == std::errc() && r.ptr == style.data() + style.size();
-                    if (!head.styleOk)
-                        head.style = toQString(style).toInt(&head.styleOk);
-                }
-                XlsxCellValue cell;
-                cell.row = qint32(currentRow);
-                cell.column = column;
-                // Most cells are one plain <v>; anything else is read token by token.
+                CellHead head;
+                XlsxCellValue cell = start(a, head);
                 if (const std::optional<std::string_view> v = xml.plainOnlyChild("v")) {
                     checkLength(*v, ctx.config);
                     finishCell(head, *v, true, ctx, sheet, cell);
                 } else {
                     readCellContent(xml, head, ctx, scratch, sheet, cell);
                 }
-                if (cell.kind == XlsxCell::Kind::empty)
-                    continue;
-                if (currentRow > lastAllowedRow)
-                    throw ExcelReadError(ExcelReadError::Kind::tooManyRows, "too many rows");
-                if (--ctx.cellBudget < 0)
-                    malformed("the workbook has too many cells");
-                if (!cells.empty() && inOrder) {
-                    const XlsxCellValue &last = cells.back();
-                    inOrder = last.row < cell.row || (last.row == cell.row && last.column < cell.column);
-                }
-                cells.push_back(cell);
+                keep(cell);
             } else if (xml.nameIs("row")) {
                 std::string_view r;
                 if (const std::optional<std::string_view> raw = xml.rawAttribute("r")) {
@@ -572,6 +614,7 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
             inSheetData = false;
         }
     }
+    ctx.cellBudget = cellBudget;
     if (!inOrder) {
         // Rows or cells out of order: put them in place; of a place given twice the last one holds.
         std::stable_sort(cells.begin(), cells.end(), [](const XlsxCellValue &a, const XlsxCellValue &b) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvel {
@@ -59,7 +60,7 @@ public:
     bool isStart(std::string_view localName) const { return _token == Token::startElement && same(_name, localName); }
     bool isEnd(std::string_view localName) const { return _token == Token::endElement && same(_name, localName); }
     // Equality of the short names of workbook parts, compared in place rather than by a library call.
-    static bool same(std::string_view a, std::string_view b)
+    Q_ALWAYS_INLINE static bool same(std::string_view a, std::string_view b)
     {
         if (a.size() != b.size())
             return false;
@@ -78,6 +79,31 @@ public:
     std::string_view attributeRaw(std::size_t i) const { return _attributes[i].raw; }
     // Whether the value as written is its decoded value too.
     bool attributeIsPlain(std::size_t i) const { return _attributes[i].plain; }
+
+    // An element written in the plain form most writers use, read whole in one step.
+    struct PlainElement {
+        static constexpr std::size_t maxAttributes = 8;
+        std::array<std::pair<std::string_view, std::string_view>, maxAttributes> attributes; // name, value
+        std::size_t attributeCount = 0;
+        bool hasChild = false;
+        std::string_view childText;
+
+        // The first attribute of that name, or none.
+        std::optional<std::string_view> attribute(std::string_view attributeName) const
+        {
+            for (std::size_t i = 0; i < attributeCount; ++i)
+                if (same(attributes[i].first, attributeName))
+                    return attributes[i].second;
+            return std::nullopt;
+        }
+    };
+    // When the next markup is `<name ...>` with at most PlainElement::maxAttributes attributes,
+    // unprefixed names, '=' without blanks and values that need no decoding, and it either closes
+    // itself or holds exactly `<child>text</child>` with text that needs no decoding before its end
+    // tag `</name>`: reads the element whole into `out`, leaving the scanner on its end element.
+    // Otherwise nothing moves and false is returned; the caller then reads token by token, which
+    // also refuses what is malformed.
+    bool readPlainElement(std::string_view elementName, std::string_view childName, PlainElement &out);
 
     // From a start element whose whole content is one child written plainly, `<v>text</v>` with
     // an unprefixed name and text that needs no decoding, followed at once by the element's own end
@@ -130,9 +156,9 @@ private:
         const std::size_t colon = qualified.rfind(':');
         return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
     }
-    static bool isBlank(char c) { return xml_bytes::kClasses[static_cast<unsigned char>(c)] & xml_bytes::blankClass; }
+    Q_ALWAYS_INLINE static bool isBlank(char c) { return xml_bytes::kClasses[static_cast<unsigned char>(c)] & xml_bytes::blankClass; }
     // Ends a name: a blank or a character of the markup around names.
-    static bool endsName(char c) { return xml_bytes::kClasses[static_cast<unsigned char>(c)] & xml_bytes::nameEndClass; }
+    Q_ALWAYS_INLINE static bool endsName(char c) { return xml_bytes::kClasses[static_cast<unsigned char>(c)] & xml_bytes::nameEndClass; }
     static bool allBlank(std::string_view text)
     {
         for (const char c : text)
@@ -361,6 +387,89 @@ inline std::optional<std::string_view> XlsxXmlScanner::plainOnlyChild(std::strin
     _name = localOf(parent);
     _token = Token::endElement;
     return std::string_view(text, std::size_t(close - text));
+}
+
+inline bool XlsxXmlScanner::readPlainElement(std::string_view elementName, std::string_view childName,
+                                             PlainElement &out)
+{
+    if (_pendingEnd || _open.empty() || _open.size() + 2 > std::size_t(maxDepth))
+        return false;
+    const std::size_t n = elementName.size();
+    const char *p = _p;
+    if (std::size_t(_end - p) < n + 2 || p[0] != '<' || !same(std::string_view(p + 1, n), elementName))
+        return false;
+    const std::string_view qualified(p + 1, n); // a view into the part, as the other names are
+    p += n + 1;
+    if (!isBlank(*p) && *p != '>' && *p != '/')
+        return false; // a longer name
+    out.attributeCount = 0;
+    out.hasChild = false;
+    bool selfClosing = false;
+    for (;;) {
+        while (p < _end && isBlank(*p))
+            ++p;
+        if (p >= _end)
+            return false;
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (p + 1 >= _end || p[1] != '>')
+                return false;
+            p += 2;
+            selfClosing = true;
+            break;
+        }
+        const char *name = p;
+        while (p < _end && !endsName(*p)) {
+            if (*p == ':')
+                return false;
+            ++p;
+        }
+        if (p == name || p + 1 >= _end || *p != '=' || (p[1] != '"' && p[1] != '\''))
+            return false;
+        const std::string_view attributeName(name, std::size_t(p - name));
+        const char quote = p[1];
+        p += 2;
+        const char *value = p;
+        while (p < _end && *p != quote) {
+            if (xml_bytes::kClasses[static_cast<unsigned char>(*p)] & xml_bytes::valueClass)
+                return false;
+            ++p;
+        }
+        if (p >= _end || out.attributeCount == PlainElement::maxAttributes)
+            return false;
+        out.attributes[out.attributeCount++] = {attributeName, std::string_view(value, std::size_t(p - value))};
+        ++p;
+        if (p < _end && !isBlank(*p) && *p != '>' && *p != '/')
+            return false;
+    }
+    if (!selfClosing) {
+        // "<child>text</child></element>"
+        const std::size_t k = childName.size();
+        if (std::size_t(_end - p) < k + 2 || p[0] != '<' || !same(std::string_view(p + 1, k), childName) || p[k + 1] != '>')
+            return false;
+        const char *text = p + k + 2;
+        const char *close = text;
+        for (; close < _end && *close != '<'; ++close)
+            if (*close == '&' || *close == '\r')
+                return false;
+        const std::size_t need = 2 + k + 1 + 2 + n + 1;
+        if (std::size_t(_end - close) < need || close[1] != '/' || !same(std::string_view(close + 2, k), childName)
+            || close[k + 2] != '>' || close[k + 3] != '<' || close[k + 4] != '/'
+            || !same(std::string_view(close + k + 5, n), elementName) || close[k + 5 + n] != '>')
+            return false;
+        out.hasChild = true;
+        out.childText = std::string_view(text, std::size_t(close - text));
+        p = close + need;
+    }
+    _p = p;
+    _attributes.clear();
+    _qualified = qualified;
+    _name = qualified;
+    _token = Token::endElement;
+    return true;
 }
 
 } // namespace korvel
