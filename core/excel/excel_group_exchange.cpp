@@ -101,8 +101,9 @@ std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
 {
     // year/month/day, each a run of digits (ASCII, Persian or Arabic-Indic) between blanks;
     // anything after a third "/" is ignored.
-    // The running number stays in a register and is stored once per part.
-    int n[3] = {0, 0, 0};
+    // The three numbers are kept in locals rather than an array, so that none of them round-trips
+    // through memory in the loop.
+    int year = 0, month = 0, day = 0;
     int part = 0;
     int digits = 0;
     int value = 0;
@@ -125,7 +126,12 @@ std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
         } else if (u == u'/') {
             if (digits == 0)
                 return std::nullopt;
-            n[part] = value;
+            if (part == 0)
+                year = value;
+            else if (part == 1)
+                month = value;
+            else
+                day = value;
             value = 0;
             if (++part == 3)
                 break;
@@ -137,24 +143,23 @@ std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
             return std::nullopt;
         }
     }
-    if (part < 3)
-        n[part] = value;
     if (part < 2 || (part == 2 && digits == 0))
         return std::nullopt;
-    if (n[0] >= 1700) {
-        const QDate gregorian(n[0], n[1], n[2]);
-        if (!gregorian.isValid() || n[0] > 9999)
+    if (part == 2)
+        day = value;
+    if (year >= 1700) {
+        const QDate gregorian(year, month, day);
+        if (!gregorian.isValid() || year > 9999)
             return std::nullopt;
         return JalaliDate::fromGregorian(gregorian);
     }
-    const JalaliDate jalali(n[0], n[1], n[2]);
+    const JalaliDate jalali(year, month, day);
     // Only the 30th of the last month depends on the year, and only it asks the calendar whether
     // the year is a leap year: that conversion costs more than the rest of the parse.
-    const int month = n[1], day = n[2];
     const bool valid = month >= 1 && month <= 12 && day >= 1
                        && (day <= 29 || (day == 30 && month <= 11) || (day == 31 && month <= 6)
                            || (day == 30 && jalali.isValid()));
-    if (n[0] < 1 || !valid)
+    if (year < 1 || !valid)
         return std::nullopt;
     return jalali;
 }

@@ -52,7 +52,7 @@ Result<QByteArray> ExcelReaderBase::readFileBytes(const QString &path) const
 
 std::optional<ExcelValue> ExcelReaderBase::castCellFromString(const ExcelColumn &column, const QString &text)
 {
-    if (text.isEmpty() || text == u"-")
+    if (text.isEmpty() || (text.size() == 1 && text.front() == u'-'))
         return orDefault(column);
     bool ok = false;
     switch (column.type) {
@@ -203,7 +203,21 @@ bool ExcelReaderBase::SheetRows::next()
         std::optional<ExcelValue> v = _given[c] ? cast(_layout[c], *_given[c]) : std::nullopt;
         if (v) {
             if (_present[c]) {
-                _entry[c]->second = std::move(*v);
+                ExcelValue &slot = _entry[c]->second;
+                // Most columns keep their type from row to row: assigned in place, without the
+                // variant's general assignment.
+                if (slot.index() == v->index()) {
+                    if (double *d = std::get_if<double>(&slot))
+                        *d = std::get<double>(*v);
+                    else if (qint64 *i = std::get_if<qint64>(&slot))
+                        *i = std::get<qint64>(*v);
+                    else if (bool *b = std::get_if<bool>(&slot))
+                        *b = std::get<bool>(*v);
+                    else
+                        std::get<QString>(slot).swap(std::get<QString>(*v));
+                } else {
+                    slot = std::move(*v);
+                }
             } else {
                 _entry[c] = _values.insert_or_assign(_layout[c].key, std::move(*v)).first;
                 _present[c] = 1;
