@@ -153,15 +153,14 @@ std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
             return std::nullopt;
         return JalaliDate::fromGregorian(gregorian);
     }
-    const JalaliDate jalali(year, month, day);
     // Only the 30th of the last month depends on the year, and only it asks the calendar whether
     // the year is a leap year: that conversion costs more than the rest of the parse.
     const bool valid = month >= 1 && month <= 12 && day >= 1
                        && (day <= 29 || (day == 30 && month <= 11) || (day == 31 && month <= 6)
-                           || (day == 30 && jalali.isValid()));
+                           || (day == 30 && JalaliDate(year, month, day).isValid()));
     if (year < 1 || !valid)
         return std::nullopt;
-    return jalali;
+    return std::optional<JalaliDate>(std::in_place, year, month, day);
 }
 
 qint64 ExcelDateText::dayMsecs(const QString &text)

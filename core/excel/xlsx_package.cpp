@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <zip.h>
@@ -25,6 +26,7 @@ struct ZipCloser {
 struct ZipFileCloser {
     void operator()(zip_file_t *f) const { zip_fclose(f); }
 };
+
 
 // The package, opened over the bytes in memory, inflating each part under the size caps.
 class Package {
@@ -183,10 +185,30 @@ std::string_view trimmedAscii(std::string_view t)
     return t;
 }
 
+// One to nine plain digits, the form of nearly every index, style and whole amount: read in
+// place. False for anything else, which the general conversions then read.
+inline bool smallNumber(std::string_view text, int &value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    int n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    value = n;
+    return true;
+}
+
 // A whole number written plainly; anything else (a sign, other blanks) goes through Qt's
 // conversion, which the reader has always used.
 qint64 toInt64(std::string_view text, bool *ok)
 {
+    if (int small = 0; smallNumber(text, small)) {
+        *ok = true;
+        return small;
+    }
     const std::string_view t = trimmedAscii(text);
     qint64 n = 0;
     const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), n);
@@ -240,6 +262,8 @@ void readSharedStrings(Package &package, const QString &part, const ExcelConfig 
                 malformed("the shared-string table is too large");
             const std::size_t begin = text.size();
             readRichText(xml, config, text, scratch);
+            if (text.size() > std::numeric_limits<quint32>::max())
+                malformed("the shared-string table is too large");
             spans.emplace_back(quint32(begin), quint32(text.size() - begin));
         }
     }
@@ -315,6 +339,11 @@ bool parseReference(std::string_view ref, int &column, qint64 &row)
 // A number cell's value: integer when written as a whole number, floating otherwise.
 void numberValue(std::string_view text, XlsxCellValue &cell)
 {
+    if (int small = 0; smallNumber(text, small)) {
+        cell.kind = XlsxCell::Kind::integer;
+        cell.integer = small;
+        return;
+    }
     // The plain forms every writer uses take the quick way; Qt's conversion decides the rest.
     qint64 n = 0;
     const char *end = text.data() + text.size();
@@ -362,6 +391,9 @@ struct CellScratch {
 
 void setText(XlsxSheetCells &sheet, XlsxCellValue &cell, XlsxCell::Kind kind, std::string_view utf8)
 {
+    // The texts of a sheet are no larger than its part, but a cap raised past 4 GB must not wrap.
+    if (sheet.text.size() + utf8.size() > std::numeric_limits<quint32>::max())
+        malformed("the texts of a sheet are too large");
     cell.kind = kind;
     cell.textBegin = quint32(sheet.text.size());
     cell.textSize = quint32(utf8.size());
@@ -497,8 +529,11 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
         head.type = a.type;
         if (a.hasStyle) {
             const std::string_view style = a.style;
-            const auto r = std::from_chars(style.data(), style.data() + style.size(), head.style);
-            head.styleOk = !style.empty() && r.ec == std::errc() && r.ptr == style.data() + style.size();
+            head.styleOk = smallNumber(style, head.style);
+            if (!head.styleOk) {
+                const auto r = std::from_chars(style.data(), style.data() + style.size(), head.style);
+                head.styleOk = !style.empty() && r.ec == std::errc() && r.ptr == style.data() + style.size();
+            }
             if (!head.styleOk)
                 head.style = toQString(style).toInt(&head.styleOk);
         }
@@ -506,6 +541,19 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
         cell.row = qint32(currentRow);
         cell.column = column;
         return cell;
+    };
+    // A row's number, written or following the one before.
+    auto startRow = [&](std::string_view r) {
+        if (r.empty()) {
+            ++currentRow;
+        } else {
+            bool ok = false;
+            const qint64 n = toInt64(r, &ok);
+            if (!ok || n < 1 || n > 1'048'576)
+                malformed("a row number is invalid");
+            currentRow = n;
+        }
+        nextColumn = 0;
     };
     // A cell with a value joins the sheet.
     auto keep = [&](const XlsxCellValue &cell) {
@@ -547,6 +595,11 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
                 finishCell(head, plain.childText, true, ctx, sheet, cell);
             }
             keep(cell);
+            continue;
+        }
+        // And rows' start tags, `<row r="..">`.
+        if (inSheetData && xml.readPlainStartTag("row", plain)) {
+            startRow(plain.attribute("r").value_or(std::string_view()));
             continue;
         }
         const XlsxXmlScanner::Token t = xml.next();
@@ -599,16 +652,7 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
                         r = scratch.reference;
                     }
                 }
-                if (r.empty()) {
-                    ++currentRow;
-                } else {
-                    bool ok = false;
-                    const qint64 n = toInt64(r, &ok);
-                    if (!ok || n < 1 || n > 1'048'576)
-                        malformed("a row number is invalid");
-                    currentRow = n;
-                }
-                nextColumn = 0;
+                startRow(r);
             }
         } else if (t == XlsxXmlScanner::Token::endElement && inSheetData && xml.nameIs("sheetData")) {
             inSheetData = false;

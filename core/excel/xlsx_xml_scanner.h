@@ -104,6 +104,9 @@ public:
     // Otherwise nothing moves and false is returned; the caller then reads token by token, which
     // also refuses what is malformed.
     bool readPlainElement(std::string_view elementName, std::string_view childName, PlainElement &out);
+    // The same for a start tag alone: leaves the scanner on the start element (its attributes are
+    // in `out`, not in attribute()), or on its end element when the tag closes itself.
+    bool readPlainStartTag(std::string_view elementName, PlainElement &out);
 
     // From a start element whose whole content is one child written plainly, `<v>text</v>` with
     // an unprefixed name and text that needs no decoding, followed at once by the element's own end
@@ -151,6 +154,8 @@ private:
     void skipPast(std::string_view terminator, const char *what);
     std::string_view readName();
     void skipBlanks();
+    // The plain start tag of `elementName` at the current place: the byte after it, or null.
+    const char *plainStartTag(std::string_view elementName, PlainElement &out, bool &selfClosing) const;
     static std::string_view localOf(std::string_view qualified)
     {
         const std::size_t colon = qualified.rfind(':');
@@ -389,62 +394,90 @@ inline std::optional<std::string_view> XlsxXmlScanner::plainOnlyChild(std::strin
     return std::string_view(text, std::size_t(close - text));
 }
 
-inline bool XlsxXmlScanner::readPlainElement(std::string_view elementName, std::string_view childName,
-                                             PlainElement &out)
+inline const char *XlsxXmlScanner::plainStartTag(std::string_view elementName, PlainElement &out, bool &selfClosing) const
 {
-    if (_pendingEnd || _open.empty() || _open.size() + 2 > std::size_t(maxDepth))
-        return false;
     const std::size_t n = elementName.size();
     const char *p = _p;
     if (std::size_t(_end - p) < n + 2 || p[0] != '<' || !same(std::string_view(p + 1, n), elementName))
-        return false;
-    const std::string_view qualified(p + 1, n); // a view into the part, as the other names are
+        return nullptr;
     p += n + 1;
     if (!isBlank(*p) && *p != '>' && *p != '/')
-        return false; // a longer name
+        return nullptr; // a longer name
     out.attributeCount = 0;
     out.hasChild = false;
-    bool selfClosing = false;
+    selfClosing = false;
     for (;;) {
         while (p < _end && isBlank(*p))
             ++p;
         if (p >= _end)
-            return false;
-        if (*p == '>') {
-            ++p;
-            break;
-        }
+            return nullptr;
+        if (*p == '>')
+            return p + 1;
         if (*p == '/') {
             if (p + 1 >= _end || p[1] != '>')
-                return false;
-            p += 2;
+                return nullptr;
             selfClosing = true;
-            break;
+            return p + 2;
         }
         const char *name = p;
         while (p < _end && !endsName(*p)) {
             if (*p == ':')
-                return false;
+                return nullptr;
             ++p;
         }
         if (p == name || p + 1 >= _end || *p != '=' || (p[1] != '"' && p[1] != '\''))
-            return false;
+            return nullptr;
         const std::string_view attributeName(name, std::size_t(p - name));
         const char quote = p[1];
         p += 2;
         const char *value = p;
         while (p < _end && *p != quote) {
             if (xml_bytes::kClasses[static_cast<unsigned char>(*p)] & xml_bytes::valueClass)
-                return false;
+                return nullptr;
             ++p;
         }
         if (p >= _end || out.attributeCount == PlainElement::maxAttributes)
-            return false;
+            return nullptr;
         out.attributes[out.attributeCount++] = {attributeName, std::string_view(value, std::size_t(p - value))};
         ++p;
         if (p < _end && !isBlank(*p) && *p != '>' && *p != '/')
-            return false;
+            return nullptr;
     }
+}
+
+inline bool XlsxXmlScanner::readPlainStartTag(std::string_view elementName, PlainElement &out)
+{
+    if (_pendingEnd || _open.empty() || _open.size() + 1 > std::size_t(maxDepth))
+        return false;
+    bool selfClosing = false;
+    const char *p = plainStartTag(elementName, out, selfClosing);
+    if (!p)
+        return false;
+    const std::string_view qualified(_p + 1, elementName.size()); // a view into the part
+    _p = p;
+    _attributes.clear();
+    _qualified = qualified;
+    _name = qualified;
+    if (selfClosing) {
+        _token = Token::endElement;
+    } else {
+        _open.push_back(qualified);
+        _token = Token::startElement;
+    }
+    return true;
+}
+
+inline bool XlsxXmlScanner::readPlainElement(std::string_view elementName, std::string_view childName,
+                                             PlainElement &out)
+{
+    if (_pendingEnd || _open.empty() || _open.size() + 2 > std::size_t(maxDepth))
+        return false;
+    bool selfClosing = false;
+    const char *p = plainStartTag(elementName, out, selfClosing);
+    if (!p)
+        return false;
+    const std::size_t n = elementName.size();
+    const std::string_view qualified(_p + 1, n); // a view into the part, as the other names are
     if (!selfClosing) {
         // "<child>text</child></element>"
         const std::size_t k = childName.size();
