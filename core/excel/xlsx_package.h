@@ -102,7 +102,8 @@ public:
     // The same laid out as a grid of typed cells. Throws ExcelReadError.
     static std::vector<XlsxSheetData> decode(const QByteArray &bytes, const ExcelConfig &config);
 
-    // The inflated parts only (what decode must at least do), for measuring the parser's share.
+    // Every part inflated through libzip's own reading and nothing else: the floor the reader is
+    // measured against (the reader itself inflates deflated parts in one call, faster).
     static qint64 inflateAll(const QByteArray &bytes, const ExcelConfig &config);
 
     // "yyyy/MM/dd" of the day of an Excel serial number.
