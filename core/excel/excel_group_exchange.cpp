@@ -97,13 +97,20 @@ Result<std::vector<QString>> inOneTransaction(Fn &&fn)
 
 // --- dates -------------------------------------------------------------------------------------
 
-std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
+namespace {
+
+enum class DayForm { none, jalali, gregorian };
+
+// The numbers of a day text and which calendar they are in; none for a text that is no day.
+// Kept apart from the optional date parse() returns: the validator asks only whether a text is a
+// day, and handing a date back costs a copy through the stack.
+inline DayForm dayParts(const QString &text, int &year, int &month, int &day)
 {
     // year/month/day, each a run of digits (ASCII, Persian or Arabic-Indic) between blanks;
     // anything after a third "/" is ignored.
     // The three numbers are kept in locals rather than an array, so that none of them round-trips
     // through memory in the loop.
-    int year = 0, month = 0, day = 0;
+    year = month = day = 0;
     int part = 0;
     int digits = 0;
     int value = 0;
@@ -120,12 +127,12 @@ std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
             d = u - 0x0660;
         if (d >= 0) {
             if (trailing || digits >= 6)
-                return std::nullopt;
+                return DayForm::none;
             value = value * 10 + d;
             ++digits;
         } else if (u == u'/') {
             if (digits == 0)
-                return std::nullopt;
+                return DayForm::none;
             if (part == 0)
                 year = value;
             else if (part == 1)
@@ -140,18 +147,17 @@ std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
         } else if (QChar(u).isSpace()) {
             trailing = digits > 0;
         } else {
-            return std::nullopt;
+            return DayForm::none;
         }
     }
     if (part < 2 || (part == 2 && digits == 0))
-        return std::nullopt;
+        return DayForm::none;
     if (part == 2)
         day = value;
     if (year >= 1700) {
-        const QDate gregorian(year, month, day);
-        if (!gregorian.isValid() || year > 9999)
-            return std::nullopt;
-        return JalaliDate::fromGregorian(gregorian);
+        if (!QDate(year, month, day).isValid() || year > 9999)
+            return DayForm::none;
+        return DayForm::gregorian;
     }
     // Only the 30th of the last month depends on the year, and only it asks the calendar whether
     // the year is a leap year: that conversion costs more than the rest of the parse.
@@ -159,8 +165,32 @@ std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
                        && (day <= 29 || (day == 30 && month <= 11) || (day == 31 && month <= 6)
                            || (day == 30 && JalaliDate(year, month, day).isValid()));
     if (year < 1 || !valid)
-        return std::nullopt;
-    return std::optional<JalaliDate>(std::in_place, year, month, day);
+        return DayForm::none;
+    return DayForm::jalali;
+}
+
+} // namespace
+
+std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
+{
+    int year = 0, month = 0, day = 0;
+    switch (dayParts(text, year, month, day)) {
+    case DayForm::none: break;
+    case DayForm::jalali: return JalaliDate(year, month, day);
+    case DayForm::gregorian: return JalaliDate::fromGregorian(QDate(year, month, day));
+    }
+    return std::nullopt;
+}
+
+bool ExcelDateText::isDateValid(const QString &text)
+{
+    int year = 0, month = 0, day = 0;
+    switch (dayParts(text, year, month, day)) {
+    case DayForm::none: return false;
+    case DayForm::jalali: return true;
+    case DayForm::gregorian: return parse(text).has_value(); // the calendar conversion decides
+    }
+    return false;
 }
 
 qint64 ExcelDateText::dayMsecs(const QString &text)

@@ -200,6 +200,15 @@ bool ExcelReaderBase::SheetRows::next()
         _given[std::size_t(_columnOf[column])] = &cell;
     }
     for (std::size_t c = 0; c < _layout.size(); ++c) {
+        // A text column given the same shared string as in the row before (an offset date every
+        // cheque of a sheet shares) keeps its entry: the value would be that very string again.
+        if (_given[c] && _given[c]->shared >= 0 && _present[c] && _layout[c].type == ExcelColumnType::textType) {
+            const QString &text = _workbook.sharedString(std::size_t(_given[c]->shared));
+            const QString *held = std::get_if<QString>(&_entry[c]->second);
+            if (held && !text.isEmpty() && !(text.size() == 1 && text.front() == u'-') && held->isSharedWith(text)
+                && held->constData() == text.constData() && held->size() == text.size())
+                continue;
+        }
         std::optional<ExcelValue> v = _given[c] ? cast(_layout[c], *_given[c]) : std::nullopt;
         if (v) {
             if (_present[c]) {
