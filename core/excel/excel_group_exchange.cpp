@@ -217,9 +217,17 @@ std::vector<ExcelColumn> ChequeExcelModel::excelColumns()
 
 std::optional<ChequeExcelModel> ChequeExcelModel::fromJson(const ExcelValueMap &values)
 {
-    const double *price = valueOf<double>(values, QStringLiteral("price"));
-    const QString *date = valueOf<QString>(values, QStringLiteral("date"));
-    const QString *offset = valueOf<QString>(values, QStringLiteral("offset"));
+    // One walk over the few entries rather than a lookup per field: this runs once per row.
+    const double *price = nullptr;
+    const QString *date = nullptr, *offset = nullptr;
+    for (const auto &[key, value] : values) {
+        if (key == u"price")
+            price = std::get_if<double>(&value);
+        else if (key == u"date")
+            date = std::get_if<QString>(&value);
+        else if (key == u"offset")
+            offset = std::get_if<QString>(&value);
+    }
     if (!price || !date || !offset)
         return std::nullopt;
     return ChequeExcelModel{*price, *date, *offset};
