@@ -43,6 +43,8 @@ protected:
         // Maps the header (row 1). Throws ExcelReadError for a header cell that is no title of
         // the layout, or a title given twice.
         SheetRows(const XlsxWorkbookCells &workbook, const XlsxSheetCells &sheet, const std::vector<ExcelColumn> &layout);
+        SheetRows(const SheetRows &) = delete; // holds iterators into its own map
+        SheetRows &operator=(const SheetRows &) = delete;
         // Moves to the next row holding a value; false after the last. Throws ExcelReadError for a
         // value in a column without a title.
         bool next();
