@@ -23,8 +23,16 @@ namespace korvel {
 
 namespace xml_bytes {
 // Byte classes, looked up once per byte in the loops over names and blanks.
-// valueClass: what ends a text or needs decoding in a text or an attribute value.
-enum : unsigned char { blankClass = 1, nameEndClass = 2, valueClass = 4 };
+// valueClass: what ends a text or needs decoding in a text or an attribute value. The quote and
+// colon classes let the plain-form loops stop on one lookup per byte.
+enum : unsigned char {
+    blankClass = 1,
+    nameEndClass = 2,
+    valueClass = 4,
+    doubleQuoteClass = 8,
+    singleQuoteClass = 16,
+    colonClass = 32
+};
 constexpr std::array<unsigned char, 256> byteClasses()
 {
     std::array<unsigned char, 256> t{};
@@ -34,6 +42,9 @@ constexpr std::array<unsigned char, 256> byteClasses()
         t[c] = nameEndClass;
     for (const unsigned char c : {'<', '&', '\t', '\n', '\r'})
         t[c] |= valueClass;
+    t[static_cast<unsigned char>('"')] |= doubleQuoteClass;
+    t[static_cast<unsigned char>('\'')] |= singleQuoteClass;
+    t[static_cast<unsigned char>(':')] |= colonClass;
     return t;
 }
 inline constexpr std::array<unsigned char, 256> kClasses = byteClasses();
@@ -419,24 +430,21 @@ inline const char *XlsxXmlScanner::plainStartTag(std::string_view elementName, P
             selfClosing = true;
             return p + 2;
         }
+        using namespace xml_bytes;
         const char *name = p;
-        while (p < _end && !endsName(*p)) {
-            if (*p == ':')
-                return nullptr;
+        while (p < _end && !(kClasses[static_cast<unsigned char>(*p)] & (nameEndClass | colonClass)))
             ++p;
-        }
         if (p == name || p + 1 >= _end || *p != '=' || (p[1] != '"' && p[1] != '\''))
-            return nullptr;
+            return nullptr; // also a prefixed name, stopped at its ':'
         const std::string_view attributeName(name, std::size_t(p - name));
-        const char quote = p[1];
+        const unsigned char stop = valueClass | (p[1] == '"' ? doubleQuoteClass : singleQuoteClass);
         p += 2;
         const char *value = p;
-        while (p < _end && *p != quote) {
-            if (xml_bytes::kClasses[static_cast<unsigned char>(*p)] & xml_bytes::valueClass)
-                return nullptr;
+        while (p < _end && !(kClasses[static_cast<unsigned char>(*p)] & stop))
             ++p;
-        }
-        if (p >= _end || out.attributeCount == PlainElement::maxAttributes)
+        // Stopped by the closing quote, or by what the plain form leaves to the token reader.
+        if (p >= _end || (kClasses[static_cast<unsigned char>(*p)] & valueClass)
+            || out.attributeCount == PlainElement::maxAttributes)
             return nullptr;
         out.attributes[out.attributeCount++] = {attributeName, std::string_view(value, std::size_t(p - value))};
         ++p;
