@@ -220,12 +220,14 @@ std::optional<ChequeExcelModel> ChequeExcelModel::fromJson(const ExcelValueMap &
     // One walk over the few entries rather than a lookup per field: this runs once per row.
     const double *price = nullptr;
     const QString *date = nullptr, *offset = nullptr;
+    // Compared as views of known length: a bare u"" literal would be measured on every compare.
+    static constexpr QStringView priceKey = u"price", dateKey = u"date", offsetKey = u"offset";
     for (const auto &[key, value] : values) {
-        if (key == u"price")
+        if (key == priceKey)
             price = std::get_if<double>(&value);
-        else if (key == u"date")
+        else if (key == dateKey)
             date = std::get_if<QString>(&value);
-        else if (key == u"offset")
+        else if (key == offsetKey)
             offset = std::get_if<QString>(&value);
     }
     if (!price || !date || !offset)
