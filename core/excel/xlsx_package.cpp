@@ -471,7 +471,8 @@ void finishCell(const CellHead &head, std::string_view value, bool hasValue, con
         return; // an inline string without its <is>, or a cell without a value
     if (type == "s") {
         bool ok = false;
-        const qint64 index = toInt64(value, &ok);
+        int small = 0;
+        const qint64 index = smallNumber(value, small) ? (ok = true, qint64(small)) : toInt64(value, &ok);
         if (!ok || index < 0 || index >= qint64(ctx.sharedCount))
             malformed("a cell points outside the shared-string table");
         cell.kind = XlsxCell::Kind::text;
