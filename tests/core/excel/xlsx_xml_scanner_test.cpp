@@ -82,6 +82,9 @@ TEST(XlsxXmlScannerTest, WriterFormsReadToTheirCells)
         {"rows and cells out of order",
          R"(<row r="3"><c r="B3"><v>6</v></c><c r="A3"><v>5</v></c></row><row r="1"><c r="A1"><v>1</v></c></row><row r="3"><c r="C3"><v>7</v></c></row>)",
          {}, "1,,|,,|5,6,7"},
+        {"rows closing themselves, with a referenced number or none",
+         R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"/><row r="&#51;"><c r="A3"><v>3</v></c></row><row spans="1:1"><c><v>4</v></c></row>)",
+         {}, "1||3|4"},
         {"a longer element name is no cell", R"(<row r="1"><cx r="A1"><v>1</v></cx><c r="B1"><v>2</v></c></row>)", {},
          ",2"},
     };
