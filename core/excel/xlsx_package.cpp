@@ -620,17 +620,15 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
         cells.push_back(cell);
     };
 
-    XlsxXmlScanner::PlainElement plain;
+    std::optional<std::string_view> child;
     for (;;) {
-        // Most cells are written plainly, `<c r=".." s=".." t=".."><v>..</v></c>`: read whole.
-        if (inSheetData && currentRow > 0 && xml.readPlainElement("c", "v", plain)) {
-            // Reference, type and style in one pass; of a name given twice the first one holds.
-            CellAttributes a;
-            bool hasRef = false, hasType = false;
-            for (std::size_t i = 0; i < plain.attributeCount; ++i) {
-                const auto &[name, value] = plain.attributes[i];
-                if (name.size() != 1)
-                    continue;
+        // Most cells are written plainly, `<c r=".." s=".." t=".."><v>..</v></c>`: read whole, the
+        // reference, type and style taken as the tag is read (of a name given twice the first one
+        // holds). On any other form they are dropped and the cell is read token by token below.
+        CellAttributes a;
+        bool hasRef = false, hasType = false;
+        auto cellAttribute = [&](std::string_view name, std::string_view value) {
+            if (name.size() == 1) {
                 if (name[0] == 'r' && !hasRef)
                     a.ref = value, hasRef = true;
                 else if (name[0] == 't' && !hasType)
@@ -638,18 +636,27 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
                 else if (name[0] == 's' && !a.hasStyle)
                     a.style = value, a.hasStyle = true;
             }
+            return true;
+        };
+        if (inSheetData && currentRow > 0 && xml.readPlainElement("c", "v", cellAttribute, child)) {
             CellHead head;
             XlsxCellValue cell = start(a, head);
-            if (plain.hasChild) {
-                checkLength(plain.childText, ctx.config);
-                finishCell(head, plain.childText, true, ctx, sheet, cell);
+            if (child) {
+                checkLength(*child, ctx.config);
+                finishCell(head, *child, true, ctx, sheet, cell);
             }
             keep(cell);
             continue;
         }
         // And rows' start tags, `<row r="..">`.
-        if (inSheetData && xml.readPlainStartTag("row", plain)) {
-            startRow(plain.attribute("r").value_or(std::string_view()));
+        std::optional<std::string_view> rowNumber;
+        auto rowAttribute = [&](std::string_view name, std::string_view value) {
+            if (!rowNumber && XlsxXmlScanner::same(name, "r"))
+                rowNumber = value;
+            return true;
+        };
+        if (inSheetData && xml.readPlainStartTag("row", rowAttribute)) {
+            startRow(rowNumber.value_or(std::string_view()));
             continue;
         }
         const XlsxXmlScanner::Token t = xml.next();

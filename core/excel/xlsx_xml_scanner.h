@@ -91,33 +91,21 @@ public:
     // Whether the value as written is its decoded value too.
     bool attributeIsPlain(std::size_t i) const { return _attributes[i].plain; }
 
-    // An element written in the plain form most writers use, read whole in one step.
-    struct PlainElement {
-        static constexpr std::size_t maxAttributes = 8;
-        std::array<std::pair<std::string_view, std::string_view>, maxAttributes> attributes; // name, value
-        std::size_t attributeCount = 0;
-        bool hasChild = false;
-        std::string_view childText;
-
-        // The first attribute of that name, or none.
-        std::optional<std::string_view> attribute(std::string_view attributeName) const
-        {
-            for (std::size_t i = 0; i < attributeCount; ++i)
-                if (same(attributes[i].first, attributeName))
-                    return attributes[i].second;
-            return std::nullopt;
-        }
-    };
-    // When the next markup is `<name ...>` with at most PlainElement::maxAttributes attributes,
-    // unprefixed names, '=' without blanks and values that need no decoding, and it either closes
+    // When the next markup is `<name ...>` in the plain form most writers use (unprefixed
+    // attribute names, '=' without blanks, values that need no decoding) and it either closes
     // itself or holds exactly `<child>text</child>` with text that needs no decoding before its end
-    // tag `</name>`: reads the element whole into `out`, leaving the scanner on its end element.
-    // Otherwise nothing moves and false is returned; the caller then reads token by token, which
-    // also refuses what is malformed.
-    bool readPlainElement(std::string_view elementName, std::string_view childName, PlainElement &out);
-    // The same for a start tag alone: leaves the scanner on the start element (its attributes are
-    // in `out`, not in attribute()), or on its end element when the tag closes itself.
-    bool readPlainStartTag(std::string_view elementName, PlainElement &out);
+    // tag `</name>`: reads the element whole, handing each attribute to `attribute(name, value)`
+    // (which may refuse the plain form by returning false) and the child's text, if any, to
+    // `child`, and leaves the scanner on its end element. Otherwise false is returned and nothing
+    // moves; attributes already handed over are then to be dropped, and the caller reads token by
+    // token, which also refuses what is malformed.
+    template <typename AttributeSink>
+    bool readPlainElement(std::string_view elementName, std::string_view childName, AttributeSink &&attribute,
+                          std::optional<std::string_view> &child);
+    // The same for a start tag alone: leaves the scanner on the start element (its attributes went
+    // to the sink, not to attribute()), or on its end element when the tag closes itself.
+    template <typename AttributeSink>
+    bool readPlainStartTag(std::string_view elementName, AttributeSink &&attribute);
 
     // From a start element whose whole content is one child written plainly, `<v>text</v>` with
     // an unprefixed name and text that needs no decoding, followed at once by the element's own end
@@ -166,7 +154,8 @@ private:
     std::string_view readName();
     void skipBlanks();
     // The plain start tag of `elementName` at the current place: the byte after it, or null.
-    const char *plainStartTag(std::string_view elementName, PlainElement &out, bool &selfClosing) const;
+    template <typename AttributeSink>
+    const char *plainStartTag(std::string_view elementName, AttributeSink &attribute, bool &selfClosing) const;
     static std::string_view localOf(std::string_view qualified)
     {
         const std::size_t colon = qualified.rfind(':');
@@ -405,7 +394,8 @@ inline std::optional<std::string_view> XlsxXmlScanner::plainOnlyChild(std::strin
     return std::string_view(text, std::size_t(close - text));
 }
 
-inline const char *XlsxXmlScanner::plainStartTag(std::string_view elementName, PlainElement &out, bool &selfClosing) const
+template <typename AttributeSink>
+const char *XlsxXmlScanner::plainStartTag(std::string_view elementName, AttributeSink &attribute, bool &selfClosing) const
 {
     const std::size_t n = elementName.size();
     const char *p = _p;
@@ -414,9 +404,8 @@ inline const char *XlsxXmlScanner::plainStartTag(std::string_view elementName, P
     p += n + 1;
     if (!isBlank(*p) && *p != '>' && *p != '/')
         return nullptr; // a longer name
-    out.attributeCount = 0;
-    out.hasChild = false;
     selfClosing = false;
+    int attributes = 0;
     for (;;) {
         while (p < _end && isBlank(*p))
             ++p;
@@ -443,22 +432,23 @@ inline const char *XlsxXmlScanner::plainStartTag(std::string_view elementName, P
         while (p < _end && !(kClasses[static_cast<unsigned char>(*p)] & stop))
             ++p;
         // Stopped by the closing quote, or by what the plain form leaves to the token reader.
-        if (p >= _end || (kClasses[static_cast<unsigned char>(*p)] & valueClass)
-            || out.attributeCount == PlainElement::maxAttributes)
+        // Past the cap the token reader takes over, and refuses the tag.
+        if (p >= _end || (kClasses[static_cast<unsigned char>(*p)] & valueClass) || ++attributes > maxAttributes
+            || !attribute(attributeName, std::string_view(value, std::size_t(p - value))))
             return nullptr;
-        out.attributes[out.attributeCount++] = {attributeName, std::string_view(value, std::size_t(p - value))};
         ++p;
         if (p < _end && !isBlank(*p) && *p != '>' && *p != '/')
             return nullptr;
     }
 }
 
-inline bool XlsxXmlScanner::readPlainStartTag(std::string_view elementName, PlainElement &out)
+template <typename AttributeSink>
+bool XlsxXmlScanner::readPlainStartTag(std::string_view elementName, AttributeSink &&attribute)
 {
     if (_pendingEnd || _open.empty() || _open.size() + 1 > std::size_t(maxDepth))
         return false;
     bool selfClosing = false;
-    const char *p = plainStartTag(elementName, out, selfClosing);
+    const char *p = plainStartTag(elementName, attribute, selfClosing);
     if (!p)
         return false;
     const std::string_view qualified(_p + 1, elementName.size()); // a view into the part
@@ -475,13 +465,14 @@ inline bool XlsxXmlScanner::readPlainStartTag(std::string_view elementName, Plai
     return true;
 }
 
-inline bool XlsxXmlScanner::readPlainElement(std::string_view elementName, std::string_view childName,
-                                             PlainElement &out)
+template <typename AttributeSink>
+bool XlsxXmlScanner::readPlainElement(std::string_view elementName, std::string_view childName,
+                                      AttributeSink &&attribute, std::optional<std::string_view> &child)
 {
     if (_pendingEnd || _open.empty() || _open.size() + 2 > std::size_t(maxDepth))
         return false;
     bool selfClosing = false;
-    const char *p = plainStartTag(elementName, out, selfClosing);
+    const char *p = plainStartTag(elementName, attribute, selfClosing);
     if (!p)
         return false;
     const std::size_t n = elementName.size();
@@ -501,9 +492,10 @@ inline bool XlsxXmlScanner::readPlainElement(std::string_view elementName, std::
             || close[k + 2] != '>' || close[k + 3] != '<' || close[k + 4] != '/'
             || !same(std::string_view(close + k + 5, n), elementName) || close[k + 5 + n] != '>')
             return false;
-        out.hasChild = true;
-        out.childText = std::string_view(text, std::size_t(close - text));
+        child = std::string_view(text, std::size_t(close - text));
         p = close + need;
+    } else {
+        child.reset();
     }
     _p = p;
     _attributes.clear();

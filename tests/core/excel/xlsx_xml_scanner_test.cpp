@@ -132,6 +132,12 @@ TEST(XlsxXmlScannerTest, MalformedXmlIsRefused)
         {"plain cell closed by another end tag", R"(<row r="1"><c r="A1"><v>1</v></cc></row>)"},
         {"plain cell cut off before its end tag", R"(<row r="1"><c r="A1"><v>1</v></c)"},
         {"plain cell without its end tag", R"(<row r="1"><c r="A1"><v>1</v></row>)"},
+        {"more attributes than allowed, in a cell of the plain form", [] {
+             QByteArray x = R"(<row r="1"><c r="A1")";
+             for (int i = 0; i < XlsxXmlScanner::maxAttributes; ++i)
+                 x += " a" + QByteArray::number(i) + "=\"1\"";
+             return x + "><v>1</v></c></row>";
+         }()},
         {"nesting deeper than allowed", [] {
              QByteArray x;
              for (int i = 0; i < XlsxXmlScanner::maxDepth; ++i)
