@@ -226,11 +226,11 @@ void BM_ReadSheet3000(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(readWorkbook());
 }
-// The parse into typed cells, without records, checks or storing.
+// The parse into the cells the reader takes its rows from, without records, checks or storing.
 void BM_DecodeSheet3000(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(XlsxPackage::decode(bench().workbook, ExcelConfig()).size());
+        benchmark::DoNotOptimize(XlsxPackage::read(bench().workbook, ExcelConfig()).sheets.size());
 }
 void BM_InflateParts(benchmark::State &state)
 {

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <map>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -49,7 +50,19 @@ struct ExcelColumn {
 };
 
 using ExcelValue = std::variant<double, qint64, bool, QString>;
-using ExcelValueMap = std::map<QString, ExcelValue>;
+// The keys of a value map are a layout's few column keys, mostly of different lengths: ordered by
+// length first, a lookup is mostly decided without comparing characters.
+struct ExcelKeyLess {
+    bool operator()(const QString &a, const QString &b) const
+    {
+        if (a.size() != b.size())
+            return a.size() < b.size();
+        return std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t *>(a.constData()),
+                                                   reinterpret_cast<const char16_t *>(b.constData()), std::size_t(a.size()))
+               < 0;
+    }
+};
+using ExcelValueMap = std::map<QString, ExcelValue, ExcelKeyLess>;
 
 template <typename T>
 struct ExcelSheet {

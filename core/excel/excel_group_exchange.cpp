@@ -97,16 +97,27 @@ Result<std::vector<QString>> inOneTransaction(Fn &&fn)
 
 // --- dates -------------------------------------------------------------------------------------
 
-std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
+namespace {
+
+enum class DayForm { none, jalali, gregorian };
+
+// The numbers of a day text and which calendar they are in; none for a text that is no day.
+// Kept apart from the optional date parse() returns: the validator asks only whether a text is a
+// day, and handing a date back costs a copy through the stack.
+inline DayForm dayParts(const QString &text, int &year, int &month, int &day)
 {
     // year/month/day, each a run of digits (ASCII, Persian or Arabic-Indic) between blanks;
     // anything after a third "/" is ignored.
-    int n[3] = {0, 0, 0};
+    // The three numbers are kept in locals rather than an array, so that none of them round-trips
+    // through memory in the loop.
+    year = month = day = 0;
     int part = 0;
     int digits = 0;
+    int value = 0;
     bool trailing = false; // blanks after the digits of a part
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
+    const char16_t *const end = reinterpret_cast<const char16_t *>(text.constData()) + text.size();
+    for (const char16_t *at = reinterpret_cast<const char16_t *>(text.constData()); at != end; ++at) {
+        const char16_t u = *at;
         int d = -1;
         if (u >= u'0' && u <= u'9')
             d = u - u'0';
@@ -116,34 +127,70 @@ std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
             d = u - 0x0660;
         if (d >= 0) {
             if (trailing || digits >= 6)
-                return std::nullopt;
-            n[part] = n[part] * 10 + d;
+                return DayForm::none;
+            value = value * 10 + d;
             ++digits;
         } else if (u == u'/') {
             if (digits == 0)
-                return std::nullopt;
+                return DayForm::none;
+            if (part == 0)
+                year = value;
+            else if (part == 1)
+                month = value;
+            else
+                day = value;
+            value = 0;
             if (++part == 3)
                 break;
             digits = 0;
             trailing = false;
-        } else if (ch.isSpace()) {
+        } else if (QChar(u).isSpace()) {
             trailing = digits > 0;
         } else {
-            return std::nullopt;
+            return DayForm::none;
         }
     }
     if (part < 2 || (part == 2 && digits == 0))
-        return std::nullopt;
-    if (n[0] >= 1700) {
-        const QDate gregorian(n[0], n[1], n[2]);
-        if (!gregorian.isValid() || n[0] > 9999)
-            return std::nullopt;
-        return JalaliDate::fromGregorian(gregorian);
+        return DayForm::none;
+    if (part == 2)
+        day = value;
+    if (year >= 1700) {
+        if (!QDate(year, month, day).isValid() || year > 9999)
+            return DayForm::none;
+        return DayForm::gregorian;
     }
-    const JalaliDate jalali(n[0], n[1], n[2]);
-    if (n[0] < 1 || !jalali.isValid())
-        return std::nullopt;
-    return jalali;
+    // Only the 30th of the last month depends on the year, and only it asks the calendar whether
+    // the year is a leap year: that conversion costs more than the rest of the parse.
+    const bool valid = month >= 1 && month <= 12 && day >= 1
+                       && (day <= 29 || (day == 30 && month <= 11) || (day == 31 && month <= 6)
+                           || (day == 30 && JalaliDate(year, month, day).isValid()));
+    if (year < 1 || !valid)
+        return DayForm::none;
+    return DayForm::jalali;
+}
+
+} // namespace
+
+std::optional<JalaliDate> ExcelDateText::parse(const QString &text)
+{
+    int year = 0, month = 0, day = 0;
+    switch (dayParts(text, year, month, day)) {
+    case DayForm::none: break;
+    case DayForm::jalali: return JalaliDate(year, month, day);
+    case DayForm::gregorian: return JalaliDate::fromGregorian(QDate(year, month, day));
+    }
+    return std::nullopt;
+}
+
+bool ExcelDateText::isDateValid(const QString &text)
+{
+    int year = 0, month = 0, day = 0;
+    switch (dayParts(text, year, month, day)) {
+    case DayForm::none: return false;
+    case DayForm::jalali: return true;
+    case DayForm::gregorian: return parse(text).has_value(); // the calendar conversion decides
+    }
+    return false;
 }
 
 qint64 ExcelDateText::dayMsecs(const QString &text)
@@ -170,9 +217,19 @@ std::vector<ExcelColumn> ChequeExcelModel::excelColumns()
 
 std::optional<ChequeExcelModel> ChequeExcelModel::fromJson(const ExcelValueMap &values)
 {
-    const double *price = valueOf<double>(values, QStringLiteral("price"));
-    const QString *date = valueOf<QString>(values, QStringLiteral("date"));
-    const QString *offset = valueOf<QString>(values, QStringLiteral("offset"));
+    // One walk over the few entries rather than a lookup per field: this runs once per row.
+    const double *price = nullptr;
+    const QString *date = nullptr, *offset = nullptr;
+    // Compared as views of known length: a bare u"" literal would be measured on every compare.
+    static constexpr QStringView priceKey = u"price", dateKey = u"date", offsetKey = u"offset";
+    for (const auto &[key, value] : values) {
+        if (key == priceKey)
+            price = std::get_if<double>(&value);
+        else if (key == dateKey)
+            date = std::get_if<QString>(&value);
+        else if (key == offsetKey)
+            offset = std::get_if<QString>(&value);
+    }
     if (!price || !date || !offset)
         return std::nullopt;
     return ChequeExcelModel{*price, *date, *offset};

@@ -23,7 +23,7 @@ class FileCacheManager;
 class ExcelDateText {
 public:
     static std::optional<JalaliDate> parse(const QString &text);
-    static bool isDateValid(const QString &text) { return parse(text).has_value(); }
+    static bool isDateValid(const QString &text);
     // Local start of the day, with the day normalisation every stored date gets. Only for
     // texts that parse.
     static qint64 dayMsecs(const QString &text);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "logger/zv_logger.h"
 #include "utils/korvel_utils.h"
@@ -51,7 +52,7 @@ Result<QByteArray> ExcelReaderBase::readFileBytes(const QString &path) const
 
 std::optional<ExcelValue> ExcelReaderBase::castCellFromString(const ExcelColumn &column, const QString &text)
 {
-    if (text.isEmpty() || text == u"-")
+    if (text.isEmpty() || (text.size() == 1 && text.front() == u'-'))
         return orDefault(column);
     bool ok = false;
     switch (column.type) {
@@ -126,13 +127,22 @@ std::optional<ExcelValue> ExcelReaderBase::castCell(const ExcelColumn &column, c
     return std::nullopt;
 }
 
-std::vector<int> ExcelReaderBase::mapHeader(const std::vector<XlsxCell> &header, const std::vector<ExcelColumn> &layout)
+ExcelReaderBase::SheetRows::SheetRows(const XlsxWorkbookCells &workbook, const XlsxSheetCells &sheet,
+                                      const std::vector<ExcelColumn> &layout)
+    : _workbook(workbook), _sheet(sheet), _layout(layout), _given(layout.size(), nullptr),
+      _entry(layout.size()), _present(layout.size(), 0)
 {
     static const ExcelColumn asText{QString(), QString(), ExcelColumnType::textType, false, {}};
-    std::vector<int> columnOf(header.size(), -1);
+    // Each column holds its own entry of the value map, so no two may share a key.
+    for (std::size_t c = 0; c < layout.size(); ++c)
+        for (std::size_t d = 0; d < c; ++d)
+            if (layout[c].key == layout[d].key)
+                throw std::logic_error("a layout gives one key twice");
     std::vector<bool> taken(layout.size(), false);
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        const std::optional<ExcelValue> value = castCell(asText, header[i]);
+    const std::vector<XlsxCellValue> &cells = sheet.cells;
+    for (; _next < cells.size() && cells[_next].row == 1; ++_next) {
+        const XlsxCellValue &cell = cells[_next];
+        const std::optional<ExcelValue> value = cast(asText, cell);
         if (!value)
             continue;
         const QString title = std::get<QString>(*value).trimmed();
@@ -145,50 +155,88 @@ std::vector<int> ExcelReaderBase::mapHeader(const std::vector<XlsxCell> &header,
         if (taken[std::size_t(found)])
             throw ExcelReadError(ExcelReadError::Kind::malformed, "a column title appears twice");
         taken[std::size_t(found)] = true;
-        columnOf[i] = found;
+        if (_columnOf.size() <= std::size_t(cell.column))
+            _columnOf.resize(std::size_t(cell.column) + 1, -1);
+        _columnOf[std::size_t(cell.column)] = found;
     }
-    return columnOf;
 }
 
-ExcelValueMap ExcelReaderBase::rowValues(const std::vector<XlsxCell> &row, const std::vector<int> &columnOf,
-                                         const std::vector<ExcelColumn> &layout)
+std::size_t ExcelReaderBase::SheetRows::rowsAhead() const
 {
-    ExcelValueMap values;
-    rowValuesInto(row, columnOf, layout, values);
-    return values;
+    const std::vector<XlsxCellValue> &cells = _sheet.cells;
+    return _next < cells.size() ? std::size_t(cells.back().row - cells[_next].row + 1) : 0;
 }
 
-void ExcelReaderBase::rowValuesInto(const std::vector<XlsxCell> &row, const std::vector<int> &columnOf,
-                                    const std::vector<ExcelColumn> &layout, ExcelValueMap &values)
+std::optional<ExcelValue> ExcelReaderBase::SheetRows::cast(const ExcelColumn &column, const XlsxCellValue &cell) const
 {
-    // Which layout column each sheet cell gives; a layout column no cell gives has no value.
-    thread_local std::vector<const XlsxCell *> given;
-    given.assign(layout.size(), nullptr);
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        if (row[i].kind == XlsxCell::Kind::empty)
-            continue;
-        if (i >= columnOf.size() || columnOf[i] < 0)
+    switch (cell.kind) {
+    case XlsxCell::Kind::empty: return std::nullopt;
+    case XlsxCell::Kind::text:
+    case XlsxCell::Kind::formula:
+    case XlsxCell::Kind::date:
+        if (cell.shared >= 0)
+            return castCellFromString(column, _workbook.sharedString(std::size_t(cell.shared)));
+        return castCellFromString(column, _workbook.text(_sheet, cell));
+    case XlsxCell::Kind::floating: return castCellFromDouble(column, cell.number);
+    case XlsxCell::Kind::integer: return castCellFromInteger(column, cell.integer);
+    case XlsxCell::Kind::boolean: return castCellFromBoolean(column, cell.flag);
+    }
+    return std::nullopt;
+}
+
+bool ExcelReaderBase::SheetRows::next()
+{
+    const std::vector<XlsxCellValue> &cells = _sheet.cells;
+    if (_next >= cells.size())
+        return false;
+    // Which layout column each cell of the row gives; a layout column no cell gives has no value.
+    _row = cells[_next].row;
+    std::fill(_given.begin(), _given.end(), nullptr);
+    for (; _next < cells.size() && cells[_next].row == _row; ++_next) {
+        const XlsxCellValue &cell = cells[_next];
+        const std::size_t column = std::size_t(cell.column);
+        if (column >= _columnOf.size() || _columnOf[column] < 0)
             throw ExcelReadError(ExcelReadError::Kind::malformed, "a value in a column without a title");
-        given[std::size_t(columnOf[i])] = &row[i];
+        _given[std::size_t(_columnOf[column])] = &cell;
     }
-    for (std::size_t c = 0; c < layout.size(); ++c) {
-        const ExcelColumn &column = layout[c];
-        std::optional<ExcelValue> v = given[c] ? castCell(column, *given[c]) : std::nullopt;
+    for (std::size_t c = 0; c < _layout.size(); ++c) {
+        // A text column given the same shared string as in the row before (an offset date every
+        // cheque of a sheet shares) keeps its entry: the value would be that very string again.
+        if (_given[c] && _given[c]->shared >= 0 && _present[c] && _layout[c].type == ExcelColumnType::textType) {
+            const QString &text = _workbook.sharedString(std::size_t(_given[c]->shared));
+            const QString *held = std::get_if<QString>(&_entry[c]->second);
+            if (held && !text.isEmpty() && !(text.size() == 1 && text.front() == u'-') && held->isSharedWith(text)
+                && held->constData() == text.constData() && held->size() == text.size())
+                continue;
+        }
+        std::optional<ExcelValue> v = _given[c] ? cast(_layout[c], *_given[c]) : std::nullopt;
         if (v) {
-            const auto it = values.find(column.key);
-            if (it != values.end())
-                it->second = std::move(*v);
-            else
-                values.emplace(column.key, std::move(*v));
-        } else {
-            values.erase(column.key);
+            if (_present[c]) {
+                ExcelValue &slot = _entry[c]->second;
+                // Most columns keep their type from row to row: assigned in place, without the
+                // variant's general assignment.
+                if (slot.index() == v->index()) {
+                    if (double *d = std::get_if<double>(&slot))
+                        *d = std::get<double>(*v);
+                    else if (qint64 *i = std::get_if<qint64>(&slot))
+                        *i = std::get<qint64>(*v);
+                    else if (bool *b = std::get_if<bool>(&slot))
+                        *b = std::get<bool>(*v);
+                    else
+                        std::get<QString>(slot).swap(std::get<QString>(*v));
+                } else {
+                    slot = std::move(*v);
+                }
+            } else {
+                _entry[c] = _values.insert_or_assign(_layout[c].key, std::move(*v)).first;
+                _present[c] = 1;
+            }
+        } else if (_present[c]) {
+            _values.erase(_entry[c]);
+            _present[c] = 0;
         }
     }
-}
-
-bool ExcelReaderBase::isBlank(const std::vector<XlsxCell> &row)
-{
-    return std::all_of(row.begin(), row.end(), [](const XlsxCell &c) { return c.kind == XlsxCell::Kind::empty; });
+    return true;
 }
 
 QString ExcelReaderBase::refusalText(const ExcelReadError &error)

@@ -35,18 +35,40 @@ public:
     static std::optional<ExcelValue> castCell(const ExcelColumn &column, const XlsxCell &cell);
 
 protected:
-    // For each sheet column, the layout column its header names (-1 for a column without a
-    // header). Throws ExcelReadError for a header that is no title of the layout, or a title
-    // given twice.
-    static std::vector<int> mapHeader(const std::vector<XlsxCell> &header, const std::vector<ExcelColumn> &layout);
-    // The value map of one data row; throws ExcelReadError for a value in a column without a header.
-    static ExcelValueMap rowValues(const std::vector<XlsxCell> &row, const std::vector<int> &columnOf,
-                                   const std::vector<ExcelColumn> &layout);
-    // The same into a map reused from row to row: its entries are overwritten or removed rather
-    // than made anew, which saves the allocations of a fresh map per row.
-    static void rowValuesInto(const std::vector<XlsxCell> &row, const std::vector<int> &columnOf,
-                              const std::vector<ExcelColumn> &layout, ExcelValueMap &values);
-    static bool isBlank(const std::vector<XlsxCell> &row);
+    // The data rows of one sheet, one at a time, each as the value map keyed by the layout's column
+    // keys. The map is reused from row to row: its entries are overwritten or removed rather than
+    // made anew, which saves the allocations of a fresh map per row.
+    class SheetRows {
+    public:
+        // Maps the header (row 1). Throws ExcelReadError for a header cell that is no title of
+        // the layout, or a title given twice.
+        SheetRows(const XlsxWorkbookCells &workbook, const XlsxSheetCells &sheet, const std::vector<ExcelColumn> &layout);
+        SheetRows(const SheetRows &) = delete; // holds iterators into its own map
+        SheetRows &operator=(const SheetRows &) = delete;
+        // Moves to the next row holding a value; false after the last. Throws ExcelReadError for a
+        // value in a column without a title.
+        bool next();
+        // The 1-based number of the row in the sheet, the first data row being 2.
+        int row() const { return _row; }
+        const ExcelValueMap &values() const { return _values; }
+        // At most this many data rows follow.
+        std::size_t rowsAhead() const;
+
+    private:
+        std::optional<ExcelValue> cast(const ExcelColumn &column, const XlsxCellValue &cell) const;
+
+        const XlsxWorkbookCells &_workbook;
+        const XlsxSheetCells &_sheet;
+        const std::vector<ExcelColumn> &_layout;
+        std::size_t _next = 0;              // the first cell not read yet
+        int _row = 0;
+        std::vector<int> _columnOf;         // per sheet column, its layout column (-1 for none)
+        std::vector<const XlsxCellValue *> _given; // per layout column, the current row's cell
+        ExcelValueMap _values;
+        std::vector<ExcelValueMap::iterator> _entry; // per layout column, its entry in _values
+        std::vector<char> _present;
+    };
+
     // The user-facing text of a refusal.
     static QString refusalText(const ExcelReadError &error);
 
@@ -78,26 +100,22 @@ public:
         if (bytes.size() > _config.maxFileBytes)
             return FailureModel(ExcelConfig::fileTooLargeText);
         try {
+            const XlsxWorkbookCells workbook = XlsxPackage::read(bytes, _config);
             std::vector<ExcelSheet<T>> result;
-            for (const XlsxSheetData &sheet : XlsxPackage::decode(bytes, _config)) {
+            result.reserve(workbook.sheets.size());
+            for (const XlsxSheetCells &sheet : workbook.sheets) {
                 ExcelSheet<T> out;
                 out.name = sheet.name;
-                if (!sheet.rows.empty()) {
-                    const std::vector<int> columnOf = mapHeader(sheet.rows.front(), layout);
-                    out.rows.reserve(sheet.rows.size() - 1);
-                    ExcelValueMap values;
-                    for (std::size_t i = 1; i < sheet.rows.size(); ++i) {
-                        if (isBlank(sheet.rows[i]))
-                            continue; // a blank line between rows is no record
-                        rowValuesInto(sheet.rows[i], columnOf, layout, values);
-                        std::optional<T> record = builder(values);
-                        if (!record)
-                            return FailureModel(ExcelConfig::readErrorText);
-                        const auto [valid, message] = validator(*record, int(i) + 1);
-                        if (!valid)
-                            return FailureModel(message);
-                        out.rows.push_back(std::move(*record));
-                    }
+                SheetRows rows(workbook, sheet, layout);
+                out.rows.reserve(rows.rowsAhead());
+                while (rows.next()) { // a blank line between rows is no record
+                    std::optional<T> record = builder(rows.values());
+                    if (!record)
+                        return FailureModel(ExcelConfig::readErrorText);
+                    const auto [valid, message] = validator(*record, rows.row());
+                    if (!valid)
+                        return FailureModel(message);
+                    out.rows.push_back(std::move(*record));
                 }
                 result.push_back(std::move(out));
             }

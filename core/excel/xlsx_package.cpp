@@ -3,9 +3,13 @@
 
 #include <QDate>
 #include <QDir>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <libdeflate.h>
+#include <new>
 #include <memory>
 #include <zip.h>
 
@@ -24,11 +28,14 @@ struct ZipCloser {
 struct ZipFileCloser {
     void operator()(zip_file_t *f) const { zip_fclose(f); }
 };
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
+};
 
 // The package, opened over the bytes in memory, inflating each part under the size caps.
 class Package {
 public:
-    Package(const QByteArray &bytes, const ExcelConfig &config) : _config(config)
+    Package(const QByteArray &bytes, const ExcelConfig &config) : _config(config), _archiveBytes(bytes.size())
     {
         zip_error_t error;
         zip_error_init(&error);
@@ -57,15 +64,16 @@ public:
         const zip_int64_t index = locate(name);
         if (index < 0)
             malformed("missing part " + name.toStdString());
-        return readIndex(zip_uint64_t(index));
+        return readIndex(zip_uint64_t(index), true);
     }
 
+    // Every part through libzip's own reading: the floor the reader is measured against.
     qint64 inflateEverything()
     {
         qint64 total = 0;
         const zip_int64_t n = zip_get_num_entries(_zip.get(), 0);
         for (zip_int64_t i = 0; i < n; ++i)
-            total += readIndex(zip_uint64_t(i)).size();
+            total += readIndex(zip_uint64_t(i), false).size();
         return total;
     }
 
@@ -79,7 +87,7 @@ private:
         return index;
     }
 
-    QByteArray readIndex(zip_uint64_t index)
+    QByteArray readIndex(zip_uint64_t index, bool whole)
     {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -88,27 +96,82 @@ private:
         // The stated size is only a first check: the reading below counts what really comes out.
         if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(_config.maxPartBytes))
             malformed("a part of the workbook is too large");
+        constexpr zip_uint64_t stated = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD
+                                        | ZIP_STAT_ENCRYPTION_METHOD;
+        if (whole && (st.valid & stated) == stated && st.comp_method == ZIP_CM_DEFLATE
+            && st.encryption_method == ZIP_EM_NONE)
+            return inflateWhole(index, st);
         std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(_zip.get(), index, 0));
         if (!file)
             malformed("unreadable part");
+        // Inflated straight into the part's buffer, sized by the stated size plus one byte (so a
+        // part that holds more than it states is noticed) and grown only when it does.
+        constexpr qsizetype chunk = 64 * 1024;
+        const qsizetype cap = qsizetype(_config.maxPartBytes);
         QByteArray out;
-        char buffer[64 * 1024];
+        out.resize((st.valid & ZIP_STAT_SIZE) ? qsizetype(st.size) + 1 : chunk);
+        qsizetype have = 0;
         for (;;) {
-            const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
+            if (have == out.size()) {
+                if (have > cap)
+                    malformed("the workbook inflates beyond the allowed size");
+                out.resize(std::min(have + std::max(have, chunk), cap + 1));
+            }
+            const zip_int64_t got = zip_fread(file.get(), out.data() + have, zip_uint64_t(out.size() - have));
             if (got < 0)
                 malformed("a part of the workbook is damaged");
             if (got == 0)
                 break;
-            if (out.size() + got > _config.maxPartBytes || _inflated + got > _config.maxTotalBytes)
+            if (have + got > cap || _inflated + got > _config.maxTotalBytes)
                 malformed("the workbook inflates beyond the allowed size");
-            out.append(buffer, qsizetype(got));
+            have += qsizetype(got);
             _inflated += got;
         }
+        out.truncate(have);
+        return out;
+    }
+
+    // A deflated part in one call, straight into a buffer of its stated size: some three times
+    // as fast as inflating it piece by piece. The part must come out exactly as large as stated and
+    // with the stated checksum; a part that would grow past its buffer stops there and is refused.
+    QByteArray inflateWhole(zip_uint64_t index, const zip_stat_t &st)
+    {
+        if (_inflated + qint64(st.size) > _config.maxTotalBytes)
+            malformed("the workbook inflates beyond the allowed size");
+        if (st.comp_size > zip_uint64_t(_archiveBytes))
+            malformed("a part of the workbook is damaged");
+        std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(_zip.get(), index, ZIP_FL_COMPRESSED));
+        if (!file)
+            malformed("unreadable part");
+        QByteArray compressed(qsizetype(st.comp_size), Qt::Uninitialized);
+        qsizetype have = 0;
+        while (have < compressed.size()) {
+            const zip_int64_t got = zip_fread(file.get(), compressed.data() + have, zip_uint64_t(compressed.size() - have));
+            if (got <= 0)
+                malformed("a part of the workbook is damaged");
+            have += qsizetype(got);
+        }
+        if (!_decompressor) {
+            _decompressor.reset(libdeflate_alloc_decompressor());
+            if (!_decompressor)
+                throw std::bad_alloc();
+        }
+        QByteArray out(qsizetype(st.size), Qt::Uninitialized);
+        std::size_t produced = 0;
+        const libdeflate_result result = libdeflate_deflate_decompress(
+            _decompressor.get(), compressed.constData(), std::size_t(compressed.size()), out.data(), std::size_t(out.size()),
+            &produced);
+        if (result != LIBDEFLATE_SUCCESS || produced != std::size_t(st.size)
+            || libdeflate_crc32(0, out.constData(), produced) != st.crc)
+            malformed("a part of the workbook is damaged");
+        _inflated += qint64(produced);
         return out;
     }
 
     const ExcelConfig &_config;
+    const qint64 _archiveBytes;
     std::unique_ptr<zip_t, ZipCloser> _zip;
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> _decompressor;
     qint64 _inflated = 0;
 };
 
@@ -151,13 +214,8 @@ std::map<QString, Relationship> readRelationships(Package &package, const QStrin
     return rels;
 }
 
-void checkLength(const QString &text, const ExcelConfig &config)
-{
-    if (text.size() > config.maxStringLength)
-        malformed("a text of the workbook is too long");
-}
-
-// The same for UTF-8 bytes: never more characters than bytes, so only a long one is counted.
+// A text of the workbook against the length cap in characters: never more characters than
+// bytes, so only a long one is counted.
 void checkLength(std::string_view utf8, const ExcelConfig &config)
 {
     if (qsizetype(utf8.size()) > config.maxStringLength
@@ -166,19 +224,6 @@ void checkLength(std::string_view utf8, const ExcelConfig &config)
 }
 
 QString toQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
-
-// A decoded attribute of the scanner's element; empty when absent.
-std::string_view attributeText(const XlsxXmlScanner &xml, std::string_view name, std::string &scratch)
-{
-    const std::optional<std::string_view> raw = xml.rawAttribute(name);
-    if (!raw)
-        return {};
-    if (!XlsxXmlScanner::needsDecoding(*raw, true))
-        return *raw;
-    scratch.clear();
-    XlsxXmlScanner::decodeInto(*raw, true, scratch);
-    return scratch;
-}
 
 std::string_view trimmedAscii(std::string_view t)
 {
@@ -189,10 +234,30 @@ std::string_view trimmedAscii(std::string_view t)
     return t;
 }
 
+// One to nine plain digits, the form of nearly every index, style and whole amount: read in
+// place. False for anything else, which the general conversions then read.
+inline bool smallNumber(std::string_view text, int &value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    int n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    value = n;
+    return true;
+}
+
 // A whole number written plainly; anything else (a sign, other blanks) goes through Qt's
 // conversion, which the reader has always used.
 qint64 toInt64(std::string_view text, bool *ok)
 {
+    if (int small = 0; smallNumber(text, small)) {
+        *ok = true;
+        return small;
+    }
     const std::string_view t = trimmedAscii(text);
     qint64 n = 0;
     const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), n);
@@ -203,10 +268,11 @@ qint64 toInt64(std::string_view text, bool *ok)
     return toQString(text).trimmed().toLongLong(ok);
 }
 
-// The text of an <si> or <is> element: its <t> and the <t> of its runs, without phonetic runs.
-QString readRichText(XlsxXmlScanner &xml, const ExcelConfig &config, std::string &text, std::string &scratch)
+// The UTF-8 text of an <si> or <is> element, appended to `out`: its <t> and the <t> of its runs,
+// without phonetic runs. The length is checked in characters.
+void readRichText(XlsxXmlScanner &xml, const ExcelConfig &config, std::string &out, std::string &scratch)
 {
-    text.clear();
+    const std::size_t begin = out.size();
     const int depth = xml.depth();
     int phonetic = 0;
     for (;;) {
@@ -215,9 +281,9 @@ QString readRichText(XlsxXmlScanner &xml, const ExcelConfig &config, std::string
             if (xml.nameIs("rPh")) {
                 ++phonetic;
             } else if (xml.nameIs("t") && phonetic == 0) {
-                text += xml.readElementText(scratch);
+                out += xml.readElementText(scratch);
                 // A character takes at most three bytes: far over in bytes is over in characters.
-                if (qsizetype(text.size()) > 3 * qsizetype(config.maxStringLength))
+                if (qsizetype(out.size() - begin) > 3 * qsizetype(config.maxStringLength))
                     malformed("a text of the workbook is too long");
             }
         } else if (t == XlsxXmlScanner::Token::endElement) {
@@ -227,27 +293,29 @@ QString readRichText(XlsxXmlScanner &xml, const ExcelConfig &config, std::string
                 --phonetic;
         }
     }
-    QString result = toQString(text);
-    checkLength(result, config);
-    return result;
+    checkLength(std::string_view(out).substr(begin), config);
 }
 
-std::vector<QString> readSharedStrings(Package &package, const QString &part, const ExcelConfig &config)
+void readSharedStrings(Package &package, const QString &part, const ExcelConfig &config, std::string &text,
+                       std::vector<std::pair<quint32, quint32>> &spans)
 {
-    std::vector<QString> strings;
     if (part.isEmpty() || !package.has(part))
-        return strings;
+        return;
     const QByteArray data = package.read(part);
     XlsxXmlScanner xml(data);
-    std::string text, scratch;
+    std::string scratch;
+    text.reserve(std::size_t(data.size()));
     while (xml.next() != XlsxXmlScanner::Token::end) {
         if (xml.isStart("si")) {
-            if (int(strings.size()) >= config.maxSharedStrings)
+            if (int(spans.size()) >= config.maxSharedStrings)
                 malformed("the shared-string table is too large");
-            strings.push_back(readRichText(xml, config, text, scratch));
+            const std::size_t begin = text.size();
+            readRichText(xml, config, text, scratch);
+            if (text.size() > std::numeric_limits<quint32>::max())
+                malformed("the shared-string table is too large");
+            spans.emplace_back(quint32(begin), quint32(text.size() - begin));
         }
     }
-    return strings;
 }
 
 bool isBuiltInDateFormat(int id)
@@ -317,16 +385,21 @@ bool parseReference(std::string_view ref, int &column, qint64 &row)
     return true;
 }
 
-XlsxCell numberCell(std::string_view text)
+// A number cell's value: integer when written as a whole number, floating otherwise.
+void numberValue(std::string_view text, XlsxCellValue &cell)
 {
-    XlsxCell cell;
+    if (int small = 0; smallNumber(text, small)) {
+        cell.kind = XlsxCell::Kind::integer;
+        cell.integer = small;
+        return;
+    }
     // The plain forms every writer uses take the quick way; Qt's conversion decides the rest.
     qint64 n = 0;
     const char *end = text.data() + text.size();
     if (const auto r = std::from_chars(text.data(), end, n); !text.empty() && r.ec == std::errc() && r.ptr == end) {
         cell.kind = XlsxCell::Kind::integer;
         cell.integer = n;
-        return cell;
+        return;
     }
     double d = 0;
     if (const auto r = std::from_chars(text.data(), end, d); !text.empty() && r.ec == std::errc() && r.ptr == end) {
@@ -334,7 +407,7 @@ XlsxCell numberCell(std::string_view text)
             malformed("a number cell holds no number");
         cell.kind = XlsxCell::Kind::floating;
         cell.number = d;
-        return cell;
+        return;
     }
     const QString q = toQString(text);
     const QStringView t = QStringView(q).trimmed();
@@ -343,18 +416,17 @@ XlsxCell numberCell(std::string_view text)
     if (ok) {
         cell.kind = XlsxCell::Kind::integer;
         cell.integer = n;
-        return cell;
+        return;
     }
     d = t.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         malformed("a number cell holds no number");
     cell.kind = XlsxCell::Kind::floating;
     cell.number = d;
-    return cell;
 }
 
 struct SheetContext {
-    const std::vector<QString> &sharedStrings;
+    std::size_t sharedCount = 0;
     const std::vector<bool> &dateStyles;
     bool date1904 = false;
     const ExcelConfig &config;
@@ -363,23 +435,78 @@ struct SheetContext {
 
 // Buffers reused from cell to cell.
 struct CellScratch {
-    std::string type, style, value, formula, text, run;
+    std::string type, style, value, formula, text, run, reference;
 };
 
-XlsxCell readCell(XlsxXmlScanner &xml, const SheetContext &ctx, CellScratch &scratch)
+void setText(XlsxSheetCells &sheet, XlsxCellValue &cell, XlsxCell::Kind kind, std::string_view utf8)
 {
-    const std::string_view type = attributeText(xml, "t", scratch.type);
-    bool styleOk = false;
+    // The texts of a sheet are no larger than its part, but a cap raised past 4 GB must not wrap.
+    if (sheet.text.size() + utf8.size() > std::numeric_limits<quint32>::max())
+        malformed("the texts of a sheet are too large");
+    cell.kind = kind;
+    cell.textBegin = quint32(sheet.text.size());
+    cell.textSize = quint32(utf8.size());
+    sheet.text.append(utf8);
+}
+
+void setText(XlsxSheetCells &sheet, XlsxCellValue &cell, XlsxCell::Kind kind, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    setText(sheet, cell, kind, std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+// The cell's value from the attributes of its start element (type and style) and its content:
+// the value text, or none with the scanner left on the start element for a content of another form.
+struct CellHead {
+    std::string_view type;
     int style = 0;
-    if (const std::optional<std::string_view> s = xml.rawAttribute("s")) {
-        const auto r = std::from_chars(s->data(), s->data() + s->size(), style);
-        styleOk = !s->empty() && r.ec == std::errc() && r.ptr == s->data() + s->size();
-        if (!styleOk)
-            style = toQString(attributeText(xml, "s", scratch.style)).toInt(&styleOk);
+    bool styleOk = false;
+};
+
+void finishCell(const CellHead &head, std::string_view value, bool hasValue, const SheetContext &ctx,
+                XlsxSheetCells &sheet, XlsxCellValue &cell)
+{
+    const std::string_view type = head.type;
+    if (type == "inlineStr" || !hasValue)
+        return; // an inline string without its <is>, or a cell without a value
+    if (type == "s") {
+        bool ok = false;
+        int small = 0;
+        const qint64 index = smallNumber(value, small) ? (ok = true, qint64(small)) : toInt64(value, &ok);
+        if (!ok || index < 0 || index >= qint64(ctx.sharedCount))
+            malformed("a cell points outside the shared-string table");
+        cell.kind = XlsxCell::Kind::text;
+        cell.shared = qint32(index);
+    } else if (type.empty() || type == "n") {
+        numberValue(value, cell);
+        if (head.styleOk && head.style >= 0 && head.style < int(ctx.dateStyles.size())
+            && ctx.dateStyles[std::size_t(head.style)]) {
+            const double serial = cell.kind == XlsxCell::Kind::integer ? double(cell.integer) : cell.number;
+            cell.number = 0;
+            setText(sheet, cell, XlsxCell::Kind::date, XlsxPackage::serialDateText(serial, ctx.date1904));
+        }
+    } else if (type == "str" || type == "e") {
+        setText(sheet, cell, XlsxCell::Kind::text, value);
+    } else if (type == "b") {
+        const QString v = toQString(value).trimmed();
+        cell.kind = XlsxCell::Kind::boolean;
+        cell.flag = v == u"1" || v == u"true";
+    } else if (type == "d") {
+        const QString v = toQString(value);
+        const QDate d = QDate::fromString(v.left(10), Qt::ISODate);
+        setText(sheet, cell, XlsxCell::Kind::date, d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : v);
+    } else {
+        malformed("unknown cell type");
     }
+}
+
+// The content of a <c> read token by token: value, formula or inline string in any form.
+void readCellContent(XlsxXmlScanner &xml, const CellHead &head, const SheetContext &ctx, CellScratch &scratch,
+                     XlsxSheetCells &sheet, XlsxCellValue &cell)
+{
     std::string_view value, formula;
-    QString inlineText;
     bool hasValue = false, hasFormula = false, hasInline = false;
+    scratch.text.clear();
     const int depth = xml.depth();
     for (;;) {
         const XlsxXmlScanner::Token t = xml.next();
@@ -396,130 +523,213 @@ XlsxCell readCell(XlsxXmlScanner &xml, const SheetContext &ctx, CellScratch &scr
             hasFormula = true;
             checkLength(formula, ctx.config);
         } else if (xml.nameIs("is")) {
-            inlineText = readRichText(xml, ctx.config, scratch.text, scratch.run);
+            scratch.text.clear();
+            readRichText(xml, ctx.config, scratch.text, scratch.run);
             hasInline = true;
         }
     }
-    XlsxCell cell;
     if (hasFormula) {
         // The formula's own text, not a value some other program computed for it.
-        cell.kind = XlsxCell::Kind::formula;
-        cell.text = toQString(formula);
-        return cell;
+        setText(sheet, cell, XlsxCell::Kind::formula, formula);
+        return;
     }
-    if (type == "inlineStr") {
-        if (hasInline) {
-            cell.kind = XlsxCell::Kind::text;
-            cell.text = inlineText;
-        }
-        return cell;
+    if (head.type == "inlineStr") {
+        if (hasInline)
+            setText(sheet, cell, XlsxCell::Kind::text, std::string_view(scratch.text));
+        return;
     }
-    if (!hasValue)
-        return cell;
-    if (type == "s") {
-        bool ok = false;
-        const qint64 index = toInt64(value, &ok);
-        if (!ok || index < 0 || index >= qint64(ctx.sharedStrings.size()))
-            malformed("a cell points outside the shared-string table");
-        cell.kind = XlsxCell::Kind::text;
-        cell.text = ctx.sharedStrings[std::size_t(index)];
-    } else if (type == "str" || type == "e") {
-        cell.kind = XlsxCell::Kind::text;
-        cell.text = toQString(value);
-    } else if (type == "b") {
-        const QString v = toQString(value).trimmed();
-        cell.kind = XlsxCell::Kind::boolean;
-        cell.flag = v == u"1" || v == u"true";
-    } else if (type == "d") {
-        const QString v = toQString(value);
-        cell.kind = XlsxCell::Kind::date;
-        const QDate d = QDate::fromString(v.left(10), Qt::ISODate);
-        cell.text = d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : v;
-    } else if (type.empty() || type == "n") {
-        cell = numberCell(value);
-        if (styleOk && style >= 0 && style < int(ctx.dateStyles.size()) && ctx.dateStyles[std::size_t(style)]) {
-            const double serial = cell.kind == XlsxCell::Kind::integer ? double(cell.integer) : cell.number;
-            cell = XlsxCell();
-            cell.kind = XlsxCell::Kind::date;
-            cell.text = XlsxPackage::serialDateText(serial, ctx.date1904);
-        }
-    } else {
-        malformed("unknown cell type");
-    }
-    return cell;
+    finishCell(head, value, hasValue, ctx, sheet, cell);
 }
 
-XlsxSheetData readSheet(Package &package, const QString &part, const QString &name, const SheetContext &ctx)
+// The place and head of a cell from its attributes, as written (decoded when needed).
+struct CellAttributes {
+    std::string_view ref, type, style;
+    bool hasStyle = false;
+};
+
+void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, const SheetContext &ctx)
 {
-    XlsxSheetData sheet;
-    sheet.name = name;
     const qint64 lastAllowedRow = qint64(ctx.config.maxRows) + 1; // the header row and maxRows data rows
-    auto &rows = sheet.rows;                                        // grows only as far as the last value
-    int widest = 0;
+    auto &cells = sheet.cells;
     qint64 currentRow = 0;
     int nextColumn = 0;
     bool inSheetData = false;
+    bool inOrder = true; // every cell after the one before it, so no sorting is needed
     CellScratch scratch;
-    std::string reference;
     const QByteArray data = package.read(part);
     XlsxXmlScanner xml(data);
+    // Cells run some 40 bytes of XML each; the texts are mostly in the shared table.
+    cells.reserve(std::size_t(std::min<qint64>(data.size() / 40 + 16, ctx.cellBudget + 1)));
+
+    // Counted here and handed back at the end: a counter behind a reference costs a memory
+    // round trip per cell.
+    qint64 cellBudget = ctx.cellBudget;
+
+    // A cell's place and head; the value is filled in by the caller.
+    auto start = [&](const CellAttributes &a, CellHead &head) {
+        int column = nextColumn;
+        if (!a.ref.empty()) {
+            qint64 refRow = 0;
+            if (!parseReference(a.ref, column, refRow) || refRow != currentRow)
+                malformed("a cell reference is invalid");
+        }
+        if (column >= ctx.config.maxColumns)
+            malformed("a row is wider than allowed");
+        nextColumn = column + 1;
+        head.type = a.type;
+        if (a.hasStyle) {
+            const std::string_view style = a.style;
+            head.styleOk = smallNumber(style, head.style);
+            if (!head.styleOk) {
+                const auto r = std::from_chars(style.data(), style.data() + style.size(), head.style);
+                head.styleOk = !style.empty() && r.ec == std::errc() && r.ptr == style.data() + style.size();
+            }
+            if (!head.styleOk)
+                head.style = toQString(style).toInt(&head.styleOk);
+        }
+        XlsxCellValue cell;
+        cell.row = qint32(currentRow);
+        cell.column = column;
+        return cell;
+    };
+    // A row's number, written or following the one before.
+    auto startRow = [&](std::string_view r) {
+        if (r.empty()) {
+            ++currentRow;
+        } else {
+            bool ok = false;
+            const qint64 n = toInt64(r, &ok);
+            if (!ok || n < 1 || n > 1'048'576)
+                malformed("a row number is invalid");
+            currentRow = n;
+        }
+        nextColumn = 0;
+    };
+    // A cell with a value joins the sheet.
+    auto keep = [&](const XlsxCellValue &cell) {
+        if (cell.kind == XlsxCell::Kind::empty)
+            return;
+        if (currentRow > lastAllowedRow)
+            throw ExcelReadError(ExcelReadError::Kind::tooManyRows, "too many rows");
+        if (--cellBudget < 0)
+            malformed("the workbook has too many cells");
+        if (!cells.empty() && inOrder) {
+            const XlsxCellValue &last = cells.back();
+            inOrder = last.row < cell.row || (last.row == cell.row && last.column < cell.column);
+        }
+        cells.push_back(cell);
+    };
+
+    std::optional<std::string_view> child;
     for (;;) {
+        // Most cells are written plainly, `<c r=".." s=".." t=".."><v>..</v></c>`: read whole, the
+        // reference, type and style taken as the tag is read (of a name given twice the first one
+        // holds). On any other form they are dropped and the cell is read token by token below.
+        CellAttributes a;
+        bool hasRef = false, hasType = false;
+        auto cellAttribute = [&](std::string_view name, std::string_view value) {
+            if (name.size() == 1) {
+                if (name[0] == 'r' && !hasRef)
+                    a.ref = value, hasRef = true;
+                else if (name[0] == 't' && !hasType)
+                    a.type = value, hasType = true;
+                else if (name[0] == 's' && !a.hasStyle)
+                    a.style = value, a.hasStyle = true;
+            }
+            return true;
+        };
+        if (inSheetData && currentRow > 0 && xml.readPlainElement("c", "v", cellAttribute, child)) {
+            CellHead head;
+            XlsxCellValue cell = start(a, head);
+            if (child) {
+                checkLength(*child, ctx.config);
+                finishCell(head, *child, true, ctx, sheet, cell);
+            }
+            keep(cell);
+            continue;
+        }
+        // And rows' start tags, `<row r="..">`.
+        std::optional<std::string_view> rowNumber;
+        auto rowAttribute = [&](std::string_view name, std::string_view value) {
+            if (!rowNumber && XlsxXmlScanner::same(name, "r"))
+                rowNumber = value;
+            return true;
+        };
+        if (inSheetData && xml.readPlainStartTag("row", rowAttribute)) {
+            startRow(rowNumber.value_or(std::string_view()));
+            continue;
+        }
         const XlsxXmlScanner::Token t = xml.next();
         if (t == XlsxXmlScanner::Token::end)
             break;
         if (t == XlsxXmlScanner::Token::startElement) {
-            if (xml.nameIs("sheetData")) {
-                inSheetData = true;
-            } else if (inSheetData && xml.nameIs("row")) {
-                const std::string_view r = attributeText(xml, "r", reference);
-                if (r.empty()) {
-                    ++currentRow;
-                } else {
-                    bool ok = false;
-                    const qint64 n = toInt64(r, &ok);
-                    if (!ok || n < 1 || n > 1'048'576)
-                        malformed("a row number is invalid");
-                    currentRow = n;
-                }
-                nextColumn = 0;
-            } else if (inSheetData && xml.nameIs("c")) {
+            if (!inSheetData) {
+                inSheetData = xml.nameIs("sheetData");
+            } else if (xml.nameIs("c")) {
                 if (currentRow == 0)
                     malformed("a cell outside a row");
-                int column = nextColumn;
-                const std::string_view ref = attributeText(xml, "r", reference);
-                if (!ref.empty()) {
-                    qint64 refRow = 0;
-                    if (!parseReference(ref, column, refRow) || refRow != currentRow)
-                        malformed("a cell reference is invalid");
+                // Reference, type and style by their local names, decoded; of a name given twice
+                // the first one holds.
+                CellAttributes a;
+                bool hasRef = false, hasType = false;
+                for (std::size_t i = 0, n = xml.attributeCount(); i < n; ++i) {
+                    const std::string_view name = xml.attributeLocalName(i);
+                    if (name.size() != 1)
+                        continue;
+                    const char which = name[0];
+                    bool *seen = which == 'r' ? &hasRef : which == 't' ? &hasType : which == 's' ? &a.hasStyle : nullptr;
+                    if (!seen || *seen)
+                        continue;
+                    *seen = true;
+                    std::string_view raw = xml.attributeRaw(i);
+                    if (!xml.attributeIsPlain(i)) {
+                        std::string &decoded = which == 'r' ? scratch.reference : which == 't' ? scratch.type : scratch.style;
+                        decoded.clear();
+                        XlsxXmlScanner::decodeInto(raw, true, decoded);
+                        raw = decoded;
+                    }
+                    (which == 'r' ? a.ref : which == 't' ? a.type : a.style) = raw;
                 }
-                if (column >= ctx.config.maxColumns)
-                    malformed("a row is wider than allowed");
-                nextColumn = column + 1;
-                XlsxCell cell = readCell(xml, ctx, scratch);
-                if (cell.kind == XlsxCell::Kind::empty)
-                    continue;
-                if (currentRow > lastAllowedRow)
-                    throw ExcelReadError(ExcelReadError::Kind::tooManyRows, "too many rows");
-                if (--ctx.cellBudget < 0)
-                    malformed("the workbook has too many cells");
-                if (qint64(rows.size()) < currentRow)
-                    rows.resize(std::size_t(currentRow));
-                std::vector<XlsxCell> &row = rows[std::size_t(currentRow - 1)];
-                if (int(row.size()) <= column) {
-                    if (row.capacity() <= std::size_t(column)) // a new row: room for the widest one so far
-                        row.reserve(std::size_t(std::max(widest, column + 1)));
-                    row.resize(std::size_t(column + 1));
+                CellHead head;
+                XlsxCellValue cell = start(a, head);
+                if (const std::optional<std::string_view> v = xml.plainOnlyChild("v")) {
+                    checkLength(*v, ctx.config);
+                    finishCell(head, *v, true, ctx, sheet, cell);
+                } else {
+                    readCellContent(xml, head, ctx, scratch, sheet, cell);
                 }
-                row[std::size_t(column)] = std::move(cell); // a cell given twice: the last one holds
-                widest = std::max(widest, column + 1);
+                keep(cell);
+            } else if (xml.nameIs("row")) {
+                std::string_view r;
+                if (const std::optional<std::string_view> raw = xml.rawAttribute("r")) {
+                    r = *raw;
+                    if (XlsxXmlScanner::needsDecoding(r, true)) {
+                        scratch.reference.clear();
+                        XlsxXmlScanner::decodeInto(r, true, scratch.reference);
+                        r = scratch.reference;
+                    }
+                }
+                startRow(r);
             }
-        } else if (t == XlsxXmlScanner::Token::endElement && xml.nameIs("sheetData")) {
+        } else if (t == XlsxXmlScanner::Token::endElement && inSheetData && xml.nameIs("sheetData")) {
             inSheetData = false;
         }
     }
-    for (std::vector<XlsxCell> &row : rows)
-        row.resize(std::size_t(widest));
-    return sheet;
+    ctx.cellBudget = cellBudget;
+    if (!inOrder) {
+        // Rows or cells out of order: put them in place; of a place given twice the last one holds.
+        std::stable_sort(cells.begin(), cells.end(), [](const XlsxCellValue &a, const XlsxCellValue &b) {
+            return a.row < b.row || (a.row == b.row && a.column < b.column);
+        });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (kept > 0 && cells[kept - 1].row == cells[i].row && cells[kept - 1].column == cells[i].column)
+                cells[kept - 1] = cells[i];
+            else
+                cells[kept++] = cells[i];
+        }
+        cells.resize(kept);
+    }
 }
 
 QString workbookPart(Package &package)
@@ -532,7 +742,7 @@ QString workbookPart(Package &package)
 
 } // namespace
 
-std::vector<XlsxSheetData> XlsxPackage::decode(const QByteArray &bytes, const ExcelConfig &config)
+XlsxWorkbookCells XlsxPackage::read(const QByteArray &bytes, const ExcelConfig &config)
 {
     if (bytes.size() > config.maxFileBytes)
         malformed("the workbook is too large");
@@ -578,14 +788,47 @@ std::vector<XlsxSheetData> XlsxPackage::decode(const QByteArray &bytes, const Ex
         else if (rel.type.endsWith(QLatin1String("/styles")))
             stylesPart = rel.target;
     }
-    const std::vector<QString> shared = readSharedStrings(package, sharedPart, config);
+    XlsxWorkbookCells workbookCells;
+    readSharedStrings(package, sharedPart, config, workbookCells._sharedText, workbookCells._sharedSpans);
+    workbookCells._shared.resize(workbookCells._sharedSpans.size());
+    workbookCells._made.assign(workbookCells._sharedSpans.size(), 0);
     const std::vector<bool> dateStyles = readDateStyles(package, stylesPart);
     qint64 cellBudget = config.maxCells;
-    const SheetContext ctx{shared, dateStyles, date1904, config, cellBudget};
+    const SheetContext ctx{workbookCells._sharedSpans.size(), dateStyles, date1904, config, cellBudget};
 
+    workbookCells.sheets.resize(sheetRefs.size());
+    for (std::size_t i = 0; i < sheetRefs.size(); ++i) {
+        workbookCells.sheets[i].name = sheetRefs[i].name;
+        readSheet(package, sheetRefs[i].part, workbookCells.sheets[i], ctx);
+    }
+    return workbookCells;
+}
+
+std::vector<XlsxSheetData> XlsxPackage::decode(const QByteArray &bytes, const ExcelConfig &config)
+{
+    const XlsxWorkbookCells workbook = read(bytes, config);
     std::vector<XlsxSheetData> sheets;
-    for (const SheetRef &ref : sheetRefs)
-        sheets.push_back(readSheet(package, ref.part, ref.name, ctx));
+    for (const XlsxSheetCells &cells : workbook.sheets) {
+        XlsxSheetData sheet;
+        sheet.name = cells.name;
+        int widest = 0;
+        for (const XlsxCellValue &c : cells.cells)
+            widest = std::max(widest, c.column + 1);
+        if (!cells.cells.empty())
+            sheet.rows.assign(std::size_t(cells.cells.back().row), std::vector<XlsxCell>(std::size_t(widest)));
+        for (const XlsxCellValue &c : cells.cells) {
+            XlsxCell &cell = sheet.rows[std::size_t(c.row - 1)][std::size_t(c.column)];
+            cell.kind = c.kind;
+            switch (c.kind) {
+            case XlsxCell::Kind::floating: cell.number = c.number; break;
+            case XlsxCell::Kind::integer: cell.integer = c.integer; break;
+            case XlsxCell::Kind::boolean: cell.flag = c.flag; break;
+            case XlsxCell::Kind::empty: break;
+            default: cell.text = workbook.text(cells, c); break;
+            }
+        }
+        sheets.push_back(std::move(sheet));
+    }
     return sheets;
 }
 

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "excel/excel_config.h"
@@ -38,12 +40,70 @@ private:
     Kind _kind;
 };
 
+// One cell of a sheet as the package holds it: its place, its type and where its value is. Texts
+// stay UTF-8 until a reader asks for them (XlsxWorkbookCells::text).
+struct XlsxCellValue {
+    qint32 row = 0;    // 1-based
+    qint32 column = 0; // 0-based
+    XlsxCell::Kind kind = XlsxCell::Kind::empty;
+    bool flag = false;     // boolean
+    qint32 shared = -1;    // text of the shared-string table, by index
+    quint32 textBegin = 0; // otherwise the text's bytes in the sheet's text
+    quint32 textSize = 0;
+    union {
+        double number = 0; // floating
+        qint64 integer;
+    };
+};
+
+// A sheet's cells in reading order: by row, then by column, one cell per place (of a place given
+// twice the last one holds), cells without a value left out.
+struct XlsxSheetCells {
+    QString name;
+    std::vector<XlsxCellValue> cells;
+    std::string text; // UTF-8 of the texts not taken from the shared-string table
+};
+
+// The sheets of a workbook with its shared strings; a shared string becomes a QString the first
+// time a cell of it is read, so the table's unread entries cost no conversion.
+class XlsxWorkbookCells {
+public:
+    std::vector<XlsxSheetCells> sheets;
+
+    // The text of a text, formula or date cell of the sheet.
+    QString text(const XlsxSheetCells &sheet, const XlsxCellValue &cell) const
+    {
+        if (cell.shared >= 0)
+            return sharedString(std::size_t(cell.shared));
+        return QString::fromUtf8(sheet.text.data() + cell.textBegin, qsizetype(cell.textSize));
+    }
+    const QString &sharedString(std::size_t index) const
+    {
+        if (!_made[index]) {
+            const auto [begin, size] = _sharedSpans[index];
+            _shared[index] = QString::fromUtf8(_sharedText.data() + begin, qsizetype(size));
+            _made[index] = 1;
+        }
+        return _shared[index];
+    }
+
+private:
+    friend class XlsxPackage;
+    std::string _sharedText;
+    std::vector<std::pair<quint32, quint32>> _sharedSpans;
+    mutable std::vector<QString> _shared;
+    mutable std::vector<char> _made;
+};
+
 class XlsxPackage {
 public:
-    // The sheets in workbook order. Throws ExcelReadError.
+    // The sheets in workbook order, as cells. Throws ExcelReadError.
+    static XlsxWorkbookCells read(const QByteArray &bytes, const ExcelConfig &config);
+    // The same laid out as a grid of typed cells. Throws ExcelReadError.
     static std::vector<XlsxSheetData> decode(const QByteArray &bytes, const ExcelConfig &config);
 
-    // The inflated parts only (what decode must at least do), for measuring the parser's share.
+    // Every part inflated through libzip's own reading and nothing else: the floor the reader is
+    // measured against (the reader itself inflates deflated parts in one call, faster).
     static qint64 inflateAll(const QByteArray &bytes, const ExcelConfig &config);
 
     // "yyyy/MM/dd" of the day of an Excel serial number.

@@ -2,6 +2,7 @@
 // and inflation limits, and hostile workbooks that must be refused with the read error.
 #include <QFile>
 #include <QTemporaryDir>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 #include "excel/excel_group_exchange.h"
@@ -47,6 +48,22 @@ protected:
         return xml;
     }
 };
+
+// The package with one field of a part's central directory entry rewritten: the CRC-32 (offset 16)
+// or the uncompressed size (offset 24) it states.
+QByteArray withStatedField(QByteArray zip, const QByteArray &part, int offset, quint32 value)
+{
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
+        const auto *b = reinterpret_cast<const uchar *>(zip.constData() + at);
+        const int nameLength = b[28] | (b[29] << 8);
+        if (zip.mid(at + 46, nameLength) != part)
+            continue;
+        for (int i = 0; i < 4; ++i)
+            zip[at + offset + i] = char((value >> (8 * i)) & 0xFF);
+        return zip;
+    }
+    throw std::runtime_error("no such part");
+}
 
 } // namespace
 
@@ -194,6 +211,8 @@ TEST_F(ExcelReaderTest, HostileWorkbooksAreRefusedWithTheReadError)
     dtd["xl/workbook.xml"] = entities;
     WorkbookParts noSheets = workbookParts({});
     const QByteArray good = zipParts(workbookParts({chequeSheet(5)}));
+    const QByteArray sheetPart = "xl/worksheets/sheet1.xml";
+    const quint32 sheetSize = quint32(workbookParts({chequeSheet(5)}).at(sheetPart).size());
 
     const std::vector<std::pair<const char *, QByteArray>> cases = {
         {"zip bomb", zipParts(bomb)},
@@ -213,6 +232,10 @@ TEST_F(ExcelReaderTest, HostileWorkbooksAreRefusedWithTheReadError)
         {"cell beyond the column cap", zipParts(workbookParts({header + R"(<row r="2"><c r="XFD2"><v>1</v></c></row>)"}))},
         {"overlong text", zipParts(workbookParts({header + "<row r=\"2\">" + inlineCell("B2", QString(40'000, 'x')) + "</row>"}))},
         {"broken XML", zipParts(workbookParts({header + "<row r=\"2\"><c r=\"A2\"><v>1</c></row>"}))},
+        // A part must inflate to exactly the size it states, with the checksum it states.
+        {"checksum that does not match", withStatedField(good, sheetPart, 16, 0x12345678)},
+        {"part larger than it states", withStatedField(good, sheetPart, 24, sheetSize - 1)},
+        {"part smaller than it states", withStatedField(good, sheetPart, 24, sheetSize + 1)},
         {"missing sheet part", [] { auto p = workbookParts({"<row/>"}); p.erase("xl/worksheets/sheet1.xml"); return zipParts(p); }()},
     };
     for (const auto &[what, bytes] : cases) {

@@ -72,6 +72,21 @@ TEST(XlsxXmlScannerTest, WriterFormsReadToTheirCells)
         {"blanks around attributes and numbers", "<row  r = \"1\" ><c r=\"A1\"\n t=\"n\"><v> 42 </v></c><c r=\"B1\"><v>-2.5e3</v></c></row>", {},
          "42,-2500"},
         {"a cell given twice keeps the last", R"(<row r="1"><c r="A1"><v>1</v></c><c r="A1"><v>2</v></c></row>)", {}, "2"},
+        // Cells in the plain form are read whole; each small departure from it must read the same.
+        {"plain cells beside their other forms",
+         "<row r=\"1\"><c r=\"A1\" s=\"0\" t=\"s\"><v>0</v></c><c r = \"B1\" t=\"s\"><v>0</v></c>"
+         "<c r=\"C1\" t=\"&#115;\"><v>0</v></c><c r=\"D1\" t=\"s\"><v>0</v> </c><c r=\"E1\" t=\"s\"><v>0</v ></c>"
+         "<c r=\"F1\" t=\"str\"><v>a&amp;b</v></c><c r='G1' t='str'><v>q</v></c><c r=\"H1\"></c><c r=\"I1\" s=\"0\"/>"
+         "<c r=\"J1\" t=\"str\" t=\"s\"><v>first</v></c><c\nr=\"K1\"\tt=\"str\"><v>tab</v></c></row>",
+         R"(<si><t>s</t></si>)", "s,s,s,s,s,a&b,q,,,first,tab"},
+        {"rows and cells out of order",
+         R"(<row r="3"><c r="B3"><v>6</v></c><c r="A3"><v>5</v></c></row><row r="1"><c r="A1"><v>1</v></c></row><row r="3"><c r="C3"><v>7</v></c></row>)",
+         {}, "1,,|,,|5,6,7"},
+        {"rows closing themselves, with a referenced number or none",
+         R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"/><row r="&#51;"><c r="A3"><v>3</v></c></row><row spans="1:1"><c><v>4</v></c></row>)",
+         {}, "1||3|4"},
+        {"a longer element name is no cell", R"(<row r="1"><cx r="A1"><v>1</v></cx><c r="B1"><v>2</v></c></row>)", {},
+         ",2"},
     };
     for (const Case &c : cases) {
         const QByteArray shared = c.shared.isEmpty() ? QByteArray() : kSstOpen + c.shared + "</sst>";
@@ -114,6 +129,15 @@ TEST(XlsxXmlScannerTest, MalformedXmlIsRefused)
         {"unclosed comment", R"(<row r="1"><!-- </row>)"},
         {"unclosed CDATA", R"(<row r="1"><c r="A1" t="str"><v><![CDATA[x</v></c></row>)"},
         {"element inside a value", R"(<row r="1"><c r="A1"><v><b/>1</v></c></row>)"},
+        {"plain cell closed by another end tag", R"(<row r="1"><c r="A1"><v>1</v></cc></row>)"},
+        {"plain cell cut off before its end tag", R"(<row r="1"><c r="A1"><v>1</v></c)"},
+        {"plain cell without its end tag", R"(<row r="1"><c r="A1"><v>1</v></row>)"},
+        {"more attributes than allowed, in a cell of the plain form", [] {
+             QByteArray x = R"(<row r="1"><c r="A1")";
+             for (int i = 0; i < XlsxXmlScanner::maxAttributes; ++i)
+                 x += " a" + QByteArray::number(i) + "=\"1\"";
+             return x + "><v>1</v></c></row>";
+         }()},
         {"nesting deeper than allowed", [] {
              QByteArray x;
              for (int i = 0; i < XlsxXmlScanner::maxDepth; ++i)
