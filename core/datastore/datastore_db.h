@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "database/sql/sql_cursor.h"
 #include "database/sql/sql_value.h"
 
 namespace korvel {
@@ -24,6 +25,8 @@ class DatastoreDb {
 public:
     virtual ~DatastoreDb() = default;
     virtual SqlRows rawQuery(const QString &sql, const SqlArgs &args = {}) = 0;
+    // The same SELECT with each row handed to `visit` in place (for reads over whole tables).
+    virtual void rawQueryEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit);
     virtual SqlRows query(const QString &table, const QString &where, const SqlArgs &args) = 0;
     virtual void insert(const QString &table, const SqlColumnValues &values, DatastoreConflict conflict) = 0;
     virtual qint64 rawUpdate(const QString &sql, const SqlArgs &args) = 0;
@@ -36,9 +39,18 @@ public:
     virtual void runStatements(std::vector<std::pair<QString, SqlArgs>> statements);
     std::unique_ptr<DatastoreWriteBatch> batch();
 
+    // The tables with their columns as last read, and the schema version (SQLite's count of
+    // schema changes) they were read at: SqliteManager reads them again only when it moved.
+    struct TableCache {
+        qint64 schemaVersion = -1;
+        std::vector<std::pair<QString, SqlRows>> tables;
+    };
+    TableCache tableCache;
+
     // An identifier in double quotes, inner double quotes doubled.
     static QString quote(const QString &identifier);
     static QString insertSql(const QString &table, const SqlColumnValues &values, DatastoreConflict conflict);
+    static QString insertSql(const QString &table, const QStringList &columns, DatastoreConflict conflict);
 };
 
 // Queued writes run in order in one transaction by commit().
@@ -65,6 +77,7 @@ class WorkspaceDatastoreDb final : public DatastoreDb {
 public:
     explicit WorkspaceDatastoreDb(std::shared_ptr<AppDatabase> db) : _db(std::move(db)) {}
     SqlRows rawQuery(const QString &sql, const SqlArgs &args = {}) override;
+    void rawQueryEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit) override;
     SqlRows query(const QString &table, const QString &where, const SqlArgs &args) override;
     void insert(const QString &table, const SqlColumnValues &values, DatastoreConflict conflict) override;
     qint64 rawUpdate(const QString &sql, const SqlArgs &args) override;
@@ -118,6 +131,10 @@ public:
     static QStringList getSyncableTables(DatastoreDb &db);
     // The same with each table's schema rows, read once.
     static std::vector<std::pair<QString, SqlRows>> getSyncableTablesWithSchemas(DatastoreDb &db);
+    // Every table in name order with its columns as PRAGMA table_info gives them, in one read.
+    static std::vector<std::pair<QString, SqlRows>> getAllTablesWithSchemas(DatastoreDb &db);
+    // The syncable ones of those.
+    static std::vector<std::pair<QString, SqlRows>> syncableOf(const std::vector<std::pair<QString, SqlRows>> &tables);
     static qint64 getDatabaseVersion(DatastoreDb &db);
 };
 

@@ -163,13 +163,24 @@ void SqliteExecutor::runCustom(const QString &sql, const SqlArgs &args)
 
 void SqliteExecutor::runBatched(const std::vector<BatchStatement> &statements)
 {
+    // Through SQLite's own API, like the reads: one statement may run with a hundred thousand
+    // argument sets, and the wrapper copies every text it binds.
+    sqlite3 *h = _db.getHandle();
     for (const BatchStatement &s : statements) {
-        SQLite::Statement stmt(_db, s.sql.toStdString());
+        const QByteArray text = s.sql.toUtf8();
+        sqlite3_stmt *raw = nullptr;
+        if (const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr); rc != SQLITE_OK)
+            throw SQLite::Exception(h, rc);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, &sqlite3_finalize);
         for (const SqlArgs &args : s.argSets) {
-            stmt.reset();
-            stmt.clearBindings();
-            bindAll(stmt, args);
-            stmt.exec();
+            sqlite3_reset(raw);
+            sqlite3_clear_bindings(raw);
+            bindAllRaw(h, raw, args);
+            const int rc = sqlite3_step(raw);
+            if (rc == SQLITE_ROW)
+                throw SQLite::Exception("exec() does not expect results. Use executeStep.");
+            if (rc != SQLITE_DONE)
+                throw SQLite::Exception(h, rc);
         }
     }
 }
