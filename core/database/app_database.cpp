@@ -81,15 +81,20 @@ PrintConfigEntityTable AppDatabase::printConfigEntity() const { return {}; }
 NotificationEntityTable AppDatabase::notificationEntity() const { return {}; }
 OperationLogEntityTable AppDatabase::operationLogEntity() const { return {}; }
 
+namespace {
+QStringList syncIndexStatementsOf(const QString &table)
+{
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_changed_at\" ON \"%1\" (\"changed_at\")").arg(table),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_unsynced\" ON \"%1\" (\"sync_ver\") WHERE \"sync_ver\" <= 0").arg(table)};
+}
+} // namespace
+
 const QStringList &AppDatabase::syncIndexStatements()
 {
     static const QStringList statements = [] {
         QStringList out;
-        for (const SchemaEntity &entity : allSchemaEntities()) {
-            out << QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_changed_at\" ON \"%1\" (\"changed_at\")").arg(entity.name);
-            out << QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_unsynced\" ON \"%1\" (\"sync_ver\") WHERE \"sync_ver\" <= 0")
-                       .arg(entity.name);
-        }
+        for (const SchemaEntity &entity : allSchemaEntities())
+            out << syncIndexStatementsOf(entity.name);
         return out;
     }();
     return statements;
@@ -98,20 +103,21 @@ const QStringList &AppDatabase::syncIndexStatements()
 void AppDatabase::addMissingSyncIndexes(QueryExecutor &raw, SQLite::Database &db)
 {
     QSet<QString> present;
-    SQLite::Statement indexes(db, "SELECT name FROM sqlite_master WHERE type = 'index'");
-    while (indexes.executeStep())
-        present.insert(QString::fromStdString(indexes.getColumn(0).getString()));
-    bool missing = false;
+    SQLite::Statement objects(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'index')");
+    while (objects.executeStep())
+        present.insert(QString::fromStdString(objects.getColumn(0).getString()));
+    QStringList missing;
     for (const SchemaEntity &entity : allSchemaEntities())
-        missing = missing || !present.contains(entity.name + QStringLiteral("_changed_at"))
-                  || !present.contains(entity.name + QStringLiteral("_unsynced"));
-    if (!missing)
+        if (present.contains(entity.name)
+            && (!present.contains(entity.name + QStringLiteral("_changed_at")) || !present.contains(entity.name + QStringLiteral("_unsynced"))))
+            missing << syncIndexStatementsOf(entity.name);
+    if (missing.isEmpty())
         return;
     // Only lookups get faster with them: a file that cannot take them now opens without them.
     try {
         raw.beginTransaction();
         try {
-            for (const QString &statement : syncIndexStatements())
+            for (const QString &statement : std::as_const(missing))
                 raw.runCustom(statement, {});
             raw.commitTransaction();
         } catch (...) {
