@@ -200,7 +200,26 @@ QString DataStore::computeChecksum(DatastoreDb &db, const QString &table)
     if (text.size() == 1)
         return QString();
     text += ']';
-    return checksumOfText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    bool ascii = true;
+    for (const char c : text)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii)
+        return checksumOfText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    // ASCII text (the usual case) is lower-cased and widened to UTF-16LE piece by piece on its
+    // way into the hash, with the same result as through a QString.
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    char piece[65536];
+    std::size_t filled = 0;
+    for (const char c : text) {
+        piece[filled++] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        piece[filled++] = 0;
+        if (filled == sizeof piece) {
+            md5.addData(QByteArrayView(piece, qsizetype(filled)));
+            filled = 0;
+        }
+    }
+    md5.addData(QByteArrayView(piece, qsizetype(filled)));
+    return QString::fromLatin1(md5.result().toHex());
 }
 
 QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, DatastoreConfig config, QString licenseId,

@@ -182,9 +182,18 @@ private:
             integer = false;
         }
         if (integer) {
+            // Up to 19 digits cannot overflow; longer ones are checked.
+            const char *digits = start + (negative ? 1 : 0);
             unsigned long long magnitude = 0;
-            const auto [end, error] = std::from_chars(start + (negative ? 1 : 0), _p, magnitude);
-            if (error == std::errc() && end == _p) {
+            bool fits = true;
+            if (_p - digits <= 19) {
+                for (const char *d = digits; d != _p; ++d)
+                    magnitude = magnitude * 10 + static_cast<unsigned long long>(*d - '0');
+            } else {
+                const auto [end, error] = std::from_chars(digits, _p, magnitude);
+                fits = error == std::errc() && end == _p;
+            }
+            if (fits) {
                 if (!negative) {
                     _sink.onUnsigned(magnitude);
                     return;

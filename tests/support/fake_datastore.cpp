@@ -167,18 +167,18 @@ const Json &member(const Json &row, const char *key)
 }
 
 // Appends the compact text of an object; the member named `spliced` is written by `write`.
-void appendObject(std::string &out, const Json &object, const char *spliced, const std::function<void()> &write)
+void appendObject(QByteArray &out, const Json &object, const char *spliced, const std::function<void()> &write)
 {
     out += '{';
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it != object.begin())
             out += ',';
-        out += Json(it.key()).dump();
+        out += QByteArray::fromStdString(Json(it.key()).dump());
         out += ':';
         if (it.key() == spliced)
             write();
         else
-            out += it.value().dump();
+            out += QByteArray::fromStdString(it.value().dump());
     }
     out += '}';
 }
@@ -187,7 +187,7 @@ void appendObject(std::string &out, const Json &object, const char *spliced, con
 
 void FakeDatastore::Table::put(const QString &uuid, StoredRow row)
 {
-    row.text = row.row.dump();
+    row.text = QByteArray::fromStdString(row.row.dump());
     row.checksumEntry.clear();
     if (num(row.row, "is_deleted") == 0 && num(row.row, "sync_ver") > 0) {
         row.checksumEntry = "{\"uuid\":";
@@ -198,8 +198,12 @@ void FakeDatastore::Table::put(const QString &uuid, StoredRow row)
         appendValue(row.checksumEntry, member(row.row, "sync_ver"));
         row.checksumEntry += '}';
     }
+    textBytes += std::size_t(row.text.size()) + 1;
+    checksumBytes += row.checksumEntry.size() + 1;
     auto existing = rows.find(uuid);
     if (existing != rows.end()) {
+        textBytes -= std::size_t(existing->second.text.size()) + 1;
+        checksumBytes -= existing->second.checksumEntry.size() + 1;
         byVersion.erase(existing->second.version);
         existing->second = std::move(row);
         byVersion[existing->second.version] = uuid;
@@ -214,6 +218,8 @@ bool FakeDatastore::Table::erase(const QString &uuid)
     auto existing = rows.find(uuid);
     if (existing == rows.end())
         return false;
+    textBytes -= std::size_t(existing->second.text.size()) + 1;
+    checksumBytes -= existing->second.checksumEntry.size() + 1;
     byVersion.erase(existing->second.version);
     rows.erase(existing);
     return true;
@@ -293,6 +299,8 @@ QString FakeDatastore::computeChecksum(const QString &team, const QString &table
     // Rows by uuid in byte order (std::map of QString compares UTF-16 units, the same for ASCII ids).
     std::string text = "[";
     if (const Table *rows = this->table(team, table))
+        text.reserve(rows->checksumBytes + 2);
+    if (const Table *rows = this->table(team, table))
         for (const auto &[uuid, stored] : rows->rows) {
             if (stored.checksumEntry.empty())
                 continue;
@@ -342,7 +350,7 @@ FakeBackend::Response FakeDatastore::answerSync(const FakeBackend::Request &requ
 
     // The answer is written as text into one buffer: stored rows go out as the text they were
     // stored with.
-    std::string out;
+    QByteArray out;
     const Json head{{"status", 0},
                     {"licenseId", team.toStdString()},
                     {"tables", nullptr},
@@ -424,21 +432,21 @@ FakeBackend::Response FakeDatastore::answerSync(const FakeBackend::Request &requ
         }
         if (!_unasked.isEmpty()) {
             nextTable();
-            out += Json{{"status", 0}, {"error", nullptr}, {"name", _unasked.toStdString()}, {"sync_server_date", 99},
+            out += QByteArray::fromStdString(Json{{"status", 0}, {"error", nullptr}, {"name", _unasked.toStdString()}, {"sync_server_date", 99},
                         {"sync_client_date", 0}, {"schema", nullptr},
                         {"new_to_client", Json::array({Json{{"uuid", "intruder"}}})}, {"new_to_server", Json::array()},
                         {"deleted", Json::array()}, {"skipped", nullptr}, {"warnings", nullptr}, {"checksum", ""},
                         {"duration_ms", 0}}
-                       .dump();
+                       .dump());
         }
         out += ']';
     });
     FakeBackend::Response response;
-    response.body = QByteArray(out.data(), qsizetype(out.size()));
+    response.body = std::move(out);
     return response;
 }
 
-void FakeDatastore::appendNewerRows(std::string &out, const Table &rows, qint64 cursor, const QSet<QString> &acked,
+void FakeDatastore::appendNewerRows(QByteArray &out, const Table &rows, qint64 cursor, const QSet<QString> &acked,
                                     const QSet<QString> &returnAnyway)
 {
     // The rows this client has not seen, in uuid order: a few are found through the version
@@ -457,6 +465,7 @@ void FakeDatastore::appendNewerRows(std::string &out, const Table &rows, qint64 
     if (candidates == 0)
         return;
     if (candidates * 4 > rows.rows.size()) {
+        out.reserve(out.size() + qsizetype(rows.textBytes) + 4096); // most of the table goes out
         for (const auto &[uuid, stored] : rows.rows)
             send(uuid, stored);
         return;

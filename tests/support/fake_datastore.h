@@ -74,7 +74,7 @@ private:
     struct StoredRow {
         Json row;
         qint64 version = 0;
-        std::string text;
+        QByteArray text;
         std::string checksumEntry; // {"uuid":…,"changed_at":…,"sync_ver":…}; empty when not counted
     };
     struct Tombstone {
@@ -86,6 +86,7 @@ private:
     struct Table {
         std::map<QString, StoredRow> rows;
         std::map<qint64, QString> byVersion;
+        std::size_t textBytes = 0, checksumBytes = 0; // the stored texts' sizes, to size answers up front
         void put(const QString &uuid, StoredRow row);
         bool erase(const QString &uuid);
     };
@@ -94,7 +95,7 @@ private:
     FakeBackend::Response answerSync(const FakeBackend::Request &request);
     FakeBackend::Response handleUpload(const FakeBackend::Request &request);
     const Table *table(const QString &team, const QString &table) const;
-    static void appendNewerRows(std::string &out, const Table &rows, qint64 cursor, const QSet<QString> &acked,
+    static void appendNewerRows(QByteArray &out, const Table &rows, qint64 cursor, const QSet<QString> &acked,
                                 const QSet<QString> &returnAnyway);
 
     FakeBackend &_backend;

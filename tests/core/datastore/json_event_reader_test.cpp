@@ -66,6 +66,16 @@ std::optional<Json> readLibrary(const std::string &text)
     return out;
 }
 
+// The kind of every value in document order (integer, unsigned and real numbers told apart).
+std::string kinds(const Json &value)
+{
+    std::string out(1, char('0' + int(value.type())));
+    if (value.is_structured())
+        for (const Json &child : value)
+            out += kinds(child);
+    return out;
+}
+
 class JsonEventReaderTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(JsonEventReaderTest, AgreesWithTheJsonLibrary)
@@ -76,7 +86,7 @@ TEST_P(JsonEventReaderTest, AgreesWithTheJsonLibrary)
     ASSERT_EQ(fast.has_value(), library.has_value()) << text;
     if (library) {
         EXPECT_EQ(fast->dump(), library->dump()) << text;
-        EXPECT_EQ(*fast, *library) << text; // the same kinds of number too
+        EXPECT_EQ(kinds(*fast), kinds(*library)) << text;
     }
 }
 
