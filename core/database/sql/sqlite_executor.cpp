@@ -38,10 +38,14 @@ void bindAllRaw(sqlite3 *h, sqlite3_stmt *stmt, const SqlArgs &args)
             rc = sqlite3_bind_int64(stmt, index, sqlite3_int64(*n));
         } else if (const auto *d = std::get_if<double>(&v)) {
             rc = sqlite3_bind_double(stmt, index, *d);
-        } else if (const auto *s = std::get_if<QString>(&v)) {
+        } else if (const auto *s = std::get_if<QString>(&v); s && s->isValidUtf16()) {
             // Bound in place as UTF-16 (SQLite converts it as it stores it): the arguments
             // outlive every step of the statement, and no copy is made per cell.
             rc = sqlite3_bind_text16(stmt, index, s->utf16(), int(s->size() * 2), SQLITE_STATIC);
+        } else if (s) {
+            // Broken surrogates are replaced as Qt's UTF-8 encoder does, never stored as such.
+            const QByteArray utf8 = s->toUtf8();
+            rc = sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         } else if (const auto *b = std::get_if<QByteArray>(&v)) {
             rc = sqlite3_bind_blob(stmt, index, b->constData(), int(b->size()), SQLITE_TRANSIENT);
         } else {

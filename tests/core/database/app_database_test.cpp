@@ -127,6 +127,25 @@ TEST_F(DatabaseTest, SyncLookupsUseTheirIndexesInNewFilesAndInFilesMadeBeforeThe
     fresh->close();
 }
 
+TEST_F(DatabaseTest, TextArgumentsAreStoredAsTheirUtf8InReadsWritesAndBatches)
+{
+    const QString persian = QStringLiteral("چک ۱۴۰۳ — 😀");
+    const QString broken = QString(QChar(0xD800)) + QStringLiteral("x"); // a lone surrogate
+    db->insert(QStringLiteral("INSERT INTO \"CheckGroups\" (\"uuid\", \"name\") VALUES (?, ?)"), {QStringLiteral("a"), persian});
+    db->batch({{QStringLiteral("INSERT INTO \"CheckGroups\" (\"uuid\", \"name\") VALUES (?, ?)"),
+                {{QStringLiteral("b"), broken}, {QStringLiteral("c"), QString()}}}});
+    const auto name = [&](const char *uuid) {
+        return db->select(QStringLiteral("SELECT name, CAST(name AS BLOB) AS bytes FROM \"CheckGroups\" WHERE uuid = ?"),
+                          {QString::fromLatin1(uuid)})
+            .at(0);
+    };
+    EXPECT_EQ(name("a").text(u"name"), persian);
+    EXPECT_EQ(std::get<QByteArray>(name("a")[u"bytes"]), persian.toUtf8());
+    EXPECT_EQ(std::get<QByteArray>(name("b")[u"bytes"]), broken.toUtf8()); // replaced, never stored as a bare surrogate
+    EXPECT_EQ(name("c").text(u"name"), QString());
+    EXPECT_EQ(db->select(QStringLiteral("SELECT uuid FROM \"CheckGroups\" WHERE name = ?"), {persian}).size(), 1u);
+}
+
 class NewerSchemaTest : public DatabaseTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(NewerSchemaTest, IsRefusedAndLeftUntouched)
