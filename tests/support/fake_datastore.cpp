@@ -409,26 +409,25 @@ FakeBackend::Response FakeDatastore::answerSync(const FakeBackend::Request &requ
             if (_corrupt.contains(name))
                 sum = QStringLiteral("0123456789abcdef0123456789abcdef");
             const int status = _tableFailures.value(name, 0);
-            const Json answer{{"status", status},
-                              {"error", status ? Json("table failed") : Json()},
-                              {"name", name.toStdString()},
-                              {"sync_server_date", _version.value(team)},
-                              {"sync_client_date", num(t, "sync_client_date")},
-                              {"schema", nullptr},
-                              {"new_to_client", Json::array()},
-                              {"new_to_server", status ? Json::array() : acks},
-                              {"deleted", status ? Json::array() : deleted},
-                              {"skipped", Json::array()},
-                              {"warnings", warnings},
-                              {"checksum", sum.toStdString()},
-                              {"duration_ms", 3}};
+            // The table's answer, member by member, as the JSON library would write it.
+            const auto text = [](const Json &value) { return QByteArray::fromStdString(value.dump()); };
             nextTable();
-            appendObject(out, answer, "new_to_client", [&] {
-                out += '[';
-                if (status == 0)
-                    appendNewerRows(out, rows, cursor, acked, returnAnyway);
-                out += ']';
-            });
+            out += "{\"status\":" + QByteArray::number(status);
+            out += status ? ",\"error\":\"table failed\"" : ",\"error\":null";
+            out += ",\"name\":" + text(Json(name.toStdString()));
+            out += ",\"sync_server_date\":" + QByteArray::number(_version.value(team));
+            out += ",\"sync_client_date\":" + QByteArray::number(num(t, "sync_client_date"));
+            out += ",\"schema\":null,\"new_to_client\":[";
+            if (status == 0)
+                appendNewerRows(out, rows, cursor, acked, returnAnyway);
+            out += "],\"new_to_server\":";
+            out += status || acks.empty() ? QByteArray("[]") : text(acks);
+            out += ",\"deleted\":";
+            out += status || deleted.empty() ? QByteArray("[]") : text(deleted);
+            out += ",\"skipped\":[],\"warnings\":";
+            out += warnings.empty() ? QByteArray("[]") : text(warnings);
+            out += ",\"checksum\":" + text(Json(sum.toStdString()));
+            out += ",\"duration_ms\":3}";
         }
         if (!_unasked.isEmpty()) {
             nextTable();
