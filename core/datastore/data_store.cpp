@@ -246,7 +246,8 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     // 2.–6. Read everything to send. A run with nothing to send reads the database in four
     // statements: the tables with their columns, the cursors, the version and one test of every
     // table for rows to send.
-    const auto allTables = SqliteManager::getAllTablesWithSchemas(db);
+    const DatastoreDb::TableCache known = SqliteManager::tables(db);
+    const auto &allTables = *known.tables;
     std::map<QString, SyncCursorRecord> storedCursors;
     const auto readCursors = [&] {
         storedCursors.clear();
@@ -273,7 +274,7 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     }
     const qint64 version = SqliteManager::getDatabaseVersion(db);
     log(QStringLiteral("ℹ️  Database version (PRAGMA user_version): %1").arg(version));
-    const auto tablesWithSchemas = SqliteManager::syncableOf(allTables);
+    const auto &tablesWithSchemas = *known.syncable;
     QStringList tables;
     for (const auto &[name, schema] : tablesWithSchemas)
         tables << name;
@@ -309,11 +310,8 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     }
     for (std::size_t index = 0; index < tablesWithSchemas.size(); ++index) {
         const QString &table = tablesWithSchemas[index].first;
-        const SqlRows &tableSchema = tablesWithSchemas[index].second;
         const SyncCursorRecord &cursor = cursorsBefore[table];
-        Json schema = Json::object();
-        for (const SqlRow &col : tableSchema)
-            schema[col.text(u"name").toStdString()] = col.text(u"type").toStdString();
+        Json schema = (*known.schemas)[index];
         Json records = Json::array();
         if (pending[index]) {
             for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT * FROM ") + DatastoreDb::quote(table) + where,

@@ -357,31 +357,41 @@ QStringList SqliteManager::getSyncableTables(DatastoreDb &db)
     return out;
 }
 
-std::vector<std::pair<QString, SqlRows>> SqliteManager::getAllTablesWithSchemas(DatastoreDb &db)
+DatastoreDb::TableCache SqliteManager::tables(DatastoreDb &db)
 {
     try {
         // Reading every table's columns costs far more than asking whether any changed.
         const SqlRows cookie = db.rawQuery(QStringLiteral("PRAGMA schema_version"));
         const qint64 schemaVersion = cookie.empty() ? -1 : cell(cookie.front(), u"schema_version");
-        if (schemaVersion >= 0 && db.tableCache.schemaVersion == schemaVersion)
-            return db.tableCache.tables;
-        std::vector<std::pair<QString, SqlRows>> all;
+        if (schemaVersion >= 0 && db.tableCache.schemaVersion == schemaVersion && db.tableCache.tables)
+            return db.tableCache;
+        auto all = std::make_shared<std::vector<std::pair<QString, SqlRows>>>();
         for (SqlRow &row : db.rawQuery(QStringLiteral(
                  "SELECT m.name AS table_name, p.cid AS cid, p.name AS name, p.type AS type, p.\"notnull\" AS \"notnull\", "
                  "p.dflt_value AS dflt_value, p.pk AS pk FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
                  "WHERE m.type='table' AND m.name NOT LIKE 'sqlite_%' AND m.name NOT IN ('android_metadata', 'room_master_table') "
                  "ORDER BY m.name, p.cid"))) {
             const QString table = row.text(u"table_name");
-            if (all.empty() || all.back().first != table)
-                all.emplace_back(table, SqlRows{});
-            all.back().second.push_back(std::move(row));
+            if (all->empty() || all->back().first != table)
+                all->emplace_back(table, SqlRows{});
+            all->back().second.push_back(std::move(row));
         }
-        db.tableCache = {schemaVersion, all};
-        return all;
+        auto syncable = std::make_shared<std::vector<std::pair<QString, SqlRows>>>(syncableOf(*all));
+        auto schemas = std::make_shared<std::vector<nlohmann::ordered_json>>();
+        for (const auto &[table, columns] : *syncable) {
+            nlohmann::ordered_json schema = nlohmann::ordered_json::object();
+            for (const SqlRow &col : columns)
+                schema[col.text(u"name").toStdString()] = col.text(u"type").toStdString();
+            schemas->push_back(std::move(schema));
+        }
+        db.tableCache = {schemaVersion, std::move(all), std::move(syncable), std::move(schemas)};
+        return db.tableCache;
     } catch (const std::exception &e) {
         throw DatastoreException(QStringLiteral("Failed to get table schemas: ") + errorText(e));
     }
 }
+
+std::vector<std::pair<QString, SqlRows>> SqliteManager::getAllTablesWithSchemas(DatastoreDb &db) { return *tables(db).tables; }
 
 std::vector<std::pair<QString, SqlRows>> SqliteManager::syncableOf(const std::vector<std::pair<QString, SqlRows>> &tables)
 {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "database/sql/sql_cursor.h"
@@ -43,7 +44,9 @@ public:
     // schema changes) they were read at: SqliteManager reads them again only when it moved.
     struct TableCache {
         qint64 schemaVersion = -1;
-        std::vector<std::pair<QString, SqlRows>> tables;
+        std::shared_ptr<const std::vector<std::pair<QString, SqlRows>>> tables;   // every table
+        std::shared_ptr<const std::vector<std::pair<QString, SqlRows>>> syncable; // the syncable ones
+        std::shared_ptr<const std::vector<nlohmann::ordered_json>> schemas;      // each syncable one's column → type
     };
     TableCache tableCache;
 
@@ -133,6 +136,9 @@ public:
     static std::vector<std::pair<QString, SqlRows>> getSyncableTablesWithSchemas(DatastoreDb &db);
     // Every table in name order with its columns as PRAGMA table_info gives them, in one read.
     static std::vector<std::pair<QString, SqlRows>> getAllTablesWithSchemas(DatastoreDb &db);
+    // The same, with the syncable subset and its request schemas, as db.tableCache holds them
+    // (read again only when the schema changed).
+    static DatastoreDb::TableCache tables(DatastoreDb &db);
     // The syncable ones of those.
     static std::vector<std::pair<QString, SqlRows>> syncableOf(const std::vector<std::pair<QString, SqlRows>> &tables);
     static qint64 getDatabaseVersion(DatastoreDb &db);

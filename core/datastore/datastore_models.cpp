@@ -199,7 +199,14 @@ public:
         Json *slot = place();
         *slot = std::move(v);
     }
-    void startObject() { _stack.push_back(place()), *_stack.back() = Json::object(); }
+    void startObject()
+    {
+        _stack.push_back(place());
+        *_stack.back() = Json::object();
+        // Room for the members up front: the ordered object is a vector whose growth copies
+        // every member (keys are const), nested documents included.
+        _stack.back()->get_ref<Json::object_t &>().reserve(16);
+    }
     void startArray() { _stack.push_back(place()), *_stack.back() = Json::array(); }
     void key(const std::string &k) { _key = &(*_stack.back())[k]; }
     void end() { _stack.pop_back(); }

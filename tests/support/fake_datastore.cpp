@@ -1,5 +1,7 @@
 #include "support/fake_datastore.h"
 
+#include "datastore/json_event_reader.h"
+
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -29,6 +31,60 @@ Json withoutVersion(Json row)
 {
     row.erase("sync_ver");
     return row;
+}
+
+// Builds a document from the engine's one-pass reader. The library's own parser is slow on
+// requests: its ordered objects copy every member each time they grow.
+class DocumentSink final : public JsonEventSink {
+public:
+    Json root;
+    void onNull() override { put(Json(nullptr)); }
+    void onBoolean(bool v) override { put(Json(v)); }
+    void onInteger(long long v) override { put(Json(std::int64_t(v))); }
+    void onUnsigned(unsigned long long v) override { put(Json(std::uint64_t(v))); }
+    void onFloat(double v) override { put(Json(v)); }
+    void onString(std::string &v) override { put(Json(std::move(v))); }
+    void onStartObject() override
+    {
+        Json *object = put(Json::object());
+        object->get_ref<Json::object_t &>().reserve(32);
+        _stack.push_back(object);
+    }
+    void onKey(std::string &k) override { _key = k; }
+    void onEndObject() override { _stack.pop_back(); }
+    void onStartArray() override { _stack.push_back(put(Json::array())); }
+    void onEndArray() override { _stack.pop_back(); }
+
+private:
+    Json *put(Json v)
+    {
+        if (_stack.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Json &top = *_stack.back();
+        if (top.is_array()) {
+            top.push_back(std::move(v));
+            return &top.back();
+        }
+        Json &slot = top[_key];
+        slot = std::move(v);
+        return &slot;
+    }
+    std::vector<Json *> _stack;
+    std::string _key;
+};
+
+// The request body as a document; a discarded value when it is not JSON.
+Json parseBody(const QByteArray &body)
+{
+    DocumentSink sink;
+    try {
+        readJsonEvents(body.constData(), body.constData() + body.size(), sink);
+    } catch (const std::runtime_error &) {
+        return Json(Json::value_t::discarded);
+    }
+    return std::move(sink.root);
 }
 
 struct Part {
@@ -340,7 +396,7 @@ FakeBackend::Response FakeDatastore::answerSync(const FakeBackend::Request &requ
         const auto &[status, error, localized] = *_reject;
         return FakeBackend::json(Json{{"status", status}, {"error", error}, {"error_localized", localized}, {"tables", nullptr}});
     }
-    const Json body = request.json();
+    const Json body = parseBody(request.body);
     if (!body.is_object() || !body.contains("tables"))
         return FakeBackend::json(Json{{"status", -2}, {"error", "invalid request"}});
     const QString team = qs(body.value("licenseId", Json()));
