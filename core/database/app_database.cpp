@@ -13,6 +13,7 @@
 #include "database/tables/print_config_entity_table.h"
 
 #include <QDir>
+#include <QSet>
 #include <algorithm>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -80,11 +81,60 @@ PrintConfigEntityTable AppDatabase::printConfigEntity() const { return {}; }
 NotificationEntityTable AppDatabase::notificationEntity() const { return {}; }
 OperationLogEntityTable AppDatabase::operationLogEntity() const { return {}; }
 
+namespace {
+QStringList syncIndexStatementsOf(const QString &table)
+{
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_changed_at\" ON \"%1\" (\"changed_at\")").arg(table),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_unsynced\" ON \"%1\" (\"sync_ver\") WHERE \"sync_ver\" <= 0").arg(table)};
+}
+} // namespace
+
+const QStringList &AppDatabase::syncIndexStatements()
+{
+    static const QStringList statements = [] {
+        QStringList out;
+        for (const SchemaEntity &entity : allSchemaEntities())
+            out << syncIndexStatementsOf(entity.name);
+        return out;
+    }();
+    return statements;
+}
+
+void AppDatabase::addMissingSyncIndexes(QueryExecutor &raw, SQLite::Database &db)
+{
+    QSet<QString> present;
+    SQLite::Statement objects(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'index')");
+    while (objects.executeStep())
+        present.insert(QString::fromStdString(objects.getColumn(0).getString()));
+    QStringList missing;
+    for (const SchemaEntity &entity : allSchemaEntities())
+        if (present.contains(entity.name)
+            && (!present.contains(entity.name + QStringLiteral("_changed_at")) || !present.contains(entity.name + QStringLiteral("_unsynced"))))
+            missing << syncIndexStatementsOf(entity.name);
+    if (missing.isEmpty())
+        return;
+    // Only lookups get faster with them: a file that cannot take them now opens without them.
+    try {
+        raw.beginTransaction();
+        try {
+            for (const QString &statement : std::as_const(missing))
+                raw.runCustom(statement, {});
+            raw.commitTransaction();
+        } catch (...) {
+            raw.rollbackTransaction();
+            throw;
+        }
+    } catch (const std::exception &) {
+    }
+}
+
 void AppDatabase::migrate(QueryExecutor &raw, SQLite::Database &db)
 {
     const int stored = db.execAndGet("PRAGMA user_version").getInt();
-    if (stored == schemaVersion)
+    if (stored == schemaVersion) {
+        addMissingSyncIndexes(raw, db);
         return;
+    }
     if (stored != 0) {
         // A newer schema (or a damaged header): stamping it back would make this version write
         // rows the newer one does not expect, so the file is refused and left untouched.
@@ -102,6 +152,8 @@ void AppDatabase::migrate(QueryExecutor &raw, SQLite::Database &db)
     try {
         for (const SchemaEntity &entity : allSchemaEntities())
             raw.runCustom(entity.createStatement, {});
+        for (const QString &statement : syncIndexStatements())
+            raw.runCustom(statement, {});
         raw.runCustom(QStringLiteral("PRAGMA user_version = %1;").arg(schemaVersion), {});
         raw.commitTransaction();
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "database/sql/sql_value.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,10 @@ public:
 
     // The eight tables in creation order.
     static const std::vector<SchemaEntity> &allSchemaEntities();
+    // The indexes the table sync reads by, two for each table: rows changed after a date, and
+    // rows never synced (a partial index holding only those). A new file gets them with its
+    // tables; a file made before them gets them when it is opened.
+    static const QStringList &syncIndexStatements();
 
     // The table objects (include the table's header to use one).
     CheckDetailsEntityTable checkDetailsEntity() const;
@@ -119,6 +124,7 @@ private:
     void rollback();
     // Applied on the raw connection when it opens: creates the schema in a new file.
     static void migrate(QueryExecutor &raw, SQLite::Database &db);
+    static void addMissingSyncIndexes(QueryExecutor &raw, SQLite::Database &db);
 
     std::unique_ptr<DatabaseConnection> _connection;
 };

@@ -10,7 +10,9 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QtEndian>
 #include <QCoro/QCoroNetworkReply>
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -26,12 +28,11 @@ const QString kStale = QStringLiteral("STALE_CURSOR_DETECTED");
 
 QString jsonText(const Json &json) { return QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
-QString uuidOf(const Json &element)
+const QString &uuidOf(const SyncRowSet::Row &element)
 {
-    auto it = element.find("uuid");
-    if (it == element.end() || !it->is_string())
+    if (!element.uuid)
         throw DatastoreException(QStringLiteral("A row of the answer has no uuid"));
-    return QString::fromStdString(it->get<std::string>());
+    return *element.uuid;
 }
 
 DatastoreSyncError::ExceptionKind kindOf(QNetworkReply::NetworkError error, bool timedOut)
@@ -123,38 +124,102 @@ SqlValue DataStore::fromJsonValue(const Json &value)
     return jsonText(value);
 }
 
+namespace {
+
+// MD5 of the lower-cased text in UTF-16LE, as hex.
+QString checksumOfText(const QString &text)
+{
+    const QString lower = text.toLower();
+    QByteArray utf16le(lower.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<quint16>(lower.utf16(), lower.size(), utf16le.data());
+    return QString::fromLatin1(QCryptographicHash::hash(utf16le, QCryptographicHash::Md5).toHex());
+}
+
+// Appends the compact JSON of a cell as toJsonValue gives it: plain ASCII text and integers
+// directly, anything else through the JSON library.
+void appendCell(std::string &out, const SqlCursor &row, int i, bool truncateReal)
+{
+    switch (row.type(i)) {
+    case SqlCellType::integer: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, row.integer(i)).ptr;
+        out.append(digits, std::size_t(end - digits));
+        return;
+    }
+    case SqlCellType::real:
+        if (truncateReal) {
+            out += std::to_string(qint64(std::trunc(row.real(i))));
+            return;
+        }
+        break;
+    case SqlCellType::text: {
+        const QByteArrayView bytes = row.utf8(i);
+        bool plain = true;
+        for (const char c : bytes)
+            plain = plain && c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+        if (plain) {
+            out += '"';
+            out.append(bytes.data(), std::size_t(bytes.size()));
+            out += '"';
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    out += DataStore::toJsonValue(row.value(i)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace
+
 QString DataStore::checksumOfRows(const Json &rows)
 {
     if (rows.empty())
         return QString();
-    const QString text = jsonText(rows).toLower();
-    QByteArray utf16le;
-    utf16le.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        utf16le.append(char(c.unicode() & 0xFF));
-        utf16le.append(char(c.unicode() >> 8));
-    }
-    return QString::fromLatin1(QCryptographicHash::hash(utf16le, QCryptographicHash::Md5).toHex());
+    return checksumOfText(jsonText(rows));
 }
 
 QString DataStore::computeChecksum(DatastoreDb &db, const QString &table)
 {
-    const SqlRows rows = db.rawQuery(QStringLiteral("SELECT uuid, changed_at, sync_ver FROM ") + DatastoreDb::quote(table)
-                                     + QStringLiteral(" WHERE is_deleted = 0 AND sync_ver > 0 ORDER BY uuid"));
-    Json array = Json::array();
-    for (const SqlRow &row : rows) {
-        Json o = Json::object();
-        o["uuid"] = toJsonValue(row[u"uuid"]);
-        for (const char *key : {"changed_at", "sync_ver"}) {
-            const SqlValue &v = row[QString::fromLatin1(key)];
-            if (const auto *d = std::get_if<double>(&v))
-                o[key] = qint64(std::trunc(*d));
-            else
-                o[key] = toJsonValue(v);
+    // The text checksumOfRows would hash, written straight from the statement.
+    std::string text = "[";
+    db.rawQueryEach(QStringLiteral("SELECT uuid, changed_at, sync_ver FROM ") + DatastoreDb::quote(table)
+                        + QStringLiteral(" WHERE is_deleted = 0 AND sync_ver > 0 ORDER BY uuid"),
+                    {}, [&](const SqlCursor &row) {
+                        if (text.size() > 1)
+                            text += ',';
+                        text += "{\"uuid\":";
+                        appendCell(text, row, 0, false);
+                        text += ",\"changed_at\":";
+                        appendCell(text, row, 1, true);
+                        text += ",\"sync_ver\":";
+                        appendCell(text, row, 2, true);
+                        text += '}';
+                    });
+    if (text.size() == 1)
+        return QString();
+    text += ']';
+    bool ascii = true;
+    for (const char c : text)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii)
+        return checksumOfText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    // ASCII text (the usual case) is lower-cased and widened to UTF-16LE piece by piece on its
+    // way into the hash, with the same result as through a QString.
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    char piece[65536];
+    std::size_t filled = 0;
+    for (const char c : text) {
+        piece[filled++] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        piece[filled++] = 0;
+        if (filled == sizeof piece) {
+            md5.addData(QByteArrayView(piece, qsizetype(filled)));
+            filled = 0;
         }
-        array.push_back(std::move(o));
     }
-    return checksumOfRows(array);
+    md5.addData(QByteArrayView(piece, qsizetype(filled)));
+    return QString::fromLatin1(md5.result().toHex());
 }
 
 QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, DatastoreConfig config, QString licenseId,
@@ -178,11 +243,38 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
         co_return result;
     }
 
-    // 2.–6. Read everything to send.
-    DataStoreCursorManager::initSyncCursorTable(db);
+    // 2.–6. Read everything to send. A run with nothing to send reads the database in four
+    // statements: the tables with their columns, the cursors, the version and one test of every
+    // table for rows to send.
+    const DatastoreDb::TableCache known = SqliteManager::tables(db);
+    const auto &allTables = *known.tables;
+    std::map<QString, SyncCursorRecord> storedCursors;
+    const auto readCursors = [&] {
+        storedCursors.clear();
+        for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT * FROM sync_cursor"))) {
+            SyncCursorRecord record;
+            record.table = row.text(u"table_name");
+            record.clientDate = row.integer(u"sync_client_date");
+            record.serverDate = row.integer(u"sync_server_date");
+            storedCursors[record.table] = record;
+        }
+    };
+    bool cursorsComplete = false;
+    for (const auto &[name, schema] : allTables)
+        cursorsComplete = cursorsComplete || name == QLatin1String("sync_cursor");
+    if (cursorsComplete) {
+        readCursors();
+        for (const auto &[name, schema] : allTables)
+            cursorsComplete = cursorsComplete && (name == QLatin1String("sync_cursor") || storedCursors.count(name) > 0);
+    }
+    if (!cursorsComplete) {
+        // Every table gets its cursor row.
+        DataStoreCursorManager::initSyncCursorTable(db);
+        readCursors();
+    }
     const qint64 version = SqliteManager::getDatabaseVersion(db);
     log(QStringLiteral("ℹ️  Database version (PRAGMA user_version): %1").arg(version));
-    const auto tablesWithSchemas = SqliteManager::getSyncableTablesWithSchemas(db);
+    const auto &tablesWithSchemas = *known.syncable;
     QStringList tables;
     for (const auto &[name, schema] : tablesWithSchemas)
         tables << name;
@@ -193,15 +285,6 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     std::map<QString, qint64> sentPerTable;
     std::map<QString, SyncCursorRecord> cursorsBefore;
     qint64 rowsInRequest = 0;
-    // Every cursor in one read (initSyncCursorTable gave each table its row).
-    std::map<QString, SyncCursorRecord> storedCursors;
-    for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT * FROM sync_cursor"))) {
-        SyncCursorRecord record;
-        record.table = row.text(u"table_name");
-        record.clientDate = row.integer(u"sync_client_date");
-        record.serverDate = row.integer(u"sync_server_date");
-        storedCursors[record.table] = record;
-    }
     for (const auto &[table, tableSchema] : tablesWithSchemas) {
         SyncCursorRecord cursor;
         if (auto stored = storedCursors.find(table); stored != storedCursors.end())
@@ -209,14 +292,28 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
         else
             cursor = DataStoreCursorManager::getSyncCursorForTable(db, table);
         cursorsBefore[table] = cursor;
-        Json schema = Json::object();
-        for (const SqlRow &col : tableSchema)
-            schema[col.text(u"name").toStdString()] = col.text(u"type").toStdString();
+    }
+    const QString where = QStringLiteral(" WHERE changed_at > ? OR sync_ver <= 0");
+    // Which tables have rows to send, in one statement (the changed_at and unsynced indexes
+    // answer each test without reading the table).
+    std::vector<bool> pending;
+    if (!tablesWithSchemas.empty()) {
+        QStringList tests;
+        SqlArgs dates;
+        for (const auto &[table, tableSchema] : tablesWithSchemas) {
+            tests << QStringLiteral("EXISTS (SELECT 1 FROM ") + DatastoreDb::quote(table) + where + QLatin1Char(')');
+            dates.push_back(cursorsBefore[table].clientDate);
+        }
+        const SqlRows answer = db.rawQuery(QStringLiteral("SELECT ") + tests.join(QStringLiteral(", ")), dates);
+        for (int i = 0; i < int(tablesWithSchemas.size()); ++i)
+            pending.push_back(!answer.empty() && std::get_if<qint64>(&answer.front().at(i)) && std::get<qint64>(answer.front().at(i)) != 0);
+    }
+    for (std::size_t index = 0; index < tablesWithSchemas.size(); ++index) {
+        const QString &table = tablesWithSchemas[index].first;
+        const SyncCursorRecord &cursor = cursorsBefore[table];
+        Json schema = (*known.schemas)[index];
         Json records = Json::array();
-        const QString where = QStringLiteral(" WHERE changed_at > ? OR sync_ver <= 0");
-        const SqlRows count = db.rawQuery(QStringLiteral("SELECT COUNT(*) _count FROM ") + DatastoreDb::quote(table) + where,
-                                          {cursor.clientDate});
-        if (!count.empty() && count.front().integer(u"_count") >= 1) {
+        if (pending[index]) {
             for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT * FROM ") + DatastoreDb::quote(table) + where,
                                                  {cursor.clientDate})) {
                 Json record = Json::object();
@@ -325,10 +422,10 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     SyncResponse response;
     try {
         if (utf8) {
-            response = SyncResponse::fromJson(Json::parse(answer.constData(), answer.constData() + answer.size()));
+            response = SyncResponse::parse(answer.constData(), answer.constData() + answer.size());
         } else {
             const std::string text = decodeBody(answer, contentType).toStdString();
-            response = SyncResponse::fromJson(Json::parse(text));
+            response = SyncResponse::parse(text.data(), text.data() + text.size());
         }
     } catch (const std::exception &e) {
         const QString error = QString::fromUtf8(e.what());
@@ -362,7 +459,7 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     bool stopped = false;
     const int tableCount = int(response.tables.size());
     for (int index = 0; index < tableCount; ++index) {
-        const SyncTableResponse &t = response.tables[std::size_t(index)];
+        SyncTableResponse &t = response.tables[std::size_t(index)];
         const qint64 statements = qint64(t.newToClient.size() + t.newToServer.size() + t.deleted.size());
         if (!sentPerTable.count(t.name))
             continue; // not asked about: nothing is written for it
@@ -394,37 +491,39 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
             int kept = 0;
 
             auto batch = db.batch();
-            for (const Json &element : t.newToClient) {
-                if (!element.is_object())
+            // Each distinct key sequence of the received rows has its statement, built once.
+            std::vector<QString> insertSql;
+            for (const QStringList &columns : t.newToClient.shapes)
+                insertSql.push_back(DatastoreDb::insertSql(t.name, columns, DatastoreConflict::replace));
+            for (SyncRowSet::Row &element : t.newToClient.rows) {
+                if (element.shape < 0)
                     throw DatastoreException(QStringLiteral("A row of new_to_client for %1 is not an object").arg(t.name));
-                if (editedMeanwhile.contains(uuidOf(element))) {
+                if (editedMeanwhile.contains(uuidOf(element)))
                     ++kept;
-                } else {
-                    SqlColumnValues values;
-                    for (auto it = element.begin(); it != element.end(); ++it)
-                        values.emplace_back(QString::fromStdString(it.key()), fromJsonValue(it.value()));
-                    batch->insert(t.name, std::move(values), DatastoreConflict::replace);
-                }
+                else
+                    batch->rawUpdate(insertSql[std::size_t(element.shape)], std::move(element.values));
                 advance();
             }
-            for (const Json &ack : t.newToServer) {
+            const QString ackSql = QStringLiteral("UPDATE ") + quoted + QStringLiteral(" SET \"sync_ver\" = ? WHERE \"uuid\" = ?");
+            const QString syncVer = QStringLiteral("sync_ver");
+            for (const SyncRowSet::Row &ack : t.newToServer.rows) {
                 // (No conditional expressions over temporaries in this coroutine: the compiler
                 // destroys their results twice.)
                 SqlValue version;
-                if (auto ver = ack.find("sync_ver"); ver != ack.end())
-                    version = fromJsonValue(*ver);
-                batch->rawUpdate(QStringLiteral("UPDATE ") + quoted + QStringLiteral(" SET \"sync_ver\" = ? WHERE \"uuid\" = ?"),
-                                 {version, uuidOf(ack)});
+                if (const SqlValue *ver = t.newToServer.value(ack, syncVer))
+                    version = *ver;
+                batch->rawUpdate(ackSql, {version, uuidOf(ack)});
                 advance();
             }
-            for (const Json &element : t.deleted) {
-                if (!element.is_object())
+            const QString deleteSql = QStringLiteral("DELETE FROM ") + quoted + QStringLiteral(" WHERE \"uuid\" = ?");
+            for (const SyncRowSet::Row &element : t.deleted.rows) {
+                if (element.shape < 0)
                     throw DatastoreException(QStringLiteral("A row of deleted for %1 is not an object").arg(t.name));
                 const QString uuid = uuidOf(element);
                 if (editedMeanwhile.contains(uuid))
                     ++kept;
                 else
-                    batch->remove(t.name, QStringLiteral("\"uuid\" = ?"), {uuid});
+                    batch->rawUpdate(deleteSql, {uuid});
                 advance();
             }
             batch->commit();

@@ -37,16 +37,30 @@ QString DatastoreDb::quote(const QString &identifier)
 
 QString DatastoreDb::insertSql(const QString &table, const SqlColumnValues &values, DatastoreConflict conflict)
 {
+    QStringList columns;
+    for (const auto &[column, value] : values)
+        columns << column;
+    return insertSql(table, columns, conflict);
+}
+
+QString DatastoreDb::insertSql(const QString &table, const QStringList &names, DatastoreConflict conflict)
+{
     const QString verb = conflict == DatastoreConflict::replace  ? QStringLiteral("INSERT OR REPLACE")
                          : conflict == DatastoreConflict::ignore ? QStringLiteral("INSERT OR IGNORE")
                                                                  : QStringLiteral("INSERT");
     QStringList columns, marks;
-    for (const auto &[column, value] : values) {
+    for (const QString &column : names) {
         columns << quote(column);
         marks << QStringLiteral("?");
     }
     return verb + QStringLiteral(" INTO ") + quote(table) + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
            + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+void DatastoreDb::rawQueryEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit)
+{
+    for (const SqlRow &row : rawQuery(sql, args))
+        visit(SqlCursor(row));
 }
 
 void DatastoreDb::runStatements(std::vector<std::pair<QString, SqlArgs>> statements)
@@ -97,6 +111,11 @@ void DatastoreWriteBatch::commit()
 // ---- workspace adapter ----
 
 SqlRows WorkspaceDatastoreDb::rawQuery(const QString &sql, const SqlArgs &args) { return _db->select(sql, args); }
+
+void WorkspaceDatastoreDb::rawQueryEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit)
+{
+    _db->selectEach(sql, args, visit);
+}
 
 SqlRows WorkspaceDatastoreDb::query(const QString &table, const QString &where, const SqlArgs &args)
 {
@@ -219,10 +238,17 @@ bool DataStoreCursorManager::initSyncCursorTable(DatastoreDb &db)
         QSet<QString> known;
         for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT table_name FROM sync_cursor")))
             known.insert(row.text(u"table_name"));
+        QStringList missing;
         for (const QString &table : SqliteManager::getAllTableNames(db)) {
             if (table != QLatin1String("sync_cursor") && !known.contains(table))
-                insertDefaultSyncCursor(db, table);
+                missing << table;
         }
+        // One transaction for all of them: a new database gets its nine rows in one write.
+        if (!missing.isEmpty())
+            db.runInTransaction([&] {
+                for (const QString &table : std::as_const(missing))
+                    insertDefaultSyncCursor(db, table);
+            });
         return true;
     } catch (...) {
         return false;
@@ -291,9 +317,9 @@ SyncCountSummary DataStoreCursorManager::getSyncCountSummary(DatastoreDb &db, co
     if (!isValidTableName(table))
         throw DatastoreException(QStringLiteral("Invalid table name: ") + table);
     const SyncCursorRecord cursor = getSyncCursorForTable(db, table);
-    const SqlRows rows = db.rawQuery(QStringLiteral("SELECT SUM(CASE WHEN changed_at > ? OR sync_ver <= 0 THEN 1 ELSE 0 END) "
-                                                    "AS pending, COUNT(*) AS total FROM ")
-                                         + DatastoreDb::quote(table),
+    // A WHERE clause (not a sum over every row) so the changed_at and unsynced indexes serve it.
+    const SqlRows rows = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS pending FROM ") + DatastoreDb::quote(table)
+                                         + QStringLiteral(" WHERE changed_at > ? OR sync_ver <= 0"),
                                      {cursor.clientDate});
     return {rows.empty() ? 0 : cell(rows.front(), u"pending")};
 }
@@ -331,20 +357,60 @@ QStringList SqliteManager::getSyncableTables(DatastoreDb &db)
     return out;
 }
 
+DatastoreDb::TableCache SqliteManager::tables(DatastoreDb &db)
+{
+    try {
+        // Reading every table's columns costs far more than asking whether any changed.
+        const SqlRows cookie = db.rawQuery(QStringLiteral("PRAGMA schema_version"));
+        const qint64 schemaVersion = cookie.empty() ? -1 : cell(cookie.front(), u"schema_version");
+        if (schemaVersion >= 0 && db.tableCache.schemaVersion == schemaVersion && db.tableCache.tables)
+            return db.tableCache;
+        auto all = std::make_shared<std::vector<std::pair<QString, SqlRows>>>();
+        for (SqlRow &row : db.rawQuery(QStringLiteral(
+                 "SELECT m.name AS table_name, p.cid AS cid, p.name AS name, p.type AS type, p.\"notnull\" AS \"notnull\", "
+                 "p.dflt_value AS dflt_value, p.pk AS pk FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                 "WHERE m.type='table' AND m.name NOT LIKE 'sqlite_%' AND m.name NOT IN ('android_metadata', 'room_master_table') "
+                 "ORDER BY m.name, p.cid"))) {
+            const QString table = row.text(u"table_name");
+            if (all->empty() || all->back().first != table)
+                all->emplace_back(table, SqlRows{});
+            all->back().second.push_back(std::move(row));
+        }
+        auto syncable = std::make_shared<std::vector<std::pair<QString, SqlRows>>>(syncableOf(*all));
+        auto schemas = std::make_shared<std::vector<nlohmann::ordered_json>>();
+        for (const auto &[table, columns] : *syncable) {
+            nlohmann::ordered_json schema = nlohmann::ordered_json::object();
+            for (const SqlRow &col : columns)
+                schema[col.text(u"name").toStdString()] = col.text(u"type").toStdString();
+            schemas->push_back(std::move(schema));
+        }
+        db.tableCache = {schemaVersion, std::move(all), std::move(syncable), std::move(schemas)};
+        return db.tableCache;
+    } catch (const std::exception &e) {
+        throw DatastoreException(QStringLiteral("Failed to get table schemas: ") + errorText(e));
+    }
+}
+
+std::vector<std::pair<QString, SqlRows>> SqliteManager::getAllTablesWithSchemas(DatastoreDb &db) { return *tables(db).tables; }
+
+std::vector<std::pair<QString, SqlRows>> SqliteManager::syncableOf(const std::vector<std::pair<QString, SqlRows>> &tables)
+{
+    std::vector<std::pair<QString, SqlRows>> out;
+    for (const auto &[table, schema] : tables) {
+        QSet<QString> columns;
+        for (const SqlRow &row : schema)
+            columns.insert(row.text(u"name").toLower());
+        if (columns.contains(QStringLiteral("uuid")) && columns.contains(QStringLiteral("changed_at"))
+            && columns.contains(QStringLiteral("sync_ver")) && columns.contains(QStringLiteral("is_deleted")))
+            out.emplace_back(table, schema);
+    }
+    return out;
+}
+
 std::vector<std::pair<QString, SqlRows>> SqliteManager::getSyncableTablesWithSchemas(DatastoreDb &db)
 {
     try {
-        std::vector<std::pair<QString, SqlRows>> out;
-        for (const QString &table : getAllTableNames(db)) {
-            SqlRows schema = getTableSchema(db, table);
-            QSet<QString> columns;
-            for (const SqlRow &row : schema)
-                columns.insert(row.text(u"name").toLower());
-            if (columns.contains(QStringLiteral("uuid")) && columns.contains(QStringLiteral("changed_at"))
-                && columns.contains(QStringLiteral("sync_ver")) && columns.contains(QStringLiteral("is_deleted")))
-                out.emplace_back(table, std::move(schema));
-        }
-        return out;
+        return syncableOf(getAllTablesWithSchemas(db));
     } catch (const std::exception &e) {
         throw DatastoreException(QStringLiteral("Failed to get syncable tables: ") + errorText(e));
     }

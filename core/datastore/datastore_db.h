@@ -6,8 +6,10 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <vector>
 
+#include "database/sql/sql_cursor.h"
 #include "database/sql/sql_value.h"
 
 namespace korvel {
@@ -24,6 +26,8 @@ class DatastoreDb {
 public:
     virtual ~DatastoreDb() = default;
     virtual SqlRows rawQuery(const QString &sql, const SqlArgs &args = {}) = 0;
+    // The same SELECT with each row handed to `visit` in place (for reads over whole tables).
+    virtual void rawQueryEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit);
     virtual SqlRows query(const QString &table, const QString &where, const SqlArgs &args) = 0;
     virtual void insert(const QString &table, const SqlColumnValues &values, DatastoreConflict conflict) = 0;
     virtual qint64 rawUpdate(const QString &sql, const SqlArgs &args) = 0;
@@ -36,9 +40,20 @@ public:
     virtual void runStatements(std::vector<std::pair<QString, SqlArgs>> statements);
     std::unique_ptr<DatastoreWriteBatch> batch();
 
+    // The tables with their columns as last read, and the schema version (SQLite's count of
+    // schema changes) they were read at: SqliteManager reads them again only when it moved.
+    struct TableCache {
+        qint64 schemaVersion = -1;
+        std::shared_ptr<const std::vector<std::pair<QString, SqlRows>>> tables;   // every table
+        std::shared_ptr<const std::vector<std::pair<QString, SqlRows>>> syncable; // the syncable ones
+        std::shared_ptr<const std::vector<nlohmann::ordered_json>> schemas;      // each syncable one's column → type
+    };
+    TableCache tableCache;
+
     // An identifier in double quotes, inner double quotes doubled.
     static QString quote(const QString &identifier);
     static QString insertSql(const QString &table, const SqlColumnValues &values, DatastoreConflict conflict);
+    static QString insertSql(const QString &table, const QStringList &columns, DatastoreConflict conflict);
 };
 
 // Queued writes run in order in one transaction by commit().
@@ -65,6 +80,7 @@ class WorkspaceDatastoreDb final : public DatastoreDb {
 public:
     explicit WorkspaceDatastoreDb(std::shared_ptr<AppDatabase> db) : _db(std::move(db)) {}
     SqlRows rawQuery(const QString &sql, const SqlArgs &args = {}) override;
+    void rawQueryEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit) override;
     SqlRows query(const QString &table, const QString &where, const SqlArgs &args) override;
     void insert(const QString &table, const SqlColumnValues &values, DatastoreConflict conflict) override;
     qint64 rawUpdate(const QString &sql, const SqlArgs &args) override;
@@ -118,6 +134,13 @@ public:
     static QStringList getSyncableTables(DatastoreDb &db);
     // The same with each table's schema rows, read once.
     static std::vector<std::pair<QString, SqlRows>> getSyncableTablesWithSchemas(DatastoreDb &db);
+    // Every table in name order with its columns as PRAGMA table_info gives them, in one read.
+    static std::vector<std::pair<QString, SqlRows>> getAllTablesWithSchemas(DatastoreDb &db);
+    // The same, with the syncable subset and its request schemas, as db.tableCache holds them
+    // (read again only when the schema changed).
+    static DatastoreDb::TableCache tables(DatastoreDb &db);
+    // The syncable ones of those.
+    static std::vector<std::pair<QString, SqlRows>> syncableOf(const std::vector<std::pair<QString, SqlRows>> &tables);
     static qint64 getDatabaseVersion(DatastoreDb &db);
 };
 

@@ -1,7 +1,13 @@
 #include "datastore/datastore_models.h"
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
+
+#include "datastore/data_store.h"
+#include "datastore/json_event_reader.h"
 
 namespace korvel {
 
@@ -98,17 +104,20 @@ qint64 optionalNumber(const Json &obj, const char *key, qint64 fallback)
     return integerPart(*it);
 }
 
-Json requiredArray(Json &obj, const char *key)
+void requiredArray(const Json &obj, const char *key)
 {
     auto it = obj.find(key);
     if (it == obj.end())
         throw std::runtime_error(std::string("missing required key \"") + key + "\"");
     if (!it->is_array())
         throw std::runtime_error(std::string("\"") + key + "\" is not an array");
-    return std::move(*it);
 }
 
-SyncTableResponse tableFromJson(Json &t)
+// The row arrays of a table, by the position of the table in "tables".
+using TableRowSets = std::array<SyncRowSet, 3>;
+constexpr const char *kRowArrays[3] = {"new_to_client", "new_to_server", "deleted"};
+
+SyncTableResponse tableFromJson(const Json &t, TableRowSets *rowSets)
 {
     if (!t.is_object())
         throw std::runtime_error("a table of the answer is not an object");
@@ -122,12 +131,17 @@ SyncTableResponse tableFromJson(Json &t)
     r.name = text(name);
     r.syncServerDate = requiredNumber(t, "sync_server_date");
     r.syncClientDate = requiredNumber(t, "sync_client_date");
-    r.newToClient = requiredArray(t, "new_to_client");
-    r.newToServer = requiredArray(t, "new_to_server");
-    for (const Json &ack : r.newToServer)
-        if (!ack.is_object())
+    requiredArray(t, "new_to_client");
+    requiredArray(t, "new_to_server");
+    requiredArray(t, "deleted");
+    if (rowSets) {
+        r.newToClient = std::move((*rowSets)[0]);
+        r.newToServer = std::move((*rowSets)[1]);
+        r.deleted = std::move((*rowSets)[2]);
+    }
+    for (const SyncRowSet::Row &ack : r.newToServer.rows)
+        if (ack.shape < 0)
             throw std::runtime_error("an element of \"new_to_server\" is not an object");
-    r.deleted = requiredArray(t, "deleted");
     if (auto it = t.find("warnings"); it != t.end() && !it->is_null()) {
         if (!it->is_array())
             throw std::runtime_error("\"warnings\" is not an array");
@@ -163,8 +177,349 @@ std::optional<QString> SyncResponse::normalizeError(const Json &value)
     return QString::fromStdString(value.dump());
 }
 
-SyncResponse SyncResponse::fromJson(Json json)
+const SqlValue *SyncRowSet::value(const Row &row, const QString &column) const
 {
+    if (row.shape < 0)
+        return nullptr;
+    const qsizetype at = shapes[std::size_t(row.shape)].indexOf(column);
+    return at < 0 ? nullptr : &row.values[std::size_t(at)];
+}
+
+namespace {
+
+// Builds JSON values from parse events, as the library's own DOM parser does (a repeated key
+// keeps its first place and its last value).
+class DomBuilder {
+public:
+    Json root;
+    bool complete() const { return _stack.empty() && _started; }
+
+    void value(Json v)
+    {
+        Json *slot = place();
+        *slot = std::move(v);
+    }
+    void startObject()
+    {
+        _stack.push_back(place());
+        *_stack.back() = Json::object();
+        // Room for the members up front: the ordered object is a vector whose growth copies
+        // every member (keys are const), nested documents included.
+        _stack.back()->get_ref<Json::object_t &>().reserve(16);
+    }
+    void startArray() { _stack.push_back(place()), *_stack.back() = Json::array(); }
+    void key(const std::string &k) { _key = &(*_stack.back())[k]; }
+    void end() { _stack.pop_back(); }
+
+private:
+    Json *place()
+    {
+        _started = true;
+        if (_stack.empty())
+            return &root;
+        Json *top = _stack.back();
+        if (top->is_array()) {
+            top->push_back(nullptr);
+            return &top->back();
+        }
+        return _key;
+    }
+    std::vector<Json *> _stack;
+    Json *_key = nullptr;
+    bool _started = false;
+};
+
+// The answer in one pass: everything but the row arrays of the tables becomes a JSON document;
+// each row array becomes a row set, its cells converted as they are read.
+class ResponseReader final : public nlohmann::json_sax<Json> {
+public:
+    DomBuilder dom;
+    std::vector<TableRowSets> rowSets; // by table position in "tables"
+
+    bool null() override { return scalar(Json(nullptr), std::monostate{}); }
+    bool boolean(bool v) override { return scalar(Json(v), qint64(v ? 1 : 0)); }
+    bool number_integer(number_integer_t v) override { return scalar(Json(v), qint64(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return scalar(Json(v), qint64(v)); }
+    bool number_float(number_float_t v, const string_t &) override { return scalar(Json(v), double(v)); }
+    bool string(string_t &v) override
+    {
+        if (inRow()) {
+            QString text = QString::fromStdString(v);
+            if (_member == _uuidColumn)
+                _row.uuid = text;
+            cell(std::move(text), true);
+            return true;
+        }
+        return scalar(Json(std::move(v)), std::monostate{});
+    }
+    bool binary(binary_t &) override { return false; }
+
+    bool start_object(std::size_t) override
+    {
+        if (_rows) {
+            ++_rowDepth;
+            if (inRow()) {
+                _row = {};
+                _rowColumns.clear();
+                if (_lastShape >= 0)
+                    _row.values.reserve(_shapeColumns[std::size_t(_lastShape)].size());
+                return true;
+            }
+            nested().startObject();
+            return true;
+        }
+        beginElement();
+        dom.startObject();
+        _path.push_back({true, {}});
+        return true;
+    }
+    bool key(string_t &k) override
+    {
+        if (inRow())
+            _member = column(k);
+        else if (_rows)
+            _nested->key(k);
+        else {
+            dom.key(k);
+            _path.back().key = k;
+        }
+        return true;
+    }
+    bool end_object() override
+    {
+        if (_rows) {
+            const bool row = inRow();
+            --_rowDepth;
+            if (row)
+                finishRow();
+            else
+                nestedEnd();
+            return true;
+        }
+        dom.end();
+        _path.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        if (_rows) {
+            ++_rowDepth;
+            nested().startArray();
+            return true;
+        }
+        if (const int which = rowArrayAt(); which >= 0) {
+            // The document keeps an empty array in its place; the rows go to the row set.
+            dom.value(Json::array());
+            _rows = &rowSets[std::size_t(_path[1].index)][std::size_t(which)];
+            *_rows = {};
+            _rowDepth = 0;
+            _columnIds.clear();
+            _columnNames.clear();
+            _columnKeys.clear();
+            _shapeColumns.clear();
+            _lastShape = -1;
+            _uuidColumn = -2;
+            return true;
+        }
+        if (_path.size() == 1 && _path[0].key == "tables")
+            rowSets.clear(); // a repeated "tables" replaces the first
+        beginElement();
+        dom.startArray();
+        _path.push_back({false, {}});
+        return true;
+    }
+    bool end_array() override
+    {
+        if (_rows) {
+            if (_rowDepth == 0) {
+                _rows = nullptr; // the end of the row array itself
+                return true;
+            }
+            --_rowDepth;
+            nestedEnd();
+            return true;
+        }
+        dom.end();
+        _path.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e) override
+    {
+        throw std::runtime_error(e.what());
+    }
+
+private:
+    struct Frame {
+        bool isObject;
+        std::string key;
+        int index = -1; // arrays: the position of the element being read
+    };
+
+    // Directly inside an object element of a row array.
+    bool inRow() const { return _rows && !_nested && _rowDepth == 1; }
+
+    // 0..2 when the array starting now is one of the row arrays of a table in "tables".
+    int rowArrayAt() const
+    {
+        if (_path.size() != 3 || !_path[0].isObject || _path[0].key != "tables" || _path[1].isObject || !_path[2].isObject)
+            return -1;
+        for (int i = 0; i < 3; ++i)
+            if (_path[2].key == kRowArrays[i])
+                return i;
+        return -1;
+    }
+    // A value of the document starts: arrays count their elements, so the row sets know their table.
+    void beginElement()
+    {
+        if (_path.empty() || _path.back().isObject)
+            return;
+        const std::size_t index = std::size_t(++_path.back().index);
+        if (_path.size() == 2 && _path[0].key == "tables" && rowSets.size() <= index)
+            rowSets.resize(index + 1);
+    }
+
+    bool scalar(Json json, SqlValue value)
+    {
+        if (!_rows) {
+            beginElement();
+            dom.value(std::move(json));
+        } else if (_nested) {
+            _nested->value(std::move(json));
+            nestedDone();
+        } else if (_rowDepth == 0) {
+            _rows->rows.push_back({}); // an element that is not an object
+        } else {
+            cell(std::move(value), false);
+        }
+        return true;
+    }
+
+    // A value nested in a row, or an element of a row array that is not an object, is built as
+    // a document; in a row it is stored as its JSON text.
+    DomBuilder &nested()
+    {
+        if (!_nested)
+            _nested = std::make_unique<DomBuilder>();
+        return *_nested;
+    }
+    void nestedEnd()
+    {
+        _nested->end();
+        nestedDone();
+    }
+    void nestedDone()
+    {
+        if (!_nested->complete())
+            return;
+        const Json value = std::move(_nested->root);
+        _nested.reset();
+        if (_rowDepth == 0)
+            _rows->rows.push_back({}); // an element that is not an object
+        else
+            cell(DataStore::fromJsonValue(value), false);
+    }
+
+    int column(const std::string &name)
+    {
+        // The previous row's shape predicts the key at this position.
+        if (_lastShape >= 0) {
+            const std::vector<int> &expected = _shapeColumns[std::size_t(_lastShape)];
+            const std::size_t at = _rowColumns.size();
+            if (at < expected.size() && _columnKeys[std::size_t(expected[at])] == name)
+                return expected[at];
+        }
+        auto it = _columnIds.find(name);
+        if (it != _columnIds.end())
+            return it->second;
+        const int id = int(_columnNames.size());
+        _columnNames << QString::fromStdString(name);
+        _columnKeys.push_back(name);
+        _columnIds.emplace(name, id);
+        if (name == "uuid")
+            _uuidColumn = id;
+        return id;
+    }
+    void cell(SqlValue value, bool isText)
+    {
+        if (_member == _uuidColumn && !isText)
+            _row.uuid.reset();
+        for (std::size_t i = 0; i < _rowColumns.size(); ++i)
+            if (_rowColumns[i] == _member) {
+                _row.values[i] = std::move(value); // a repeated key: its last value in its first place
+                return;
+            }
+        _rowColumns.push_back(_member);
+        _row.values.push_back(std::move(value));
+    }
+    void finishRow()
+    {
+        // Rows of one answer nearly always share their keys: the previous row's shape is tried first.
+        if (_lastShape < 0 || _shapeColumns[std::size_t(_lastShape)] != _rowColumns) {
+            _lastShape = -1;
+            for (std::size_t i = 0; i < _shapeColumns.size() && _lastShape < 0; ++i)
+                if (_shapeColumns[i] == _rowColumns)
+                    _lastShape = int(i);
+            if (_lastShape < 0) {
+                QStringList names;
+                for (const int id : _rowColumns)
+                    names << _columnNames.at(id);
+                _rows->shapes.push_back(names);
+                _shapeColumns.push_back(_rowColumns);
+                _lastShape = int(_shapeColumns.size()) - 1;
+            }
+        }
+        _row.shape = _lastShape;
+        _rows->rows.push_back(std::move(_row));
+        _row = {};
+    }
+
+    std::vector<Frame> _path;    // the document's open objects and arrays
+    SyncRowSet *_rows = nullptr; // the row array being read
+    int _rowDepth = 0;           // 0 directly inside the row array, 1 inside a row, more in a nested value
+    std::unique_ptr<DomBuilder> _nested;
+    SyncRowSet::Row _row;
+    std::vector<int> _rowColumns; // column ids of the row being read
+    int _member = -1;
+    int _uuidColumn = -2;
+    std::unordered_map<std::string, int> _columnIds;
+    QStringList _columnNames;
+    std::vector<std::string> _columnKeys;
+    std::vector<std::vector<int>> _shapeColumns; // column ids of each shape of the row set
+    int _lastShape = -1;
+};
+
+// The fast reader's events, handed to the reader above.
+class ReaderEvents final : public JsonEventSink {
+public:
+    explicit ReaderEvents(ResponseReader &reader) : _r(reader) {}
+    void onNull() override { _r.null(); }
+    void onBoolean(bool v) override { _r.boolean(v); }
+    void onInteger(long long v) override { _r.number_integer(Json::number_integer_t(v)); }
+    void onUnsigned(unsigned long long v) override { _r.number_unsigned(Json::number_unsigned_t(v)); }
+    void onFloat(double v) override
+    {
+        static const std::string none;
+        _r.number_float(v, none);
+    }
+    void onString(std::string &v) override { _r.string(v); }
+    void onStartObject() override { _r.start_object(std::size_t(-1)); }
+    void onKey(std::string &k) override { _r.key(k); }
+    void onEndObject() override { _r.end_object(); }
+    void onStartArray() override { _r.start_array(std::size_t(-1)); }
+    void onEndArray() override { _r.end_array(); }
+
+private:
+    ResponseReader &_r;
+};
+
+} // namespace
+
+SyncResponse SyncResponse::parse(const char *begin, const char *end)
+{
+    ResponseReader reader;
+    ReaderEvents events(reader);
+    readJsonEvents(begin, end, events);
+    const Json &json = reader.dom.root;
     if (!json.is_object())
         throw std::runtime_error("the answer is not a JSON object");
     SyncResponse r;
@@ -176,8 +531,8 @@ SyncResponse SyncResponse::fromJson(Json json)
     if (auto it = json.find("tables"); it != json.end() && !it->is_null()) {
         if (!it->is_array())
             throw std::runtime_error("\"tables\" is not an array");
-        for (Json &t : *it)
-            r.tables.push_back(tableFromJson(t));
+        for (std::size_t i = 0; i < it->size(); ++i)
+            r.tables.push_back(tableFromJson((*it)[i], i < reader.rowSets.size() ? &reader.rowSets[i] : nullptr));
     }
     if (auto it = json.find("error"); it != json.end())
         r.error = normalizeError(*it);

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "database/sql/sql_value.h"
+
 namespace korvel {
 
 enum class SyncPhase { sendingRequest, receivingResponse, updatingTable };
@@ -52,6 +54,24 @@ struct SyncResult {
     static SyncResult skippedResult(const QString &error = QString());
 };
 
+// The elements of one row array of the answer ("new_to_client", "new_to_server", "deleted"), read
+// straight into the values a statement binds: each object's members in its own key order, its
+// column names held once per distinct key sequence (its shape).
+struct SyncRowSet {
+    struct Row {
+        int shape = -1;               // -1: the element is not an object
+        std::vector<SqlValue> values; // in the order of the shape's columns
+        std::optional<QString> uuid;  // the "uuid" member when it is text
+    };
+    std::vector<QStringList> shapes;
+    std::vector<Row> rows;
+
+    std::size_t size() const { return rows.size(); }
+    bool empty() const { return rows.empty(); }
+    // The member of an object row, or nullptr when it has none.
+    const SqlValue *value(const Row &row, const QString &column) const;
+};
+
 // One table of the server's answer.
 struct SyncTableResponse {
     int status = 0;
@@ -59,9 +79,9 @@ struct SyncTableResponse {
     QString name;
     qint64 syncServerDate = 0;
     qint64 syncClientDate = 0;
-    nlohmann::ordered_json newToClient = nlohmann::ordered_json::array();
-    nlohmann::ordered_json newToServer = nlohmann::ordered_json::array();
-    nlohmann::ordered_json deleted = nlohmann::ordered_json::array();
+    SyncRowSet newToClient;
+    SyncRowSet newToServer;
+    SyncRowSet deleted;
     QStringList warnings;
     QString checksum;
 };
@@ -74,8 +94,9 @@ struct SyncResponse {
     qint64 durationMs = 0;
     qint64 serverTime = 0;
 
-    // Throws std::runtime_error naming what is missing or mistyped.
-    static SyncResponse fromJson(nlohmann::ordered_json json); // moves the row arrays out
+    // Reads the answer in one pass, the row arrays of each table straight into their row sets.
+    // Throws std::runtime_error for text that is not JSON or names what is missing or mistyped.
+    static SyncResponse parse(const char *begin, const char *end);
     // null stays null; text trimmed (empty: null); an empty object or array null, else its
     // compact JSON; anything else its text form.
     static std::optional<QString> normalizeError(const nlohmann::ordered_json &value);

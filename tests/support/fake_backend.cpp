@@ -139,8 +139,8 @@ void FakeBackend::write(QTcpSocket *socket, const Response &r)
     if (!r.omitContentLength)
         out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
-    out += r.body;
     socket->write(out);
+    socket->write(r.body); // on its own: large bodies are not copied once more
     socket->disconnectFromHost();
 }
 

@@ -1,8 +1,14 @@
 #include "support/fake_datastore.h"
 
+#include "datastore/json_event_reader.h"
+
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QtEndian>
+#include <algorithm>
+#include <functional>
+#include <string>
 
 namespace korvel::test {
 
@@ -25,6 +31,60 @@ Json withoutVersion(Json row)
 {
     row.erase("sync_ver");
     return row;
+}
+
+// Builds a document from the engine's one-pass reader. The library's own parser is slow on
+// requests: its ordered objects copy every member each time they grow.
+class DocumentSink final : public JsonEventSink {
+public:
+    Json root;
+    void onNull() override { put(Json(nullptr)); }
+    void onBoolean(bool v) override { put(Json(v)); }
+    void onInteger(long long v) override { put(Json(std::int64_t(v))); }
+    void onUnsigned(unsigned long long v) override { put(Json(std::uint64_t(v))); }
+    void onFloat(double v) override { put(Json(v)); }
+    void onString(std::string &v) override { put(Json(std::move(v))); }
+    void onStartObject() override
+    {
+        Json *object = put(Json::object());
+        object->get_ref<Json::object_t &>().reserve(32);
+        _stack.push_back(object);
+    }
+    void onKey(std::string &k) override { _key = k; }
+    void onEndObject() override { _stack.pop_back(); }
+    void onStartArray() override { _stack.push_back(put(Json::array())); }
+    void onEndArray() override { _stack.pop_back(); }
+
+private:
+    Json *put(Json v)
+    {
+        if (_stack.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Json &top = *_stack.back();
+        if (top.is_array()) {
+            top.push_back(std::move(v));
+            return &top.back();
+        }
+        Json &slot = top[_key];
+        slot = std::move(v);
+        return &slot;
+    }
+    std::vector<Json *> _stack;
+    std::string _key;
+};
+
+// The request body as a document; a discarded value when it is not JSON.
+Json parseBody(const QByteArray &body)
+{
+    DocumentSink sink;
+    try {
+        readJsonEvents(body.constData(), body.constData() + body.size(), sink);
+    } catch (const std::runtime_error &) {
+        return Json(Json::value_t::discarded);
+    }
+    return std::move(sink.root);
 }
 
 struct Part {
@@ -131,6 +191,105 @@ void FakeDatastore::clearSwitches()
     _failUploads = _failDeletes = _uploadWithoutUrl = false;
 }
 
+namespace {
+
+// The compact JSON text of a value, appended; plain text and integers without a detour.
+void appendValue(std::string &out, const Json &value)
+{
+    if (value.is_number_integer()) {
+        out += std::to_string(value.get<qint64>());
+        return;
+    }
+    if (value.is_string()) {
+        const std::string &text = value.get_ref<const std::string &>();
+        bool plain = true;
+        for (const char c : text)
+            plain = plain && c >= 0x20 && c != '"' && c != '\\';
+        if (plain) {
+            out += '"';
+            out += text;
+            out += '"';
+            return;
+        }
+    }
+    out += value.dump();
+}
+
+const Json &member(const Json &row, const char *key)
+{
+    static const Json null;
+    auto it = row.find(key);
+    return it == row.end() ? null : *it;
+}
+
+// Appends the compact text of an object; the member named `spliced` is written by `write`.
+void appendObject(QByteArray &out, const Json &object, const char *spliced, const std::function<void()> &write)
+{
+    out += '{';
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it != object.begin())
+            out += ',';
+        out += QByteArray::fromStdString(Json(it.key()).dump());
+        out += ':';
+        if (it.key() == spliced)
+            write();
+        else
+            out += QByteArray::fromStdString(it.value().dump());
+    }
+    out += '}';
+}
+
+} // namespace
+
+void FakeDatastore::Table::put(const QString &uuid, StoredRow row)
+{
+    row.text = QByteArray::fromStdString(row.row.dump());
+    row.checksumEntry.clear();
+    if (num(row.row, "is_deleted") == 0 && num(row.row, "sync_ver") > 0) {
+        row.checksumEntry = "{\"uuid\":";
+        appendValue(row.checksumEntry, member(row.row, "uuid"));
+        row.checksumEntry += ",\"changed_at\":";
+        appendValue(row.checksumEntry, member(row.row, "changed_at"));
+        row.checksumEntry += ",\"sync_ver\":";
+        appendValue(row.checksumEntry, member(row.row, "sync_ver"));
+        row.checksumEntry += '}';
+    }
+    textBytes += std::size_t(row.text.size()) + 1;
+    checksumBytes += row.checksumEntry.size() + 1;
+    auto existing = rows.find(uuid);
+    if (existing != rows.end()) {
+        textBytes -= std::size_t(existing->second.text.size()) + 1;
+        checksumBytes -= existing->second.checksumEntry.size() + 1;
+        byVersion.erase(existing->second.version);
+        existing->second = std::move(row);
+        byVersion[existing->second.version] = uuid;
+    } else {
+        byVersion[row.version] = uuid;
+        rows.emplace(uuid, std::move(row));
+    }
+}
+
+bool FakeDatastore::Table::erase(const QString &uuid)
+{
+    auto existing = rows.find(uuid);
+    if (existing == rows.end())
+        return false;
+    textBytes -= std::size_t(existing->second.text.size()) + 1;
+    checksumBytes -= existing->second.checksumEntry.size() + 1;
+    byVersion.erase(existing->second.version);
+    rows.erase(existing);
+    return true;
+}
+
+const FakeDatastore::Table *FakeDatastore::table(const QString &team, const QString &name) const
+{
+    auto t = _rows.find(team);
+    if (t == _rows.end())
+        return nullptr;
+    auto tb = t->second.find(name);
+    return tb == t->second.end() ? nullptr : &tb->second;
+}
+
 void FakeDatastore::purgeRow(const QString &team, const QString &table, const QString &uuid)
 {
     _checksums.erase({team, table});
@@ -142,11 +301,15 @@ void FakeDatastore::editRow(const QString &team, const QString &table, const QSt
                             const Json &value, qint64 changedAt)
 {
     _checksums.erase({team, table});
-    auto &stored = _rows[team][table][uuid];
+    Table &rows = _rows[team][table];
+    StoredRow stored;
+    if (auto existing = rows.rows.find(uuid); existing != rows.rows.end())
+        stored.row = existing->second.row;
     stored.version = ++_version[team];
     stored.row[column] = value;
     stored.row["changed_at"] = changedAt;
     stored.row["sync_ver"] = stored.version;
+    rows.put(uuid, std::move(stored));
 }
 
 void FakeDatastore::seedRows(const QString &team, const QString &table, const std::vector<Json> &rows)
@@ -154,33 +317,27 @@ void FakeDatastore::seedRows(const QString &team, const QString &table, const st
     _checksums.erase({team, table});
     Table &stored = _rows[team][table];
     for (const Json &r : rows) {
-        StoredRow row{r, ++_version[team]};
+        StoredRow row{r, ++_version[team], {}, {}};
         row.row["sync_ver"] = row.version;
-        stored[qs(r.value("uuid", Json()))] = std::move(row);
+        stored.put(qs(r.value("uuid", Json())), std::move(row));
     }
 }
 
 std::optional<Json> FakeDatastore::row(const QString &team, const QString &table, const QString &uuid) const
 {
-    auto t = _rows.find(team);
-    if (t == _rows.end())
+    const Table *rows = this->table(team, table);
+    if (!rows)
         return std::nullopt;
-    auto tb = t->second.find(table);
-    if (tb == t->second.end())
-        return std::nullopt;
-    auto r = tb->second.find(uuid);
-    if (r == tb->second.end())
+    auto r = rows->rows.find(uuid);
+    if (r == rows->rows.end())
         return std::nullopt;
     return r->second.row;
 }
 
 int FakeDatastore::rowCount(const QString &team, const QString &table) const
 {
-    auto t = _rows.find(team);
-    if (t == _rows.end())
-        return 0;
-    auto tb = t->second.find(table);
-    return tb == t->second.end() ? 0 : int(tb->second.size());
+    const Table *rows = this->table(team, table);
+    return rows ? int(rows->rows.size()) : 0;
 }
 
 QString FakeDatastore::checksum(const QString &team, const QString &table) const
@@ -192,30 +349,27 @@ QString FakeDatastore::checksum(const QString &team, const QString &table) const
     return sum;
 }
 
+
 QString FakeDatastore::computeChecksum(const QString &team, const QString &table) const
 {
     // Rows by uuid in byte order (std::map of QString compares UTF-16 units, the same for ASCII ids).
-    Json rows = Json::array();
-    auto t = _rows.find(team);
-    if (t != _rows.end()) {
-        auto tb = t->second.find(table);
-        if (tb != t->second.end())
-            for (const auto &[uuid, stored] : tb->second) {
-                if (num(stored.row, "is_deleted") != 0 || num(stored.row, "sync_ver") <= 0)
-                    continue;
-                rows.push_back(Json{{"uuid", stored.row.value("uuid", Json())},
-                                    {"changed_at", stored.row.value("changed_at", Json())},
-                                    {"sync_ver", stored.row.value("sync_ver", Json())}});
-            }
-    }
-    if (rows.empty())
+    std::string text = "[";
+    if (const Table *rows = this->table(team, table))
+        text.reserve(rows->checksumBytes + 2);
+    if (const Table *rows = this->table(team, table))
+        for (const auto &[uuid, stored] : rows->rows) {
+            if (stored.checksumEntry.empty())
+                continue;
+            if (text.size() > 1)
+                text += ',';
+            text += stored.checksumEntry;
+        }
+    if (text.size() == 1)
         return QString();
-    const QString text = QString::fromStdString(rows.dump()).toLower();
-    QByteArray bytes;
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
+    text += ']';
+    const QString lower = QString::fromStdString(text).toLower();
+    QByteArray bytes(lower.size() * 2, Qt::Uninitialized); // UTF-16LE
+    qToLittleEndian<quint16>(lower.utf16(), lower.size(), bytes.data());
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
@@ -242,7 +396,7 @@ FakeBackend::Response FakeDatastore::answerSync(const FakeBackend::Request &requ
         const auto &[status, error, localized] = *_reject;
         return FakeBackend::json(Json{{"status", status}, {"error", error}, {"error_localized", localized}, {"tables", nullptr}});
     }
-    const Json body = request.json();
+    const Json body = parseBody(request.body);
     if (!body.is_object() || !body.contains("tables"))
         return FakeBackend::json(Json{{"status", -2}, {"error", "invalid request"}});
     const QString team = qs(body.value("licenseId", Json()));
@@ -250,81 +404,135 @@ FakeBackend::Response FakeDatastore::answerSync(const FakeBackend::Request &requ
     if (team.isEmpty() || !_tokens.contains(team) || _tokens.value(team) != token)
         return FakeBackend::json(Json{{"status", -11}, {"error", "invalid session"}, {"tables", nullptr}});
 
-    Json tablesOut = Json::array();
-    for (const Json &t : body["tables"]) {
-        const QString name = qs(t["name"]);
-        if (_dropped.contains(name))
-            continue;
-        const qint64 cursor = num(t, "sync_server_date");
-        Table &rows = _rows[team][name];
-        Json acks = Json::array();
-        QSet<QString> acked, returnAnyway;
-        for (const Json &record : t["records"]) {
-            const QString uuid = qs(record.value("uuid", Json()));
-            auto existing = rows.find(uuid);
-            if (existing != rows.end()) {
-                if (num(record, "sync_ver") == existing->second.version
-                    && withoutVersion(record) == withoutVersion(existing->second.row)) {
-                    acks.push_back(Json{{"uuid", uuid.toStdString()}, {"sync_ver", existing->second.version}});
-                    acked.insert(uuid);
-                    continue;
+    // The answer is written as text into one buffer: stored rows go out as the text they were
+    // stored with.
+    QByteArray out;
+    const Json head{{"status", 0},
+                    {"licenseId", team.toStdString()},
+                    {"tables", nullptr},
+                    {"error", nullptr},
+                    {"error_localized", nullptr},
+                    {"duration_ms", 42},
+                    {"server_time", 0}};
+    appendObject(out, head, "tables", [&] {
+        out += '[';
+        bool firstTable = true;
+        const auto nextTable = [&] {
+            if (!firstTable)
+                out += ',';
+            firstTable = false;
+        };
+        for (const Json &t : body["tables"]) {
+            const QString name = qs(t["name"]);
+            if (_dropped.contains(name))
+                continue;
+            const qint64 cursor = num(t, "sync_server_date");
+            Table &rows = _rows[team][name];
+            Json acks = Json::array();
+            QSet<QString> acked, returnAnyway;
+            for (const Json &record : t["records"]) {
+                const QString uuid = qs(record.value("uuid", Json()));
+                auto existing = rows.rows.find(uuid);
+                if (existing != rows.rows.end()) {
+                    if (num(record, "sync_ver") == existing->second.version
+                        && withoutVersion(record) == withoutVersion(existing->second.row)) {
+                        acks.push_back(Json{{"uuid", uuid.toStdString()}, {"sync_ver", existing->second.version}});
+                        acked.insert(uuid);
+                        continue;
+                    }
+                    if (num(record, "changed_at") < num(existing->second.row, "changed_at")) {
+                        returnAnyway.insert(uuid); // the server's copy is newer: the client gets it back
+                        continue;
+                    }
                 }
-                if (num(record, "changed_at") < num(existing->second.row, "changed_at")) {
-                    returnAnyway.insert(uuid); // the server's copy is newer: the client gets it back
-                    continue;
-                }
+                _checksums.erase({team, name});
+                StoredRow stored{record, ++_version[team], {}, {}};
+                stored.row["sync_ver"] = stored.version;
+                acks.push_back(Json{{"uuid", uuid.toStdString()}, {"sync_ver", stored.version}});
+                rows.put(uuid, std::move(stored));
+                acked.insert(uuid);
             }
-            _checksums.erase({team, name});
-            StoredRow stored{record, ++_version[team]};
-            stored.row["sync_ver"] = stored.version;
-            rows[uuid] = stored;
-            acks.push_back(Json{{"uuid", uuid.toStdString()}, {"sync_ver", stored.version}});
-            acked.insert(uuid);
+            Json deleted = Json::array();
+            for (const Tombstone &tomb : _purged[team][name])
+                if (tomb.version > cursor)
+                    deleted.push_back(Json{{"uuid", tomb.uuid.toStdString()}});
+            Json warnings = Json::array();
+            if (_warnings.contains(name))
+                warnings.push_back(_warnings.value(name).toStdString());
+            if (cursor > _version.value(team))
+                warnings.push_back("STALE_CURSOR_DETECTED");
+            QString sum = checksum(team, name);
+            if (_corrupt.contains(name))
+                sum = QStringLiteral("0123456789abcdef0123456789abcdef");
+            const int status = _tableFailures.value(name, 0);
+            // The table's answer, member by member, as the JSON library would write it.
+            const auto text = [](const Json &value) { return QByteArray::fromStdString(value.dump()); };
+            nextTable();
+            out += "{\"status\":" + QByteArray::number(status);
+            out += status ? ",\"error\":\"table failed\"" : ",\"error\":null";
+            out += ",\"name\":" + text(Json(name.toStdString()));
+            out += ",\"sync_server_date\":" + QByteArray::number(_version.value(team));
+            out += ",\"sync_client_date\":" + QByteArray::number(num(t, "sync_client_date"));
+            out += ",\"schema\":null,\"new_to_client\":[";
+            if (status == 0)
+                appendNewerRows(out, rows, cursor, acked, returnAnyway);
+            out += "],\"new_to_server\":";
+            out += status || acks.empty() ? QByteArray("[]") : text(acks);
+            out += ",\"deleted\":";
+            out += status || deleted.empty() ? QByteArray("[]") : text(deleted);
+            out += ",\"skipped\":[],\"warnings\":";
+            out += warnings.empty() ? QByteArray("[]") : text(warnings);
+            out += ",\"checksum\":" + text(Json(sum.toStdString()));
+            out += ",\"duration_ms\":3}";
         }
-        Json toClient = Json::array();
-        for (const auto &[uuid, stored] : rows)
-            if ((stored.version > cursor && !acked.contains(uuid)) || returnAnyway.contains(uuid))
-                toClient.push_back(stored.row);
-        Json deleted = Json::array();
-        for (const Tombstone &tomb : _purged[team][name])
-            if (tomb.version > cursor)
-                deleted.push_back(Json{{"uuid", tomb.uuid.toStdString()}});
-        Json warnings = Json::array();
-        if (_warnings.contains(name))
-            warnings.push_back(_warnings.value(name).toStdString());
-        if (cursor > _version.value(team))
-            warnings.push_back("STALE_CURSOR_DETECTED");
-        QString sum = checksum(team, name);
-        if (_corrupt.contains(name))
-            sum = QStringLiteral("0123456789abcdef0123456789abcdef");
-        const int status = _tableFailures.value(name, 0);
-        tablesOut.push_back(Json{{"status", status},
-                                 {"error", status ? Json("table failed") : Json()},
-                                 {"name", name.toStdString()},
-                                 {"sync_server_date", _version.value(team)},
-                                 {"sync_client_date", num(t, "sync_client_date")},
-                                 {"schema", nullptr},
-                                 {"new_to_client", status ? Json::array() : toClient},
-                                 {"new_to_server", status ? Json::array() : acks},
-                                 {"deleted", status ? Json::array() : deleted},
-                                 {"skipped", Json::array()},
-                                 {"warnings", warnings},
-                                 {"checksum", sum.toStdString()},
-                                 {"duration_ms", 3}});
+        if (!_unasked.isEmpty()) {
+            nextTable();
+            out += QByteArray::fromStdString(Json{{"status", 0}, {"error", nullptr}, {"name", _unasked.toStdString()}, {"sync_server_date", 99},
+                        {"sync_client_date", 0}, {"schema", nullptr},
+                        {"new_to_client", Json::array({Json{{"uuid", "intruder"}}})}, {"new_to_server", Json::array()},
+                        {"deleted", Json::array()}, {"skipped", nullptr}, {"warnings", nullptr}, {"checksum", ""},
+                        {"duration_ms", 0}}
+                       .dump());
+        }
+        out += ']';
+    });
+    FakeBackend::Response response;
+    response.body = std::move(out);
+    return response;
+}
+
+void FakeDatastore::appendNewerRows(QByteArray &out, const Table &rows, qint64 cursor, const QSet<QString> &acked,
+                                    const QSet<QString> &returnAnyway)
+{
+    // The rows this client has not seen, in uuid order: a few are found through the version
+    // index, many are read in one pass.
+    bool first = true;
+    const auto send = [&](const QString &uuid, const StoredRow &stored) {
+        if (!((stored.version > cursor && !acked.contains(uuid)) || returnAnyway.contains(uuid)))
+            return;
+        if (!first)
+            out += ',';
+        first = false;
+        out += stored.text;
+    };
+    const auto newer = rows.byVersion.upper_bound(cursor);
+    const std::size_t candidates = std::size_t(std::distance(newer, rows.byVersion.end())) + std::size_t(returnAnyway.size());
+    if (candidates == 0)
+        return;
+    if (candidates * 4 > rows.rows.size()) {
+        out.reserve(out.size() + qsizetype(rows.textBytes) + 4096); // most of the table goes out
+        for (const auto &[uuid, stored] : rows.rows)
+            send(uuid, stored);
+        return;
     }
-    if (!_unasked.isEmpty())
-        tablesOut.push_back(Json{{"status", 0}, {"error", nullptr}, {"name", _unasked.toStdString()}, {"sync_server_date", 99},
-                                 {"sync_client_date", 0}, {"schema", nullptr},
-                                 {"new_to_client", Json::array({Json{{"uuid", "intruder"}}})}, {"new_to_server", Json::array()},
-                                 {"deleted", Json::array()}, {"skipped", nullptr}, {"warnings", nullptr}, {"checksum", ""},
-                                 {"duration_ms", 0}});
-    return FakeBackend::json(Json{{"status", 0},
-                                  {"licenseId", team.toStdString()},
-                                  {"tables", tablesOut},
-                                  {"error", nullptr},
-                                  {"error_localized", nullptr},
-                                  {"duration_ms", 42},
-                                  {"server_time", 0}});
+    QStringList uuids(returnAnyway.begin(), returnAnyway.end());
+    for (auto it = newer; it != rows.byVersion.end(); ++it)
+        uuids << it->second;
+    std::sort(uuids.begin(), uuids.end());
+    uuids.erase(std::unique(uuids.begin(), uuids.end()), uuids.end());
+    for (const QString &uuid : uuids)
+        if (auto stored = rows.rows.find(uuid); stored != rows.rows.end())
+            send(uuid, stored->second);
 }
 
 FakeBackend::Response FakeDatastore::handleUpload(const FakeBackend::Request &request)

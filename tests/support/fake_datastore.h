@@ -69,19 +69,34 @@ public:
     QString serveFile(const QString &path, const QByteArray &bytes);
 
 private:
+    // A row as the server keeps it: the document, its version and its wire text, written once
+    // when the row is stored and sent as it is to every client that asks for it.
     struct StoredRow {
         Json row;
         qint64 version = 0;
+        QByteArray text;
+        std::string checksumEntry; // {"uuid":…,"changed_at":…,"sync_ver":…}; empty when not counted
     };
     struct Tombstone {
         QString uuid;
         qint64 version = 0;
     };
-    using Table = std::map<QString, StoredRow>; // by uuid, byte order
+    // The rows by uuid (byte order) and by version, so that "newer than the cursor" is a range
+    // read rather than a scan of every row.
+    struct Table {
+        std::map<QString, StoredRow> rows;
+        std::map<qint64, QString> byVersion;
+        std::size_t textBytes = 0, checksumBytes = 0; // the stored texts' sizes, to size answers up front
+        void put(const QString &uuid, StoredRow row);
+        bool erase(const QString &uuid);
+    };
 
     FakeBackend::Response handleSync(const FakeBackend::Request &request);
     FakeBackend::Response answerSync(const FakeBackend::Request &request);
     FakeBackend::Response handleUpload(const FakeBackend::Request &request);
+    const Table *table(const QString &team, const QString &table) const;
+    static void appendNewerRows(QByteArray &out, const Table &rows, qint64 cursor, const QSet<QString> &acked,
+                                const QSet<QString> &returnAnyway);
 
     FakeBackend &_backend;
     QHash<QString, QString> _tokens;

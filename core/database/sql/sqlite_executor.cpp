@@ -38,7 +38,12 @@ void bindAllRaw(sqlite3 *h, sqlite3_stmt *stmt, const SqlArgs &args)
             rc = sqlite3_bind_int64(stmt, index, sqlite3_int64(*n));
         } else if (const auto *d = std::get_if<double>(&v)) {
             rc = sqlite3_bind_double(stmt, index, *d);
-        } else if (const auto *s = std::get_if<QString>(&v)) {
+        } else if (const auto *s = std::get_if<QString>(&v); s && s->isValidUtf16()) {
+            // Bound in place as UTF-16 (SQLite converts it as it stores it): the arguments
+            // outlive every step of the statement, and no copy is made per cell.
+            rc = sqlite3_bind_text16(stmt, index, s->utf16(), int(s->size() * 2), SQLITE_STATIC);
+        } else if (s) {
+            // Broken surrogates are replaced as Qt's UTF-8 encoder does, never stored as such.
             const QByteArray utf8 = s->toUtf8();
             rc = sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         } else if (const auto *b = std::get_if<QByteArray>(&v)) {
@@ -163,13 +168,24 @@ void SqliteExecutor::runCustom(const QString &sql, const SqlArgs &args)
 
 void SqliteExecutor::runBatched(const std::vector<BatchStatement> &statements)
 {
+    // Through SQLite's own API, like the reads: one statement may run with a hundred thousand
+    // argument sets, and the wrapper copies every text it binds.
+    sqlite3 *h = _db.getHandle();
     for (const BatchStatement &s : statements) {
-        SQLite::Statement stmt(_db, s.sql.toStdString());
+        const QByteArray text = s.sql.toUtf8();
+        sqlite3_stmt *raw = nullptr;
+        if (const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr); rc != SQLITE_OK)
+            throw SQLite::Exception(h, rc);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, &sqlite3_finalize);
         for (const SqlArgs &args : s.argSets) {
-            stmt.reset();
-            stmt.clearBindings();
-            bindAll(stmt, args);
-            stmt.exec();
+            sqlite3_reset(raw);
+            sqlite3_clear_bindings(raw);
+            bindAllRaw(h, raw, args);
+            const int rc = sqlite3_step(raw);
+            if (rc == SQLITE_ROW)
+                throw SQLite::Exception("exec() does not expect results. Use executeStep.");
+            if (rc != SQLITE_DONE)
+                throw SQLite::Exception(h, rc);
         }
     }
 }

@@ -96,6 +96,56 @@ TEST_F(DatabaseTest, VersionOneFileIsTakenAsItIsEvenWithoutAllTables)
     EXPECT_THROW(db->select(QStringLiteral("SELECT * FROM \"CheckGroups\"")), std::exception);
 }
 
+TEST_F(DatabaseTest, SyncLookupsUseTheirIndexesInNewFilesAndInFilesMadeBeforeThem)
+{
+    const auto plansOf = [](AppDatabase &database) {
+        QStringList plans;
+        for (const SchemaEntity &entity : AppDatabase::allSchemaEntities())
+            for (const SqlRow &row : database.select(QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM \"%1\" WHERE changed_at > ? "
+                                                                    "OR sync_ver <= 0")
+                                                         .arg(entity.name),
+                                                     {qint64(5)}))
+                plans << row.text(u"detail");
+        return plans.join(QLatin1Char('\n'));
+    };
+    // A file of this version made before the indexes existed: its tables and version only.
+    {
+        QDir().mkpath(folder);
+        SQLite::Database raw(filePath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        for (const SchemaEntity &entity : AppDatabase::allSchemaEntities())
+            raw.exec(entity.createStatement.toStdString());
+        raw.exec("PRAGMA user_version = 1");
+    }
+    const auto fresh = AppDatabase::forWorkspaceFolder(folder + QStringLiteral("/fresh"));
+    for (AppDatabase *database : {db.get(), fresh.get()}) {
+        const QString plans = plansOf(*database);
+        for (const SchemaEntity &entity : AppDatabase::allSchemaEntities()) {
+            EXPECT_TRUE(plans.contains(QStringLiteral("USING INDEX %1_changed_at (changed_at>?)").arg(entity.name))) << plans.toStdString();
+            EXPECT_TRUE(plans.contains(QStringLiteral("USING INDEX %1_unsynced (sync_ver<?)").arg(entity.name))) << plans.toStdString();
+        }
+    }
+    fresh->close();
+}
+
+TEST_F(DatabaseTest, TextArgumentsAreStoredAsTheirUtf8InReadsWritesAndBatches)
+{
+    const QString persian = QStringLiteral("چک ۱۴۰۳ — 😀");
+    const QString broken = QString(QChar(0xD800)) + QStringLiteral("x"); // a lone surrogate
+    db->insert(QStringLiteral("INSERT INTO \"CheckGroups\" (\"uuid\", \"name\") VALUES (?, ?)"), {QStringLiteral("a"), persian});
+    db->batch({{QStringLiteral("INSERT INTO \"CheckGroups\" (\"uuid\", \"name\") VALUES (?, ?)"),
+                {{QStringLiteral("b"), broken}, {QStringLiteral("c"), QString()}}}});
+    const auto name = [&](const char *uuid) {
+        return db->select(QStringLiteral("SELECT name, CAST(name AS BLOB) AS bytes FROM \"CheckGroups\" WHERE uuid = ?"),
+                          {QString::fromLatin1(uuid)})
+            .at(0);
+    };
+    EXPECT_EQ(name("a").text(u"name"), persian);
+    EXPECT_EQ(std::get<QByteArray>(name("a")[u"bytes"]), persian.toUtf8());
+    EXPECT_EQ(std::get<QByteArray>(name("b")[u"bytes"]), broken.toUtf8()); // replaced, never stored as a bare surrogate
+    EXPECT_EQ(name("c").text(u"name"), QString());
+    EXPECT_EQ(db->select(QStringLiteral("SELECT uuid FROM \"CheckGroups\" WHERE name = ?"), {persian}).size(), 1u);
+}
+
 class NewerSchemaTest : public DatabaseTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(NewerSchemaTest, IsRefusedAndLeftUntouched)

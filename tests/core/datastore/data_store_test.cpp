@@ -56,6 +56,55 @@ TEST_F(DataStoreTest, ChecksumOfATableLowerCasesTheUuidAndSkipsDeletedAndUnsynce
     EXPECT_EQ(DataStore::computeChecksum(*device->adapter, "CheckGroups"), "04494476756a8416dfdb665bdc9a2e6d");
 }
 
+TEST_F(DataStoreTest, ChecksumOfTextThatNeedsEscapingOrConversionFollowsTheRule)
+{
+    auto &db = *device->db;
+    const QStringList uuids{"Quote\"Back\\slash", "Ünïcödé-ĞRÜP", "tab\there", "plain-id"};
+    for (int i = 0; i < uuids.size(); ++i)
+        db.insert("INSERT INTO CheckGroups (uuid, name, changed_at, sync_ver, is_deleted) VALUES (?, 'n', ?, ?, 0)",
+                  {uuids[i], i == 0 ? SqlValue(5.9) : SqlValue(qint64(100 + i)), qint64(i + 1)});
+    // The rule over the same rows built by hand: by uuid, reals cut to their integer part.
+    Json rows = Json::array();
+    for (const SqlRow &row : db.select("SELECT uuid, changed_at, sync_ver FROM CheckGroups ORDER BY uuid"))
+        rows.push_back(Json{{"uuid", row.text(u"uuid").toStdString()},
+                            {"changed_at", row.text(u"uuid").startsWith("Quote") ? qint64(5) : row.integer(u"changed_at")},
+                            {"sync_ver", row.integer(u"sync_ver")}});
+    EXPECT_EQ(DataStore::computeChecksum(*device->adapter, "CheckGroups"), DataStore::checksumOfRows(rows));
+}
+
+TEST_F(DataStoreTest, ReceivedRowsAreWrittenWithTheirOwnColumnsAndValueKinds)
+{
+    server.seedRows("team-1", "CheckGroups",
+                    {Json{{"uuid", "full"}, {"changed_at", 10}, {"is_deleted", 0}, {"name", "Full"}, {"payee", "P"}, {"is_advanced", true}},
+                     Json{{"name", "Short"}, {"uuid", "short"}, {"changed_at", 11}},
+                     Json{{"uuid", "nested"}, {"changed_at", 12}, {"description", Json{{"k", Json::array({1, "é"})}}}, {"interest_percent", 2.5}}});
+    const SyncResult result = device->sync();
+    ASSERT_TRUE(result.success) << result.errors.join("\n").toStdString();
+    EXPECT_EQ(result.totalReceived(), 3);
+    const auto row = [&](const char *uuid) {
+        return device->db->select("SELECT * FROM CheckGroups WHERE uuid = ?", {QString(uuid)}).at(0);
+    };
+    EXPECT_EQ(row("full").text(u"payee"), "P");
+    EXPECT_EQ(row("full")[u"is_advanced"], SqlValue(qint64(1)));
+    EXPECT_EQ(row("short").text(u"name"), "Short");
+    EXPECT_EQ(row("short")[u"payee"], SqlValue(QString())); // a column the row does not carry keeps its default
+    EXPECT_EQ(row("nested").text(u"description"), R"({"k":[1,"é"]})");
+    EXPECT_EQ(row("nested")[u"interest_percent"], SqlValue(2.5));
+    EXPECT_TRUE(result.tables[1].checksumOk);
+}
+
+TEST_F(DataStoreTest, AColumnAddedBetweenRunsIsInTheNextRequestsSchema)
+{
+    device->sync();
+    EXPECT_FALSE(lastRequest()["tables"][1]["schema"].contains("extra"));
+    device->db->customStatement("ALTER TABLE CheckGroups ADD COLUMN extra TEXT");
+    device->db->customStatement("CREATE TABLE Later (uuid TEXT, changed_at INTEGER, sync_ver INTEGER, is_deleted INTEGER)");
+    device->sync();
+    EXPECT_EQ(lastRequest()["tables"][1]["schema"]["extra"], "TEXT");
+    EXPECT_EQ(lastRequest()["tables"].size(), std::size_t(kSyncTables.size() + 1));
+    EXPECT_EQ(device->count("sync_cursor", "table_name = 'Later'"), 1);
+}
+
 TEST_F(DataStoreTest, DiscoversTheSyncableTablesInNameOrder)
 {
     auto &db = *device->db;
