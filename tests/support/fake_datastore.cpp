@@ -1,3 +1,4 @@
+#include "support/json_document_sink.h"
 #include "support/fake_datastore.h"
 
 #include "datastore/json_event_reader.h"
@@ -33,58 +34,11 @@ Json withoutVersion(Json row)
     return row;
 }
 
-// Builds a document from the engine's one-pass reader. The library's own parser is slow on
-// requests: its ordered objects copy every member each time they grow.
-class DocumentSink final : public JsonEventSink {
-public:
-    Json root;
-    void onNull() override { put(Json(nullptr)); }
-    void onBoolean(bool v) override { put(Json(v)); }
-    void onInteger(long long v) override { put(Json(std::int64_t(v))); }
-    void onUnsigned(unsigned long long v) override { put(Json(std::uint64_t(v))); }
-    void onFloat(double v) override { put(Json(v)); }
-    void onString(std::string &v) override { put(Json(std::move(v))); }
-    void onStartObject() override
-    {
-        Json *object = put(Json::object());
-        object->get_ref<Json::object_t &>().reserve(32);
-        _stack.push_back(object);
-    }
-    void onKey(std::string &k) override { _key = k; }
-    void onEndObject() override { _stack.pop_back(); }
-    void onStartArray() override { _stack.push_back(put(Json::array())); }
-    void onEndArray() override { _stack.pop_back(); }
-
-private:
-    Json *put(Json v)
-    {
-        if (_stack.empty()) {
-            root = std::move(v);
-            return &root;
-        }
-        Json &top = *_stack.back();
-        if (top.is_array()) {
-            top.push_back(std::move(v));
-            return &top.back();
-        }
-        Json &slot = top[_key];
-        slot = std::move(v);
-        return &slot;
-    }
-    std::vector<Json *> _stack;
-    std::string _key;
-};
-
 // The request body as a document; a discarded value when it is not JSON.
 Json parseBody(const QByteArray &body)
 {
-    DocumentSink sink;
-    try {
-        readJsonEvents(body.constData(), body.constData() + body.size(), sink);
-    } catch (const std::runtime_error &) {
-        return Json(Json::value_t::discarded);
-    }
-    return std::move(sink.root);
+    std::optional<Json> document = JsonDocumentSink::read(body.constData(), body.constData() + body.size());
+    return document ? std::move(*document) : Json(Json::value_t::discarded);
 }
 
 struct Part {

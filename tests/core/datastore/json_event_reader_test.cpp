@@ -6,56 +6,16 @@
 #include "datastore/data_store.h"
 #include "datastore/datastore_models.h"
 #include "datastore/json_event_reader.h"
+#include "support/json_document_sink.h"
 
 namespace korvel {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Builds a document from the reader's events, as the library's own parser does.
-class DocumentSink final : public JsonEventSink {
-public:
-    Json root;
-    void onNull() override { put(Json(nullptr)); }
-    void onBoolean(bool v) override { put(Json(v)); }
-    void onInteger(long long v) override { put(Json(std::int64_t(v))); }
-    void onUnsigned(unsigned long long v) override { put(Json(std::uint64_t(v))); }
-    void onFloat(double v) override { put(Json(v)); }
-    void onString(std::string &v) override { put(Json(v)); }
-    void onStartObject() override { _stack.push_back(put(Json::object())); }
-    void onKey(std::string &k) override { _key = k; }
-    void onEndObject() override { _stack.pop_back(); }
-    void onStartArray() override { _stack.push_back(put(Json::array())); }
-    void onEndArray() override { _stack.pop_back(); }
-
-private:
-    Json *put(Json v)
-    {
-        if (_stack.empty()) {
-            root = std::move(v);
-            return &root;
-        }
-        Json &top = *_stack.back();
-        if (top.is_array()) {
-            top.push_back(std::move(v));
-            return &top.back();
-        }
-        top[_key] = std::move(v);
-        return &top[_key];
-    }
-    std::vector<Json *> _stack;
-    std::string _key;
-};
-
 std::optional<Json> readFast(const std::string &text)
 {
-    DocumentSink sink;
-    try {
-        readJsonEvents(text.data(), text.data() + text.size(), sink);
-    } catch (const std::runtime_error &) {
-        return std::nullopt;
-    }
-    return sink.root;
+    return test::JsonDocumentSink::read(text.data(), text.data() + text.size());
 }
 
 std::optional<Json> readLibrary(const std::string &text)
@@ -107,7 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JsonEventReaderDepth, DeepNestingIsReadWithoutExhaustingTheStack)
 {
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');
-    DocumentSink sink;
     struct Counter final : JsonEventSink {
         int depth = 0, deepest = 0;
         void onNull() override {}
