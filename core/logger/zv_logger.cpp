@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
@@ -13,10 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include "utils/private_files.h"
+#include "utils/year_offsets.h"
 
 namespace korvel {
 
@@ -74,6 +78,75 @@ bool appendTo(const QString &path, const QString &text)
     return f.write(bytes) == bytes.size();
 }
 
+// The daily log files stay open between lines: opening, tightening and closing a file for every
+// line cost a dozen system calls, and one sync run alone writes some thirty lines. Before each line
+// the name is looked up once more, so a file removed or replaced meanwhile is opened afresh and no
+// line goes to a file nobody can see; a new day's name or another data folder opens its own file.
+class DailyFileAppender {
+public:
+    bool append(const QString &path, const QString &text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        const QMutexLocker lock(&_mutex);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Open &open = fileFor(path);
+            if (!open.file)
+                return false;
+            if (open.file->write(bytes) == bytes.size() && open.file->flush())
+                return true;
+            _open.erase(path); // written short: start again on a fresh handle once
+        }
+        return false;
+    }
+
+private:
+    struct Open {
+        std::unique_ptr<QFile> file;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+
+    static bool sameFile(const QString &path, const Open &open)
+    {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_dev == open.device
+               && st.st_ino == open.inode;
+    }
+
+    Open &fileFor(const QString &path)
+    {
+        auto it = _open.find(path);
+        if (it != _open.end() && it->second.file && sameFile(path, it->second))
+            return it->second;
+        if (_open.size() >= 4) // the general and the API log of a day or two
+            _open.clear();
+        Open &open = _open[path];
+        open = Open();
+        PrivateFiles::ensureDir(QFileInfo(path).absolutePath());
+        auto file = std::make_unique<QFile>(path);
+        if (!PrivateFiles::openForWrite(*file, QIODevice::Append)) {
+            debugPrint(file->errorString());
+            return open;
+        }
+        struct stat st {};
+        if (::fstat(file->handle(), &st) != 0)
+            return open;
+        open.device = st.st_dev;
+        open.inode = st.st_ino;
+        open.file = std::move(file);
+        return open;
+    }
+
+    QMutex _mutex;
+    std::map<QString, Open> _open;
+};
+
+bool appendLine(const QString &path, const QString &text)
+{
+    static DailyFileAppender *appender = new DailyFileAppender(); // lines may come until the very end
+    return appender->append(path, text);
+}
+
 bool replaceContent(const QString &path, const QString &text)
 {
     PrivateFiles::ensureDir(QFileInfo(path).absolutePath());
@@ -86,7 +159,8 @@ bool replaceContent(const QString &path, const QString &text)
 
 QString dailyFile(const QString &prefix)
 {
-    const QDate day = QDateTime::fromMSecsSinceEpoch(nowMicros() / 1000).date();
+    // The local day is kept for a second, so a line does not ask the time zone again.
+    const QDate day = localDayOf(nowMicros() / 1000).date;
     // QDate formats with ASCII digits whatever the UI language.
     return ZvLogger::logFolder() + QLatin1Char('/') + prefix + QLatin1Char('_')
            + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
@@ -248,10 +322,11 @@ void ZvLogger::logApi(const QString &message) { _saveLogApi({message, {}}); }
 void ZvLogger::_saveLog(const LogModel &model)
 {
     try {
-        _publishLive(model.toString(nowMicros()));
+        const QString line = model.toString(nowMicros());
+        _publishLive(line);
         if (!state().contextFilesWritten && !state().writingContextFiles)
             _writeContextFiles();
-        if (!appendTo(dailyFile(QStringLiteral("log")), model.toString(nowMicros())))
+        if (!appendLine(dailyFile(QStringLiteral("log")), line))
             debugPrint(QStringLiteral("log line lost"));
     } catch (const std::exception &e) {
         debugPrint(QString::fromUtf8(e.what()));
@@ -262,8 +337,9 @@ void ZvLogger::_saveLog(const LogModel &model)
 void ZvLogger::_saveLogApi(const LogModel &model)
 {
     try {
-        _publishLive(model.toStringForApi());
-        if (!appendTo(dailyFile(QStringLiteral("logApi")), model.toStringForApi()))
+        const QString line = model.toStringForApi();
+        _publishLive(line);
+        if (!appendLine(dailyFile(QStringLiteral("logApi")), line))
             debugPrint(QStringLiteral("api log line lost"));
     } catch (const std::exception &e) {
         debugPrint(QString::fromUtf8(e.what()));

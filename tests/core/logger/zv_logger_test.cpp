@@ -91,6 +91,27 @@ TEST_F(LoggerTest, LineAfterLocalMidnightGoesToTheNewDaysFile)
     EXPECT_TRUE(readAll(logDir() + "/log_2025-03-02.txt").endsWith("early\n"));
 }
 
+// The day's file stays open between lines; one removed or replaced meanwhile (a user clearing the
+// folder) is written again under its name, never to the file that is gone.
+TEST_F(LoggerTest, LinesGoToTheFileNowUnderTheDaysNameAfterItIsRemovedOrReplaced)
+{
+    const QString file = logDir() + "/log_2025-03-01.txt";
+    ZvLogger::log("one");
+    ASSERT_TRUE(QFile::remove(file));
+    ZvLogger::log("two");
+    EXPECT_TRUE(readAll(file).endsWith("two\n"));
+    EXPECT_FALSE(readAll(file).contains("one"));
+
+    ASSERT_TRUE(QFile::remove(file));
+    QFile replacement(file);
+    ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+    replacement.write("kept\n");
+    replacement.close();
+    ZvLogger::log("three");
+    EXPECT_TRUE(readAll(file).startsWith("kept\n"));
+    EXPECT_TRUE(readAll(file).endsWith("three\n"));
+}
+
 TEST_F(LoggerTest, ContextFilesAreWrittenOnceBeforeTheFirstGeneralLine)
 {
     QDir().mkpath(home.path() + "/assets/images");
