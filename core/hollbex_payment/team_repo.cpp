@@ -1,5 +1,7 @@
 #include "hollbex_payment/team_repo.h"
 
+#include <QDebug>
+
 #include "hollbex_payment/korvel_hollbex_payment.h"
 
 namespace korvel {
@@ -25,6 +27,15 @@ QString teamErrorText(const std::exception &e)
     if (const auto *t = dynamic_cast<const TeamRepoException *>(&e))
         return t->message();
     return QString::fromUtf8(e.what());
+}
+
+std::optional<QString> teamLoadFailureToShow(const std::exception &e, const QString &where)
+{
+    const auto *t = dynamic_cast<const TeamRepoException *>(&e);
+    qDebug().noquote() << where + (t ? t->toString() : QString::fromUtf8(e.what()));
+    if (!t || t->alreadySurfaced())
+        return std::nullopt;
+    return t->message();
 }
 
 namespace {

@@ -50,4 +50,8 @@ public:
 // The text of any error as screens show it: a TeamRepoException's message, else what().
 QString teamErrorText(const std::exception &e);
 
+// A failed load of a team screen, logged under `where`: the message the screen should show, or
+// none when the failure was already shown to the user or was not a request failure.
+std::optional<QString> teamLoadFailureToShow(const std::exception &e, const QString &where);
+
 } // namespace korvel

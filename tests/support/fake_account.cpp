@@ -151,6 +151,16 @@ std::optional<FakeBackend::Response> FakeAccount::authorize(const Json &body, Me
     return std::nullopt;
 }
 
+std::optional<FakeBackend::Response> FakeAccount::authorizeOnMember(const Json &body, Member **actor, Member **target)
+{
+    if (auto refused = authorize(body, actor))
+        return refused;
+    *target = member(text(body, "memberId"));
+    if (!*target)
+        return status(memberNotFound, QStringLiteral("Member not found."));
+    return std::nullopt;
+}
+
 Json FakeAccount::memberJson(const Member &m) const
 {
     Json devices = Json::array();
@@ -305,11 +315,9 @@ void FakeAccount::install()
     _backend.on(QStringLiteral("/payment-api/license/member/get"), [this](const FakeBackend::Request &r) {
         const Json body = r.json();
         Member *actor = nullptr;
-        if (auto refused = authorize(body, &actor))
+        Member *m = nullptr;
+        if (auto refused = authorizeOnMember(body, &actor, &m))
             return *refused;
-        Member *m = member(text(body, "memberId"));
-        if (!m)
-            return status(memberNotFound, QStringLiteral("Member not found."));
         if (m != actor && (rank(actor->role) >= rank(m->role)))
             return status(notAllowed, QStringLiteral("You do not have permission for this action."));
         return ok(memberJson(*m));
@@ -340,11 +348,9 @@ void FakeAccount::install()
     _backend.on(QStringLiteral("/payment-api/license/member/update"), [this](const FakeBackend::Request &r) {
         const Json body = r.json();
         Member *actor = nullptr;
-        if (auto refused = authorize(body, &actor))
+        Member *m = nullptr;
+        if (auto refused = authorizeOnMember(body, &actor, &m))
             return *refused;
-        Member *m = member(text(body, "memberId"));
-        if (!m)
-            return status(memberNotFound, QStringLiteral("Member not found."));
         const QString newStatus = text(body, "status");
         const QString newRole = text(body, "role");
         const bool selfEdit = m == actor;
@@ -367,21 +373,17 @@ void FakeAccount::install()
     _backend.on(QStringLiteral("/payment-api/license/member/permissions/get"), [this](const FakeBackend::Request &r) {
         const Json body = r.json();
         Member *actor = nullptr;
-        if (auto refused = authorize(body, &actor))
+        Member *m = nullptr;
+        if (auto refused = authorizeOnMember(body, &actor, &m))
             return *refused;
-        Member *m = member(text(body, "memberId"));
-        if (!m)
-            return status(memberNotFound, QStringLiteral("Member not found."));
         return ok(permissionEntries(*m));
     });
     _backend.on(QStringLiteral("/payment-api/license/member/permissions/update"), [this](const FakeBackend::Request &r) {
         const Json body = r.json();
         Member *actor = nullptr;
-        if (auto refused = authorize(body, &actor))
+        Member *m = nullptr;
+        if (auto refused = authorizeOnMember(body, &actor, &m))
             return *refused;
-        Member *m = member(text(body, "memberId"));
-        if (!m)
-            return status(memberNotFound, QStringLiteral("Member not found."));
         const bool allowed = m->role != QLatin1String("owner")
                              && (actor->role == QLatin1String("owner")
                                  || (actor->role == QLatin1String("admin") && m->role == QLatin1String("member")));

@@ -83,6 +83,8 @@ private:
     static FakeBackend::Response status(int code, const QString &message);
     // The caller of an api-token call, or the error answer.
     std::optional<FakeBackend::Response> authorize(const Json &body, Member **actor);
+    // authorize(), then the member the body's "memberId" names.
+    std::optional<FakeBackend::Response> authorizeOnMember(const Json &body, Member **actor, Member **target);
     Json memberJson(const Member &m) const;
     Json accountJson(const Member &m) const;
     Json permissionEntries(const Member &m) const;

@@ -37,12 +37,10 @@ QCoro::Task<void> MemberPermissionsVm::load()
             _loadedEntries = loaded;
             _pendingValues.clear();
         }
-    } catch (const TeamRepoException &e) {
-        qDebug().noquote() << QStringLiteral("[MemberPermissionsVm] load error: ") + e.toString();
-        if (self && !e.alreadySurfaced())
-            _error = e.message();
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("[MemberPermissionsVm] load error: ") + QString::fromUtf8(e.what());
+        const std::optional<QString> shown = teamLoadFailureToShow(e, QStringLiteral("[MemberPermissionsVm] load error: "));
+        if (self && shown)
+            _error = *shown;
     }
     if (!self)
         co_return;

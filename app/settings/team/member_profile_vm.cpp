@@ -39,12 +39,10 @@ QCoro::Task<void> MemberProfileVm::load()
             if (self)
                 _fetchedMember = fetched;
         }
-    } catch (const TeamRepoException &e) {
-        qDebug().noquote() << QStringLiteral("[MemberProfileVm] load error: ") + e.toString();
-        if (self && !e.alreadySurfaced())
-            _error = e.message();
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("[MemberProfileVm] load error: ") + QString::fromUtf8(e.what());
+        const std::optional<QString> shown = teamLoadFailureToShow(e, QStringLiteral("[MemberProfileVm] load error: "));
+        if (self && shown)
+            _error = *shown;
     }
     if (!self)
         co_return;

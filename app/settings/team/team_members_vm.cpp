@@ -41,21 +41,16 @@ QCoro::Task<void> TeamMembersVm::refresh()
     _isLoading = true;
     _error.clear();
     emit changed();
-    std::optional<TeamRepoException> failure;
+    std::optional<QString> shown;
     try {
         co_await _repository->refreshMembers();
-    } catch (const TeamRepoException &e) {
-        failure = e;
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("[TeamMembersVm] refresh error: ") + QString::fromUtf8(e.what());
+        shown = teamLoadFailureToShow(e, QStringLiteral("[TeamMembersVm] refresh error: "));
     }
     if (!self)
         co_return;
-    if (failure) {
-        qDebug().noquote() << QStringLiteral("[TeamMembersVm] refresh error: ") + failure->toString();
-        if (!failure->alreadySurfaced())
-            _error = failure->message();
-    }
+    if (shown)
+        _error = *shown;
     _isLoading = false;
     emit changed();
 }
