@@ -21,27 +21,11 @@
 namespace korvel {
 
 namespace {
-const QColor kGreen(0x11, 0x94, 0x72);
-const QColor kRed(0xF9, 0x21, 0x2E);
-const QColor kBrown(0x9A, 0x6B, 0x54);
-
 double chequeSum(const ChequeGroupListModel &g)
 {
     return ChequeRaasCalculator(g, RaasSettings::chequeRoundType()).priceSum();
 }
 
-// 23:59 of the chosen day, so the whole of the last day is inside the range.
-std::optional<QDateTime> endOfDay(const std::optional<QDateTime> &d)
-{
-    if (!d)
-        return std::nullopt;
-    return QDateTime(d->date(), QTime(23, 59));
-}
-
-std::optional<qint64> wholeTowardZero(std::optional<double> v)
-{
-    return v ? std::optional<qint64>(qint64(std::trunc(*v))) : std::nullopt;
-}
 } // namespace
 
 AppGridRow SelectChequeGroupRow::generateRow(const ChequeGroupListModel &group, bool showDistance, const QDate &today)
@@ -68,7 +52,7 @@ AppGridRow SelectChequeGroupRow::generateRow(const ChequeGroupListModel &group, 
         const QString distance = SelectGroupRowTexts::text(calc.headDate(), today);
         AppGridCell raas = AppGridCell::generateCell(date, (showDistance ? distance : date) + QStringLiteral("  ⏱"),
                                                      calc.headDate());
-        raas.foreground = SelectGroupRowTexts::headDateIsNegative(calc.headDate(), today) ? kRed : kGreen;
+        raas.foreground = SelectGroupRowTexts::raasColor(calc.headDate(), today);
         raas.toolTip = distance;
         row.cells[QStringLiteral("raas")] = raas;
     } else {
@@ -77,7 +61,7 @@ AppGridRow SelectChequeGroupRow::generateRow(const ChequeGroupListModel &group, 
     }
     const double sum = calc.priceSum();
     AppGridCell sumCell = AppGridCell::generateCell(SelectGroupRowTexts::grouped(sum), sumCopyText(group), sum);
-    sumCell.foreground = kBrown;
+    sumCell.foreground = SelectGroupRowTexts::sumColor();
     row.cells[QStringLiteral("sum")] = sumCell;
     row.cells[QStringLiteral("actions")] = AppGridCell::generateCell(QString(), QStringLiteral("✔ ") + s.select());
     return row;
@@ -108,8 +92,7 @@ SelectChequeGroupGrid::SelectChequeGroupGrid(AdjustmentOfSettlementController *c
     count->onAscendingSortChanged = [this](bool asc) { _c->getChequeGroupGrid(asc, GridChequeGroupSortType::chequeCount); };
     count->searchWidget = new KorvelRangeCalculatorField(
         [this](std::optional<double> from, std::optional<double> until) {
-            _c->chequeCountRange.from = wholeTowardZero(from);
-            _c->chequeCountRange.to = wholeTowardZero(until);
+            _c->chequeCountRange = SelectGroupFilterBounds::wholeCounts(from, until);
             _c->getChequeGroupGrid();
         },
         s.filter());
@@ -118,8 +101,7 @@ SelectChequeGroupGrid::SelectChequeGroupGrid(AdjustmentOfSettlementController *c
     raas->searchWidget = new AppDateRangePicker(
         {}, {},
         [this](const std::optional<QDateTime> &from, const std::optional<QDateTime> &until) {
-            _c->chequeRaasDateRange.from = endOfDay(from);
-            _c->chequeRaasDateRange.to = endOfDay(until);
+            _c->chequeRaasDateRange = SelectGroupFilterBounds::raasDays(from, until);
             _c->getChequeGroupGrid();
         },
         s.chequeGridFilter());

@@ -22,22 +22,6 @@
 namespace korvel {
 
 namespace {
-const QColor kGreen(0x11, 0x94, 0x72);
-const QColor kRed(0xF9, 0x21, 0x2E);
-const QColor kBrown(0x9A, 0x6B, 0x54);
-
-std::optional<QDateTime> endOfDay(const std::optional<QDateTime> &d)
-{
-    if (!d)
-        return std::nullopt;
-    return QDateTime(d->date(), QTime(23, 59));
-}
-
-std::optional<qint64> wholeTowardZero(std::optional<double> v)
-{
-    return v ? std::optional<qint64>(qint64(std::trunc(*v))) : std::nullopt;
-}
-
 double plainSum(const FactorGroupListModel &g)
 {
     return FactorRaasCalculator::fromInvoiceGroup(g, RaasSettings::factorOptions()).priceSum();
@@ -89,7 +73,7 @@ AppGridRow SelectFactorGroupRow::generateRow(const FactorGroupListModel &group, 
         const QString distance = SelectGroupRowTexts::text(calc.headDate(), today);
         AppGridCell raas = AppGridCell::generateCell(date, (showDistance ? distance : date) + QStringLiteral("  ⏱"),
                                                      calc.headDate());
-        raas.foreground = SelectGroupRowTexts::headDateIsNegative(calc.headDate(), today) ? kRed : kGreen;
+        raas.foreground = SelectGroupRowTexts::raasColor(calc.headDate(), today);
         raas.toolTip = distance;
         row.cells[QStringLiteral("raas")] = raas;
     } else {
@@ -98,7 +82,7 @@ AppGridRow SelectFactorGroupRow::generateRow(const FactorGroupListModel &group, 
     const double sum = calc.priceSum();
     AppGridCell sumCell = AppGridCell::generateCell(SelectGroupRowTexts::grouped(sum),
                                                     SelectGroupRowTexts::grouped(sum) + QLatin1Char(' ') + liveCurrency(), sum);
-    sumCell.foreground = kBrown;
+    sumCell.foreground = SelectGroupRowTexts::sumColor();
     row.cells[QStringLiteral("sum")] = sumCell;
     row.cells[QStringLiteral("actions")] = AppGridCell::generateCell(QString(), QStringLiteral("✔ ") + s.select());
     return row;
@@ -132,8 +116,7 @@ SelectFactorGroupGrid::SelectFactorGroupGrid(AdjustmentOfSettlementController *c
     count->onAscendingSortChanged = [this](bool asc) { _c->getFactorGroupGrid(asc, FactorGroupGridSortType::factorCount); };
     count->searchWidget = new KorvelRangeCalculatorField(
         [this](std::optional<double> from, std::optional<double> until) {
-            _c->factorCountRange.from = wholeTowardZero(from);
-            _c->factorCountRange.to = wholeTowardZero(until);
+            _c->factorCountRange = SelectGroupFilterBounds::wholeCounts(from, until);
             _c->getFactorGroupGrid();
         },
         s.filter(), s.invoiceCount());
@@ -142,8 +125,7 @@ SelectFactorGroupGrid::SelectFactorGroupGrid(AdjustmentOfSettlementController *c
     raas->searchWidget = new AppDateRangePicker(
         {}, {},
         [this](const std::optional<QDateTime> &from, const std::optional<QDateTime> &until) {
-            _c->factorRaasDateRange.from = endOfDay(from);
-            _c->factorRaasDateRange.to = endOfDay(until);
+            _c->factorRaasDateRange = SelectGroupFilterBounds::raasDays(from, until);
             _c->getFactorGroupGrid();
         });
     auto sum = col(QStringLiteral("sum"), s.gridSumTitle(), 160);

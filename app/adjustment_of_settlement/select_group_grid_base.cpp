@@ -36,6 +36,32 @@ bool SelectGroupRowTexts::headDateIsNegative(qint64 headDateMs, const QDate &tod
 
 QString SelectGroupRowTexts::grouped(double value) { return toPrice(value); }
 
+QColor SelectGroupRowTexts::raasColor(qint64 headDateMs, const QDate &today)
+{
+    return headDateIsNegative(headDateMs, today) ? QColor(0xF9, 0x21, 0x2E) : QColor(0x11, 0x94, 0x72);
+}
+
+QColor SelectGroupRowTexts::sumColor() { return QColor(0x9A, 0x6B, 0x54); }
+
+RangeModel<QDateTime> SelectGroupFilterBounds::raasDays(const std::optional<QDateTime> &first,
+                                                        const std::optional<QDateTime> &last)
+{
+    RangeModel<QDateTime> r;
+    if (first)
+        r.from = first->date().startOfDay();
+    if (last)
+        r.to = QDateTime(last->date(), QTime(23, 59));
+    return r;
+}
+
+RangeModel<qint64> SelectGroupFilterBounds::wholeCounts(std::optional<double> from, std::optional<double> until)
+{
+    const auto whole = [](std::optional<double> v) {
+        return v ? std::optional<qint64>(qint64(std::trunc(*v))) : std::nullopt;
+    };
+    return RangeModel<qint64>{whole(from), whole(until)};
+}
+
 SelectGroupGridBase::SelectGroupGridBase(AdjustmentOfSettlementController *controller, const QString &title,
                                          QWidget *parent)
     : QWidget(parent), _c(controller)

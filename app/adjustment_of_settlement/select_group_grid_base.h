@@ -8,6 +8,11 @@
 #include <QWidget>
 
 #include "_zv_shared/grid/app_grid.h"
+#include "model/range_model.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <optional>
 
 class QStackedLayout;
 class QTableView;
@@ -23,6 +28,18 @@ struct SelectGroupRowTexts {
     // Whether the raas day lies before today.
     static bool headDateIsNegative(qint64 headDateMs, const QDate &today);
     static QString grouped(double value);
+    // Red for a raas day before today, green otherwise; the total's brown.
+    static QColor raasColor(qint64 headDateMs, const QDate &today);
+    static QColor sumColor();
+};
+
+// The column filters' values as the controller's ranges take them.
+struct SelectGroupFilterBounds {
+    // Raas days: the first day from its first instant, the last day up to 23:59. Raas dates are
+    // local midnights, so a group whose raas falls on either day is inside.
+    static RangeModel<QDateTime> raasDays(const std::optional<QDateTime> &first, const std::optional<QDateTime> &last);
+    // Row counts: whole numbers towards zero.
+    static RangeModel<qint64> wholeCounts(std::optional<double> from, std::optional<double> until);
 };
 
 class SelectGroupGridBase : public QWidget {

@@ -128,3 +128,26 @@ TEST_F(SettlementPageTest, TheFullWindowPickerListsCardsAndATapFillsTheSlot)
     EXPECT_EQ(nav->currentName(), QStringLiteral("/home"));
     ASSERT_TRUE(controller()->selectedFactorGroup());
 }
+
+// The pickers' raas filter covers whole days: a range of one day lists the groups whose raas falls
+// on it (whatever time of that day the picker hands over), and only those.
+TEST_F(SettlementPageTest, AOneDayRaasRangeListsTheGroupsWhoseRaasFallsOnThatDay)
+{
+    addSettlementGroups();
+    ASSERT_NE(openPage(), nullptr);
+    AdjustmentOfSettlementController *c = controller();
+    const auto day = [](int n, int hour) { return QDateTime::fromMSecsSinceEpoch(dayFromToday(n)).addSecs(hour * 3600); };
+
+    c->chequeRaasDateRange = SelectGroupFilterBounds::raasDays(day(10, 15), day(10, 9));
+    ASSERT_TRUE(c->getChequeGroupGrid());
+    ASSERT_EQ(c->chequeGroups().size(), 1u);
+    EXPECT_EQ(c->chequeGroups().front().chequeGroupId, QStringLiteral("cheques"));
+    c->chequeRaasDateRange = SelectGroupFilterBounds::raasDays(day(11, 0), day(11, 0));
+    ASSERT_TRUE(c->getChequeGroupGrid());
+    EXPECT_TRUE(c->chequeGroups().empty());
+
+    c->factorRaasDateRange = SelectGroupFilterBounds::raasDays(day(55, 12), day(55, 12));
+    ASSERT_TRUE(c->getFactorGroupGrid());
+    ASSERT_EQ(c->factorGroups().size(), 1u);
+    EXPECT_EQ(c->factorGroups().front().factorGroupId, QStringLiteral("invoices"));
+}
