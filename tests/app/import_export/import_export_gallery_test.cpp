@@ -5,6 +5,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "support/gallery_host.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/modal_route.h"
@@ -53,10 +54,7 @@ TEST_P(ImportExportGallery, PageAndImportSheets)
 {
     ImportExportScreen page;
     page.resize(1300, 800); // the window's minimum size
-    page.setAutoFillBackground(true);
-    QPalette p = page.palette();
-    p.setColor(QPalette::Window, appTheme().colors().backgroundColor);
-    page.setPalette(p);
+    test::paintPageBackground(&page);
     page.show();
     QApplication::processEvents();
     EXPECT_EQ(page.tile(0)->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "support/gallery_host.h"
 #include "global/korvel_global.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/calculator_qtz.h"
@@ -48,10 +49,7 @@ protected:
     {
         auto w = std::make_unique<QWidget>();
         w->resize(size);
-        w->setAutoFillBackground(true);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, appTheme().colors().backgroundColor);
-        w->setPalette(p);
+        test::paintPageBackground(w.get());
         return w;
     }
     // Writes the picture, then checks that `expected` is on show in it and that no text is cut.

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/gallery_host.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -57,10 +58,7 @@ protected:
     void save(QWidget *w, const QString &what)
     {
         w->resize(1000, 760);
-        w->setAutoFillBackground(true);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, appTheme().colors().backgroundColor);
-        w->setPalette(p);
+        test::paintPageBackground(w);
         w->show();
         QApplication::processEvents();
         const Look l = GetParam();

@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "support/gallery_host.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "core/database/dao/group_fixture.h"
@@ -281,10 +282,7 @@ protected:
     void save(QWidget *w, const QString &what)
     {
         // Screens stand on the frame's background in the application.
-        w->setAutoFillBackground(true);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, appTheme().colors().backgroundColor);
-        w->setPalette(p);
+        test::paintPageBackground(w);
         QApplication::processEvents();
         const Look l = GetParam();
         const QImage shot = w->grab().toImage();

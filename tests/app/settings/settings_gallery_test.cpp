@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "support/gallery_host.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "core/database/database_fixture.h"
 #include "database/table/table_ops.h"
@@ -44,18 +45,7 @@ protected:
     // A window in the page background holding the widget.
     std::unique_ptr<QWidget> host(QWidget *content, QSize size)
     {
-        auto w = std::make_unique<QWidget>();
-        w->resize(size);
-        w->setAutoFillBackground(true);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, appTheme().colors().backgroundColor);
-        w->setPalette(p);
-        auto *v = new QVBoxLayout(w.get());
-        v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(content);
-        w->show();
-        QApplication::processEvents();
-        return w;
+        return test::hostOnPageBackground(content, size);
     }
     void save(QWidget *w, const QString &what)
     {

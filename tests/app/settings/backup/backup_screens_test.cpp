@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "support/gallery_host.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/korvel_routes.h"
 #include "_core/scaffold/app_scaffold.h"
@@ -310,10 +311,7 @@ protected:
     void save(QWidget *w, const QString &what)
     {
         // The page lies on the look's background, as the desktop frame paints it.
-        w->setAutoFillBackground(true);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, appTheme().colors().backgroundColor);
-        w->setPalette(p);
+        test::paintPageBackground(w);
         QApplication::processEvents();
         const Look l = GetParam();
         const QString file = QString("%1/backup_%2_%3_%4.png").arg(galleryDir(), what, l.lang, l.light ? "light" : "dark");

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/gallery_host.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/modal_route.h"
@@ -274,10 +275,7 @@ protected:
     }
     static void paintBackground(QWidget *w)
     {
-        w->setAutoFillBackground(true);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, appTheme().colors().backgroundColor);
-        w->setPalette(p);
+        test::paintPageBackground(w);
     }
 };
 

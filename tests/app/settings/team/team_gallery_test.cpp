@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "support/gallery_host.h"
 #include "_core/routes/controller_registry.h"
 #include "_zv_shared/widgets/app_text_field.h"
 #include "core/hollbex_payment/account_fixture.h"
@@ -46,18 +47,7 @@ protected:
     }
     std::unique_ptr<QWidget> host(QWidget *content, QSize size = {1000, 900})
     {
-        auto w = std::make_unique<QWidget>();
-        w->resize(size);
-        w->setAutoFillBackground(true);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, appTheme().colors().backgroundColor);
-        w->setPalette(p);
-        auto *v = new QVBoxLayout(w.get());
-        v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(content);
-        w->show();
-        QApplication::processEvents();
-        return w;
+        return test::hostOnPageBackground(content, size);
     }
     void save(QWidget *w, const QString &what)
     {
