@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "_zv_shared/widgets/layout_clearing.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
@@ -159,11 +160,7 @@ void AdjustmentOfSettlementScreen::rebuildSlots()
     const S &s = S::current();
     auto replace = [](QWidget *slot, QWidget *content) {
         QLayout *l = slot->layout();
-        while (QLayoutItem *item = l->takeAt(0)) {
-            if (QWidget *w = item->widget())
-                w->deleteLater();
-            delete item;
-        }
+        clearLayout(l);
         content->setParent(slot);
         l->addWidget(content);
     };

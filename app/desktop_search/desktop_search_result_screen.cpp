@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "_zv_shared/widgets/layout_clearing.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/themes/app_theme_mode_manager.h"
@@ -147,11 +148,7 @@ QWidget *DesktopSearchResultScreen::section(const QString &icon, const QString &
 void DesktopSearchResultScreen::rebuild()
 {
     QLayout *l = _body->layout();
-    while (QLayoutItem *item = l->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearLayout(l);
     auto *col = static_cast<QVBoxLayout *>(l);
     if (_c->loading()) {
         _state = QStringLiteral("loading");

@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "_zv_shared/widgets/layout_clearing.h"
 #include "_core/permissions/permission_guard.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
@@ -153,11 +154,7 @@ void FactorGroupFilterChipsBar::rebuild()
 {
     const S &s = S::current();
     auto *h = static_cast<QHBoxLayout *>(layout());
-    while (QLayoutItem *item = h->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(h);
     _chips.clear();
     auto date = [](const std::optional<QDateTime> &d) -> std::optional<QString> {
         if (!d)

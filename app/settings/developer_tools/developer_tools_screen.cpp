@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "_zv_shared/widgets/layout_clearing.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
@@ -322,11 +323,7 @@ void DeveloperToolsScreen::rebuildStatus()
     _statusLabel->setVisible(!_status.isEmpty());
     _detailsLabel->setText(_details);
     _detailsLabel->setVisible(!_details.isEmpty());
-    while (QLayoutItem *item = _actions->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(_actions);
     auto action = [this](const QString &key, const QString &label, bool busyKeyBusy, std::function<void()> run) {
         auto *row = AppButton::outlined(busyKeyBusy ? AppButton::Action() : AppButton::Action(run), label);
         row->setObjectName(key);

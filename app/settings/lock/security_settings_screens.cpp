@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "_zv_shared/widgets/layout_clearing.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/themes/app_theme_mode_manager.h"
@@ -124,11 +125,7 @@ SecurityMainSettingsScreen::SecurityMainSettingsScreen(QWidget *parent) : QWidge
 void SecurityMainSettingsScreen::rebuildRows()
 {
     QLayout *l = _rowsBox->layout();
-    while (QLayoutItem *item = l->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(l);
     const S &s = S::current();
     const bool password = AppLockSecrets::hasPassword();
     const bool pin = AppLockSecrets::hasPin();

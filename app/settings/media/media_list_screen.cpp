@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "_zv_shared/widgets/layout_clearing.h"
 #include "_core/media_views/media_thumbnail.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/themes/app_theme_mode_manager.h"
@@ -47,17 +48,6 @@ AppText *label(const QString &t, AppTextEnum type, QColor color = {})
     if (color.isValid())
         o.style = o.style->withColor(color);
     return new AppText(t, o);
-}
-
-void clearLayout(QLayout *l)
-{
-    while (QLayoutItem *item = l->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        else if (item->layout())
-            clearLayout(item->layout());
-        delete item;
-    }
 }
 
 QProgressBar *levelBar(double percent)

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "_zv_shared/widgets/layout_clearing.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/themes/app_theme_mode_manager.h"
@@ -27,17 +28,6 @@
 namespace korvel {
 
 namespace {
-
-void clearLayout(QLayout *l)
-{
-    while (QLayoutItem *item = l->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        else if (item->layout())
-            clearLayout(item->layout());
-        delete item;
-    }
-}
 
 QColor alpha(QColor c, qreal a)
 {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "_zv_shared/widgets/layout_clearing.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/rounded_box.h"
@@ -51,17 +52,6 @@ AppText *text(const QString &t, AppTextEnum type, QColor color = {}, int maxLine
     if (maxLines > 0)
         o.maxLines = maxLines;
     return new AppText(t, o);
-}
-
-void clearLayout(QLayout *l)
-{
-    while (QLayoutItem *item = l->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        else if (item->layout())
-            clearLayout(item->layout());
-        delete item;
-    }
 }
 
 // A whole row that reacts to a tap: tinted when selected, lightly on hover.

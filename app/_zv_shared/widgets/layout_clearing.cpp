@@ -1,0 +1,19 @@
+#include "_zv_shared/widgets/layout_clearing.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace korvel {
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        else if (QLayout *inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+} // namespace korvel
