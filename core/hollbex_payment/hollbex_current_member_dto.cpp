@@ -1,5 +1,6 @@
 #include "hollbex_payment/hollbex_current_member_dto.h"
 
+#include "utils/json_fields.h"
 #include "subscription/license_member_model.h"
 
 namespace korvel {
@@ -7,12 +8,6 @@ namespace korvel {
 namespace {
 using Json = nlohmann::ordered_json;
 
-std::optional<QString> textField(const Json &object, const char *key)
-{
-    if (object.is_object() && object.contains(key) && object[key].is_string())
-        return QString::fromStdString(object[key].get<std::string>());
-    return std::nullopt;
-}
 } // namespace
 
 HollbexCurrentMemberDto HollbexCurrentMemberDto::fromJson(const Json &json)

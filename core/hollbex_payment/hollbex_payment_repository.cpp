@@ -1,5 +1,7 @@
 #include "hollbex_payment/hollbex_payment_repository.h"
 
+#include "utils/json_fields.h"
+
 #include <stdexcept>
 
 namespace korvel {
@@ -11,13 +13,6 @@ using Json = nlohmann::ordered_json;
 Json dataOf(const HollbexResponse &r)
 {
     return r.data.is_object() && r.data.contains("data") ? r.data["data"] : Json(nullptr);
-}
-
-std::optional<QString> text(const Json &o, const char *key)
-{
-    if (o.is_object() && o.contains(key) && o[key].is_string())
-        return QString::fromStdString(o[key].get<std::string>());
-    return std::nullopt;
 }
 
 template <typename T, typename Map>
@@ -37,9 +32,9 @@ HollbexAccountState HollbexAccountState::fromJson(const Json &data)
     HollbexAccountState s;
     s.member = HollbexCurrentMemberDto::fromJson(data["member"]);
     if (data.contains("license") && data["license"].is_object()) {
-        const QString id = text(data["license"], "id").value_or(QString());
+        const QString id = textField(data["license"], "id").value_or(QString());
         if (!id.trimmed().isEmpty())
-            s.license = LicenseTeamRecord{id.trimmed(), text(data["license"], "title")};
+            s.license = LicenseTeamRecord{id.trimmed(), textField(data["license"], "title")};
     }
     return s;
 }
@@ -132,7 +127,7 @@ QCoro::Task<PaymentEither<QString>> HollbexPaymentRepository::pinVerify(Json bod
     PaymentEither<HollbexResponse> r = co_await _client->post(hollbex_paths::pinVerify, std::move(body));
     if (r.isFailure())
         co_return r.failure();
-    const std::optional<QString> token = text(dataOf(r.value()), "authToken");
+    const std::optional<QString> token = textField(dataOf(r.value()), "authToken");
     if (!token || token->isEmpty())
         co_return paymentFailure(QStringLiteral("pin/verify succeeded but returned no authToken"));
     co_return *token;
@@ -144,12 +139,12 @@ QCoro::Task<PaymentEither<HollbexSignInResult>> HollbexPaymentRepository::deskto
     if (r.isFailure())
         co_return r.failure();
     const Json data = dataOf(r.value());
-    const std::optional<QString> apiToken = text(data, "apiToken");
+    const std::optional<QString> apiToken = textField(data, "apiToken");
     if (!apiToken || apiToken->trimmed().isEmpty())
         co_return paymentFailure(QStringLiteral("sign-in succeeded but returned no apiToken"));
     HollbexSignInResult result;
     result.apiToken = apiToken->trimmed();
-    result.authToken = text(data, "authToken");
+    result.authToken = textField(data, "authToken");
     result.account = HollbexAccountState::fromJson(data);
     co_return result;
 }

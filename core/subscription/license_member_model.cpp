@@ -4,19 +4,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "utils/json_fields.h"
 #include "account/current_member_model.h"
 
 namespace korvel {
 
 namespace {
 using Json = nlohmann::ordered_json;
-
-std::optional<QString> textField(const Json &object, const char *key)
-{
-    if (object.is_object() && object.contains(key) && object[key].is_string())
-        return QString::fromStdString(object[key].get<std::string>());
-    return std::nullopt;
-}
 
 QString requiredText(const Json &object, const char *key)
 {

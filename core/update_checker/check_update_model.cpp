@@ -1,5 +1,7 @@
 #include "update_checker/check_update_model.h"
 
+#include "utils/json_fields.h"
+
 #include <nlohmann/json.hpp>
 
 namespace korvel {
@@ -32,18 +34,6 @@ nlohmann::ordered_json CheckUpdateDto::toJson() const
             {"versionCode", versionCode.toStdString()}};
 }
 
-namespace {
-
-std::optional<QString> optionalText(const nlohmann::ordered_json &data, const char *key)
-{
-    const auto it = data.find(key);
-    if (it == data.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
-} // namespace
-
 Result<CheckUpdateModel> CheckUpdateModel::fromData(const nlohmann::ordered_json &data)
 {
     if (!data.is_object())
@@ -52,8 +42,8 @@ Result<CheckUpdateModel> CheckUpdateModel::fromData(const nlohmann::ordered_json
     if (status == data.end() || !status->is_string())
         return FailureModel(QStringLiteral("The update answer carries no update status."));
     CheckUpdateModel m;
-    m.latestVersionName = optionalText(data, "latestVersionName");
-    m.updateLink = optionalText(data, "updateLink");
+    m.latestVersionName = textField(data, "latestVersionName");
+    m.updateLink = textField(data, "updateLink");
     m.status = updateStatusFromWire(QString::fromStdString(status->get<std::string>()));
     return m;
 }
