@@ -4,6 +4,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace korvel {
@@ -78,22 +80,103 @@ SqlValue rawCell(sqlite3_stmt *stmt, int i)
 
 } // namespace
 
+// Reads run again and again with the same text (the sync's tests for rows to send, its cursors,
+// the pragmas, the list loads): planning a statement can cost more than running it, so the most
+// recently used ones stay prepared. A kept statement is reset and its bindings cleared before it
+// is handed back, so it holds no lock and no pointer into arguments between runs; SQLite
+// prepares it again by itself when the schema changes. A read whose statement is still running
+// (the same text asked for from inside a visitor) gets a fresh statement of its own.
+class SqliteExecutor::Lease {
+public:
+    Lease(SqliteExecutor &executor, const QString &sql) : _executor(executor), _statement(executor.prepareRead(sql, _kept)) {}
+    ~Lease() { _executor.endRead(_statement, _kept); }
+    Lease(const Lease &) = delete;
+    Lease &operator=(const Lease &) = delete;
+    sqlite3_stmt *get() const { return _statement; }
+
+private:
+    SqliteExecutor &_executor;
+    bool _kept = false;
+    sqlite3_stmt *_statement;
+};
+
+SqliteExecutor::~SqliteExecutor()
+{
+    // Before the connection closes: SQLite refuses to close over unfinalized statements.
+    for (Prepared &p : _prepared)
+        sqlite3_finalize(p.statement);
+}
+
+sqlite3_stmt *SqliteExecutor::prepareRead(const QString &sql, bool &kept)
+{
+    kept = false;
+    bool textInUse = false;
+    for (std::size_t i = _prepared.size(); i-- > 0;) {
+        Prepared &p = _prepared[i];
+        if (p.sql.size() != sql.size() || p.sql != sql)
+            continue;
+        if (p.inUse) {
+            textInUse = true;
+            continue;
+        }
+        // Moved to the most recent place; the kept statements are few, so a rotate is cheap.
+        std::rotate(_prepared.begin() + qsizetype(i), _prepared.begin() + qsizetype(i) + 1, _prepared.end());
+        _prepared.back().inUse = true;
+        kept = true;
+        return _prepared.back().statement;
+    }
+    sqlite3 *h = _db.getHandle();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr); rc != SQLITE_OK)
+        throw SQLite::Exception(h, rc);
+    if (!raw)
+        throw SQLite::Exception("The statement is empty.");
+    if (textInUse)
+        return raw; // the same read runs further out: this one is finalized at the end of its run
+    if (_prepared.size() >= preparedReadsKept) {
+        // The least recently used one that is not running makes room.
+        const auto idle = std::find_if(_prepared.begin(), _prepared.end(), [](const Prepared &p) { return !p.inUse; });
+        if (idle == _prepared.end())
+            return raw;
+        sqlite3_finalize(idle->statement);
+        _prepared.erase(idle);
+    }
+    _prepared.push_back({sql, raw, true});
+    kept = true;
+    return raw;
+}
+
+void SqliteExecutor::endRead(sqlite3_stmt *statement, bool kept)
+{
+    if (!kept) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    // Found by its statement: reads inside a visitor may have moved the kept ones around.
+    for (Prepared &p : _prepared)
+        if (p.statement == statement) {
+            p.inUse = false;
+            return;
+        }
+}
+
 SqlRows SqliteExecutor::runSelect(const QString &sql, const SqlArgs &args)
 {
     // Reads go through SQLite's own API: list loads read tens of thousands of cells, and the
     // wrapper's per-cell column objects (a shared handle each, one type query per accessor)
     // cost more than the scan itself. Errors are raised as the same exception type as before.
     sqlite3 *h = _db.getHandle();
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    if (const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr); rc != SQLITE_OK)
-        throw SQLite::Exception(h, rc);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, &sqlite3_finalize);
+    const Lease stmt(*this, sql);
+    sqlite3_stmt *raw = stmt.get();
     bindAllRaw(h, raw, args);
 
     SqlRows rows;
     std::shared_ptr<QStringList> names;
-    const int n = sqlite3_column_count(raw);
+    int n = 0; // counted once the first row is there: a kept statement prepared again for a
+               // changed schema has its new columns only from its first step on
     for (;;) {
         const int rc = sqlite3_step(raw);
         if (rc == SQLITE_DONE)
@@ -101,6 +184,7 @@ SqlRows SqliteExecutor::runSelect(const QString &sql, const SqlArgs &args)
         if (rc != SQLITE_ROW)
             throw SQLite::Exception(h, rc);
         if (!names) {
+            n = sqlite3_column_count(raw);
             auto list = std::make_shared<QStringList>();
             list->reserve(n);
             for (int i = 0; i < n; ++i)
@@ -119,11 +203,8 @@ SqlRows SqliteExecutor::runSelect(const QString &sql, const SqlArgs &args)
 qint64 SqliteExecutor::runSelectEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit)
 {
     sqlite3 *h = _db.getHandle();
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    if (const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr); rc != SQLITE_OK)
-        throw SQLite::Exception(h, rc);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, &sqlite3_finalize);
+    const Lease stmt(*this, sql);
+    sqlite3_stmt *raw = stmt.get();
     bindAllRaw(h, raw, args);
 
     const SqlCursor cursor(raw);

@@ -2,15 +2,22 @@
 // The executor over one SQLite connection (SQLiteCpp). Only the database layer uses it directly.
 #include "database/sql/query_executor.h"
 
+#include <QString>
+#include <vector>
+
 namespace SQLite {
 class Database;
 }
+struct sqlite3_stmt;
 
 namespace korvel {
 
 class SqliteExecutor final : public QueryExecutor {
 public:
     explicit SqliteExecutor(SQLite::Database &db) : _db(db) {}
+    ~SqliteExecutor() override;
+    SqliteExecutor(const SqliteExecutor &) = delete;
+    SqliteExecutor &operator=(const SqliteExecutor &) = delete;
 
     SqlRows runSelect(const QString &sql, const SqlArgs &args) override;
     qint64 runSelectEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit) override;
@@ -23,9 +30,25 @@ public:
     void commitTransaction() override;
     void rollbackTransaction() override;
 
+    // Reads kept prepared for their next run, at most this many (the most recently used).
+    static constexpr std::size_t preparedReadsKept = 24;
+    std::size_t preparedReadCount() const { return _prepared.size(); }
+
 private:
+    // A read's statement, prepared or taken from the kept ones, reset and handed back (or
+    // finalized) when the lease ends.
+    class Lease;
+    struct Prepared {
+        QString sql;
+        sqlite3_stmt *statement = nullptr;
+        bool inUse = false;
+    };
+    sqlite3_stmt *prepareRead(const QString &sql, bool &kept);
+    void endRead(sqlite3_stmt *statement, bool kept);
+
     qint64 runChanging(const QString &sql, const SqlArgs &args);
     SQLite::Database &_db;
+    std::vector<Prepared> _prepared; // most recently used last
 };
 
 } // namespace korvel
