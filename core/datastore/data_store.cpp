@@ -28,6 +28,12 @@ const QString kStale = QStringLiteral("STALE_CURSOR_DETECTED");
 
 QString jsonText(const Json &json) { return QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
+// A text as a JSON string, escaped as the JSON library writes it.
+void appendJsonText(std::string &out, const QString &text)
+{
+    out += Json(text.toStdString()).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 const QString &uuidOf(const SyncRowSet::Row &element)
 {
     if (!element.uuid)
@@ -281,7 +287,6 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     log(QStringLiteral("ℹ️  Found %1 syncable table(s): %2").arg(tables.size()).arg(tables.join(QStringLiteral(", "))));
     const qint64 clientDate = QDateTime::currentMSecsSinceEpoch();
 
-    Json tablesJson = Json::array();
     std::map<QString, qint64> sentPerTable;
     std::map<QString, SyncCursorRecord> cursorsBefore;
     qint64 rowsInRequest = 0;
@@ -308,12 +313,20 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
         for (int i = 0; i < int(tablesWithSchemas.size()); ++i)
             pending.push_back(!answer.empty() && std::get_if<qint64>(&answer.front().at(i)) && std::get<qint64>(answer.front().at(i)) != 0);
     }
+    // The request is written as text as it is built: the tables' schemas are kept as text, and a
+    // run with nothing to send is mostly them.
+    std::string tablesText = "[";
     for (std::size_t index = 0; index < tablesWithSchemas.size(); ++index) {
         const QString &table = tablesWithSchemas[index].first;
         const SyncCursorRecord &cursor = cursorsBefore[table];
-        Json schema = (*known.schemas)[index];
-        Json records = Json::array();
+        qint64 sending = 0;
+        if (index > 0)
+            tablesText += ',';
+        tablesText += "{\"name\":";
+        appendJsonText(tablesText, table);
+        tablesText += ",\"records\":";
         if (pending[index]) {
+            Json records = Json::array();
             for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT * FROM ") + DatastoreDb::quote(table) + where,
                                                  {cursor.clientDate})) {
                 Json record = Json::object();
@@ -321,22 +334,25 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
                     record[row.names().at(i).toStdString()] = toJsonValue(row.at(i));
                 records.push_back(std::move(record));
             }
+            sending = qint64(records.size());
+            tablesText += records.dump(-1, ' ', false, Json::error_handler_t::replace);
+        } else {
+            tablesText += "[]";
         }
-        log(QStringLiteral("  [%1] cursor=(client:%2, server:%3) | records to send: %4")
-                .arg(table)
-                .arg(cursor.clientDate)
-                .arg(cursor.serverDate)
-                .arg(records.size()));
-        sentPerTable[table] = qint64(records.size());
-        rowsInRequest += qint64(records.size());
-        Json t = Json::object();
-        t["name"] = table.toStdString();
-        t["records"] = std::move(records);
-        t["sync_client_date"] = cursor.clientDate;
-        t["sync_server_date"] = cursor.serverDate;
-        t["schema"] = std::move(schema);
-        tablesJson.push_back(std::move(t));
+        log(QStringLiteral("  [") + table + QStringLiteral("] cursor=(client:") + QString::number(cursor.clientDate)
+            + QStringLiteral(", server:") + QString::number(cursor.serverDate) + QStringLiteral(") | records to send: ")
+            + QString::number(sending));
+        sentPerTable[table] = sending;
+        rowsInRequest += sending;
+        tablesText += ",\"sync_client_date\":";
+        tablesText += std::to_string(cursor.clientDate);
+        tablesText += ",\"sync_server_date\":";
+        tablesText += std::to_string(cursor.serverDate);
+        tablesText += ",\"schema\":";
+        tablesText += (*known.schemaTexts)[index];
+        tablesText += '}';
     }
+    tablesText += ']';
 
     // 7.
     if (tables.isEmpty()) {
@@ -345,14 +361,21 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
         co_return result;
     }
 
-    // 8.–9.
-    Json request = Json::object();
-    request["licenseId"] = licenseId.toStdString();
-    request["appKey"] = config.appKey.toStdString();
-    request["client_date"] = clientDate;
-    request["tables"] = std::move(tablesJson);
-    request["apiToken"] = apiToken.toStdString();
-    request["databaseVersion"] = version;
+    // 8.–9. The members in the order the server has always been sent them.
+    std::string request = "{\"licenseId\":";
+    appendJsonText(request, licenseId);
+    request += ",\"appKey\":";
+    appendJsonText(request, config.appKey);
+    request += ",\"client_date\":";
+    request += std::to_string(clientDate);
+    request += ",\"tables\":";
+    request += tablesText;
+    tablesText = std::string(); // the copy can be large
+    request += ",\"apiToken\":";
+    appendJsonText(request, apiToken);
+    request += ",\"databaseVersion\":";
+    request += std::to_string(version);
+    request += '}';
     log(QStringLiteral("🔄 Sending sync request to %1 ...").arg(config.syncUrl));
     progress({SyncPhase::sendingRequest, QString(), 0, 0, 0, int(tables.size()), 0, rowsInRequest});
 
@@ -373,8 +396,8 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     QNetworkRequest http(url);
     http.setRawHeader("Content-Type", "application/json; charset=utf-8");
     http.setRawHeader("api-key", config.apiKey.toUtf8());
-    const QByteArray body = QByteArray::fromStdString(request.dump(-1, ' ', false, Json::error_handler_t::replace));
-    request = Json(); // the copy can be large
+    const QByteArray body = QByteArray::fromStdString(request);
+    request = std::string();
     QPointer<QNetworkReply> reply = network->post(http, body);
     auto timedOut = std::make_shared<bool>(false);
     QTimer guard;

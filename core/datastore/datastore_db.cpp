@@ -377,12 +377,12 @@ DatastoreDb::TableCache SqliteManager::tables(DatastoreDb &db)
             all->back().second.push_back(std::move(row));
         }
         auto syncable = std::make_shared<std::vector<std::pair<QString, SqlRows>>>(syncableOf(*all));
-        auto schemas = std::make_shared<std::vector<nlohmann::ordered_json>>();
+        auto schemas = std::make_shared<std::vector<std::string>>();
         for (const auto &[table, columns] : *syncable) {
             nlohmann::ordered_json schema = nlohmann::ordered_json::object();
             for (const SqlRow &col : columns)
                 schema[col.text(u"name").toStdString()] = col.text(u"type").toStdString();
-            schemas->push_back(std::move(schema));
+            schemas->push_back(schema.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
         }
         db.tableCache = {schemaVersion, std::move(all), std::move(syncable), std::move(schemas)};
         return db.tableCache;

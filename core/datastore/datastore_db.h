@@ -46,7 +46,8 @@ public:
         qint64 schemaVersion = -1;
         std::shared_ptr<const std::vector<std::pair<QString, SqlRows>>> tables;   // every table
         std::shared_ptr<const std::vector<std::pair<QString, SqlRows>>> syncable; // the syncable ones
-        std::shared_ptr<const std::vector<nlohmann::ordered_json>> schemas;      // each syncable one's column → type
+        // Each syncable one's column → type, as the compact JSON text the request carries.
+        std::shared_ptr<const std::vector<std::string>> schemaTexts;
     };
     TableCache tableCache;
 
