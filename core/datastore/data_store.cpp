@@ -13,10 +13,15 @@
 #include <QtEndian>
 #include <QCoro/QCoroNetworkReply>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <map>
 
 #include "datastore/datastore_exception.h"
+#include "utils/background_disposal.h"
 
 namespace korvel {
 
@@ -141,6 +146,98 @@ QString checksumOfText(const QString &text)
     return QString::fromLatin1(QCryptographicHash::hash(utf16le, QCryptographicHash::Md5).toHex());
 }
 
+// The MD5 of an ASCII text lower-cased and widened to UTF-16LE (the same bytes as through a
+// QString), over pieces of the text handed over in order. From the second piece on (a large
+// text) the widening and hashing run on a worker thread, so the caller goes on producing the next
+// pieces meanwhile; at most a few pieces wait at a time. A piece with any other character makes
+// the text no longer ASCII (asciiOnly()), and its hash is then of no use.
+class LowerUtf16Md5 {
+public:
+    LowerUtf16Md5() = default;
+    LowerUtf16Md5(const LowerUtf16Md5 &) = delete;
+    LowerUtf16Md5 &operator=(const LowerUtf16Md5 &) = delete;
+    ~LowerUtf16Md5() { finish(); }
+
+    void add(std::string piece)
+    {
+        if (!_worker.joinable() && _pieces++ == 0) {
+            hash(piece);
+            return;
+        }
+        if (!_worker.joinable())
+            _worker = std::thread([this] { work(); });
+        std::unique_lock lock(_mutex);
+        _roomLeft.wait(lock, [this] { return _queue.size() < 4; });
+        _queue.push_back(std::move(piece));
+        _pending.notify_one();
+    }
+    bool asciiOnly()
+    {
+        finish();
+        return _ascii;
+    }
+    QByteArray result()
+    {
+        finish();
+        return _md5.result();
+    }
+
+private:
+    void hash(const std::string &piece)
+    {
+        if (!_ascii)
+            return;
+        _widened.resize(qsizetype(2 * piece.size()));
+        char *out = _widened.data();
+        bool ascii = true;
+        for (const char c : piece) {
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            *out++ = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+            *out++ = 0;
+        }
+        _ascii = ascii;
+        if (ascii)
+            _md5.addData(_widened);
+    }
+    void work()
+    {
+        for (;;) {
+            std::string piece;
+            {
+                std::unique_lock lock(_mutex);
+                _pending.wait(lock, [this] { return !_queue.empty() || _closed; });
+                if (_queue.empty())
+                    return;
+                piece = std::move(_queue.front());
+                _queue.pop_front();
+                _roomLeft.notify_one();
+            }
+            hash(piece);
+        }
+    }
+    void finish()
+    {
+        if (!_worker.joinable())
+            return;
+        {
+            const std::lock_guard lock(_mutex);
+            _closed = true;
+        }
+        _pending.notify_one();
+        _worker.join();
+    }
+
+    QCryptographicHash _md5{QCryptographicHash::Md5};
+    QByteArray _widened;
+    bool _ascii = true; // the worker's once it runs; read after it was joined
+    int _pieces = 0;
+    std::thread _worker;
+    std::mutex _mutex;
+    std::condition_variable _pending, _roomLeft;
+    std::deque<std::string> _queue;
+    bool _closed = false;
+};
+
 // Appends the compact JSON of a cell as toJsonValue gives it: plain ASCII text and integers
 // directly, anything else through the JSON library.
 void appendCell(std::string &out, const SqlCursor &row, int i, bool truncateReal)
@@ -188,43 +285,43 @@ QString DataStore::checksumOfRows(const Json &rows)
 
 QString DataStore::computeChecksum(DatastoreDb &db, const QString &table)
 {
-    // The text checksumOfRows would hash, written straight from the statement.
-    std::string text = "[";
+    // The text checksumOfRows would hash, written straight from the statement. ASCII text (the
+    // usual case) is hashed a piece at a time as it is written, a large table's pieces on a worker
+    // thread while the next rows are read. Text with other characters is hashed at the end through
+    // a QString, whose lower-casing knows them.
+    std::string text; // the whole text, for the other characters
+    std::string piece;
+    LowerUtf16Md5 md5;
+    constexpr std::size_t pieceBytes = 128 * 1024;
+    const auto handOver = [&] {
+        text += piece;
+        md5.add(std::move(piece));
+        piece = std::string();
+        piece.reserve(pieceBytes + 256);
+    };
+    piece.reserve(pieceBytes + 256);
+    piece += '[';
     db.rawQueryEach(QStringLiteral("SELECT uuid, changed_at, sync_ver FROM ") + DatastoreDb::quote(table)
                         + QStringLiteral(" WHERE is_deleted = 0 AND sync_ver > 0 ORDER BY uuid"),
                     {}, [&](const SqlCursor &row) {
-                        if (text.size() > 1)
-                            text += ',';
-                        text += "{\"uuid\":";
-                        appendCell(text, row, 0, false);
-                        text += ",\"changed_at\":";
-                        appendCell(text, row, 1, true);
-                        text += ",\"sync_ver\":";
-                        appendCell(text, row, 2, true);
-                        text += '}';
+                        if (text.size() + piece.size() > 1)
+                            piece += ',';
+                        piece += "{\"uuid\":";
+                        appendCell(piece, row, 0, false);
+                        piece += ",\"changed_at\":";
+                        appendCell(piece, row, 1, true);
+                        piece += ",\"sync_ver\":";
+                        appendCell(piece, row, 2, true);
+                        piece += '}';
+                        if (piece.size() >= pieceBytes)
+                            handOver();
                     });
-    if (text.size() == 1)
+    if (text.size() + piece.size() == 1)
         return QString();
-    text += ']';
-    bool ascii = true;
-    for (const char c : text)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (!ascii)
+    piece += ']';
+    handOver();
+    if (!md5.asciiOnly())
         return checksumOfText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    // ASCII text (the usual case) is lower-cased and widened to UTF-16LE piece by piece on its
-    // way into the hash, with the same result as through a QString.
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    char piece[65536];
-    std::size_t filled = 0;
-    for (const char c : text) {
-        piece[filled++] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-        piece[filled++] = 0;
-        if (filled == sizeof piece) {
-            md5.addData(QByteArrayView(piece, qsizetype(filled)));
-            filled = 0;
-        }
-    }
-    md5.addData(QByteArrayView(piece, qsizetype(filled)));
     return QString::fromLatin1(md5.result().toHex());
 }
 
@@ -609,6 +706,8 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     result.success = result.errors.isEmpty();
     result.durationMs = response.durationMs;
     result.staleCursorReset = stale;
+    if (overallTotal >= 512)
+        releaseInBackground(std::move(response)); // the received rows, let go of off the event loop
     co_return result;
 }
 

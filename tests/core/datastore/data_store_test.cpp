@@ -72,6 +72,29 @@ TEST_F(DataStoreTest, ChecksumOfTextThatNeedsEscapingOrConversionFollowsTheRule)
     EXPECT_EQ(DataStore::computeChecksum(*device->adapter, "CheckGroups"), DataStore::checksumOfRows(rows));
 }
 
+// A large table is hashed in pieces, on a worker thread from the second piece on: the sum must
+// be the rule's whether its text is all ASCII or a character past the first pieces is not.
+TEST_F(DataStoreTest, ChecksumOfALargeTableFollowsTheRuleInEveryPieceAndAfterALateNonAsciiUuid)
+{
+    auto &db = *device->db;
+    for (const QString &last : {QStringLiteral("zz-LAST"), QStringLiteral("zz-ÜBER")}) {
+        db.remove("DELETE FROM CheckGroups");
+        db.transaction([&] {
+            for (int i = 0; i < 6000; ++i)
+                db.insert("INSERT INTO CheckGroups (uuid, name, changed_at, sync_ver, is_deleted) VALUES (?, 'n', ?, ?, 0)",
+                          {QStringLiteral("Group-%1").arg(i, 5, 10, QLatin1Char('0')), qint64(1'700'000'000'000 + i), qint64(i + 1)});
+            db.insert("INSERT INTO CheckGroups (uuid, name, changed_at, sync_ver, is_deleted) VALUES (?, 'n', 7, 7, 0)", {last});
+        });
+        Json rows = Json::array();
+        for (const SqlRow &row : db.select("SELECT uuid, changed_at, sync_ver FROM CheckGroups ORDER BY uuid"))
+            rows.push_back(Json{{"uuid", row.text(u"uuid").toStdString()}, {"changed_at", row.integer(u"changed_at")},
+                                {"sync_ver", row.integer(u"sync_ver")}});
+        ASSERT_GT(rows.dump().size(), std::size_t(3 * 128 * 1024)); // several pieces
+        EXPECT_EQ(DataStore::computeChecksum(*device->adapter, "CheckGroups"), DataStore::checksumOfRows(rows))
+            << last.toStdString();
+    }
+}
+
 TEST_F(DataStoreTest, ReceivedRowsAreWrittenWithTheirOwnColumnsAndValueKinds)
 {
     server.seedRows("team-1", "CheckGroups",
