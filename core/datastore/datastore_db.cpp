@@ -8,6 +8,7 @@
 #include "database/app_database.h"
 #include "database/operation_log_writer.h"
 #include "datastore/datastore_exception.h"
+#include "utils/background_disposal.h"
 
 namespace korvel {
 
@@ -161,6 +162,11 @@ void WorkspaceDatastoreDb::runStatements(std::vector<std::pair<QString, SqlArgs>
         grouped.back().argSets.push_back(std::move(args));
     }
     OperationLogWriter::instance().runUnlogged([&] { _db->batch(grouped); });
+    // A first sync writes a hundred thousand rows: their values are let go of off the event loop.
+    if (statements.size() >= 512) {
+        releaseInBackground(std::move(grouped));
+        disposeInBackground(std::move(statements));
+    }
 }
 
 // ---- cursors ----
