@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 
@@ -321,10 +322,28 @@ QString FakeDatastore::computeChecksum(const QString &team, const QString &table
     if (text.size() == 1)
         return QString();
     text += ']';
-    const QString lower = QString::fromStdString(text).toLower();
-    QByteArray bytes(lower.size() * 2, Qt::Uninitialized); // UTF-16LE
-    qToLittleEndian<quint16>(lower.utf16(), lower.size(), bytes.data());
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        const QString lower = QString::fromStdString(text).toLower();
+        QByteArray bytes(lower.size() * 2, Qt::Uninitialized); // UTF-16LE
+        qToLittleEndian<quint16>(lower.utf16(), lower.size(), bytes.data());
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    }
+    // ASCII, as every id and number is: lower-cased and widened to UTF-16LE a piece at a time on
+    // the way into the hash rather than through a copy of the whole text.
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    std::array<char, 1 << 16> piece;
+    std::size_t filled = 0;
+    for (const char c : text) {
+        piece[filled++] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        piece[filled++] = 0;
+        if (filled == piece.size()) {
+            md5.addData(QByteArrayView(piece.data(), qsizetype(filled)));
+            filled = 0;
+        }
+    }
+    md5.addData(QByteArrayView(piece.data(), qsizetype(filled)));
+    return QString::fromLatin1(md5.result().toHex());
 }
 
 FakeBackend::Response FakeDatastore::handleSync(const FakeBackend::Request &request)
