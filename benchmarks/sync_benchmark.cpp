@@ -1,7 +1,12 @@
 // The table sync against the fake backend on this machine: a first full sync of 100,000 rows
 // compared with inserting the same rows into SQLite in one transaction, and an incremental sync
-// with nothing to send compared with one request round trip to the same server.
+// with nothing to send compared with one request round trip to the same server. Each prints a
+// summary line with its ratio.
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -32,18 +37,24 @@ std::vector<Json> groupRows()
     return rows;
 }
 
-// The same rows inserted by one prepared statement in one transaction on a raw connection.
-double rawInsertMs(const std::vector<Json> &rows, const QString &folder)
+// The same rows inserted by one prepared statement in one transaction on a raw connection, into
+// `table` of the database file at `path` (created as an eleven-column table with only its primary
+// key when `create`).
+double rawInsertMs(const std::vector<Json> &rows, const QString &path, const char *table, bool create)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open((folder + "/raw.db").toUtf8().constData(), &db);
-    sqlite3_exec(db, "CREATE TABLE t (changed_at INTEGER, is_deleted INTEGER, sync_ver INTEGER, uuid TEXT PRIMARY KEY, name TEXT, "
-                     "payee TEXT, color_id INTEGER, offset_date INTEGER, is_advanced INTEGER, interest_percent REAL, imported_from TEXT)",
-                 nullptr, nullptr, nullptr);
+    sqlite3_open(path.toUtf8().constData(), &db);
+    if (create)
+        sqlite3_exec(db, "CREATE TABLE t (changed_at INTEGER, is_deleted INTEGER, sync_ver INTEGER, uuid TEXT PRIMARY KEY, name TEXT, "
+                         "payee TEXT, color_id INTEGER, offset_date INTEGER, is_advanced INTEGER, interest_percent REAL, imported_from TEXT)",
+                     nullptr, nullptr, nullptr);
     QElapsedTimer t;
     t.start();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *st = bench::prepareOn(db, "INSERT INTO t VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+    const std::string sql = std::string("INSERT INTO \"") + table
+                            + "\" (changed_at, is_deleted, sync_ver, uuid, name, payee, color_id, offset_date, is_advanced, "
+                              "interest_percent, imported_from) VALUES (?,?,?,?,?,?,?,?,?,?,?)";
+    sqlite3_stmt *st = bench::prepareOn(db, sql.c_str());
     for (const Json &r : rows) {
         sqlite3_bind_int64(st, 1, r["changed_at"].get<qint64>());
         sqlite3_bind_int64(st, 2, 0);
@@ -57,7 +68,8 @@ double rawInsertMs(const std::vector<Json> &rows, const QString &folder)
         sqlite3_bind_int64(st, 9, 0);
         sqlite3_bind_double(st, 10, 0.0);
         sqlite3_bind_text(st, 11, "none", -1, SQLITE_STATIC);
-        sqlite3_step(st);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            std::abort();
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
@@ -67,9 +79,22 @@ double rawInsertMs(const std::vector<Json> &rows, const QString &folder)
     return ms;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Each round starts from a fresh server and device. The plain inserts run in the same round, just
+// before the sync, so both meet the same machine; the figures are the medians over the rounds
+// (every commit waits for the disk, whose time varies from one commit to the next).
+//   bare:  into an eleven-column table with only its primary key;
+//   table: into the workspace's own CheckGroups table (its columns and indexes), where the sync
+//          writes the same rows.
 void BM_FirstFullSyncOf100kRows(benchmark::State &state)
 {
     const std::vector<Json> rows = groupRows();
+    std::vector<double> syncs, bares, tables, servers, ratios, tableRatios;
     for (auto _ : state) {
         state.PauseTiming();
         FakeBackend backend;
@@ -78,7 +103,13 @@ void BM_FirstFullSyncOf100kRows(benchmark::State &state)
         server.allowTeam("team", "token");
         server.seedRows("team", "CheckGroups", rows);
         SyncTestDevice device(backend.baseUrl(), "team", "token");
-        const double raw = rawInsertMs(rows, device.folder);
+        const double bare = rawInsertMs(rows, device.folder + "/raw.db", "t", true);
+        QTemporaryDir scratch;
+        {
+            SyncTestDevice empty(backend.baseUrl(), "team", "token"); // a fresh workspace's tables
+            QFile::copy(empty.folder + QLatin1Char('/') + AppDatabase::databaseFileName, scratch.filePath("table.db"));
+        }
+        const double table = rawInsertMs(rows, scratch.filePath("table.db"), "CheckGroups", false);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -87,15 +118,26 @@ void BM_FirstFullSyncOf100kRows(benchmark::State &state)
         state.PauseTiming();
         if (!result.success || result.totalReceived() != kRows)
             state.SkipWithError("the sync did not receive every row");
-        state.counters["sync_ms"] = ms;
-        state.counters["server_ms"] = double(server.lastSyncHandlingMs()); // the fake's own share
-        state.counters["raw_insert_ms"] = raw;
-        state.counters["ratio"] = ms / raw;
-        state.counters["client_ratio"] = (ms - double(server.lastSyncHandlingMs())) / raw;
+        syncs.push_back(ms);
+        bares.push_back(bare);
+        tables.push_back(table);
+        servers.push_back(double(server.lastSyncHandlingMs()));
+        ratios.push_back(ms / bare);
+        tableRatios.push_back(ms / table);
         state.ResumeTiming();
     }
+    state.counters["sync_ms"] = median(syncs);
+    state.counters["server_ms"] = median(servers); // the fake's own share
+    state.counters["bare_insert_ms"] = median(bares);
+    state.counters["table_insert_ms"] = median(tables);
+    state.counters["ratio"] = median(ratios);
+    state.counters["table_ratio"] = median(tableRatios);
+    std::printf("first full sync of %d rows: %.0f ms (the fake's handling %.0f ms); plain inserts %.0f ms into a bare table "
+                "= %.2fx, %.0f ms into the CheckGroups table = %.2fx (limit 3x; medians of %zu rounds)\n",
+                kRows, median(syncs), median(servers), median(bares), median(ratios), median(tables), median(tableRatios),
+                syncs.size());
 }
-BENCHMARK(BM_FirstFullSyncOf100kRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstFullSyncOf100kRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 QCoro::Task<bool> roundTrip(QNetworkAccessManager &network, const QString &url)
 {
@@ -122,7 +164,6 @@ void BM_IncrementalSyncWithNothingToSend(benchmark::State &state)
     device.sync(); // the first, full one
     QNetworkAccessManager network;
     awaitTask(roundTrip(network, backend.baseUrl() + "/ping"));
-    const double trip = bench::medianMs([&] { return *awaitTask(roundTrip(network, backend.baseUrl() + "/ping")); }, 21);
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -131,11 +172,15 @@ void BM_IncrementalSyncWithNothingToSend(benchmark::State &state)
         if (!r.success || r.totalSent() != 0)
             state.SkipWithError("the incremental sync failed or sent rows");
     }
-    const double sync = bench::medianMs([&] { return device.sync().success; }, 21);
+    // The syncs and the round trips taken in turn, so that both meet the same machine.
+    const auto [sync, trip] = bench::sideBySideMs([&] { return device.sync().success; },
+                                                  [&] { return *awaitTask(roundTrip(network, backend.baseUrl() + "/ping")); }, 41);
     state.counters["sync_ms"] = sync;
     state.counters["server_ms"] = double(server.lastSyncHandlingMs());
     state.counters["round_trip_ms"] = trip;
     state.counters["ratio"] = sync / trip;
+    std::printf("incremental sync with nothing to send, %d rows stored: %.3f ms / one round trip %.3f ms = %.2fx (limit 2x)\n",
+                groups, sync, trip, sync / trip);
 }
 BENCHMARK(BM_IncrementalSyncWithNothingToSend)->Arg(10)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
