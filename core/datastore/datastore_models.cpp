@@ -1,9 +1,13 @@
 #include "datastore/datastore_models.h"
 
+#include <QThread>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "datastore/data_store.h"
@@ -244,7 +248,7 @@ public:
     bool string(string_t &v) override
     {
         if (inRow()) {
-            QString text = QString::fromStdString(v);
+            QString text = textOfCell(v);
             if (_member == _uuidColumn)
                 _row.uuid = text;
             cell(std::move(text), true);
@@ -261,6 +265,7 @@ public:
             if (inRow()) {
                 _row = {};
                 _rowColumns.clear();
+                ++_rowSerial;
                 if (_lastShape >= 0)
                     _row.values.reserve(_shapeColumns[std::size_t(_lastShape)].size());
                 return true;
@@ -310,15 +315,7 @@ public:
         if (const int which = rowArrayAt(); which >= 0) {
             // The document keeps an empty array in its place; the rows go to the row set.
             dom.value(Json::array());
-            _rows = &rowSets[std::size_t(_path[1].index)][std::size_t(which)];
-            *_rows = {};
-            _rowDepth = 0;
-            _columnIds.clear();
-            _columnNames.clear();
-            _columnKeys.clear();
-            _shapeColumns.clear();
-            _lastShape = -1;
-            _uuidColumn = -2;
+            beginRows(rowSets[std::size_t(_path[1].index)][std::size_t(which)]);
             return true;
         }
         if (_path.size() == 1 && _path[0].key == "tables")
@@ -346,6 +343,49 @@ public:
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e) override
     {
         throw std::runtime_error(e.what());
+    }
+
+    // The elements that follow go to `set`, as those of a row array do.
+    void beginRows(SyncRowSet &set)
+    {
+        _rows = &set;
+        *_rows = {};
+        _rowDepth = 0;
+        _columnIds.clear();
+        _lastText.clear();
+        _columnNames.clear();
+        _columnKeys.clear();
+        _shapeColumns.clear();
+        _lastShape = -1;
+        _uuidColumn = -2;
+    }
+    // Between two elements of a row array.
+    bool betweenRows() const { return _rows && !_nested && _rowDepth == 0; }
+    // Rows read elsewhere from the elements that follow, appended in order: their shapes are
+    // found among this row set's or added, as reading them here would have.
+    void appendRows(SyncRowSet &&piece)
+    {
+        std::vector<int> shapeOf(piece.shapes.size(), -1);
+        for (std::size_t i = 0; i < piece.shapes.size(); ++i) {
+            const auto found = std::find(_rows->shapes.begin(), _rows->shapes.end(), piece.shapes[i]);
+            if (found != _rows->shapes.end()) {
+                shapeOf[i] = int(found - _rows->shapes.begin());
+                continue;
+            }
+            std::vector<int> ids;
+            for (const QString &name : piece.shapes[i])
+                ids.push_back(column(name.toStdString()));
+            _shapeColumns.push_back(std::move(ids));
+            _rows->shapes.push_back(piece.shapes[i]);
+            shapeOf[i] = int(_rows->shapes.size()) - 1;
+        }
+        _lastShape = -1;
+        _rows->rows.reserve(_rows->rows.size() + piece.rows.size());
+        for (SyncRowSet::Row &row : piece.rows) {
+            if (row.shape >= 0)
+                row.shape = shapeOf[std::size_t(row.shape)];
+            _rows->rows.push_back(std::move(row));
+        }
     }
 
 private:
@@ -425,7 +465,7 @@ private:
         if (_lastShape >= 0) {
             const std::vector<int> &expected = _shapeColumns[std::size_t(_lastShape)];
             const std::size_t at = _rowColumns.size();
-            if (at < expected.size() && _columnKeys[std::size_t(expected[at])] == name)
+            if (at < expected.size() && sameKey(_columnKeys[std::size_t(expected[at])], name))
                 return expected[at];
         }
         auto it = _columnIds.find(name);
@@ -443,13 +483,43 @@ private:
     {
         if (_member == _uuidColumn && !isText)
             _row.uuid.reset();
-        for (std::size_t i = 0; i < _rowColumns.size(); ++i)
-            if (_rowColumns[i] == _member) {
-                _row.values[i] = std::move(value); // a repeated key: its last value in its first place
-                return;
-            }
+        // Where each column stands in the row being read, marked with the row's serial number, so
+        // a repeated key is found without a search.
+        if (std::size_t(_member) >= _placeInRow.size())
+            _placeInRow.resize(std::size_t(_member) + 1, {-1, 0});
+        auto &[place, serial] = _placeInRow[std::size_t(_member)];
+        if (serial == _rowSerial) {
+            _row.values[std::size_t(place)] = std::move(value); // a repeated key: its last value in its first place
+            return;
+        }
+        place = int(_rowColumns.size());
+        serial = _rowSerial;
         _rowColumns.push_back(_member);
         _row.values.push_back(std::move(value));
+    }
+    // A text cell as a QString. A column often holds the same text row after row (a group's id in
+    // its cheques, a payee, an import source): the previous row's string is then shared rather
+    // than made again.
+    QString textOfCell(const std::string &utf8)
+    {
+        if (std::size_t(_member) >= _lastText.size())
+            _lastText.resize(std::size_t(_member) + 1);
+        auto &[bytes, text] = _lastText[std::size_t(_member)];
+        if (!text.isNull() && sameKey(bytes, utf8))
+            return text;
+        bytes = utf8;
+        text = QString::fromStdString(utf8);
+        return text;
+    }
+    // Keys are short: compared in place rather than through a library call.
+    static bool sameKey(const std::string &a, const std::string &b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
     }
     void finishRow()
     {
@@ -479,6 +549,9 @@ private:
     std::unique_ptr<DomBuilder> _nested;
     SyncRowSet::Row _row;
     std::vector<int> _rowColumns; // column ids of the row being read
+    std::vector<std::pair<int, quint64>> _placeInRow; // per column id: its place and the row it was placed in
+    quint64 _rowSerial = 0;
+    std::vector<std::pair<std::string, QString>> _lastText; // per column id: its last text cell
     int _member = -1;
     int _uuidColumn = -2;
     std::unordered_map<std::string, int> _columnIds;
@@ -514,11 +587,107 @@ private:
 
 } // namespace
 
-SyncResponse SyncResponse::parse(const char *begin, const char *end)
+namespace {
+
+// Row arrays of a large answer are read in pieces on worker threads while the answer is read from
+// its start. The pieces start at guessed element starts: the first "{" after a "},{" past each
+// even share of the text. A piece reads elements up to the next piece's start (or to its array's
+// end) into a row set of its own. Only where the reading from the start arrives at exactly that
+// place, between two rows of a row array, are the piece's rows taken; a guess that fell inside a
+// text, or a piece that failed, is read there as usual. The result is the same as reading
+// everything in one pass, errors included.
+class PieceReader final : public JsonSplitHandler {
+public:
+    struct Piece {
+        const char *start = nullptr;
+        const char *stopAt = nullptr; // the next piece's start
+        SyncRowSet rows;
+        JsonElementsStop stop;
+        bool ok = false;
+        std::thread worker;
+    };
+
+    PieceReader(const char *begin, const char *end, int pieces) : _begin(begin), _end(end)
+    {
+        const std::string_view text(begin, std::size_t(end - begin));
+        for (int k = 1; k < pieces; ++k) {
+            const std::size_t from = text.size() / std::size_t(pieces) * std::size_t(k);
+            const std::size_t at = text.find("},{", from);
+            if (at == std::string_view::npos)
+                break;
+            const char *start = begin + at + 2;
+            if (_starts.empty() || start > _starts.back())
+                _starts.push_back(start);
+        }
+        _pieces.resize(_starts.size());
+        for (std::size_t k = 0; k < _starts.size(); ++k) {
+            Piece &piece = _pieces[k];
+            piece.start = _starts[k];
+            piece.stopAt = k + 1 < _starts.size() ? _starts[k + 1] : nullptr;
+            piece.worker = std::thread([this, &piece] { readPiece(piece); });
+        }
+    }
+    ~PieceReader() override { joinAll(); }
+
+    const std::vector<const char *> &starts() const { return _starts; }
+    void attach(ResponseReader &reader) { _reader = &reader; }
+    void joinAll()
+    {
+        for (Piece &piece : _pieces)
+            if (piece.worker.joinable())
+                piece.worker.join();
+    }
+
+    JsonElementsStop atSplit(const char *at) override
+    {
+        const auto found = std::lower_bound(_starts.begin(), _starts.end(), at);
+        if (found == _starts.end() || *found != at || !_reader->betweenRows())
+            return {at, false};
+        Piece &piece = _pieces[std::size_t(found - _starts.begin())];
+        piece.worker.join();
+        if (!piece.ok)
+            return {at, false};
+        _reader->appendRows(std::move(piece.rows));
+        return piece.stop;
+    }
+
+private:
+    void readPiece(Piece &piece)
+    {
+        try {
+            ResponseReader reader;
+            reader.beginRows(piece.rows);
+            ReaderEvents events(reader);
+            piece.stop = readJsonArrayElements(_begin, piece.start, _end, piece.stopAt, events);
+            piece.ok = true;
+        } catch (...) {
+            piece.ok = false; // read again from the start's side, which reports the error
+        }
+    }
+
+    const char *_begin;
+    const char *_end;
+    std::vector<const char *> _starts;
+    std::vector<Piece> _pieces;
+    ResponseReader *_reader = nullptr;
+};
+
+} // namespace
+
+SyncResponse SyncResponse::parse(const char *begin, const char *end) { return parse(begin, end, ParseOptions()); }
+
+SyncResponse SyncResponse::parse(const char *begin, const char *end, const ParseOptions &options)
 {
     ResponseReader reader;
     ReaderEvents events(reader);
-    readJsonEvents(begin, end, events);
+    const int threads = options.threads > 0 ? options.threads : std::min(8, QThread::idealThreadCount());
+    if (end - begin >= options.piecesFrom && threads > 1) {
+        PieceReader pieces(begin, end, threads);
+        pieces.attach(reader);
+        readJsonEvents(begin, end, events, pieces.starts(), pieces);
+    } else {
+        readJsonEvents(begin, end, events);
+    }
     const Json &json = reader.dom.root;
     if (!json.is_object())
         throw std::runtime_error("the answer is not a JSON object");

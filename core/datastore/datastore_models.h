@@ -97,6 +97,12 @@ struct SyncResponse {
     // Reads the answer in one pass, the row arrays of each table straight into their row sets.
     // Throws std::runtime_error for text that is not JSON or names what is missing or mistyped.
     static SyncResponse parse(const char *begin, const char *end);
+    // A large answer's rows are read in pieces on worker threads alongside, with the same result.
+    struct ParseOptions {
+        qsizetype piecesFrom = 4 * 1024 * 1024; // answers from this size on
+        int threads = 0;                        // the pieces (and threads); 0: as many as the machine runs at once, at most 8
+    };
+    static SyncResponse parse(const char *begin, const char *end, const ParseOptions &options);
     // null stays null; text trimmed (empty: null); an empty object or array null, else its
     // compact JSON; anything else its text form.
     static std::optional<QString> normalizeError(const nlohmann::ordered_json &value);

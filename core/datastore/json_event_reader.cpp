@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 #include <stdexcept>
@@ -17,6 +18,16 @@ namespace {
 class Reader {
 public:
     Reader(const char *begin, const char *end, JsonEventSink &sink) : _begin(begin), _p(begin), _end(end), _sink(sink) {}
+
+    // Places where array elements may have been read by someone else: consulted when an element
+    // of an array is about to start at one of them (in ascending order).
+    void skipTo(const char *at) { _p = at; }
+
+    void setSplits(const std::vector<const char *> &splits, JsonSplitHandler &handler)
+    {
+        _splits = &splits;
+        _handler = &handler;
+    }
 
     void read()
     {
@@ -36,22 +47,40 @@ public:
                         fail("unexpected text after the value");
                     return;
                 }
+                if (!nextOrClose(open))
+                    continue;
+                if (open.back() == '[' && _splits && spliced())
+                    continue; // elements up to the array's end were read elsewhere
+                break; // the next value
+            }
+        }
+    }
+
+    // Reads elements of an array from the start of one up to an element that starts at `stopAt`,
+    // or to the array's closing bracket (not read), whichever comes first.
+    JsonElementsStop readElements(const char *stopAt)
+    {
+        std::vector<char> open;
+        for (;;) {
+            readValue(open);
+            for (;;) {
+                skipSpace();
+                if (!open.empty()) {
+                    if (!nextOrClose(open))
+                        continue;
+                    break;
+                }
                 if (_p == _end)
                     fail("unexpected end of input");
-                const char c = *_p++;
-                if (c == ',') {
-                    skipSpace();
-                    if (open.back() == '{')
-                        readKey();
-                    break; // the next value
-                }
-                if (c == (open.back() == '{' ? '}' : ']')) {
-                    open.back() == '{' ? _sink.onEndObject() : _sink.onEndArray();
-                    open.pop_back();
-                    continue;
-                }
-                --_p;
-                fail(open.back() == '{' ? "expected ',' or '}'" : "expected ',' or ']'");
+                if (*_p == ']')
+                    return {_p, true};
+                if (*_p != ',')
+                    fail("expected ',' or ']'");
+                ++_p;
+                skipSpace();
+                if (_p == stopAt)
+                    return {_p, false};
+                break;
             }
         }
     }
@@ -66,6 +95,49 @@ private:
     {
         while (_p != _end && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t'))
             ++_p;
+    }
+
+    // After a value inside the innermost open container: its ',' (then, in an object, the next
+    // key; true: a value follows) or its closing bracket (false).
+    bool nextOrClose(std::vector<char> &open)
+    {
+        if (_p == _end)
+            fail("unexpected end of input");
+        const char c = *_p++;
+        if (c == ',') {
+            skipSpace();
+            if (open.back() == '{')
+                readKey();
+            return true;
+        }
+        if (c == (open.back() == '{' ? '}' : ']')) {
+            open.back() == '{' ? _sink.onEndObject() : _sink.onEndArray();
+            open.pop_back();
+            return false;
+        }
+        --_p;
+        fail(open.back() == '{' ? "expected ',' or '}'" : "expected ',' or ']'");
+    }
+
+    // An array element starts here: when it is a split place, the handler may have its elements
+    // read elsewhere. True when they were, up to the array's closing bracket (left to be read);
+    // otherwise the element at the place reached is read here.
+    bool spliced()
+    {
+        const std::vector<const char *> &splits = *_splits;
+        for (;;) {
+            while (_nextSplit < splits.size() && splits[_nextSplit] < _p)
+                ++_nextSplit;
+            if (_nextSplit == splits.size() || splits[_nextSplit] != _p)
+                return false;
+            ++_nextSplit;
+            const JsonElementsStop stop = _handler->atSplit(_p);
+            if (stop.at == _p && !stop.arrayEnded)
+                return false;
+            _p = stop.at;
+            if (stop.arrayEnded)
+                return true;
+        }
     }
 
     // Reads one value; an object or array that is not empty is opened, left on `open`, and its
@@ -222,9 +294,11 @@ private:
     void readString()
     {
         _text.clear();
-        // Plain ASCII runs are copied whole.
+        // Plain ASCII runs are copied whole, found eight bytes at a time while eight remain.
         const char *run = _p;
         for (;;) {
+            while (_end - _p >= 8 && !needsAttention(_p))
+                _p += 8;
             if (_p == _end)
                 fail("unterminated string");
             const auto c = static_cast<unsigned char>(*_p);
@@ -246,6 +320,20 @@ private:
                 readUtf8(c);
             run = _p;
         }
+    }
+
+    // Whether eight bytes hold a quote, a backslash, a control character or a byte of a
+    // multi-byte character: the ones readString looks at one by one.
+    static bool needsAttention(const char *p)
+    {
+        std::uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        const auto hasZero = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+        const std::uint64_t quote = hasZero(v ^ (ones * '"'));
+        const std::uint64_t backslash = hasZero(v ^ (ones * '\\'));
+        const std::uint64_t control = (v - ones * 0x20) & ~v & highs; // some byte below 0x20
+        return (quote | backslash | control | (v & highs)) != 0;
     }
 
     unsigned hex4()
@@ -354,10 +442,29 @@ private:
     const char *_end;
     JsonEventSink &_sink;
     std::string _text;
+    const std::vector<const char *> *_splits = nullptr;
+    JsonSplitHandler *_handler = nullptr;
+    std::size_t _nextSplit = 0;
 };
 
 } // namespace
 
 void readJsonEvents(const char *begin, const char *end, JsonEventSink &sink) { Reader(begin, end, sink).read(); }
+
+void readJsonEvents(const char *begin, const char *end, JsonEventSink &sink, const std::vector<const char *> &splits,
+                    JsonSplitHandler &handler)
+{
+    Reader reader(begin, end, sink);
+    reader.setSplits(splits, handler);
+    reader.read();
+}
+
+JsonElementsStop readJsonArrayElements(const char *documentBegin, const char *elementBegin, const char *end,
+                                       const char *stopAt, JsonEventSink &sink)
+{
+    Reader reader(documentBegin, end, sink);
+    reader.skipTo(elementBegin);
+    return reader.readElements(stopAt);
+}
 
 } // namespace korvel

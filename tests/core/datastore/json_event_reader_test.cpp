@@ -160,5 +160,112 @@ TEST(SyncResponseRows, AcknowledgementsAndDeletionsAreRowSetsToo)
     EXPECT_NE(failure(answerWith(R"([{"uuid":"a"])")).find("JSON syntax error at byte"), std::string::npos);
 }
 
+// ---- large answers read in pieces ----
+
+// The whole answer as it was read, for comparing two readings.
+std::string describe(const SyncResponse &r)
+{
+    std::string out = std::to_string(r.status) + "|" + r.error.value_or("-").toStdString() + "|" + std::to_string(r.durationMs);
+    const auto rows = [&](const SyncRowSet &set) {
+        for (const QStringList &shape : set.shapes)
+            out += "\n  shape " + shape.join(',').toStdString();
+        for (const SyncRowSet::Row &row : set.rows) {
+            out += "\n  " + std::to_string(row.shape) + " uuid=" + row.uuid.value_or("<none>").toStdString() + ":";
+            for (const SqlValue &v : row.values)
+                out += " " + std::to_string(v.index()) + "=" + DataStore::toJsonValue(v).dump();
+        }
+    };
+    for (const SyncTableResponse &t : r.tables) {
+        out += "\n" + t.name.toStdString() + " " + std::to_string(t.status) + " " + std::to_string(t.syncServerDate) + " "
+               + t.checksum.toStdString() + " " + t.warnings.join(',').toStdString();
+        rows(t.newToClient);
+        rows(t.newToServer);
+        rows(t.deleted);
+    }
+    return out;
+}
+
+std::string readingOf(const std::string &text, int threads)
+{
+    try {
+        return describe(SyncResponse::parse(text.data(), text.data() + text.size(), {0, threads}));
+    } catch (const std::exception &e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// Rows of many kinds: changing shapes, repeated keys, texts holding the "},{" the pieces start
+// after (plain and escaped), nested values holding it, and elements that are not objects.
+std::string mixedRows(int count, int seed)
+{
+    std::string rows = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            rows += ',';
+        const int kind = (i * 7 + seed) % 9;
+        const std::string id = "\"u-" + std::to_string(i) + "\"";
+        switch (kind) {
+        case 0: rows += R"({"uuid":)" + id + R"(,"n":)" + std::to_string(i) + R"(,"name":"a},{b"})"; break;
+        case 1: rows += R"({"name":"x\"},{\"y","uuid":)" + id + R"(,"r":)" + std::to_string(i) + ".5}"; break;
+        case 2: rows += R"({"uuid":)" + id + R"(,"o":{"k":[{"a":1},{"b":2},{"c":[3,{"d":4}]}]}})"; break;
+        case 3: rows += R"({"uuid":)" + id + R"(,"n":1,"n":2,"uuid":"again"})"; break;
+        case 4: rows += std::to_string(i); break;
+        case 5: rows += R"([{"uuid":"in-an-array"},{"x":1}])"; break;
+        case 6: rows += R"({"uuid":)" + id + R"(,"é":"\u00e9\ud83d\ude00","z":null,"b":true})"; break;
+        case 7: rows += R"({"uuid":)" + id + R"(,"n":)" + std::to_string(i) + R"(,"name":"a},{b"})"; break;
+        default: rows += R"({"uuid":{"not":"text"},"n":-1})"; break;
+        }
+    }
+    return rows + "]";
+}
+
+std::string tableOf(const std::string &name, const std::string &newToClient, const std::string &newToServer)
+{
+    return R"({"status":0,"name":")" + name + R"(","sync_server_date":9,"sync_client_date":1,"new_to_client":)" + newToClient
+           + R"(,"new_to_server":)" + newToServer + R"(,"deleted":[{"uuid":"gone"},{"uuid":"gone},{too"}],"warnings":["w},{"],"checksum":"c","duration_ms":1})";
+}
+
+TEST(SyncResponsePieces, ReadingInPiecesGivesWhatOnePassGives)
+{
+    const std::string twoTables = R"({"status":0,"tables":[)" + tableOf("A", mixedRows(900, 0), [] {
+                                      std::string acks = "[";
+                                      for (int i = 0; i < 400; ++i)
+                                          acks += (i ? "," : "") + std::string(R"({"uuid":"a},{)") + std::to_string(i) + R"(","sync_ver":)"
+                                                  + std::to_string(i) + "}";
+                                      return acks + "]";
+                                  }()) + ","
+                                  + tableOf("B", mixedRows(1200, 3), "[]") + R"(],"duration_ms":4})";
+    std::string pretty = twoTables; // blanks around every comma: no "},{" anywhere but inside texts
+    for (std::size_t at = 0; (at = pretty.find("},{", at)) != std::string::npos; at += 5)
+        pretty.replace(at, 3, "}, {");
+    const std::string uniform = R"({"status":0,"tables":[)"
+                                + tableOf("C", [] {
+                                      std::string rows = "[";
+                                      for (int i = 0; i < 5000; ++i)
+                                          rows += (i ? "," : "") + std::string(R"({"uuid":"g-)") + std::to_string(i)
+                                                  + R"(","changed_at":)" + std::to_string(1700000000000LL + i) + "}";
+                                      return rows + "]";
+                                  }(),
+                                          "[]")
+                                + R"(],"duration_ms":4})";
+    std::string broken = twoTables;
+    broken.insert(broken.size() * 2 / 3, "\x01"); // a control character deep inside a row array
+    std::string cut = twoTables.substr(0, twoTables.size() * 3 / 4);
+
+    const struct {
+        const char *name;
+        const std::string &text;
+    } cases[] = {{"two tables", twoTables}, {"blanks", pretty}, {"uniform", uniform}, {"broken", broken}, {"cut", cut}};
+    for (const auto &c : cases) {
+        const std::string onePass = readingOf(c.text, 1);
+        if (c.text == twoTables || c.text == uniform)
+            ASSERT_EQ(onePass.rfind("error", 0), std::string::npos) << c.name << ": " << onePass.substr(0, 200);
+        for (const int threads : {2, 3, 5, 8, 16})
+            EXPECT_EQ(readingOf(c.text, threads), onePass) << c.name << " in " << threads << " pieces";
+    }
+    EXPECT_EQ(readingOf(broken, 1).rfind("error: JSON syntax error at byte", 0), 0u);
+    EXPECT_EQ(readingOf(cut, 1).rfind("error: JSON syntax error at byte", 0), 0u);
+}
+
 } // namespace
 } // namespace korvel
