@@ -600,53 +600,54 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
                     progress({SyncPhase::updatingTable, t.name, int(done), int(statements), index + 1, tableCount,
                               overallDone + done, overallTotal});
             };
-            const QString quoted = DatastoreDb::quote(t.name);
-            // Rows edited here since the request was built are newer than the answer: they stay
-            // and go out with the next run.
-            QSet<QString> editedMeanwhile;
-            if (statements > 0)
+            int kept = 0;
+            // A table with nothing received writes nothing.
+            if (statements > 0) {
+                const QString quoted = DatastoreDb::quote(t.name);
+                // Rows edited here since the request was built are newer than the answer: they stay
+                // and go out with the next run.
+                QSet<QString> editedMeanwhile;
                 for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT uuid FROM ") + quoted + QStringLiteral(" WHERE changed_at > ?"),
                                                      {clientDate}))
                     editedMeanwhile.insert(row.text(u"uuid"));
-            int kept = 0;
-
-            auto batch = db.batch();
-            // Each distinct key sequence of the received rows has its statement, built once.
-            std::vector<QString> insertSql;
-            for (const QStringList &columns : t.newToClient.shapes)
-                insertSql.push_back(DatastoreDb::insertSql(t.name, columns, DatastoreConflict::replace));
-            for (SyncRowSet::Row &element : t.newToClient.rows) {
-                if (element.shape < 0)
-                    throw DatastoreException(QStringLiteral("A row of new_to_client for %1 is not an object").arg(t.name));
-                if (editedMeanwhile.contains(uuidOf(element)))
-                    ++kept;
-                else
-                    batch->rawUpdate(insertSql[std::size_t(element.shape)], std::move(element.values));
-                advance();
+                auto batch = db.batch();
+                // Each distinct key sequence of the received rows has its statement, built once.
+                std::vector<QString> insertSql;
+                for (const QStringList &columns : t.newToClient.shapes)
+                    insertSql.push_back(DatastoreDb::insertSql(t.name, columns, DatastoreConflict::replace));
+                for (SyncRowSet::Row &element : t.newToClient.rows) {
+                    if (element.shape < 0)
+                        throw DatastoreException(QStringLiteral("A row of new_to_client for %1 is not an object").arg(t.name));
+                    if (editedMeanwhile.contains(uuidOf(element)))
+                        ++kept;
+                    else
+                        batch->rawUpdate(insertSql[std::size_t(element.shape)], std::move(element.values));
+                    advance();
+                }
+                const QString ackSql = QStringLiteral("UPDATE ") + quoted + QStringLiteral(" SET \"sync_ver\" = ? WHERE \"uuid\" = ?");
+                const QString syncVer = QStringLiteral("sync_ver");
+                for (const SyncRowSet::Row &ack : t.newToServer.rows) {
+                    // (No conditional expressions over temporaries in this coroutine: the compiler
+                    // destroys their results twice.)
+                    SqlValue version;
+                    if (const SqlValue *ver = t.newToServer.value(ack, syncVer))
+                        version = *ver;
+                    batch->rawUpdate(ackSql, {version, uuidOf(ack)});
+                    advance();
+                }
+                const QString deleteSql = QStringLiteral("DELETE FROM ") + quoted + QStringLiteral(" WHERE \"uuid\" = ?");
+                for (const SyncRowSet::Row &element : t.deleted.rows) {
+                    if (element.shape < 0)
+                        throw DatastoreException(QStringLiteral("A row of deleted for %1 is not an object").arg(t.name));
+                    const QString uuid = uuidOf(element);
+                    if (editedMeanwhile.contains(uuid))
+                        ++kept;
+                    else
+                        batch->rawUpdate(deleteSql, {uuid});
+                    advance();
+                }
+                batch->commit();
             }
-            const QString ackSql = QStringLiteral("UPDATE ") + quoted + QStringLiteral(" SET \"sync_ver\" = ? WHERE \"uuid\" = ?");
-            const QString syncVer = QStringLiteral("sync_ver");
-            for (const SyncRowSet::Row &ack : t.newToServer.rows) {
-                // (No conditional expressions over temporaries in this coroutine: the compiler
-                // destroys their results twice.)
-                SqlValue version;
-                if (const SqlValue *ver = t.newToServer.value(ack, syncVer))
-                    version = *ver;
-                batch->rawUpdate(ackSql, {version, uuidOf(ack)});
-                advance();
-            }
-            const QString deleteSql = QStringLiteral("DELETE FROM ") + quoted + QStringLiteral(" WHERE \"uuid\" = ?");
-            for (const SyncRowSet::Row &element : t.deleted.rows) {
-                if (element.shape < 0)
-                    throw DatastoreException(QStringLiteral("A row of deleted for %1 is not an object").arg(t.name));
-                const QString uuid = uuidOf(element);
-                if (editedMeanwhile.contains(uuid))
-                    ++kept;
-                else
-                    batch->rawUpdate(deleteSql, {uuid});
-                advance();
-            }
-            batch->commit();
             if (kept > 0)
                 log(QStringLiteral("  [%1] kept %2 row(s) edited during the sync; they go out next time").arg(t.name).arg(kept));
 
