@@ -349,33 +349,65 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     // 2.–6. Read everything to send. A run with nothing to send reads the database in four
     // statements: the tables with their columns, the cursors, the version and one test of every
     // table for rows to send.
-    const DatastoreDb::TableCache known = SqliteManager::tables(db);
-    const auto &allTables = *known.tables;
+    // The reads run in one read transaction: each statement outside one takes and drops the file
+    // lock on its own, and that costs more than the statements of an idle run.
+    DatastoreDb::TableCache known;
     std::map<QString, SyncCursorRecord> storedCursors;
-    const auto readCursors = [&] {
-        storedCursors.clear();
-        for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT * FROM sync_cursor"))) {
-            SyncCursorRecord record;
-            record.table = row.text(u"table_name");
-            record.clientDate = row.integer(u"sync_client_date");
-            record.serverDate = row.integer(u"sync_server_date");
-            storedCursors[record.table] = record;
-        }
-    };
-    bool cursorsComplete = false;
-    for (const auto &[name, schema] : allTables)
-        cursorsComplete = cursorsComplete || name == QLatin1String("sync_cursor");
-    if (cursorsComplete) {
-        readCursors();
+    qint64 version = 0;
+    std::map<QString, SyncCursorRecord> cursorsBefore;
+    std::vector<bool> pending; // per syncable table: whether it has rows to send
+    const QString where = QStringLiteral(" WHERE changed_at > ? OR sync_ver <= 0");
+    db.runInTransaction([&] {
+        known = SqliteManager::tables(db);
+        const auto &allTables = *known.tables;
+        const auto readCursors = [&] {
+            storedCursors.clear();
+            for (const SqlRow &row : db.rawQuery(QStringLiteral("SELECT * FROM sync_cursor"))) {
+                SyncCursorRecord record;
+                record.table = row.text(u"table_name");
+                record.clientDate = row.integer(u"sync_client_date");
+                record.serverDate = row.integer(u"sync_server_date");
+                storedCursors[record.table] = record;
+            }
+        };
+        bool cursorsComplete = false;
         for (const auto &[name, schema] : allTables)
-            cursorsComplete = cursorsComplete && (name == QLatin1String("sync_cursor") || storedCursors.count(name) > 0);
-    }
-    if (!cursorsComplete) {
-        // Every table gets its cursor row.
-        DataStoreCursorManager::initSyncCursorTable(db);
-        readCursors();
-    }
-    const qint64 version = SqliteManager::getDatabaseVersion(db);
+            cursorsComplete = cursorsComplete || name == QLatin1String("sync_cursor");
+        if (cursorsComplete) {
+            readCursors();
+            for (const auto &[name, schema] : allTables)
+                cursorsComplete = cursorsComplete && (name == QLatin1String("sync_cursor") || storedCursors.count(name) > 0);
+        }
+        if (!cursorsComplete) {
+            // Every table gets its cursor row.
+            DataStoreCursorManager::initSyncCursorTable(db);
+            readCursors();
+        }
+        version = SqliteManager::getDatabaseVersion(db);
+        const auto &syncable = *known.syncable;
+        for (const auto &[table, tableSchema] : syncable) {
+            SyncCursorRecord cursor;
+            if (auto stored = storedCursors.find(table); stored != storedCursors.end())
+                cursor = stored->second;
+            else
+                cursor = DataStoreCursorManager::getSyncCursorForTable(db, table);
+            cursorsBefore[table] = cursor;
+        }
+        // Which tables have rows to send, in one statement (the changed_at and unsynced indexes
+        // answer each test without reading the table).
+        if (!syncable.empty()) {
+            QStringList tests;
+            SqlArgs dates;
+            for (const auto &[table, tableSchema] : syncable) {
+                tests << QStringLiteral("EXISTS (SELECT 1 FROM ") + DatastoreDb::quote(table) + where + QLatin1Char(')');
+                dates.push_back(cursorsBefore[table].clientDate);
+            }
+            const SqlRows answer = db.rawQuery(QStringLiteral("SELECT ") + tests.join(QStringLiteral(", ")), dates);
+            for (int i = 0; i < int(syncable.size()); ++i)
+                pending.push_back(!answer.empty() && std::get_if<qint64>(&answer.front().at(i))
+                                  && std::get<qint64>(answer.front().at(i)) != 0);
+        }
+    });
     log(QStringLiteral("ℹ️  Database version (PRAGMA user_version): %1").arg(version));
     const auto &tablesWithSchemas = *known.syncable;
     QStringList tables;
@@ -385,31 +417,7 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
     const qint64 clientDate = QDateTime::currentMSecsSinceEpoch();
 
     std::map<QString, qint64> sentPerTable;
-    std::map<QString, SyncCursorRecord> cursorsBefore;
     qint64 rowsInRequest = 0;
-    for (const auto &[table, tableSchema] : tablesWithSchemas) {
-        SyncCursorRecord cursor;
-        if (auto stored = storedCursors.find(table); stored != storedCursors.end())
-            cursor = stored->second;
-        else
-            cursor = DataStoreCursorManager::getSyncCursorForTable(db, table);
-        cursorsBefore[table] = cursor;
-    }
-    const QString where = QStringLiteral(" WHERE changed_at > ? OR sync_ver <= 0");
-    // Which tables have rows to send, in one statement (the changed_at and unsynced indexes
-    // answer each test without reading the table).
-    std::vector<bool> pending;
-    if (!tablesWithSchemas.empty()) {
-        QStringList tests;
-        SqlArgs dates;
-        for (const auto &[table, tableSchema] : tablesWithSchemas) {
-            tests << QStringLiteral("EXISTS (SELECT 1 FROM ") + DatastoreDb::quote(table) + where + QLatin1Char(')');
-            dates.push_back(cursorsBefore[table].clientDate);
-        }
-        const SqlRows answer = db.rawQuery(QStringLiteral("SELECT ") + tests.join(QStringLiteral(", ")), dates);
-        for (int i = 0; i < int(tablesWithSchemas.size()); ++i)
-            pending.push_back(!answer.empty() && std::get_if<qint64>(&answer.front().at(i)) && std::get<qint64>(answer.front().at(i)) != 0);
-    }
     // The request is written as text as it is built: the tables' schemas are kept as text, and a
     // run with nothing to send is mostly them.
     std::string tablesText = "[";
