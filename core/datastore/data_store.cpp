@@ -30,6 +30,8 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 const QString kStale = QStringLiteral("STALE_CURSOR_DETECTED");
+// The most room taken up front for an answer on the word of its stated length.
+constexpr qint64 kMaxReservedAnswerBytes = qint64(1) << 30;
 
 QString jsonText(const Json &json) { return QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
@@ -512,6 +514,19 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
         if (reply)
             reply->abort();
     });
+    // The answer is gathered as it arrives, into one buffer sized from its stated length: a large
+    // answer is then not copied together from its pieces once it is complete.
+    auto received = std::make_shared<QByteArray>();
+    QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(), [reply, received] {
+        if (!reply)
+            return;
+        if (received->isEmpty()) {
+            const qint64 stated = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (stated > 0 && stated <= kMaxReservedAnswerBytes)
+                received->reserve(qsizetype(stated));
+        }
+        received->append(reply->readAll());
+    });
     guard.start(timeoutMs);
     co_await reply.get();
     guard.stop();
@@ -526,7 +541,8 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
         co_return result;
     }
     const int status = statusAttr.toInt();
-    const QByteArray answer = reply->readAll();
+    received->append(reply->readAll());
+    const QByteArray answer = std::move(*received);
 
     // 10.–11.
     log(QStringLiteral("📡 HTTP %1").arg(status));

@@ -116,6 +116,38 @@ TEST_F(DataStoreTest, ReceivedRowsAreWrittenWithTheirOwnColumnsAndValueKinds)
     EXPECT_TRUE(result.tables[1].checksumOk);
 }
 
+// An answer of several megabytes arrives in many pieces and is read in pieces on worker threads;
+// every row must land as sent and the table's checksum agree.
+TEST_F(DataStoreTest, ALargeFirstSyncWritesEveryRowAsSent)
+{
+    constexpr int rows = 24'000;
+    std::vector<Json> seeded;
+    seeded.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        seeded.push_back(Json{{"uuid", QStringLiteral("g-%1").arg(i, 6, 10, QLatin1Char('0')).toStdString()},
+                              {"changed_at", 1'700'000'000'000LL + i},
+                              {"is_deleted", 0},
+                              {"name", QStringLiteral("Group %1 },{ \"quoted\"").arg(i).toStdString()},
+                              {"payee", i % 3 ? "Payee" : "Другой"},
+                              {"description", std::string(120, char('a' + i % 26))},
+                              {"interest_percent", i / 8.0}});
+    server.seedRows("team-1", "CheckGroups", seeded);
+    const SyncResult result = device->sync();
+    ASSERT_TRUE(result.success) << result.errors.join("\n").toStdString();
+    ASSERT_EQ(result.totalReceived(), rows);
+    EXPECT_TRUE(result.tables[1].checksumOk);
+    EXPECT_EQ(device->count("CheckGroups"), rows);
+    for (const int i : {0, 1, 7777, rows / 2, rows - 1}) {
+        const SqlRow row = device->db->select("SELECT * FROM CheckGroups WHERE uuid = ?",
+                                              {QStringLiteral("g-%1").arg(i, 6, 10, QLatin1Char('0'))}).at(0);
+        EXPECT_EQ(row.text(u"name"), QStringLiteral("Group %1 },{ \"quoted\"").arg(i));
+        EXPECT_EQ(row.text(u"payee"), i % 3 ? QStringLiteral("Payee") : QStringLiteral("Другой"));
+        EXPECT_EQ(row.text(u"description"), QString(120, QChar(char16_t('a' + i % 26))));
+        EXPECT_EQ(row[u"interest_percent"], SqlValue(i / 8.0));
+        EXPECT_EQ(row[u"changed_at"], SqlValue(qint64(1'700'000'000'000LL + i)));
+    }
+}
+
 TEST_F(DataStoreTest, AColumnAddedBetweenRunsIsInTheNextRequestsSchema)
 {
     device->sync();
