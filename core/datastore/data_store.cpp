@@ -31,7 +31,7 @@ namespace {
 
 const QString kStale = QStringLiteral("STALE_CURSOR_DETECTED");
 // The most room taken up front for an answer on the word of its stated length.
-constexpr qint64 kMaxReservedAnswerBytes = qint64(1) << 30;
+constexpr qint64 kMaxReservedAnswerBytes = qint64(256) << 20;
 
 QString jsonText(const Json &json) { return QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
