@@ -36,9 +36,10 @@ Json withoutVersion(Json row)
 }
 
 // The request body as a document; a discarded value when it is not JSON.
+// The request's document. The tables' schemas are read but left out: nothing here looks at them.
 Json parseBody(const QByteArray &body)
 {
-    std::optional<Json> document = JsonDocumentSink::read(body.constData(), body.constData() + body.size());
+    std::optional<Json> document = JsonDocumentSink::read(body.constData(), body.constData() + body.size(), "schema");
     return document ? std::move(*document) : Json(Json::value_t::discarded);
 }
 
@@ -401,7 +402,7 @@ FakeBackend::Response FakeDatastore::answerSync(const FakeBackend::Request &requ
                 continue;
             const qint64 cursor = num(t, "sync_server_date");
             Table &rows = _rows[team][name];
-            Json acks = Json::array();
+            Json acks; // null until a row is acknowledged; written as [] while empty
             QSet<QString> acked, returnAnyway;
             for (const Json &record : t["records"]) {
                 const QString uuid = qs(record.value("uuid", Json()));
@@ -425,11 +426,11 @@ FakeBackend::Response FakeDatastore::answerSync(const FakeBackend::Request &requ
                 rows.put(uuid, std::move(stored));
                 acked.insert(uuid);
             }
-            Json deleted = Json::array();
+            Json deleted;
             for (const Tombstone &tomb : _purged[team][name])
                 if (tomb.version > cursor)
                     deleted.push_back(Json{{"uuid", tomb.uuid.toStdString()}});
-            Json warnings = Json::array();
+            Json warnings;
             if (_warnings.contains(name))
                 warnings.push_back(_warnings.value(name).toStdString());
             if (cursor > _version.value(team))

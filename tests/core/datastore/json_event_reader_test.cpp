@@ -88,6 +88,16 @@ TEST(JsonEventReaderDepth, DeepNestingIsReadWithoutExhaustingTheStack)
     EXPECT_THROW(readJsonEvents(unclosed.data(), unclosed.data() + unclosed.size(), counter), std::runtime_error);
 }
 
+TEST(JsonDocumentSinkLeftOut, MembersOfTheNameAreLeftOutWithTheirWholeValues)
+{
+    const std::string text = R"({"a":1,"schema":{"x":[1,{"schema":2}],"y":{}},"t":[{"schema":[],"k":"v"},{"schema":null}],"z":"schema"})";
+    const auto read = test::JsonDocumentSink::read(text.data(), text.data() + text.size(), "schema");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->dump(), R"({"a":1,"t":[{"k":"v"},{}],"z":"schema"})");
+    const std::string broken = R"({"schema":{"x":[1,}})";
+    EXPECT_FALSE(test::JsonDocumentSink::read(broken.data(), broken.data() + broken.size(), "schema").has_value());
+}
+
 // ---- the answer's row arrays ----
 
 SyncResponse parse(const std::string &text) { return SyncResponse::parse(text.data(), text.data() + text.size()); }
