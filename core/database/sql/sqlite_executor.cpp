@@ -105,6 +105,8 @@ SqliteExecutor::~SqliteExecutor()
     // Before the connection closes: SQLite refuses to close over unfinalized statements.
     for (Prepared &p : _prepared)
         sqlite3_finalize(p.statement);
+    for (sqlite3_stmt *kept : {_begin, _commit, _rollback})
+        sqlite3_finalize(kept);
 }
 
 sqlite3_stmt *SqliteExecutor::prepareRead(const QString &sql, bool &kept)
@@ -271,8 +273,25 @@ void SqliteExecutor::runBatched(const std::vector<BatchStatement> &statements)
     }
 }
 
-void SqliteExecutor::beginTransaction() { _db.exec("BEGIN TRANSACTION"); }
-void SqliteExecutor::commitTransaction() { _db.exec("COMMIT TRANSACTION"); }
-void SqliteExecutor::rollbackTransaction() { _db.exec("ROLLBACK TRANSACTION"); }
+// The three statements of a transaction stay prepared: every transaction runs them, and parsing
+// them again each time costs more than running them.
+void SqliteExecutor::runKept(sqlite3_stmt *&kept, const char *sql)
+{
+    sqlite3 *h = _db.getHandle();
+    if (!kept) {
+        if (const int rc = sqlite3_prepare_v2(h, sql, -1, &kept, nullptr); rc != SQLITE_OK) {
+            kept = nullptr;
+            throw SQLite::Exception(h, rc);
+        }
+    }
+    const int rc = sqlite3_step(kept);
+    sqlite3_reset(kept);
+    if (rc != SQLITE_DONE)
+        throw SQLite::Exception(h, rc);
+}
+
+void SqliteExecutor::beginTransaction() { runKept(_begin, "BEGIN TRANSACTION"); }
+void SqliteExecutor::commitTransaction() { runKept(_commit, "COMMIT TRANSACTION"); }
+void SqliteExecutor::rollbackTransaction() { runKept(_rollback, "ROLLBACK TRANSACTION"); }
 
 } // namespace korvel

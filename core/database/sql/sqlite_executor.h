@@ -47,7 +47,9 @@ private:
     void endRead(sqlite3_stmt *statement, bool kept);
 
     qint64 runChanging(const QString &sql, const SqlArgs &args);
+    void runKept(sqlite3_stmt *&kept, const char *sql);
     SQLite::Database &_db;
+    sqlite3_stmt *_begin = nullptr, *_commit = nullptr, *_rollback = nullptr;
     std::vector<Prepared> _prepared; // most recently used last
 };
 

@@ -89,6 +89,27 @@ TEST_F(SqliteExecutorTest, TheSameReadFromInsideItsOwnVisitorRunsOnAStatementOfI
     EXPECT_EQ(executor->preparedReadCount(), 1u);
 }
 
+TEST_F(SqliteExecutorTest, TransactionsRunAgainAndAgainAndAMisplacedOneFailsWithoutHarm)
+{
+    for (int i = 0; i < 3; ++i) {
+        executor->beginTransaction();
+        executor->runInsert(QStringLiteral("INSERT INTO t (name) VALUES (?)"), {QStringLiteral("kept %1").arg(i)});
+        executor->commitTransaction();
+        executor->beginTransaction();
+        executor->runInsert(QStringLiteral("INSERT INTO t (name) VALUES ('dropped')"), {});
+        executor->rollbackTransaction();
+    }
+    EXPECT_EQ(names(QStringLiteral("SELECT name FROM t WHERE name LIKE 'kept%' ORDER BY id")),
+              (QStringList{"kept 0", "kept 1", "kept 2"}));
+    EXPECT_TRUE(names(QStringLiteral("SELECT name FROM t WHERE name = 'dropped'")).isEmpty());
+
+    EXPECT_THROW(executor->commitTransaction(), SQLite::Exception); // none open
+    executor->beginTransaction();
+    EXPECT_THROW(executor->beginTransaction(), SQLite::Exception); // one already open
+    executor->rollbackTransaction();
+    EXPECT_TRUE(db->getHandle() && sqlite3_get_autocommit(db->getHandle()));
+}
+
 TEST_F(SqliteExecutorTest, KeptReadsHoldNoLockAndOnlyTheMostRecentAreKept)
 {
     for (int i = 0; i < int(SqliteExecutor::preparedReadsKept) + 10; ++i)
