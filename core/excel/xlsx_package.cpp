@@ -613,16 +613,15 @@ struct RowDigits {
     int digits = 0;
 
     RowDigits() = default;
-    // From the row's number as its tag writes it: one to seven digits, the first no zero.
+    // From the row's number as its tag writes it, in the part (eight bytes there are read): one to
+    // seven digits, the first no zero.
     RowDigits(const char *text, int n)
     {
         if (n < 1 || n > 7 || text[0] == '0')
             return; // none: every reference is read digit by digit
-        char pattern[8] = {};
-        std::memcpy(pattern, text, std::size_t(n));
-        pattern[n] = '"';
-        bytes = eightBytes(pattern);
-        mask = ~0ULL >> (8 * (7 - n));
+        const quint64 digitBytes = (1ULL << (8 * n)) - 1;
+        bytes = (eightBytes(text) & digitBytes) | (quint64('"') << (8 * n));
+        mask = (digitBytes << 8) | 0xFF;
         digits = n;
     }
     bool written(const char *p) const { return (eightBytes(p) & mask) == bytes && mask; }
@@ -773,6 +772,13 @@ void readPlainRun(XlsxXmlScanner &xml, SheetPlace &place, const SheetContext &ct
     const int maxColumns = ctx.config.maxColumns;
     const qsizetype maxStringLength = ctx.config.maxStringLength;
     const qint64 sharedCount = qint64(ctx.sharedCount), styleCount = qint64(ctx.dateStyles.size());
+    // Which of the first 64 styles show dates, one bit each: looked up for every number cell.
+    quint64 firstDateStyles = 0;
+    for (qint64 i = 0; i < std::min<qint64>(styleCount, 64); ++i)
+        firstDateStyles |= quint64(ctx.dateStyles[std::size_t(i)]) << i;
+    auto isDateStyle = [&](qint64 style) {
+        return style < 64 ? (firstDateStyles >> style) & 1 : style < styleCount && ctx.dateStyles[std::size_t(style)];
+    };
     std::size_t batched = 0;
     const char *p = xml.position();
     const char *const end = xml.limit();
@@ -880,7 +886,7 @@ void readPlainRun(XlsxXmlScanner &xml, SheetPlace &place, const SheetContext &ct
                             return; // the general paths refuse it
                         cell.kind = XlsxCell::Kind::text;
                         cell.shared = qint32(number);
-                    } else if (whole && numberType && !(hasStyle && style < styleCount && ctx.dateStyles[std::size_t(style)])) {
+                    } else if (whole && numberType && !(hasStyle && isDateStyle(style))) {
                         cell.kind = XlsxCell::Kind::integer;
                         cell.integer = number;
                     } else {
