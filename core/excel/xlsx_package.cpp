@@ -784,10 +784,11 @@ void readPlainRun(XlsxXmlScanner &xml, SheetPlace &place, const SheetContext &ct
     const char *const end = xml.limit();
     const char *cellsEnd = nullptr; // the end of the last cell taken, when after the scanner's place
     RowDigits rowDigits; // none until a row's tag is read here
+    int depth = xml.depth(); // kept here as rows open and close: the scanner's list would be read per element
 
     auto run = [&] {
         for (;;) {
-            if (end - p < plainReach || xml.depth() + 2 > XlsxXmlScanner::maxDepth)
+            if (end - p < plainReach || depth + 2 > XlsxXmlScanner::maxDepth)
                 return;
             if (*p != '<') { // blanks between elements, which no path reads
                 int n = 0;
@@ -915,6 +916,7 @@ void readPlainRun(XlsxXmlScanner &xml, SheetPlace &place, const SheetContext &ct
             } else if (p[1] == '/' && p[2] == 'r' && p[3] == 'o' && p[4] == 'w' && p[5] == '>') {
                 if (!xml.leaveElement(p + 6, "row"))
                     return;
+                --depth;
                 p += 6;
                 cellsEnd = nullptr;
             } else if (p[1] == 'r' && p[2] == 'o' && p[3] == 'w' && (is(p[4], blank) || p[4] == '>' || p[4] == '/')) {
@@ -936,7 +938,9 @@ void readPlainRun(XlsxXmlScanner &xml, SheetPlace &place, const SheetContext &ct
                     return;
                 if (selfClosing)
                     xml.passElement(q, "row");
-                else if (!xml.enterElement(q, std::string_view(p + 1, 3)))
+                else if (xml.enterElement(q, std::string_view(p + 1, 3)))
+                    ++depth;
+                else
                     return;
                 currentRow = hasNumber ? number : currentRow + 1; // without its number, the row after the last
                 rowDigits = written;
