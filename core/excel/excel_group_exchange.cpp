@@ -250,7 +250,8 @@ std::pair<bool, QString> ChequeExcelModel::validate(const ChequeExcelModel &reco
     // The cheques of a sheet mostly share one offset day, read as the very same text (which the
     // last valid one, held here, keeps from changing): its check is not made again for each row.
     thread_local QString lastValidOffset;
-    const bool sameOffset = record.offset.isSharedWith(lastValidOffset) && record.offset.constData() == lastValidOffset.constData()
+    const bool sameOffset = record.offset.isSharedWith(lastValidOffset)
+                            && record.offset.constData() == lastValidOffset.constData()
                             && record.offset.size() == lastValidOffset.size();
     if (!sameOffset) {
         if (ExcelDateText::isDateValid(record.offset))
