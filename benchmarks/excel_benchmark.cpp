@@ -29,8 +29,6 @@ using namespace korvel;
 
 namespace {
 
-using bench::medianMs;
-
 constexpr int kRows = 3000;
 
 struct Bench {
@@ -263,7 +261,8 @@ int main(int argc, char **argv)
 
     const double import = storeMedianMs(importWorkbook, 15), plain = storeMedianMs(plainInsert, 15),
                  repo = storeMedianMs(repositoryInsert, 15);
-    const double read = medianMs(readWorkbook, 15), inflate = medianMs(inflateOnly, 15);
+    // Taken in turn, so that both meet the same load on a shared machine.
+    const auto [read, inflate] = bench::sideBySideMs(readWorkbook, inflateOnly, 41);
     std::printf("\nimport 3000 cheques %.2f ms / plain SQLite inserts %.2f ms = %.2fx (limit 3x)\n", import, plain,
                 import / plain);
     std::printf("of which the repositories alone %.2f ms = %.2fx the plain inserts\n", repo, repo / plain);

@@ -220,14 +220,21 @@ std::optional<ChequeExcelModel> ChequeExcelModel::fromJson(const ExcelValueMap &
     // One walk over the few entries rather than a lookup per field: this runs once per row.
     const double *price = nullptr;
     const QString *date = nullptr, *offset = nullptr;
-    // Compared as views of known length: a bare u"" literal would be measured on every compare.
+    // Compared in place, length first: the three keys differ in length, and a call into the
+    // library per compare costs more than the compare.
     static constexpr QStringView priceKey = u"price", dateKey = u"date", offsetKey = u"offset";
+    auto is = [](const QString &key, QStringView name) {
+        return key.size() == name.size()
+               && std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t *>(key.constData()), name.utf16(),
+                                                      std::size_t(name.size()))
+                      == 0;
+    };
     for (const auto &[key, value] : values) {
-        if (key == priceKey)
+        if (is(key, priceKey))
             price = std::get_if<double>(&value);
-        else if (key == dateKey)
+        else if (is(key, dateKey))
             date = std::get_if<QString>(&value);
-        else if (key == offsetKey)
+        else if (is(key, offsetKey))
             offset = std::get_if<QString>(&value);
     }
     if (!price || !date || !offset)
@@ -240,8 +247,18 @@ std::pair<bool, QString> ChequeExcelModel::validate(const ChequeExcelModel &reco
     // Checked offset, date, price; the last failing check's message is the one reported.
     const S &s = S::current();
     QString message;
-    if (!ExcelDateText::isDateValid(record.offset))
-        message = s.invalidOffsetAtRow(row);
+    // The cheques of a sheet mostly share one offset day, read as the very same text (which the
+    // last valid one, held here, keeps from changing): its check is not made again for each row.
+    thread_local QString lastValidOffset;
+    const bool sameOffset = record.offset.isSharedWith(lastValidOffset)
+                            && record.offset.constData() == lastValidOffset.constData()
+                            && record.offset.size() == lastValidOffset.size();
+    if (!sameOffset) {
+        if (ExcelDateText::isDateValid(record.offset))
+            lastValidOffset = record.offset;
+        else
+            message = s.invalidOffsetAtRow(row);
+    }
     if (!ExcelDateText::isDateValid(record.date))
         message = s.invalidDateAtRow(row);
     if (!(record.price > 0))

@@ -4,8 +4,10 @@
 #include <QDate>
 #include <QDir>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <libdeflate.h>
@@ -541,20 +543,431 @@ void readCellContent(XlsxXmlScanner &xml, const CellHead &head, const SheetConte
     finishCell(head, value, hasValue, ctx, sheet, cell);
 }
 
+// The plain lane of a sheet: rows and cells in the form nearly every writer uses, read in place
+// in one pass over their bytes, the reference, style, type and a whole number taken while they
+// are scanned. It reads only while plainReach bytes of the part remain, and caps every field so
+// that whatever it takes lies within them: nothing beyond the part is read, and no loop checks
+// the end byte by byte. On any other form it stops before the element, nothing of it taken, and
+// the general paths read it (and refuse what is malformed).
+namespace plain {
+
+enum : unsigned char { digit = 1, letter = 2, nameByte = 4, blank = 8, textEnd = 16, valueEnd = 32 };
+constexpr std::array<unsigned char, 256> byteClasses()
+{
+    std::array<unsigned char, 256> t{};
+    for (int c = '0'; c <= '9'; ++c)
+        t[std::size_t(c)] = digit | nameByte;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[std::size_t(c)] = t[std::size_t(c + 'a' - 'A')] = letter | nameByte;
+    for (const unsigned char c : {'_', '-', '.'})
+        t[c] = nameByte;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        t[std::size_t(c)] = nameByte;
+    for (const unsigned char c : {' ', '\t', '\n', '\r'})
+        t[c] = blank;
+    // What ends a value's text in the lane: markup, or what only the general paths decode.
+    for (const unsigned char c : {'<', '&', '\r'})
+        t[c] |= textEnd;
+    // What ends an attribute value in the lane: either quote, or what the general paths decode or refuse.
+    for (const unsigned char c : {'"', '\'', '<', '&', '\t', '\n', '\r'})
+        t[c] |= valueEnd;
+    return t;
+}
+inline constexpr std::array<unsigned char, 256> kClasses = byteClasses();
+Q_ALWAYS_INLINE bool is(char c, unsigned char what) { return kClasses[static_cast<unsigned char>(c)] & what; }
+
+// The caps of the lane's fields; a longer field leaves the element to the general paths.
+constexpr int maxBlanks = 4;           // before an attribute
+constexpr int maxNameBytes = 16;       // of an attribute name, and of its prefix
+constexpr int maxValueBytes = 48;      // of an attribute value or a cell's value
+constexpr int maxAttributes = 6;
+constexpr int maxGapBlanks = 64;       // between elements
+constexpr int maxReferenceLetters = 3; // column ZZZ, far past any column allowed
+constexpr int maxReferenceDigits = 9;
+constexpr int maxDigits = 18;          // a whole number that fits in 64 bits
+// The longest tag the lane takes, "<row" or "<c" and its attributes up to "/>", then "<v>", the
+// value and "</v></c>"; and the bytes that must remain for it to start on one.
+constexpr int maxTagBytes = 4 + maxAttributes * (maxBlanks + 2 * maxNameBytes + 1 + 2 + maxValueBytes + 1) + maxBlanks + 2;
+constexpr int plainReach = maxGapBlanks + maxTagBytes + 3 + maxValueBytes + 8 + 16;
+static_assert(plainReach < 1024);
+
+// Bytes taken as one number, the first one lowest (x86-64 is little-endian), to be compared at once.
+Q_ALWAYS_INLINE quint64 eightBytes(const char *p)
+{
+    quint64 v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+Q_ALWAYS_INLINE quint32 fourBytes(const char *p)
+{
+    quint32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+Q_ALWAYS_INLINE bool bytesAre(const char *p, const char (&expected)[9]) { return eightBytes(p) == eightBytes(expected); }
+
+// A row's number as its cells' references write it, the digits and the closing quote, as eight
+// bytes and the mask of those it fills: a reference is checked against its row in one compare.
+struct RowDigits {
+    quint64 bytes = 0, mask = 0;
+    int digits = 0;
+
+    RowDigits() = default;
+    // From the row's number as its tag writes it, in the part (eight bytes there are read): one to
+    // seven digits, the first no zero.
+    RowDigits(const char *text, int n)
+    {
+        if (n < 1 || n > 7 || text[0] == '0')
+            return; // none: every reference is read digit by digit
+        const quint64 digitBytes = (1ULL << (8 * n)) - 1;
+        bytes = (eightBytes(text) & digitBytes) | (quint64('"') << (8 * n));
+        mask = (digitBytes << 8) | 0xFF;
+        digits = n;
+    }
+    bool written(const char *p) const { return (eightBytes(p) & mask) == bytes && mask; }
+};
+
+// One attribute of a plain tag, from its name up to the byte after its opening quote: which of the
+// names the lane reads it is ('r', 's', 't', or 0 for another, whose value is skipped) and its
+// quote. Null for a name the lane leaves to the general paths: too long, not followed by '=' and a
+// quote, or a prefixed r, s or t, which the general paths read by its local name.
+Q_ALWAYS_INLINE const char *attributeName(const char *q, char &which, char &quote)
+{
+    if (is(q[0], nameByte) && q[1] == '=') {
+        which = q[0] == 'r' || q[0] == 's' || q[0] == 't' ? q[0] : 0;
+        q += 2;
+    } else {
+        int n = 0;
+        while (n < maxNameBytes && is(q[n], nameByte))
+            ++n;
+        if (n == 0)
+            return nullptr;
+        if (q[n] == ':') {
+            const char *local = q + n + 1;
+            q = local;
+            n = 0;
+            while (n < maxNameBytes && is(q[n], nameByte))
+                ++n;
+            if (n == 0)
+                return nullptr;
+            if (n == 1 && (local[0] == 'r' || local[0] == 's' || local[0] == 't'))
+                return nullptr;
+        }
+        if (q[n] != '=')
+            return nullptr;
+        which = 0;
+        q += n + 1;
+    }
+    quote = *q;
+    if (quote != '"' && quote != '\'')
+        return nullptr;
+    return q + 1;
+}
+
+// An attribute value the lane does not read: the place of its closing quote, or null.
+Q_ALWAYS_INLINE const char *skipValue(const char *q, char quote)
+{
+    int n = 0;
+    while (n < maxValueBytes && !is(q[n], valueEnd))
+        ++n;
+    return q[n] == quote ? q + n : nullptr;
+}
+
+// The attributes of a plain tag, from just after its name: each goes to `read(which, value,
+// quote)`, which gives the place of the value's closing quote, or null for a value it leaves to the
+// general paths. The place after the tag, or null.
+template <typename Read>
+Q_ALWAYS_INLINE const char *tag(const char *q, bool &selfClosing, Read &&read)
+{
+    // ` x="` in one compare: the form nearly every attribute of a sheet takes.
+    constexpr quint32 oneLetterMask = 0xFFFF00FF, oneLetter = ' ' | ('=' << 16) | (quint32('"') << 24);
+    for (int attributes = 0;; ++attributes) {
+        if ((fourBytes(q) & oneLetterMask) == oneLetter && is(q[1], nameByte) && attributes < maxAttributes) {
+            const char c = q[1];
+            q += 4;
+            q = c == 'r' || c == 's' || c == 't' ? read(c, q, '"') : skipValue(q, '"');
+            if (!q || *q != '"')
+                return nullptr;
+            ++q;
+            continue;
+        }
+        int n = 0;
+        while (n < maxBlanks && is(q[n], blank))
+            ++n;
+        q += n;
+        if (*q == '>') {
+            selfClosing = false;
+            return q + 1;
+        }
+        if (*q == '/') {
+            selfClosing = true;
+            return q[1] == '>' ? q + 2 : nullptr;
+        }
+        if (n == 0 || attributes == maxAttributes)
+            return nullptr; // attributes run together, or more than the lane takes
+        char which = 0, quote = 0;
+        q = attributeName(q, which, quote);
+        if (!q)
+            return nullptr;
+        q = which == 0 ? skipValue(q, quote) : read(which, q, quote);
+        if (!q || *q != quote)
+            return nullptr;
+        ++q;
+    }
+}
+
+// Digits up to `cap` of them (at most 18), read into `value`: the byte after them, and their count.
+// Byte by byte: the runs of a column mostly keep their length from cell to cell, so the branches
+// are foreseen, where a computed length would make every later read wait on it.
+Q_ALWAYS_INLINE const char *digits(const char *q, int cap, qint64 &value, int &count)
+{
+    qint64 v = 0;
+    int n = 0;
+    while (n < cap && is(q[n], digit)) {
+        v = v * 10 + (q[n] - '0');
+        ++n;
+    }
+    value = v;
+    count = n;
+    return q + n;
+}
+
+} // namespace plain
+
 // The place and head of a cell from its attributes, as written (decoded when needed).
 struct CellAttributes {
     std::string_view ref, type, style;
     bool hasStyle = false;
 };
 
+// Where the reading of a sheet stands, shared by the lane and the general paths.
+struct SheetPlace {
+    qint64 currentRow = 0; // the row being read; 0 before the first
+    int nextColumn = 0;    // the column of a cell written without its reference
+    qint64 cellBudget = 0; // cells the workbook may still hold
+    bool inOrder = true;   // every cell after the one before it, so no sorting is needed
+};
+
+// Cells the lane takes, handed to the sheet's list a batch at a time: the list's own append is
+// left out of line in a loop this size, and a call per cell costs as much as reading the cell.
+using CellBatch = std::array<XlsxCellValue, 64>;
+
+// Reads plain rows and cells from the scanner's place until a form the lane leaves to the general
+// paths (always the last cells of a part, which lie within the lane's reach of its end), and
+// leaves the scanner after the last element it took.
+void readPlainRun(XlsxXmlScanner &xml, SheetPlace &place, const SheetContext &ctx, XlsxSheetCells &sheet,
+                  CellBatch &batch)
+{
+    using namespace plain;
+    if (!xml.readsInPlace())
+        return;
+    // The run works on copies: state behind a reference would be read back from memory after
+    // every cell stored.
+    qint64 currentRow = place.currentRow, cellBudget = place.cellBudget;
+    int nextColumn = place.nextColumn;
+    bool inOrder = place.inOrder;
+    std::vector<XlsxCellValue> &cells = sheet.cells;
+    qint32 lastRow = cells.empty() ? 0 : cells.back().row, lastColumn = cells.empty() ? -1 : cells.back().column;
+    const qint64 lastAllowedRow = qint64(ctx.config.maxRows) + 1; // the header row and maxRows data rows
+    const int maxColumns = ctx.config.maxColumns;
+    const qsizetype maxStringLength = ctx.config.maxStringLength;
+    const qint64 sharedCount = qint64(ctx.sharedCount), styleCount = qint64(ctx.dateStyles.size());
+    // Which of the first 64 styles show dates, one bit each: looked up for every number cell.
+    quint64 firstDateStyles = 0;
+    for (qint64 i = 0; i < std::min<qint64>(styleCount, 64); ++i)
+        firstDateStyles |= quint64(ctx.dateStyles[std::size_t(i)]) << i;
+    auto isDateStyle = [&](qint64 style) {
+        return style < 64 ? (firstDateStyles >> style) & 1 : style < styleCount && ctx.dateStyles[std::size_t(style)];
+    };
+    std::size_t batched = 0;
+    const char *p = xml.position();
+    const char *const end = xml.limit();
+    const char *cellsEnd = nullptr; // the end of the last cell taken, when after the scanner's place
+    RowDigits rowDigits; // none until a row's tag is read here
+    int depth = xml.depth(); // kept here as rows open and close: the scanner's list would be read per element
+
+    auto run = [&] {
+        for (;;) {
+            if (end - p < plainReach || depth + 2 > XlsxXmlScanner::maxDepth)
+                return;
+            if (*p != '<') { // blanks between elements, which no path reads
+                int n = 0;
+                while (n < maxGapBlanks && is(p[n], blank))
+                    ++n;
+                p += n;
+                if (*p != '<')
+                    return;
+            }
+            bool selfClosing = false;
+            if (p[1] == 'c' && (is(p[2], blank) || p[2] == '>' || p[2] == '/')) {
+                if (currentRow == 0)
+                    return; // the general paths refuse it
+                int column = nextColumn;
+                qint64 style = 0;
+                bool hasRef = false, hasStyle = false, hasType = false;
+                std::string_view type;
+                const char *q = tag(p + 2, selfClosing, [&](char which, const char *v, char) -> const char * {
+                    int count = 0;
+                    if (which == 'r') {
+                        // "B12": the letters give the column; the digits must be the row's number.
+                        int letters = 0, letterColumn = 0;
+                        while (letters < maxReferenceLetters && is(v[letters], letter)) {
+                            letterColumn = letterColumn * 26 + ((v[letters] | 0x20) - 'a' + 1);
+                            ++letters;
+                        }
+                        if (hasRef || letters == 0)
+                            return nullptr;
+                        v += letters;
+                        if (rowDigits.written(v)) {
+                            v += rowDigits.digits;
+                        } else {
+                            qint64 row = 0;
+                            v = digits(v, maxReferenceDigits, row, count);
+                            if (count == 0 || row != currentRow)
+                                return nullptr;
+                        }
+                        hasRef = true;
+                        column = letterColumn - 1;
+                        return v;
+                    }
+                    if (which == 's') {
+                        if (is(v[0], digit) && !is(v[1], digit)) { // a style of one digit, the most common
+                            style = v[0] - '0';
+                            count = 1;
+                            ++v;
+                        } else {
+                            v = digits(v, 9, style, count);
+                        }
+                        if (hasStyle || count == 0)
+                            return nullptr;
+                        hasStyle = true;
+                        return v;
+                    }
+                    while (count < 9 && is(v[count], letter)) // 't'
+                        ++count;
+                    if (hasType)
+                        return nullptr;
+                    hasType = true;
+                    type = std::string_view(v, std::size_t(count));
+                    return v + count;
+                });
+                if (!q || column >= maxColumns)
+                    return;
+                // Made in its place in the batch, field by field: a copy of a cell made just before
+                // would wait on the stores that made it.
+                XlsxCellValue &cell = batch[batched];
+                cell.row = qint32(currentRow);
+                cell.column = column;
+                cell.kind = XlsxCell::Kind::empty;
+                cell.flag = false;
+                cell.shared = -1;
+                cell.textBegin = cell.textSize = 0;
+                cell.integer = 0;
+                if (!selfClosing) {
+                    // "<v>", the value, "</v></c>"
+                    if (q[0] != '<' || q[1] != 'v' || q[2] != '>')
+                        return;
+                    const char *const text = q + 3;
+                    qint64 number = 0;
+                    int count = 0;
+                    int n = int(digits(text, maxDigits, number, count) - text);
+                    const bool whole = count > 0 && text[n] == '<';
+                    while (n < maxValueBytes && !is(text[n], textEnd))
+                        ++n;
+                    q = text + n;
+                    if (!bytesAre(q, "</v></c>"))
+                        return;
+                    q += 8;
+                    const std::string_view value(text, std::size_t(n));
+                    if (qsizetype(n) > maxStringLength)
+                        checkLength(value, ctx.config);
+                    const bool numberType = type.empty() || (type.size() == 1 && type[0] == 'n');
+                    if (whole && type.size() == 1 && type[0] == 's' && count <= 9) {
+                        if (number >= sharedCount)
+                            return; // the general paths refuse it
+                        cell.kind = XlsxCell::Kind::text;
+                        cell.shared = qint32(number);
+                    } else if (whole && numberType && !(hasStyle && isDateStyle(style))) {
+                        cell.kind = XlsxCell::Kind::integer;
+                        cell.integer = number;
+                    } else {
+                        CellHead head;
+                        head.type = type;
+                        head.style = int(style);
+                        head.styleOk = hasStyle;
+                        finishCell(head, value, true, ctx, sheet, cell);
+                    }
+                }
+                nextColumn = column + 1;
+                if (cell.kind != XlsxCell::Kind::empty) {
+                    if (currentRow > lastAllowedRow)
+                        throw ExcelReadError(ExcelReadError::Kind::tooManyRows, "too many rows");
+                    if (--cellBudget < 0)
+                        malformed("the workbook has too many cells");
+                    inOrder = inOrder && (lastRow < cell.row || (lastRow == cell.row && lastColumn < cell.column));
+                    lastRow = cell.row;
+                    lastColumn = cell.column;
+                    if (++batched == batch.size()) {
+                        cells.insert(cells.end(), batch.begin(), batch.end());
+                        batched = 0;
+                    }
+                }
+                p = cellsEnd = q;
+            } else if (p[1] == '/' && p[2] == 'r' && p[3] == 'o' && p[4] == 'w' && p[5] == '>') {
+                if (!xml.leaveElement(p + 6, "row"))
+                    return;
+                --depth;
+                p += 6;
+                cellsEnd = nullptr;
+            } else if (p[1] == 'r' && p[2] == 'o' && p[3] == 'w' && (is(p[4], blank) || p[4] == '>' || p[4] == '/')) {
+                qint64 number = 0;
+                bool hasNumber = false;
+                RowDigits written;
+                const char *q = tag(p + 4, selfClosing, [&](char which, const char *v, char quote) -> const char * {
+                    if (which != 'r')
+                        return skipValue(v, quote);
+                    int count = 0;
+                    const char *after = digits(v, 7, number, count);
+                    if (hasNumber || count == 0 || number < 1 || number > 1'048'576)
+                        return nullptr;
+                    hasNumber = true;
+                    written = RowDigits(v, count);
+                    return after;
+                });
+                if (!q)
+                    return;
+                if (selfClosing)
+                    xml.passElement(q, "row");
+                else if (xml.enterElement(q, std::string_view(p + 1, 3)))
+                    ++depth;
+                else
+                    return;
+                currentRow = hasNumber ? number : currentRow + 1; // without its number, the row after the last
+                rowDigits = written;
+                nextColumn = 0;
+                p = q;
+                cellsEnd = nullptr;
+            } else {
+                return;
+            }
+        }
+    };
+    run();
+    cells.insert(cells.end(), batch.begin(), batch.begin() + std::ptrdiff_t(batched));
+    if (cellsEnd)
+        xml.passElement(cellsEnd, "c");
+    place.currentRow = currentRow;
+    place.nextColumn = nextColumn;
+    place.cellBudget = cellBudget;
+    place.inOrder = inOrder;
+}
+
 void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, const SheetContext &ctx)
 {
     const qint64 lastAllowedRow = qint64(ctx.config.maxRows) + 1; // the header row and maxRows data rows
     auto &cells = sheet.cells;
-    qint64 currentRow = 0;
-    int nextColumn = 0;
+    SheetPlace place;
     bool inSheetData = false;
-    bool inOrder = true; // every cell after the one before it, so no sorting is needed
     CellScratch scratch;
     const QByteArray data = package.read(part);
     XlsxXmlScanner xml(data);
@@ -563,19 +976,20 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
 
     // Counted here and handed back at the end: a counter behind a reference costs a memory
     // round trip per cell.
-    qint64 cellBudget = ctx.cellBudget;
+    place.cellBudget = ctx.cellBudget;
+    CellBatch batch;
 
     // A cell's place and head; the value is filled in by the caller.
     auto start = [&](const CellAttributes &a, CellHead &head) {
-        int column = nextColumn;
+        int column = place.nextColumn;
         if (!a.ref.empty()) {
             qint64 refRow = 0;
-            if (!parseReference(a.ref, column, refRow) || refRow != currentRow)
+            if (!parseReference(a.ref, column, refRow) || refRow != place.currentRow)
                 malformed("a cell reference is invalid");
         }
         if (column >= ctx.config.maxColumns)
             malformed("a row is wider than allowed");
-        nextColumn = column + 1;
+        place.nextColumn = column + 1;
         head.type = a.type;
         if (a.hasStyle) {
             const std::string_view style = a.style;
@@ -588,40 +1002,42 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
                 head.style = toQString(style).toInt(&head.styleOk);
         }
         XlsxCellValue cell;
-        cell.row = qint32(currentRow);
+        cell.row = qint32(place.currentRow);
         cell.column = column;
         return cell;
     };
     // A row's number, written or following the one before.
     auto startRow = [&](std::string_view r) {
         if (r.empty()) {
-            ++currentRow;
+            ++place.currentRow;
         } else {
             bool ok = false;
             const qint64 n = toInt64(r, &ok);
             if (!ok || n < 1 || n > 1'048'576)
                 malformed("a row number is invalid");
-            currentRow = n;
+            place.currentRow = n;
         }
-        nextColumn = 0;
+        place.nextColumn = 0;
     };
     // A cell with a value joins the sheet.
     auto keep = [&](const XlsxCellValue &cell) {
         if (cell.kind == XlsxCell::Kind::empty)
             return;
-        if (currentRow > lastAllowedRow)
+        if (place.currentRow > lastAllowedRow)
             throw ExcelReadError(ExcelReadError::Kind::tooManyRows, "too many rows");
-        if (--cellBudget < 0)
+        if (--place.cellBudget < 0)
             malformed("the workbook has too many cells");
-        if (!cells.empty() && inOrder) {
+        if (!cells.empty() && place.inOrder) {
             const XlsxCellValue &last = cells.back();
-            inOrder = last.row < cell.row || (last.row == cell.row && last.column < cell.column);
+            place.inOrder = last.row < cell.row || (last.row == cell.row && last.column < cell.column);
         }
         cells.push_back(cell);
     };
 
     std::optional<std::string_view> child;
     for (;;) {
+        if (inSheetData)
+            readPlainRun(xml, place, ctx, sheet, batch);
         // Most cells are written plainly, `<c r=".." s=".." t=".."><v>..</v></c>`: read whole, the
         // reference, type and style taken as the tag is read (of a name given twice the first one
         // holds). On any other form they are dropped and the cell is read token by token below.
@@ -638,7 +1054,7 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
             }
             return true;
         };
-        if (inSheetData && currentRow > 0 && xml.readPlainElement("c", "v", cellAttribute, child)) {
+        if (inSheetData && place.currentRow > 0 && xml.readPlainElement("c", "v", cellAttribute, child)) {
             CellHead head;
             XlsxCellValue cell = start(a, head);
             if (child) {
@@ -666,7 +1082,7 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
             if (!inSheetData) {
                 inSheetData = xml.nameIs("sheetData");
             } else if (xml.nameIs("c")) {
-                if (currentRow == 0)
+                if (place.currentRow == 0)
                     malformed("a cell outside a row");
                 // Reference, type and style by their local names, decoded; of a name given twice
                 // the first one holds.
@@ -715,8 +1131,8 @@ void readSheet(Package &package, const QString &part, XlsxSheetCells &sheet, con
             inSheetData = false;
         }
     }
-    ctx.cellBudget = cellBudget;
-    if (!inOrder) {
+    ctx.cellBudget = place.cellBudget;
+    if (!place.inOrder) {
         // Rows or cells out of order: put them in place; of a place given twice the last one holds.
         std::stable_sort(cells.begin(), cells.end(), [](const XlsxCellValue &a, const XlsxCellValue &b) {
             return a.row < b.row || (a.row == b.row && a.column < b.column);

@@ -15,7 +15,7 @@
 namespace korvel {
 
 struct XlsxCell {
-    enum class Kind { empty, text, formula, date, floating, integer, boolean };
+    enum class Kind : quint8 { empty, text, formula, date, floating, integer, boolean };
     Kind kind = Kind::empty;
     QString text;     // text, formula text, the date's text form
     double number = 0; // floating
@@ -42,19 +42,21 @@ private:
 
 // One cell of a sheet as the package holds it: its place, its type and where its value is. Texts
 // stay UTF-8 until a reader asks for them (XlsxWorkbookCells::text).
+// In 32 bytes: a sheet holds tens of thousands of them.
 struct XlsxCellValue {
     qint32 row = 0;    // 1-based
     qint32 column = 0; // 0-based
-    XlsxCell::Kind kind = XlsxCell::Kind::empty;
-    bool flag = false;     // boolean
     qint32 shared = -1;    // text of the shared-string table, by index
     quint32 textBegin = 0; // otherwise the text's bytes in the sheet's text
     quint32 textSize = 0;
+    XlsxCell::Kind kind = XlsxCell::Kind::empty;
+    bool flag = false;     // boolean
     union {
         double number = 0; // floating
         qint64 integer;
     };
 };
+static_assert(sizeof(XlsxCellValue) == 32);
 
 // A sheet's cells in reading order: by row, then by column, one cell per place (of a place given
 // twice the last one holds), cells without a value left out.

@@ -107,6 +107,48 @@ public:
     template <typename AttributeSink>
     bool readPlainStartTag(std::string_view elementName, AttributeSink &&attribute);
 
+    // For a reader that takes the plain markup it expects in place, faster than any general form:
+    // the unread bytes are [position(), limit()). Each call below moves past what that reader took,
+    // which must be exactly the markup the call names, read in full and well formed: a whole
+    // element (passElement), a start tag (enterElement) or the end tag of the open element
+    // (leaveElement); `name` is the element's name as written, a view into the part or a literal.
+    // Only while readsInPlace(): not while the end of a self-closing element is owed, nor outside
+    // the root element.
+    bool readsInPlace() const { return !_pendingEnd && !_open.empty(); }
+    const char *position() const { return _p; }
+    const char *limit() const { return _end; }
+    void passElement(const char *next, std::string_view name)
+    {
+        _p = next;
+        _attributes.clear();
+        // Each stored from the argument: a copy of the other, just stored, would wait on the store.
+        _qualified = name;
+        _name = name;
+        _token = Token::endElement;
+    }
+    // False, with nothing moved, when the element would nest deeper than allowed.
+    bool enterElement(const char *next, std::string_view name)
+    {
+        if (_open.size() >= std::size_t(maxDepth))
+            return false;
+        _open.push_back(name);
+        _p = next;
+        _attributes.clear();
+        _qualified = name;
+        _name = name;
+        _token = Token::startElement;
+        return true;
+    }
+    // False, with nothing moved, when `name` is not the open element's name.
+    bool leaveElement(const char *next, std::string_view name)
+    {
+        if (!same(_open.back(), name))
+            return false;
+        _open.pop_back();
+        passElement(next, name);
+        return true;
+    }
+
     // From a start element whose whole content is one child written plainly, `<v>text</v>` with
     // an unprefixed name and text that needs no decoding, followed at once by the element's own end
     // tag: the child's text, leaving the scanner on that end tag. Anything else (other children,

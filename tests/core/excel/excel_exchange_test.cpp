@@ -327,3 +327,22 @@ TEST(ExcelImportModelTest, InvoiceTermUnitAndRequiredValues)
     unknownUnit["settlementType"] = QString("fortnight");
     EXPECT_FALSE(FactorExcelModel::fromJson(unknownUnit));
 }
+
+TEST(ExcelImportModelTest, ChequeOffsetIsCheckedInEveryRow)
+{
+    // A sheet's rows mostly share one offset text, whose check is kept from row to row; a text
+    // changed after its check, or another text, is checked again.
+    const QString offset = QStringLiteral("1402/01/01");
+    const ChequeExcelModel first{5, QStringLiteral("1402/02/02"), offset};
+    EXPECT_TRUE(ChequeExcelModel::validate(first, 2).first);
+    EXPECT_TRUE(ChequeExcelModel::validate(first, 3).first);
+    QString changed = offset;
+    changed.replace(5, 2, QStringLiteral("13"));
+    const auto refused = ChequeExcelModel::validate({5, QStringLiteral("1402/02/02"), changed}, 4);
+    EXPECT_EQ(refused, std::make_pair(false, S::current().invalidOffsetAtRow(4)));
+    QString own = QStringLiteral("1402/03/03");
+    EXPECT_TRUE(ChequeExcelModel::validate({5, QStringLiteral("1402/02/02"), own}, 5).first);
+    own[6] = u'0'; // "1402/00/03", changed in place after its check
+    EXPECT_EQ(ChequeExcelModel::validate({5, QStringLiteral("1402/02/02"), own}, 6),
+              std::make_pair(false, S::current().invalidOffsetAtRow(6)));
+}
