@@ -680,8 +680,9 @@ SyncResponse SyncResponse::parse(const char *begin, const char *end, const Parse
 {
     ResponseReader reader;
     ReaderEvents events(reader);
-    const int threads = options.threads > 0 ? options.threads : std::min(8, QThread::idealThreadCount());
-    if (end - begin >= options.piecesFrom && threads > 1) {
+    const bool large = end - begin >= options.piecesFrom;
+    const int threads = !large ? 1 : options.threads > 0 ? options.threads : std::min(8, QThread::idealThreadCount());
+    if (large && threads > 1) {
         PieceReader pieces(begin, end, threads);
         pieces.attach(reader);
         readJsonEvents(begin, end, events, pieces.starts(), pieces);
