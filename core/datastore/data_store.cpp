@@ -415,13 +415,21 @@ QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, Datas
         // Which tables have rows to send, in one statement (the changed_at and unsynced indexes
         // answer each test without reading the table).
         if (!syncable.empty()) {
-            QStringList tests;
-            SqlArgs dates;
-            for (const auto &[table, tableSchema] : syncable) {
-                tests << QStringLiteral("EXISTS (SELECT 1 FROM ") + DatastoreDb::quote(table) + where + QLatin1Char(')');
-                dates.push_back(cursorsBefore[table].clientDate);
+            // Written once per schema and kept with the tables it tests.
+            const bool cached = db.tableCache.tables == known.tables;
+            QString sql = cached ? db.tableCache.pendingTestSql : QString();
+            if (sql.isEmpty()) {
+                QStringList tests;
+                for (const auto &[table, tableSchema] : syncable)
+                    tests << QStringLiteral("EXISTS (SELECT 1 FROM ") + DatastoreDb::quote(table) + where + QLatin1Char(')');
+                sql = QStringLiteral("SELECT ") + tests.join(QStringLiteral(", "));
+                if (cached)
+                    db.tableCache.pendingTestSql = sql;
             }
-            const SqlRows answer = db.rawQuery(QStringLiteral("SELECT ") + tests.join(QStringLiteral(", ")), dates);
+            SqlArgs dates;
+            for (const auto &[table, tableSchema] : syncable)
+                dates.push_back(cursorsBefore[table].clientDate);
+            const SqlRows answer = db.rawQuery(sql, dates);
             for (int i = 0; i < int(syncable.size()); ++i)
                 pending.push_back(!answer.empty() && std::get_if<qint64>(&answer.front().at(i))
                                   && std::get<qint64>(answer.front().at(i)) != 0);

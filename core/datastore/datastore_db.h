@@ -48,6 +48,8 @@ public:
         std::shared_ptr<const std::vector<std::pair<QString, SqlRows>>> syncable; // the syncable ones
         // Each syncable one's column → type, as the compact JSON text the request carries.
         std::shared_ptr<const std::vector<std::string>> schemaTexts;
+        // The sync's test of every syncable table for rows to send, written once per schema.
+        QString pendingTestSql;
     };
     TableCache tableCache;
 
