@@ -82,40 +82,55 @@ qint64 integerPart(const Json &v)
     return qint64(std::trunc(v.get<double>()));
 }
 
-const Json &required(const Json &obj, const char *key)
-{
-    auto it = obj.find(key);
-    if (it == obj.end())
-        throw std::runtime_error(std::string("missing required key \"") + key + "\"");
-    return *it;
-}
+// The members of an object that a reader asks for, found in one pass over it (the document's
+// builder already merged a repeated key into one member): each by its place in `keys`, null when
+// absent. Lengths are compared before bytes, so most keys are passed over at once.
+template <std::size_t N>
+class Members {
+public:
+    Members(const Json &object, const std::array<std::string_view, N> &keys) : _keys(keys)
+    {
+        for (const auto &[key, value] : object.template get_ref<const Json::object_t &>()) {
+            for (std::size_t i = 0; i < N; ++i)
+                if (key.size() == keys[i].size() && !_found[i] && std::string_view(key) == keys[i]) {
+                    _found[i] = &value;
+                    break;
+                }
+        }
+    }
+    const Json *find(std::size_t i) const { return _found[i]; }
+    const Json &required(std::size_t i) const
+    {
+        if (!_found[i])
+            throw std::runtime_error("missing required key \"" + std::string(_keys[i]) + "\"");
+        return *_found[i];
+    }
+    qint64 requiredNumber(std::size_t i) const
+    {
+        const Json &v = required(i);
+        if (!v.is_number())
+            throw std::runtime_error("\"" + std::string(_keys[i]) + "\" is not a number");
+        return integerPart(v);
+    }
+    qint64 optionalNumber(std::size_t i, qint64 fallback) const
+    {
+        const Json *v = _found[i];
+        if (!v || v->is_null())
+            return fallback;
+        if (!v->is_number())
+            throw std::runtime_error("\"" + std::string(_keys[i]) + "\" is not a number");
+        return integerPart(*v);
+    }
+    void requiredArray(std::size_t i) const
+    {
+        if (!required(i).is_array())
+            throw std::runtime_error("\"" + std::string(_keys[i]) + "\" is not an array");
+    }
 
-qint64 requiredNumber(const Json &obj, const char *key)
-{
-    const Json &v = required(obj, key);
-    if (!v.is_number())
-        throw std::runtime_error(std::string("\"") + key + "\" is not a number");
-    return integerPart(v);
-}
-
-qint64 optionalNumber(const Json &obj, const char *key, qint64 fallback)
-{
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null())
-        return fallback;
-    if (!it->is_number())
-        throw std::runtime_error(std::string("\"") + key + "\" is not a number");
-    return integerPart(*it);
-}
-
-void requiredArray(const Json &obj, const char *key)
-{
-    auto it = obj.find(key);
-    if (it == obj.end())
-        throw std::runtime_error(std::string("missing required key \"") + key + "\"");
-    if (!it->is_array())
-        throw std::runtime_error(std::string("\"") + key + "\" is not an array");
-}
+private:
+    const std::array<std::string_view, N> &_keys;
+    std::array<const Json *, N> _found{};
+};
 
 // The row arrays of a table, by the position of the table in "tables".
 using TableRowSets = std::array<SyncRowSet, 3>;
@@ -125,19 +140,24 @@ SyncTableResponse tableFromJson(const Json &t, TableRowSets *rowSets)
 {
     if (!t.is_object())
         throw std::runtime_error("a table of the answer is not an object");
+    enum { status, error, name, serverDate, clientDate, newToClient, newToServer, deleted, warnings, checksum, duration };
+    static constexpr std::array<std::string_view, 11> keys{"status",        "error",         "name",    "sync_server_date",
+                                                           "sync_client_date", "new_to_client", "new_to_server", "deleted",
+                                                           "warnings",      "checksum",      "duration_ms"};
+    const Members<11> m(t, keys);
     SyncTableResponse r;
-    r.status = int(requiredNumber(t, "status"));
-    if (auto it = t.find("error"); it != t.end())
-        r.error = SyncResponse::normalizeError(*it);
-    const Json &name = required(t, "name");
-    if (!name.is_string())
+    r.status = int(m.requiredNumber(status));
+    if (const Json *e = m.find(error))
+        r.error = SyncResponse::normalizeError(*e);
+    const Json &tableName = m.required(name);
+    if (!tableName.is_string())
         throw std::runtime_error("\"name\" is not text");
-    r.name = text(name);
-    r.syncServerDate = requiredNumber(t, "sync_server_date");
-    r.syncClientDate = requiredNumber(t, "sync_client_date");
-    requiredArray(t, "new_to_client");
-    requiredArray(t, "new_to_server");
-    requiredArray(t, "deleted");
+    r.name = text(tableName);
+    r.syncServerDate = m.requiredNumber(serverDate);
+    r.syncClientDate = m.requiredNumber(clientDate);
+    m.requiredArray(newToClient);
+    m.requiredArray(newToServer);
+    m.requiredArray(deleted);
     if (rowSets) {
         r.newToClient = std::move((*rowSets)[0]);
         r.newToServer = std::move((*rowSets)[1]);
@@ -146,20 +166,20 @@ SyncTableResponse tableFromJson(const Json &t, TableRowSets *rowSets)
     for (const SyncRowSet::Row &ack : r.newToServer.rows)
         if (ack.shape < 0)
             throw std::runtime_error("an element of \"new_to_server\" is not an object");
-    if (auto it = t.find("warnings"); it != t.end() && !it->is_null()) {
-        if (!it->is_array())
+    if (const Json *w = m.find(warnings); w && !w->is_null()) {
+        if (!w->is_array())
             throw std::runtime_error("\"warnings\" is not an array");
-        for (const Json &w : *it) {
-            if (!w.is_string())
+        for (const Json &item : *w) {
+            if (!item.is_string())
                 throw std::runtime_error("a warning is not text");
-            r.warnings << text(w);
+            r.warnings << text(item);
         }
     }
-    const Json &checksum = required(t, "checksum");
-    if (!checksum.is_string())
+    const Json &sum = m.required(checksum);
+    if (!sum.is_string())
         throw std::runtime_error("\"checksum\" is not text");
-    r.checksum = text(checksum);
-    requiredNumber(t, "duration_ms");
+    r.checksum = text(sum);
+    m.requiredNumber(duration);
     return r;
 }
 
@@ -692,24 +712,28 @@ SyncResponse SyncResponse::parse(const char *begin, const char *end, const Parse
     const Json &json = reader.dom.root;
     if (!json.is_object())
         throw std::runtime_error("the answer is not a JSON object");
+    enum { status, tables, error, errorLocalized, duration, serverTime };
+    static constexpr std::array<std::string_view, 6> keys{"status", "tables", "error", "error_localized", "duration_ms", "server_time"};
+    const Members<6> m(json, keys);
     SyncResponse r;
-    if (auto it = json.find("status"); it != json.end() && !it->is_null()) {
-        if (!it->is_number())
+    if (const Json *s = m.find(status); s && !s->is_null()) {
+        if (!s->is_number())
             throw std::runtime_error("\"status\" is not a number");
-        r.status = int(integerPart(*it));
+        r.status = int(integerPart(*s));
     }
-    if (auto it = json.find("tables"); it != json.end() && !it->is_null()) {
-        if (!it->is_array())
+    if (const Json *t = m.find(tables); t && !t->is_null()) {
+        if (!t->is_array())
             throw std::runtime_error("\"tables\" is not an array");
-        for (std::size_t i = 0; i < it->size(); ++i)
-            r.tables.push_back(tableFromJson((*it)[i], i < reader.rowSets.size() ? &reader.rowSets[i] : nullptr));
+        r.tables.reserve(t->size());
+        for (std::size_t i = 0; i < t->size(); ++i)
+            r.tables.push_back(tableFromJson((*t)[i], i < reader.rowSets.size() ? &reader.rowSets[i] : nullptr));
     }
-    if (auto it = json.find("error"); it != json.end())
-        r.error = normalizeError(*it);
-    if (auto it = json.find("error_localized"); it != json.end())
-        r.errorLocalized = normalizeError(*it);
-    r.durationMs = optionalNumber(json, "duration_ms", 0);
-    r.serverTime = optionalNumber(json, "server_time", 0);
+    if (const Json *e = m.find(error))
+        r.error = normalizeError(*e);
+    if (const Json *e = m.find(errorLocalized))
+        r.errorLocalized = normalizeError(*e);
+    r.durationMs = m.optionalNumber(duration, 0);
+    r.serverTime = m.optionalNumber(serverTime, 0);
     return r;
 }
 
