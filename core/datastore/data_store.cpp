@@ -35,9 +35,20 @@ constexpr qint64 kMaxReservedAnswerBytes = qint64(256) << 20;
 
 QString jsonText(const Json &json) { return QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
-// A text as a JSON string, escaped as the JSON library writes it.
+// A text as a JSON string, escaped as the JSON library writes it; printable ASCII without quotes
+// or backslashes (every table name) needs no escaping and is written as it is.
 void appendJsonText(std::string &out, const QString &text)
 {
+    bool plain = true;
+    for (const QChar c : text)
+        plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'"' && c != u'\\';
+    if (plain) {
+        out += '"';
+        for (const QChar c : text)
+            out += char(c.unicode());
+        out += '"';
+        return;
+    }
     out += Json(text.toStdString()).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -267,6 +267,18 @@ TEST_F(DataStoreTest, TheRequestCarriesEveryTableWithItsCursorsSchemaAndChangedR
     EXPECT_EQ(lastRequest()["tables"][1]["records"].size(), 0u);
 }
 
+TEST_F(DataStoreTest, ATeamAndTokenThatNeedEscapingReachTheServerIntact)
+{
+    const QString team = QStringLiteral("te\"am\\é\t1"), token = QStringLiteral("tok\"en\u0001");
+    server.allowTeam(team, token);
+    SyncTestDevice other(backend.baseUrl(), team, token);
+    const SyncResult result = other.sync();
+    ASSERT_TRUE(result.success) << result.errors.join("\n").toStdString();
+    const Json body = lastRequest();
+    EXPECT_EQ(body["licenseId"], team.toStdString());
+    EXPECT_EQ(body["apiToken"], token.toStdString());
+}
+
 TEST_F(DataStoreTest, NothingIsSentWithoutATeamOrToken)
 {
     device->team = "  ";
