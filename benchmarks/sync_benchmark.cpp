@@ -174,7 +174,7 @@ void BM_IncrementalSyncWithNothingToSend(benchmark::State &state)
     }
     // The syncs and the round trips taken in turn, so that both meet the same machine.
     const auto [sync, trip] = bench::sideBySideMs([&] { return device.sync().success; },
-                                                  [&] { return *awaitTask(roundTrip(network, backend.baseUrl() + "/ping")); }, 41);
+                                                  [&] { return *awaitTask(roundTrip(network, backend.baseUrl() + "/ping")); }, 201);
     state.counters["sync_ms"] = sync;
     state.counters["server_ms"] = double(server.lastSyncHandlingMs());
     state.counters["round_trip_ms"] = trip;
