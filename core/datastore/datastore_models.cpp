@@ -12,6 +12,7 @@
 
 #include "datastore/data_store.h"
 #include "datastore/json_event_reader.h"
+#include "utils/short_text.h"
 
 namespace korvel {
 
@@ -485,7 +486,7 @@ private:
         if (_lastShape >= 0) {
             const std::vector<int> &expected = _shapeColumns[std::size_t(_lastShape)];
             const std::size_t at = _rowColumns.size();
-            if (at < expected.size() && sameKey(_columnKeys[std::size_t(expected[at])], name))
+            if (at < expected.size() && sameShortText(_columnKeys[std::size_t(expected[at])], name))
                 return expected[at];
         }
         auto it = _columnIds.find(name);
@@ -525,21 +526,11 @@ private:
         if (std::size_t(_member) >= _lastText.size())
             _lastText.resize(std::size_t(_member) + 1);
         auto &[bytes, text] = _lastText[std::size_t(_member)];
-        if (!text.isNull() && sameKey(bytes, utf8))
+        if (!text.isNull() && sameShortText(bytes, utf8))
             return text;
         bytes = utf8;
         text = QString::fromStdString(utf8);
         return text;
-    }
-    // Keys are short: compared in place rather than through a library call.
-    static bool sameKey(const std::string &a, const std::string &b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
     }
     void finishRow()
     {

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "utils/short_text.h"
+
 namespace korvel {
 
 namespace xml_bytes {
@@ -70,16 +72,8 @@ public:
     bool nameIs(std::string_view localName) const { return same(_name, localName); }
     bool isStart(std::string_view localName) const { return _token == Token::startElement && same(_name, localName); }
     bool isEnd(std::string_view localName) const { return _token == Token::endElement && same(_name, localName); }
-    // Equality of the short names of workbook parts, compared in place rather than by a library call.
-    Q_ALWAYS_INLINE static bool same(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
-    }
+    // Equality of the short names of workbook parts.
+    Q_ALWAYS_INLINE static bool same(std::string_view a, std::string_view b) { return sameShortText(a, b); }
     // Open elements, the current start element included.
     int depth() const { return int(_open.size()); }
 
