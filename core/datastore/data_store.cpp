@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <cmath>
 #include <map>
@@ -194,8 +195,17 @@ public:
             hash(piece);
             return;
         }
-        if (!_worker.joinable())
-            _worker = std::thread([this] { work(); });
+        if (!_worker.joinable() && !_inline) {
+            try {
+                _worker = std::thread([this] { work(); });
+            } catch (const std::system_error &) {
+                _inline = true; // no thread to be had: hashed here
+            }
+        }
+        if (_inline) {
+            hash(piece);
+            return;
+        }
         std::unique_lock lock(_mutex);
         _roomLeft.wait(lock, [this] { return _queue.size() < 4; });
         _queue.push_back(std::move(piece));
@@ -260,6 +270,7 @@ private:
     QCryptographicHash _md5{QCryptographicHash::Md5};
     QByteArray _widened;
     bool _ascii = true; // the worker's once it runs; read after it was joined
+    bool _inline = false;
     int _pieces = 0;
     std::thread _worker;
     std::mutex _mutex;

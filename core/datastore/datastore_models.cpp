@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -635,7 +636,11 @@ public:
             Piece &piece = _pieces[k];
             piece.start = _starts[k];
             piece.stopAt = k + 1 < _starts.size() ? _starts[k + 1] : nullptr;
-            piece.worker = std::thread([this, &piece] { readPiece(piece); });
+            try {
+                piece.worker = std::thread([this, &piece] { readPiece(piece); });
+            } catch (const std::system_error &) {
+                // No thread to be had: this piece (ok stays false) is read from the start's side.
+            }
         }
     }
     ~PieceReader() override { joinAll(); }
@@ -655,7 +660,8 @@ public:
         if (found == _starts.end() || *found != at || !_reader->betweenRows())
             return {at, false};
         Piece &piece = _pieces[std::size_t(found - _starts.begin())];
-        piece.worker.join();
+        if (piece.worker.joinable())
+            piece.worker.join();
         if (!piece.ok)
             return {at, false};
         _reader->appendRows(std::move(piece.rows));
