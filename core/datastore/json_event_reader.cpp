@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "utils/short_text.h"
+
 namespace korvel {
 
 namespace {
@@ -19,10 +21,11 @@ class Reader {
 public:
     Reader(const char *begin, const char *end, JsonEventSink &sink) : _begin(begin), _p(begin), _end(end), _sink(sink) {}
 
-    // Places where array elements may have been read by someone else: consulted when an element
-    // of an array is about to start at one of them (in ascending order).
+    // Reading starts at `at` instead of the beginning (error texts still count from the beginning).
     void skipTo(const char *at) { _p = at; }
 
+    // Places where array elements may have been read by someone else: consulted when an element
+    // of an array is about to start at one of them (in ascending order).
     void setSplits(const std::vector<const char *> &splits, JsonSplitHandler &handler)
     {
         _splits = &splits;
@@ -386,21 +389,7 @@ private:
         } else if (code >= 0xDC00 && code <= 0xDFFF) {
             fail("a low surrogate must follow a high one");
         }
-        if (code < 0x80) {
-            _text += char(code);
-        } else if (code < 0x800) {
-            _text += char(0xC0 | (code >> 6));
-            _text += char(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            _text += char(0xE0 | (code >> 12));
-            _text += char(0x80 | ((code >> 6) & 0x3F));
-            _text += char(0x80 | (code & 0x3F));
-        } else {
-            _text += char(0xF0 | (code >> 18));
-            _text += char(0x80 | ((code >> 12) & 0x3F));
-            _text += char(0x80 | ((code >> 6) & 0x3F));
-            _text += char(0x80 | (code & 0x3F));
-        }
+        appendUtf8(_text, code);
     }
 
     // One multi-byte UTF-8 sequence, checked as RFC 3629 defines it (no overlong forms, no
