@@ -189,10 +189,12 @@ public:
     LowerUtf16Md5 &operator=(const LowerUtf16Md5 &) = delete;
     ~LowerUtf16Md5() { finish(); }
 
-    void add(std::string piece)
+    // Takes the piece's text, leaving `piece` empty.
+    void add(std::string &piece)
     {
         if (!_worker.joinable() && _pieces++ == 0) {
             hash(piece);
+            piece.clear();
             return;
         }
         if (!_worker.joinable() && !_inline) {
@@ -204,11 +206,12 @@ public:
         }
         if (_inline) {
             hash(piece);
+            piece.clear();
             return;
         }
         std::unique_lock lock(_mutex);
         _roomLeft.wait(lock, [this] { return _queue.size() < 4; });
-        _queue.push_back(std::move(piece));
+        _queue.emplace_back().swap(piece);
         _pending.notify_one();
     }
     bool asciiOnly()
@@ -324,29 +327,25 @@ QString DataStore::checksumOfRows(const Json &rows)
     return checksumOfText(jsonText(rows));
 }
 
-QString DataStore::computeChecksum(DatastoreDb &db, const QString &table)
+namespace {
+
+// The text checksumOfRows would hash for a table's live synced rows, written straight from the
+// statement and handed to `take` in pieces of about 128 KB, in order (it may take the text out).
+// False for a table without such rows (nothing is handed over).
+template <typename Take>
+bool writeChecksumText(DatastoreDb &db, const QString &table, Take &&take)
 {
-    // The text checksumOfRows would hash, written straight from the statement. ASCII text (the
-    // usual case) is hashed a piece at a time as it is written, a large table's pieces on a worker
-    // thread while the next rows are read. Text with other characters is hashed at the end through
-    // a QString, whose lower-casing knows them.
-    std::string text; // the whole text, for the other characters
-    std::string piece;
-    LowerUtf16Md5 md5;
     constexpr std::size_t pieceBytes = 128 * 1024;
-    const auto handOver = [&] {
-        text += piece;
-        md5.add(std::move(piece));
-        piece = std::string();
-        piece.reserve(pieceBytes + 256);
-    };
+    std::string piece;
     piece.reserve(pieceBytes + 256);
     piece += '[';
+    bool any = false;
     db.rawQueryEach(QStringLiteral("SELECT uuid, changed_at, sync_ver FROM ") + DatastoreDb::quote(table)
                         + QStringLiteral(" WHERE is_deleted = 0 AND sync_ver > 0 ORDER BY uuid"),
                     {}, [&](const SqlCursor &row) {
-                        if (text.size() + piece.size() > 1)
+                        if (any)
                             piece += ',';
+                        any = true;
                         piece += "{\"uuid\":";
                         appendCell(piece, row, 0, false);
                         piece += ",\"changed_at\":";
@@ -354,16 +353,35 @@ QString DataStore::computeChecksum(DatastoreDb &db, const QString &table)
                         piece += ",\"sync_ver\":";
                         appendCell(piece, row, 2, true);
                         piece += '}';
-                        if (piece.size() >= pieceBytes)
-                            handOver();
+                        if (piece.size() >= pieceBytes) {
+                            take(piece);
+                            piece.clear();
+                            piece.reserve(pieceBytes + 256);
+                        }
                     });
-    if (text.size() + piece.size() == 1)
-        return QString();
+    if (!any)
+        return false;
     piece += ']';
-    handOver();
-    if (!md5.asciiOnly())
-        return checksumOfText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    return QString::fromLatin1(md5.result().toHex());
+    take(piece);
+    return true;
+}
+
+} // namespace
+
+QString DataStore::computeChecksum(DatastoreDb &db, const QString &table)
+{
+    // ASCII text (the usual case) is hashed a piece at a time as it is written, a large table's
+    // pieces on a worker thread while the next rows are read. Text with other characters is
+    // written again, whole, and hashed through a QString, whose lower-casing knows them: nothing
+    // waits in between, so the rows read are the same.
+    LowerUtf16Md5 md5;
+    if (!writeChecksumText(db, table, [&](std::string &piece) { md5.add(piece); }))
+        return QString();
+    if (md5.asciiOnly())
+        return QString::fromLatin1(md5.result().toHex());
+    std::string text;
+    writeChecksumText(db, table, [&](const std::string &piece) { text += piece; });
+    return checksumOfText(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 QCoro::Task<SyncResult> DataStore::sync(DatastoreDb &db, QString apiToken, DatastoreConfig config, QString licenseId,
