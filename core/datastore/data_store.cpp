@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSet>
+#include <QStringBuilder>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QtEndian>
@@ -92,26 +93,11 @@ void logReport(const DataStore::LogSink &log, int status, qint64 durationMs, con
     }
     static const QString rule(60, QChar(0x2500));
     static const QString dots(60, QChar(0x00B7));
-    // A row of the table, its columns padded as leftJustified and rightJustified pad them, built in
-    // one string.
+    // A row of the table, gathered into one string.
     auto line = [](const QString &c1, int w1, const QString &c2, const QString &c3, const QString &c4, const QString &c5) {
-        QString out;
-        out.reserve(2 + std::max<qsizetype>(w1, c1.size()) + 32 + c2.size() + c3.size() + c4.size() + c5.size());
-        const auto right = [&out](const QString &cell, qsizetype width) {
-            out += QLatin1Char(' ');
-            if (cell.size() < width)
-                out += QString(width - cell.size(), QLatin1Char(' '));
-            out += cell;
-        };
-        out += QLatin1String("  ");
-        out += c1;
-        if (c1.size() < w1)
-            out += QString(w1 - c1.size(), QLatin1Char(' '));
-        right(c2, 6);
-        right(c3, 8);
-        right(c4, 8);
-        right(c5, 6);
-        return out;
+        return QString(QLatin1String("  ") % c1.leftJustified(w1) % QLatin1Char(' ') % c2.rightJustified(6) % QLatin1Char(' ')
+                       % c3.rightJustified(8) % QLatin1Char(' ') % c4.rightJustified(8) % QLatin1Char(' ')
+                       % c5.rightJustified(6));
     };
     log(QString());
     log(rule);

@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <iterator>
 #include <memory>
 
 namespace korvel {
@@ -115,7 +114,7 @@ sqlite3_stmt *SqliteExecutor::prepareRead(const QString &sql, bool &kept)
     bool textInUse = false;
     for (std::size_t i = _prepared.size(); i-- > 0;) {
         Prepared &p = _prepared[i];
-        if (p.sql.size() != sql.size() || p.sql != sql)
+        if (p.sql != sql)
             continue;
         if (p.inUse) {
             textInUse = true;
