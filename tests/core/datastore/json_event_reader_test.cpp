@@ -268,8 +268,9 @@ TEST(SyncResponsePieces, ReadingInPiecesGivesWhatOnePassGives)
     } cases[] = {{"two tables", twoTables}, {"blanks", pretty}, {"uniform", uniform}, {"broken", broken}, {"cut", cut}};
     for (const auto &c : cases) {
         const std::string onePass = readingOf(c.text, 1);
-        if (c.text == twoTables || c.text == uniform)
+        if (c.text == twoTables || c.text == uniform) {
             ASSERT_EQ(onePass.rfind("error", 0), std::string::npos) << c.name << ": " << onePass.substr(0, 200);
+        }
         for (const int threads : {2, 3, 5, 8, 16})
             EXPECT_EQ(readingOf(c.text, threads), onePass) << c.name << " in " << threads << " pieces";
     }
