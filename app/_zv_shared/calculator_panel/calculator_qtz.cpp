@@ -299,7 +299,16 @@ void CalculatorQtz::showEvent(QShowEvent *event)
         // Opening: clear the engine, then put the initial value on it.
         _opened = true;
         _controller->allClear();
-        _controller->setValue(_options.value);
+        if (_options.typedStart.isEmpty()) {
+            _controller->setValue(_options.value);
+        } else {
+            for (QChar ch : std::as_const(_options.typedStart)) {
+                if (ch == QLatin1Char('.'))
+                    _controller->addPoint();
+                else if (ch.isDigit())
+                    _controller->addDigit(ch.digitValue());
+            }
+        }
     }
     setFocus(Qt::OtherFocusReason);
 }

@@ -64,6 +64,9 @@ public:
         OnChanged onChanged;
         CalcNumberFormat numberFormat = CalcNumberFormat::english();
         CalculatorController *controller = nullptr; // the host's engine; not owned
+        // Keys typed on a closed field (ASCII digits and "."): they start a new number in place
+        // of value, as typing into a filled cell does.
+        QString typedStart;
     };
 
     static constexpr int panelWidth = 450;

@@ -112,6 +112,7 @@ QWidget *AppDateRangePicker::buildSheet(QWidget *parent)
         AppDatePickerOptions o;
         o.locale = locale;
         o.initialDate = initial;
+        o.title = s.selectDate();
         o.onChanged = [this, isFrom](const std::optional<QDateTime> &d) {
             if (isFrom) {
                 _from = d;

@@ -176,6 +176,7 @@ void AddChequeListItem::buildEditForm()
         AppDatePickerOptions oo;
         oo.locale = uiLocale();
         oo.hintText = s.selectChequeDate();
+        oo.title = s.offsetDate();
         oo.initialDate = QDateTime::fromMSecsSinceEpoch(*row->offsetDate);
         oo.onChanged = [c, key](const std::optional<QDateTime> &d) {
             if (!d)

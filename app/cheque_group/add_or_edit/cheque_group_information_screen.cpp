@@ -119,6 +119,7 @@ ChequeGroupInformationScreen::ChequeGroupInformationScreen(ChequeBaseController 
     AppDatePickerOptions dopt;
     dopt.locale = locale;
     dopt.hintText = s.selectOffsetDate();
+    dopt.title = s.offsetDate();
     if (c->offsetDate)
         dopt.initialDate = QDateTime::fromMSecsSinceEpoch(*c->offsetDate);
     dopt.validator = [](const QString &text) { return FormValidationUtils::required().validate(text); };

@@ -182,6 +182,7 @@ void FactorListItem::buildForm()
     AppDatePickerOptions date;
     date.locale = KorvelGlobal::instance()->appLocale();
     date.hintText = s.selectFactorDate();
+    date.title = s.factorDate();
     date.initialDate = f.date;
     date.validator = [](const QString &text) { return FormValidationUtils::required().validate(text); };
     date.onChanged = [this](const std::optional<QDateTime> &d) {

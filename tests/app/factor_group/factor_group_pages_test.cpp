@@ -26,6 +26,7 @@
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
+#include "_zv_shared/date_picker/app_date_picker.h"
 #include "factor_group/add_or_edit/factor_group_information_screen.h"
 #include "factor_group/add_or_edit/factors_screen.h"
 #include "factor_group/list/factor_group_details_bottom_sheet.h"
@@ -246,6 +247,22 @@ TEST_F(FactorPagesTest, LeavingANewFlowWithEnteredRowsAsksFirst)
     QApplication::processEvents();
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_EQ(count("InvoiceGroups"), 0);
+}
+
+TEST_F(FactorPagesTest, TheInvoiceDateSheetIsTitledForAnInvoice)
+{
+    button(page()->appBar(), "addNewFactor")->click();
+    auto *rows = top<FactorsScreen>();
+    ASSERT_TRUE(rows);
+    auto *date = rows->findChild<AppDatePicker *>("dateField");
+    ASSERT_TRUE(date);
+    date->openDatePicker();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return date->sheet() != nullptr; }, 5000));
+    auto *title = date->sheet()->findChild<AppText *>("sheetTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->displayedText(), S::current().factorDate());
+    EXPECT_NE(title->displayedText(), S::current().chequeDate());
+    date->route()->close();
 }
 
 TEST_F(FactorPagesTest, PinsCopyFilterAndDeletesOnThePage)
