@@ -1,5 +1,7 @@
 #include "adjustment_of_settlement/select_group_grid_base.h"
 
+#include "_core/themes/app_theme_mode_manager.h"
+
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
@@ -38,10 +40,10 @@ QString SelectGroupRowTexts::grouped(double value) { return toPrice(value); }
 
 QColor SelectGroupRowTexts::raasColor(qint64 headDateMs, const QDate &today)
 {
-    return headDateIsNegative(headDateMs, today) ? QColor(0xF9, 0x21, 0x2E) : QColor(0x11, 0x94, 0x72);
+    return headDateIsNegative(headDateMs, today) ? baseTheme().errorColor : baseTheme().primaryColor;
 }
 
-QColor SelectGroupRowTexts::sumColor() { return QColor(0x9A, 0x6B, 0x54); }
+QColor SelectGroupRowTexts::sumColor() { return baseTheme().amountColor; }
 
 RangeModel<QDateTime> SelectGroupFilterBounds::raasDays(const std::optional<QDateTime> &first,
                                                         const std::optional<QDateTime> &last)

@@ -31,8 +31,9 @@
 namespace korvel {
 
 namespace {
-const QColor kGreen(0x11, 0x94, 0x72);
-const QColor kBrown(0x9A, 0x6B, 0x54);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor greenColour() { return baseTheme().primaryColor; }
+QColor brownColour() { return baseTheme().amountColor; }
 
 QString liveCurrency()
 {
@@ -49,8 +50,9 @@ QLabel *chip(const QString &objectName, const QColor &tint, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(objectName);
+    // A light wash, so the chip's text keeps its contrast on it in both looks.
     QColor bg = tint;
-    bg.setAlpha(30);
+    bg.setAlpha(16);
     label->setStyleSheet(QStringLiteral("QLabel#%1{color:%2;background:%3;border-radius:8px;padding:4px 10px;}")
                              .arg(objectName, tint.name(), bg.name(QColor::HexArgb)));
     label->setCursor(Qt::PointingHandCursor);
@@ -151,9 +153,9 @@ void SelectGroupListItemBase::build(const QString &icon, const QString &name, Co
         clip->setObjectName(QStringLiteral("paperclip"));
         bottom->addWidget(clip);
     }
-    _raasChip = chip(QStringLiteral("raasChip"), kGreen, this);
+    _raasChip = chip(QStringLiteral("raasChip"), greenColour(), this);
     bottom->addWidget(_raasChip);
-    _totalChip = chip(QStringLiteral("totalChip"), kBrown, this);
+    _totalChip = chip(QStringLiteral("totalChip"), brownColour(), this);
     _totalChip->setText(totalText + QStringLiteral("  Σ"));
     bottom->addWidget(_totalChip);
     col->addLayout(bottom);

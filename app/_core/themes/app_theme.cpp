@@ -139,16 +139,4 @@ QPalette AppTheme::palette() const
     return p;
 }
 
-QString AppTheme::styleSheet() const
-{
-    const BaseTheme &b = _base;
-    return QStringLiteral(
-               "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 4px; }"
-               "QMenu::item { padding: 6px 16px; border-radius: 6px; }"
-               "QMenu::item:selected { background: %4; }"
-               "QToolTip { background: %4; color: %2; border: 1px solid %3; }")
-        .arg(b.surfaceColor.name(), b.textPrimaryColor.name(), b.borderColor.name(),
-             b.surfaceVariantColor.name());
-}
-
 } // namespace korvel

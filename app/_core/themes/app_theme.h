@@ -81,8 +81,6 @@ public:
 
     // A palette for the standard Qt widgets of a page (what the kit does not draw itself).
     QPalette palette() const;
-    // Style rules for the standard widgets the kit leaves to Qt (menus, tool tips, scroll bars).
-    QString styleSheet() const;
 
 private:
     BaseTheme _base;

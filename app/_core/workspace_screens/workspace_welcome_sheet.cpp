@@ -26,8 +26,9 @@ int &lockDuration()
     return ms;
 }
 
-const QColor kRed(0xF9, 0x21, 0x2E);
-const QColor kGreen(0x11, 0x94, 0x72);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor redColour() { return baseTheme().errorColor; }
+QColor greenColour() { return baseTheme().primaryColor; }
 
 } // namespace
 
@@ -37,7 +38,7 @@ public:
     explicit WorkspaceWelcomeBadge(QWidget *parent) : QWidget(parent)
     {
         setFixedSize(72, 72);
-        _ring = new AppProgressRing(32, 3, kGreen, this);
+        _ring = new AppProgressRing(32, 3, greenColour(), this);
         _ring->move(20, 20);
     }
     void set(bool syncing, bool failed)
@@ -53,7 +54,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor tint = _failed ? kRed : kGreen;
+        QColor tint = _failed ? redColour() : greenColour();
         QColor fill = tint;
         fill.setAlphaF(0.12);
         p.setPen(Qt::NoPen);
@@ -165,7 +166,7 @@ void WorkspaceWelcomeBody::refresh()
     const S &s = S::current();
     _badge->set(isSyncing(), isFailed());
     QString status;
-    QColor color = kGreen;
+    QColor color = greenColour();
     _counts->setText(QString());
     if (!_run) {
         status = QString();
@@ -173,7 +174,7 @@ void WorkspaceWelcomeBody::refresh()
         status = isLocked() ? s.workspaceSyncInProgress() : s.workspaceSyncBackground();
     } else if (isFailed()) {
         status = s.workspaceSyncFailedDetail();
-        color = kRed;
+        color = redColour();
     } else {
         status = s.workspaceSyncDone();
         _counts->setText(s.workspaceSyncCounts(QString::number(_run->report()->rowsSent),

@@ -33,8 +33,9 @@ namespace korvel {
 
 namespace {
 
-const QColor kAccent(0x11, 0x94, 0x72);
-const QColor kRed(0xF9, 0x21, 0x2E);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor accentColour() { return baseTheme().primaryColor; }
+QColor redColour() { return baseTheme().errorColor; }
 
 QString unitLabel(SettlementPeriodEnum type)
 {
@@ -61,7 +62,7 @@ ModalRoute *openLeaveFactorListDialog(QWidget *context, const QString &text, std
     v->addWidget(body);
     auto *h = new QHBoxLayout;
     AppButtonOptions red;
-    red.backgroundColor = kRed;
+    red.backgroundColor = redColour();
     auto *yes = new AppButton([content, onYes] {
         if (ModalRoute *r = ModalRoute::of(content))
             r->close(true);
@@ -108,9 +109,9 @@ void FactorListItem::paintEvent(QPaintEvent *)
     QColor fill = t.dialogBackground();
     QColor border = t.dividerColor();
     if (row().selected) {
-        fill = kAccent;
+        fill = accentColour();
         fill.setAlphaF(0.10);
-        border = kAccent;
+        border = accentColour();
     }
     p.setBrush(fill);
     p.setPen(border);
@@ -367,8 +368,8 @@ void FactorsScreen::rebuildAppBar()
         auto *report = AppButton::outlined([this] { openReport(); }, s.report());
         AppButtonOptions red;
         red.type = ButtonType::outlined;
-        red.borderColor = kRed;
-        red.textStyle = appTheme().textStyle(AppTextEnum::titleSmall).withColor(kRed);
+        red.borderColor = redColour();
+        red.textStyle = appTheme().textStyle(AppTextEnum::titleSmall).withColor(redColour());
         auto *del = new AppButton([this] { openDeleteManyDialog(); }, s.delete_(), red);
         del->setObjectName(QStringLiteral("deleteSelected"));
         auto *all = AppButton::flat([this] { _c->selectAllRows(!_c->isAllSelected()); },
@@ -518,7 +519,7 @@ ModalRoute *FactorsScreen::openActions(int index)
         });
         entry(s->copy(), QStringLiteral("copy"), [index](FactorsScreen *sc) { sc->_c->copyFactor(index); });
         entry(s->edit(), QStringLiteral("edit"), [index](FactorsScreen *sc) { sc->onTap(index); });
-        entry(s->delete_(), QStringLiteral("delete"), [index](FactorsScreen *sc) { sc->openDeleteFactorDialog(index); }, kRed);
+        entry(s->delete_(), QStringLiteral("delete"), [index](FactorsScreen *sc) { sc->openDeleteFactorDialog(index); }, redColour());
         return content;
     });
 }
@@ -544,7 +545,7 @@ static ModalRoute *openDeleteConfirm(QWidget *context, const QString &objectName
     v->addWidget(body);
     auto *h = new QHBoxLayout;
     AppButtonOptions red;
-    red.backgroundColor = kRed;
+    red.backgroundColor = redColour();
     auto *yes = new AppButton([content, onYes = std::move(onYes)] {
         if (ModalRoute *r = ModalRoute::of(content))
             r->close();

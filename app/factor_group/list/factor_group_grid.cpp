@@ -1,4 +1,5 @@
 #include "factor_group/list/factor_group_grid.h"
+#include "_core/themes/app_theme_mode_manager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,8 +38,9 @@ namespace korvel {
 
 namespace {
 
-const QColor kGreen(0x11, 0x94, 0x72);
-const QColor kRed(0xF9, 0x21, 0x2E);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor greenColour() { return baseTheme().primaryColor; }
+QColor redColour() { return baseTheme().errorColor; }
 
 // The actions cell: menu, edit, print and delete glyphs in slots from the cell's start.
 class ActionCellDelegate : public QStyledItemDelegate {
@@ -70,7 +72,7 @@ public:
                 slot.moveRight(option.rect.right() - 6 - i * w);
             else
                 slot.moveLeft(option.rect.left() + 6 + i * w);
-            p->setPen(i == FactorGroupGrid::deleteSlot ? kRed : colors.text);
+            p->setPen(i == FactorGroupGrid::deleteSlot ? redColour() : colors.text);
             p->drawText(slot, Qt::AlignCenter, glyphs[i]);
         }
         p->restore();
@@ -171,7 +173,7 @@ AppGridRow FactorGroupRow::generateRow(const FactorGroupListModel &group, int in
         const QString date = fullDateText(calc.headDate());
         const QString distance = distanceText(calc.headDate(), now);
         AppGridCell raas = AppGridCell::generateCell(date, showDistance ? distance : date, calc.headDate());
-        raas.foreground = dayDistance(calc.headDate(), now) < 0 ? kRed : kGreen;
+        raas.foreground = dayDistance(calc.headDate(), now) < 0 ? redColour() : greenColour();
         raas.toolTip = distance;
         row.cells[QStringLiteral("raas")] = raas;
     } else {

@@ -33,8 +33,9 @@ namespace korvel {
 
 namespace {
 
-const QColor kAccent(0x11, 0x94, 0x72);
-const QColor kRed(0xF9, 0x21, 0x2E);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor accentColour() { return baseTheme().primaryColor; }
+QColor redColour() { return baseTheme().errorColor; }
 
 AppButton *iconTextButton(const QString &icon, const QString &glyph, const QString &text, std::function<void()> onTap,
                           QColor color = {}, ButtonType type = ButtonType::outlined)
@@ -112,7 +113,7 @@ void FactorGroupListAppbar::rebuild()
         print->setObjectName(QStringLiteral("printSelection"));
         auto *report = iconTextButton(QStringLiteral("Report"), QStringLiteral("☰"), s.report(), _onReport);
         report->setObjectName(QStringLiteral("reportSelection"));
-        auto *del = iconTextButton(QStringLiteral("Delete"), QStringLiteral("🗑"), s.delete_(), _onDelete, kRed);
+        auto *del = iconTextButton(QStringLiteral("Delete"), QStringLiteral("🗑"), s.delete_(), _onDelete, redColour());
         del->setObjectName(QStringLiteral("deleteSelection"));
         o.actions = {print, report, del};
     } else {
@@ -180,12 +181,12 @@ void FactorGroupFilterChipsBar::rebuild()
     for (const auto &chip : std::as_const(_chips)) {
         AppButtonOptions o;
         o.type = ButtonType::outlined;
-        o.borderColor = kAccent;
-        QColor fill = kAccent;
+        o.borderColor = accentColour();
+        QColor fill = accentColour();
         fill.setAlphaF(0.08);
         o.backgroundColor = fill;
-        o.textStyle = appTheme().textStyle(AppTextEnum::labelLarge).withColor(kAccent);
-        o.endIcon = kitIconOrGlyph(QStringLiteral("Close"), QStringLiteral("✕"), 14, kAccent);
+        o.textStyle = appTheme().textStyle(AppTextEnum::labelLarge).withColor(accentColour());
+        o.endIcon = kitIconOrGlyph(QStringLiteral("Close"), QStringLiteral("✕"), 14, accentColour());
         const QString key = chip.first;
         auto *b = new AppButton([this, key] { remove(key); }, chip.second, o, this);
         b->setObjectName(QStringLiteral("chip_") + key);
@@ -281,9 +282,9 @@ void DesktopSortFactorGroupWidget::restyle()
     auto style = [](AppButton *b, bool chosen) {
         b->setProperty("chosen", chosen);
         b->setLabel((chosen ? QStringLiteral("◉  ") : QStringLiteral("○  ")) + b->property("baseText").toString());
-        QColor fill = kAccent;
+        QColor fill = accentColour();
         fill.setAlphaF(0.10);
-        b->setStyleSheet(chosen ? QStringLiteral("color: %1;").arg(kAccent.name()) : QString());
+        b->setStyleSheet(chosen ? QStringLiteral("color: %1;").arg(accentColour().name()) : QString());
         Q_UNUSED(fill);
     };
     for (const auto &[type, tile] : std::as_const(_tiles))
@@ -350,7 +351,7 @@ DeleteManyFactorGroupDialog::DeleteManyFactorGroupDialog(FactorGroupListControll
     auto *buttons = new QHBoxLayout;
     AppButtonOptions red;
     red.type = ButtonType::flat;
-    red.textStyle = appTheme().textStyle(AppTextEnum::titleSmall).withColor(kRed);
+    red.textStyle = appTheme().textStyle(AppTextEnum::titleSmall).withColor(redColour());
     auto *del = new AppButton([this] { submit(); }, s.delete_(), red, this);
     del->setObjectName(QStringLiteral("delete"));
     auto *cancel = AppButton::flat([this] {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -27,8 +28,6 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("templateRow"));
-        const AppTheme &t = appTheme();
-        setStyleSheet(QStringLiteral("#templateRow { border: 1px solid %1; border-radius: 12px; }").arg(t.dividerColor().name()));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 16, 12);
         auto *icon = new QLabel(QStringLiteral("🗎"), this);
@@ -40,6 +39,15 @@ public:
     }
 
 protected:
+    // The border is painted: a style sheet on the row would keep its children in the desktop's
+    // palette instead of the look's.
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(appTheme().dividerColor(), 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap)

@@ -181,10 +181,10 @@ void BackupScreen::refreshValues()
 QColor BackupScreen::usageColor(double percent)
 {
     if (percent >= 90)
-        return QColor(0xF9, 0x21, 0x2E);
+        return baseTheme().errorColor;
     if (percent >= 70)
         return QColor(0xB5, 0x47, 0x08);
-    return QColor(0x11, 0x94, 0x72);
+    return baseTheme().primaryColor;
 }
 
 double BackupScreen::barFraction(double percent) { return std::clamp(percent / 100.0, 0.0, 1.0); }

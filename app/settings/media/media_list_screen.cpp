@@ -72,10 +72,10 @@ QProgressBar *levelBar(double percent)
 QColor MediaStatCard::levelColor(double percent)
 {
     if (percent >= 90)
-        return QColor(0xF9, 0x21, 0x2E);
+        return baseTheme().errorColor;
     if (percent >= 70)
         return QColor(0xB5, 0x47, 0x08);
-    return QColor(0x11, 0x94, 0x72);
+    return baseTheme().primaryColor;
 }
 
 double MediaStatCard::countPercent(const MediaStatModel &m)

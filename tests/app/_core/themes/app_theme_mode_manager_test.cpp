@@ -132,7 +132,10 @@ TEST(BaseThemeTest, GreyShade50FollowsTheResolvedBrightness)
     EXPECT_EQ(BaseTheme::forBrightness(true).greySwatch[50], QColor(0xF9FAFB));
     EXPECT_EQ(BaseTheme::forBrightness(false).blueSwatch.main, QColor(0x2E90FA));
     EXPECT_EQ(BaseTheme::forBrightness(true).greenSwatch.main, QColor(0x119472));
-    EXPECT_EQ(BaseTheme::forBrightness(false).primaryColor, QColor(0x119472));
+    // The brand green is darkened in the light look and lightened in the dark one, so that it
+    // reads as text and carries text in both.
+    EXPECT_EQ(BaseTheme::forBrightness(true).primaryColor, QColor(0x0E7A5E));
+    EXPECT_EQ(BaseTheme::forBrightness(false).primaryColor, QColor(0x2FBF8F));
 }
 
 TEST(AppThemeTest, FontFamilyByLanguage)
