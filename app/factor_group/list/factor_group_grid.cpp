@@ -248,8 +248,10 @@ FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::fun
                           layoutKey);
     _grid->setColumns(buildColumns());
     _grid->emptyView = [this]() -> QWidget * {
-        if (!_c->titleSearchText().isEmpty())
-            return new NotFoundWidget(_c->titleSearchText());
+        // The text the list was searched with: the title bar's (through a chip's reload) or the
+        // title column's, so the message names what was actually looked for.
+        if (!_c->loadedSearchText().isEmpty())
+            return new NotFoundWidget(_c->loadedSearchText());
         return new ListEmptyWidget(QStringLiteral("receipt"), S::current().noFactorGroup(), QString());
     };
     _grid->rowMenuItems = [this](int row) {

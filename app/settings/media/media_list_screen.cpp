@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -245,37 +246,56 @@ void MediaListScreen::rebuild()
 
 QWidget *MediaListScreen::tile(const MediaModel &row)
 {
-    struct Square : RoundedBox {
-        using RoundedBox::RoundedBox;
+    // The badge reaches this far beyond the square's top-right corner.
+    constexpr int overhang = 8;
+    struct Tile : QWidget {
+        using QWidget::QWidget;
+        QWidget *square = nullptr;
         QWidget *remove = nullptr;
+        MediaModel row;
+        bool hasHeightForWidth() const override { return true; }
+        int heightForWidth(int w) const override { return w; }
 
     protected:
-        void resizeEvent(QResizeEvent *e) override
+        void resizeEvent(QResizeEvent *) override
         {
-            RoundedBox::resizeEvent(e);
+            // Square tiles; the delete badge over the top-right corner in every language.
             if (height() != width())
-                setFixedHeight(width()); // square tiles
-            if (remove) // over the top-right corner in every language
-                remove->move(width() - remove->width() - 4, 4);
+                setFixedHeight(width());
+            const int edge = width() - overhang;
+            square->setGeometry(0, overhang, edge, edge);
+            remove->move(edge + overhang - remove->width(), 0);
+        }
+        void mouseReleaseEvent(QMouseEvent *e) override
+        {
+            if (e->button() == Qt::LeftButton && square->geometry().contains(e->position().toPoint()))
+                MediaThumbnail::openPreview(this, row);
         }
     };
-    auto *t = new Square(baseTheme().surfaceVariantColor, baseTheme().borderColor, 12);
+    auto *t = new Tile;
+    t->row = row;
     t->setObjectName(QStringLiteral("mediaTile"));
     t->setProperty("uuid", row.uuid);
     t->setMinimumSize(120, 120);
-    auto *v = new QVBoxLayout(t);
+    t->setCursor(Qt::PointingHandCursor);
+    auto *square = new RoundedBox(baseTheme().surfaceVariantColor, baseTheme().borderColor, 12, t);
+    square->setObjectName(QStringLiteral("mediaTileSquare"));
+    t->square = square;
+    auto *v = new QVBoxLayout(square);
     v->setContentsMargins(2, 2, 2, 2);
-    auto *image = new MediaSourceImage(
-        MediaModelSourceX::toMediaSource(row), &KorvelGlobal::mediaCacheManager(), false, {},
-        [](QWidget *parent) -> QWidget * {
-            auto *missing = new QLabel(QStringLiteral("فایل موجود نیست"), parent);
-            missing->setAlignment(Qt::AlignCenter);
-            return missing;
-        });
+    // Whether the file is missing or cannot be drawn, the tile says the file is not there.
+    auto missing = [](QWidget *parent) -> QWidget * {
+        auto *text = new QLabel(QStringLiteral("فایل موجود نیست"), parent);
+        text->setObjectName(QStringLiteral("fileMissingText"));
+        text->setAlignment(Qt::AlignCenter);
+        return text;
+    };
+    auto *image = new MediaSourceImage(MediaModelSourceX::toMediaSource(row), &KorvelGlobal::mediaCacheManager(), false,
+                                       missing, missing);
     image->setRadius(10);
     v->addWidget(image);
     const bool uploaded = MediaModelSourceX::isUploadedToCdn(row);
-    auto *badge = new RoundedBox(QColor(255, 255, 255, 200), {}, 8, t);
+    auto *badge = new RoundedBox(QColor(255, 255, 255, 200), {}, 8, square);
     badge->setObjectName(uploaded ? QStringLiteral("uploadedBadge") : QStringLiteral("notUploadedBadge"));
     auto *bh = new QHBoxLayout(badge);
     bh->setContentsMargins(4, 4, 4, 4);
@@ -283,6 +303,7 @@ QWidget *MediaListScreen::tile(const MediaModel &row)
                               uploaded ? baseTheme().successColor : QColor(0xF9, 0x21, 0x2E)));
     badge->setFixedSize(28, 28);
     badge->move(6, 6);
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     SvgIconButton::Options d;
     d.size = 14;
     d.color = QColor(0xF9, 0x21, 0x2E);

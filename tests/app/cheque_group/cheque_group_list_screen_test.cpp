@@ -10,6 +10,11 @@
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_filter_chips_bar.h"
+#include "_core/scaffold/app_scaffold.h"
+#include "_core/scaffold/desktop_title_bar.h"
+#include "_zv_shared/widgets/app_text_field.h"
+#include "_zv_shared/widgets/list_empty_widget.h"
+#include "desktop_search/desktop_search_box.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_grid.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_row.h"
 #include "cheque_group/cheque_group_list/view/choice_tile.h"
@@ -331,4 +336,56 @@ TEST_F(ChequeGroupPageTest, GroupsAnImportStoredAppearOnTheOpenPage)
     EXPECT_EQ(controller()->chequeGroups().size(), 3);
     ImportedGroupsRevision::instance().chequeGroupsImported();
     QTRY_COMPARE(controller()->chequeGroups().size(), 4);
+}
+
+// The title bar's search box edits the list's search text: typing does not reload the list (the
+// dropdown answers it), a chip's reload carries the text, and when nothing matches the grid names
+// the text it searched for.
+TEST_F(ChequeGroupPageTest, TitleBarSearchBoxIsTheListSearchText)
+{
+    addSampleGroups();
+    DesktopTitleBar::setSearchBoxFactory([](QWidget *parent, RxValue<QString> *search) -> QWidget * {
+        return new DesktopSearchBox(search, parent);
+    });
+    auto *screen = new ChequeGroupListScreen;
+    AppScaffold frame(screen);
+    frame.resize(1280, 800);
+    frame.show();
+    auto *box = qobject_cast<DesktopSearchBox *>(frame.titleBar()->searchBox());
+    ASSERT_TRUE(box);
+    ChequeGroupListController *c = controller();
+    ASSERT_EQ(c->chequeGroups().size(), 3u);
+
+    QTest::keyClicks(box->field()->lineEdit(), "Sho");
+    EXPECT_EQ(c->searchText, QString("Sho"));
+    EXPECT_EQ(c->chequeGroups().size(), 3u);
+    QTRY_VERIFY(box->isDropdownShown() && !box->isLoading());
+    ASSERT_EQ(box->handler().chequeGroups().size(), 1u);
+    EXPECT_EQ(box->handler().chequeGroups()[0].name, QString("Shop"));
+
+    auto reloadThroughAChip = [&] {
+        c->chequeCountRange = {qint64(0), std::nullopt};
+        c->syncFilterState();
+        screen->chips()->removeChip("count");
+    };
+    reloadThroughAChip();
+    ASSERT_EQ(c->chequeGroups().size(), 1u);
+    EXPECT_EQ(c->chequeGroups()[0].name, QString("Shop"));
+
+    box->field()->lineEdit()->selectAll();
+    QTest::keyClicks(box->field()->lineEdit(), "zzz");
+    reloadThroughAChip();
+    EXPECT_TRUE(c->chequeGroups().empty());
+    auto *none = qobject_cast<NotFoundWidget *>(screen->grid()->grid()->emptyViewWidget());
+    ASSERT_TRUE(none);
+    ASSERT_TRUE(none->valueText());
+    EXPECT_EQ(none->valueText()->text(), S::current().notFoundForValue("zzz"));
+
+    // The grid's own title filter names its own text.
+    c->gridTitleSearchText = "nothing-here";
+    c->getChequeGroupGrid();
+    none = qobject_cast<NotFoundWidget *>(screen->grid()->grid()->emptyViewWidget());
+    ASSERT_TRUE(none && none->valueText());
+    EXPECT_EQ(none->valueText()->text(), S::current().notFoundForValue("nothing-here"));
+    DesktopTitleBar::setSearchBoxFactory(DesktopTitleBar::SearchBoxFactory());
 }

@@ -16,7 +16,11 @@
 #include "global/raas_settings.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
+#include "_core/scaffold/app_scaffold.h"
 #include "_core/scaffold/current_index.h"
+#include "_core/scaffold/desktop_title_bar.h"
+#include "_zv_shared/widgets/list_empty_widget.h"
+#include "desktop_search/desktop_search_box.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/grid/app_grid.h"
@@ -549,4 +553,45 @@ TEST_F(FactorPagesTest, GroupsAnImportStoredAppearOnTheOpenPage)
     EXPECT_EQ(c()->factorGroups().size(), 1);
     ImportedGroupsRevision::instance().factorGroupsImported();
     QTRY_COMPARE(c()->factorGroups().size(), 2);
+}
+
+// The title bar's search box edits the page's search text: a chip's reload carries it, and when
+// nothing matches the grid names the text it searched for.
+TEST_F(FactorPagesTest, TitleBarSearchBoxIsThePageSearchText)
+{
+    addInvoiceGroup("g0", "Bakery");
+    addInvoiceGroup("g1", "Garage");
+    DesktopTitleBar::setSearchBoxFactory([](QWidget *parent, RxValue<QString> *search) -> QWidget * {
+        return new DesktopSearchBox(search, parent);
+    });
+    // The home page is built again with the box bound to the new page.
+    currentIndex() = 0;
+    currentIndex() = 1;
+    QApplication::processEvents();
+    ASSERT_TRUE(page());
+    DesktopSearchBox *box = nullptr;
+    for (QWidget *w = page(); w && !box; w = w->parentWidget())
+        if (auto *frame = qobject_cast<AppScaffold *>(w))
+            box = qobject_cast<DesktopSearchBox *>(frame->titleBar()->searchBox());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(shown().size(), 2);
+
+    QTest::keyClicks(box->field()->lineEdit(), "bake");
+    EXPECT_EQ(c()->searchText(), QString("bake"));
+    auto reloadThroughAChip = [&] {
+        c()->factorCountRange() = {qint64(0), std::nullopt};
+        c()->syncFilterState();
+        page()->chipsBar()->remove("factorCount");
+    };
+    reloadThroughAChip();
+    EXPECT_EQ(shown(), QStringList{"Bakery"});
+
+    box->field()->lineEdit()->selectAll();
+    QTest::keyClicks(box->field()->lineEdit(), "zzz");
+    reloadThroughAChip();
+    EXPECT_TRUE(shown().isEmpty());
+    auto *none = qobject_cast<NotFoundWidget *>(page()->grid()->grid()->emptyViewWidget());
+    ASSERT_TRUE(none && none->valueText());
+    EXPECT_EQ(none->valueText()->text(), S::current().notFoundForValue("zzz"));
+    DesktopTitleBar::setSearchBoxFactory(DesktopTitleBar::SearchBoxFactory());
 }
