@@ -27,6 +27,7 @@
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_text.h"
+#include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
@@ -109,44 +110,44 @@ void AttachmentViewer::setOpener(std::function<bool(const QString &)> opener) { 
 AttachmentFileTile::AttachmentFileTile(QString file, QWidget *parent) : QWidget(parent), _file(std::move(file))
 {
     setObjectName(QStringLiteral("attachmentFileTile"));
-    const BaseTheme &c = appTheme().colors();
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, c.surfaceVariantColor.isValid() ? c.surfaceVariantColor : c.surfaceColor);
-    setPalette(p);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QFileInfo(_file).fileName());
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(6, 6, 6, 6);
-    v->setSpacing(4);
-    v->addStretch(1);
-    auto *icon = new SvgIcon(QStringLiteral("document"), 28, c.primaryColor, false, this);
-    v->addWidget(icon, 0, Qt::AlignHCenter);
-    // The type in capitals ("PDF"), then the name cut to the tile; both hidden on a tiny tile.
-    AppTextOptions to;
-    to.style = appTheme().textStyle(AppTextEnum::titleSmall).withColor(c.primaryColor);
-    to.textAlign = Qt::AlignHCenter;
-    auto *type = new AppText(QFileInfo(_file).suffix().toUpper(), to, this);
-    type->setObjectName(QStringLiteral("attachmentType"));
-    v->addWidget(type);
-    AppTextOptions no;
-    no.style = appTheme().textStyle(AppTextEnum::bodySmall);
-    no.textAlign = Qt::AlignHCenter;
-    no.maxLines = 1;
-    auto *name = new AppText(QFileInfo(_file).fileName(), no, this);
-    name->setObjectName(QStringLiteral("attachmentName"));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    v->addWidget(name);
-    v->addStretch(1);
-    for (QWidget *w : {static_cast<QWidget *>(type), static_cast<QWidget *>(name)})
-        w->setVisible(false);
-    _small = {type, name};
 }
 
-void AttachmentFileTile::resizeEvent(QResizeEvent *)
+QString AttachmentFileTile::typeText() const { return QFileInfo(_file).suffix().toUpper(); }
+
+bool AttachmentFileTile::showsTexts() const { return height() >= 90 && width() >= 80; }
+
+void AttachmentFileTile::paintEvent(QPaintEvent *)
 {
-    for (QWidget *w : _small)
-        w->setVisible(height() >= 90 && width() >= 80);
+    // Drawn rather than laid out: the same tile serves a 35-pixel circle and a large square.
+    const AppTheme &t = appTheme();
+    const BaseTheme &c = t.colors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), c.surfaceVariantColor.isValid() ? c.surfaceVariantColor : c.surfaceColor);
+    const int icon = std::max(12, std::min({28, width() - 8, height() - 8}));
+    const bool texts = showsTexts();
+    const QFont typeFont = t.textStyle(AppTextEnum::titleSmall).font(t.appFont());
+    const QFont nameFont = t.textStyle(AppTextEnum::bodySmall).font(t.appFont());
+    const int typeH = QFontMetrics(typeFont).height(), nameH = QFontMetrics(nameFont).height();
+    const int total = icon + (texts ? 4 + typeH + 2 + nameH : 0);
+    int y = (height() - total) / 2;
+    const QPixmap pm = KitAssets::renderSvg(KitAssets::iconPath(QStringLiteral("document")), QSize(icon, icon),
+                                            c.primaryColor, devicePixelRatioF());
+    p.drawPixmap((width() - icon) / 2, y, pm);
+    if (!texts)
+        return;
+    y += icon + 4;
+    p.setFont(typeFont);
+    p.setPen(c.primaryColor);
+    p.drawText(QRect(4, y, width() - 8, typeH), Qt::AlignCenter, typeText());
+    y += typeH + 2;
+    p.setFont(nameFont);
+    p.setPen(t.textStyle(AppTextEnum::bodySmall).color.isValid() ? t.textStyle(AppTextEnum::bodySmall).color : c.textPrimaryColor);
+    // The name keeps its own order in a right-to-left page.
+    const QString name = QFontMetrics(nameFont).elidedText(QFileInfo(_file).fileName(), Qt::ElideMiddle, width() - 12);
+    p.drawText(QRect(6, y, width() - 12, nameH), Qt::AlignCenter, QChar(0x2068) + name + QChar(0x2069));
 }
 
 void AttachmentFileTile::mouseReleaseEvent(QMouseEvent *e)
@@ -365,7 +366,12 @@ void MediaSourceImage::paintEvent(QPaintEvent *)
     p.translate(centre + _offset);
     p.scale(_scale, _scale);
     p.translate(-centre);
-    p.drawPixmap(QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled), _pixmap);
+    const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+    // The corners of the picture itself are rounded too when it is fitted inside the box.
+    QPainterPath picture;
+    picture.addRoundedRect(QRectF(target).intersected(QRectF(rect())), _radius, _radius);
+    p.setClipPath(picture, Qt::IntersectClip);
+    p.drawPixmap(target, _pixmap);
 }
 
 // ---- thumbnail ----

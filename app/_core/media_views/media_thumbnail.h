@@ -97,14 +97,17 @@ class AttachmentFileTile : public QWidget {
 public:
     explicit AttachmentFileTile(QString file, QWidget *parent = nullptr);
     QString file() const { return _file; }
+    // The type written under the icon ("PDF"), and whether the tile is large enough for it and
+    // the name.
+    QString typeText() const;
+    bool showsTexts() const;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
 
 private:
     QString _file;
-    QList<QWidget *> _small; // the type and the name, shown once the tile is large enough
 };
 
 class MediaThumbnail : public QWidget {

@@ -267,8 +267,9 @@ TEST_F(ThumbFixture, ADocumentShowsAsAFileTileAndOpensInTheDesktopViewer)
     big.show();
     auto *tile = big.findChild<AttachmentFileTile *>();
     ASSERT_NE(tile, nullptr);
-    EXPECT_EQ(tile->findChild<AppText *>("attachmentType")->text(), "PDF");
-    EXPECT_TRUE(tile->findChild<AppText *>("attachmentType")->isVisible());
+    EXPECT_EQ(tile->typeText(), "PDF");
+    EXPECT_TRUE(tile->showsTexts());
+    EXPECT_FALSE(thumb->image()->findChild<AttachmentFileTile *>()->showsTexts()) << "a 35-pixel tile shows the icon alone";
 
     // A picture that cannot be decoded is still a broken image, not a document.
     const QString broken = write("u-broken.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + "cut short");

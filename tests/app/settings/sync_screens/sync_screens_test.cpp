@@ -426,6 +426,18 @@ TEST_P(SyncGallery, SyncAndImagesScreens)
     device->attachImage("m2", pngOf(QColor(0xFF, 0xA7, 0x65)));
     awaitTask(device->media->syncPendingMedia());
     device->attachImage("m3", pngOf(QColor(0x3B, 0x82, 0xF6)));
+    {
+        // An invoice's PDF among the pictures.
+        const QString pdf = device->folder + "/images/m4.pdf";
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n% an invoice\n");
+        auto m = MediaEntityCompanion::insert();
+        m.uuid = "m4";
+        m.url = QString();
+        m.filePath = std::optional<QString>(pdf);
+        BaseDao<MediaEntityTable>(device->db).insertOne(m);
+    }
     MediaListScreen media(device->media, device->db);
     paintBackground(&media);
     media.resize(1000, 760);
@@ -433,6 +445,13 @@ TEST_P(SyncGallery, SyncAndImagesScreens)
     QTRY_VERIFY(media.statCard() && !media.statCard()->texts().isEmpty());
     QTRY_COMPARE(media.findChildren<QWidget *>("uploadedBadge").size(), 2);
     save(&media, "media_list");
+    // The preview of the first tile, over the list.
+    QWidget *first = media.findChildren<QWidget *>("mediaTile").value(0);
+    ASSERT_TRUE(first);
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->findChild<QWidget *>("mediaTileSquare")->geometry().center());
+    ASSERT_EQ(ModalRoute::openRoutes(&media).size(), 1);
+    save(&media, "media_preview");
+    ModalRoute::openRoutes(&media).first()->close();
     restoreDefaultLook();
 }
 
