@@ -174,6 +174,7 @@ void PickImage::rebuild()
         _fileTile = new AttachmentFileTile(*_image, _filled);
         _fileTile->setFixedHeight(180);
         static_cast<QVBoxLayout *>(_filled->layout())->insertWidget(0, _fileTile);
+        _fileTile->show();
     }
 }
 
