@@ -1,0 +1,90 @@
+#include "report/report_profile_images.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <nlohmann/json.hpp>
+
+#include "database/dao/media_dao.h"
+#include "media_store/media_source.h"
+#include "report/report_print_config.h"
+
+namespace korvel {
+
+std::optional<QString> ReportProfileImages::localFile(const QString &mediaId)
+{
+    if (mediaId.trimmed().isEmpty())
+        return std::nullopt;
+    try {
+        const std::optional<MediaModel> row = MediaDao().getByIdString(mediaId);
+        if (!row)
+            return std::nullopt;
+        const MediaSource source = MediaModelSourceX::toMediaSource(*row);
+        if (const auto *local = std::get_if<MediaSourceLocal>(&source))
+            return local->file;
+    } catch (const std::exception &) {
+        // No workspace or a failing read: the report prints without the picture.
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ReportProfileImages::dataUrl(const QString &mediaId)
+{
+    const std::optional<QString> file = localFile(mediaId);
+    if (!file)
+        return std::nullopt;
+    QImageReader reader(*file);
+    reader.setAutoTransform(true);
+    // A phone photo is scaled while it is decoded, never held whole.
+    const QSize size = reader.size();
+    if (size.isValid() && std::max(size.width(), size.height()) > maxSide)
+        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    if (std::max(image.width(), image.height()) > maxSide)
+        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const bool png = image.hasAlphaChannel();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, png ? "PNG" : "JPEG", png ? -1 : 88))
+        return std::nullopt;
+    return QStringLiteral("data:image/%1;base64,").arg(png ? QStringLiteral("png") : QStringLiteral("jpeg")) +
+           QString::fromLatin1(bytes.toBase64());
+}
+
+nlohmann::ordered_json ReportProfileImages::forProfile(const PrintBusinessProfile &profile)
+{
+    nlohmann::ordered_json o = nlohmann::ordered_json::object();
+    for (const auto &[key, kind] : {std::pair{"logo", PrintProfileImage::logo}, std::pair{"stamp", PrintProfileImage::stamp},
+                                    std::pair{"signature", PrintProfileImage::signature}}) {
+        const std::optional<QString> url = dataUrl(mediaIdOf(profile, kind));
+        if (url)
+            o[key] = url->toStdString();
+        else
+            o[key] = nullptr;
+    }
+    return o;
+}
+
+QString ReportProfileImages::mediaIdOf(const PrintBusinessProfile &profile, PrintProfileImage kind)
+{
+    switch (kind) {
+    case PrintProfileImage::logo: return profile.logoMediaId;
+    case PrintProfileImage::stamp: return profile.stampMediaId;
+    case PrintProfileImage::signature: return profile.signatureMediaId;
+    }
+    return QString();
+}
+
+void ReportProfileImages::setMediaId(PrintBusinessProfile &profile, PrintProfileImage kind, const QString &mediaId)
+{
+    switch (kind) {
+    case PrintProfileImage::logo: profile.logoMediaId = mediaId; break;
+    case PrintProfileImage::stamp: profile.stampMediaId = mediaId; break;
+    case PrintProfileImage::signature: profile.signatureMediaId = mediaId; break;
+    }
+}
+
+} // namespace korvel
