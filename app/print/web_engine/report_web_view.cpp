@@ -1,6 +1,7 @@
 #include "print/web_engine/report_web_view.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -229,7 +230,7 @@ QCoro::Task<bool> ReportWebView::printToPdf(QString filePath, QString paper)
         if (!result)
             co_return false;
         const auto &[path, ok] = *result;
-        if (path == filePath)
+        if (QDir::cleanPath(path) == QDir::cleanPath(filePath))
             co_return ok;
     }
 }

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -442,7 +445,9 @@ TEST_F(PrintFlowTest, TheFooterLabelsFollowTheInterfaceLanguage)
         await(c->renderSelectedTemplate());
         QFile html(kit->registry().extractedPathFor(c->selectedTemplate->id) + QStringLiteral("/preview.html"));
         EXPECT_TRUE(html.open(QIODevice::ReadOnly));
-        return QString::fromUtf8(html.readAll()).section(QStringLiteral("<footer"), 1);
+        // The footer's text as read, without its tags.
+        static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+        return QString::fromUtf8(html.readAll()).section(QStringLiteral("<footer"), 1).remove(tags);
     };
     const QString en = footerIn("en");
     for (const char *t : {"Address: ", "Card number: 8888-7777-6666-5555", "Account number: 01-1234567-200-100",
@@ -568,7 +573,7 @@ protected:
         m.setLanguageCode(l.lang);
         m.loadMode(l.light ? AppThemeMode::light : AppThemeMode::dark);
         m.apply();
-        dir = QStringLiteral(KORVEL_BIN_DIR) + "/../gallery";
+        dir = QDir::cleanPath(QStringLiteral(KORVEL_BIN_DIR) + "/../gallery");
         QDir().mkpath(dir);
         PrintFlowTest::SetUp();
     }
@@ -624,6 +629,68 @@ TEST_P(PrintGallery, ScreensAndReports)
     fontPage.resize(900, 400);
     fontPage.show();
     save(&fontPage, QStringLiteral("font_settings"));
+
+    // The profile's pictures, which the reports below then print.
+    QTemporaryDir pictures;
+    const QString logoFile = pictures.filePath(QStringLiteral("logo.png")), stampFile = pictures.filePath(QStringLiteral("stamp.png"));
+    {
+        QImage logo(320, 160, QImage::Format_ARGB32);
+        logo.fill(Qt::transparent);
+        QPainter p(&logo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0x2b, 0x59, 0xc3));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(10, 10, 140, 140), 30, 30);
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setPixelSize(96);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(10, 10, 140, 140), Qt::AlignCenter, QStringLiteral("K"));
+        p.setPen(QColor(0x2b, 0x59, 0xc3));
+        f.setPixelSize(56);
+        p.setFont(f);
+        p.drawText(QRectF(160, 10, 160, 140), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Co."));
+        p.end();
+        ASSERT_TRUE(logo.save(logoFile));
+        QImage stamp(240, 240, QImage::Format_ARGB32);
+        stamp.fill(Qt::transparent);
+        QPainter q(&stamp);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setPen(QPen(QColor(0xc0, 0x20, 0x40), 8));
+        q.drawEllipse(QRectF(12, 12, 216, 216));
+        q.drawEllipse(QRectF(40, 40, 160, 160));
+        q.end();
+        ASSERT_TRUE(stamp.save(stampFile));
+    }
+    GivenFiles chooser;
+    chooser.files = {logoFile, stampFile};
+    PickImage::setFileSelector(&chooser);
+    PrintLogoScreen logoPage(QStringLiteral("0"));
+    logoPage.resize(900, 520);
+    logoPage.show();
+    QTest::mouseClick(logoPage.picker()->emptyFrame(), Qt::LeftButton);
+    save(&logoPage, QStringLiteral("logo"));
+    PrintStampScreen stampPage(QStringLiteral("0"));
+    stampPage.resize(900, 520);
+    stampPage.show();
+    save(&stampPage, QStringLiteral("stamp_empty"));
+    QTest::mouseClick(stampPage.picker()->emptyFrame(), Qt::LeftButton);
+    PickImage::setFileSelector(nullptr);
+    PrintSignatureScreen signaturePage(QStringLiteral("0"));
+    signaturePage.resize(900, 560);
+    signaturePage.show();
+    SignaturePad *pad = signaturePage.pad();
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, pad->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(pad, &e);
+    };
+    send(QEvent::MouseButtonPress, {200, 220}, Qt::LeftButton);
+    for (int i = 0; i <= 60; ++i)
+        send(QEvent::MouseMove, {200 + i * 6.0, 200 + 50 * std::sin(i / 5.0) - i * 0.8}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {560, 170}, Qt::NoButton);
+    save(&signaturePage, QStringLiteral("signature"));
+    signaturePage.submit();
     ControllerRegistry::instance().remove<PrintSettingController>();
 
     for (const char *category : {"check_group", "check_group_list", "invoice_group", "invoice_group_list", "settlement"}) {
@@ -641,6 +708,7 @@ TEST_P(PrintGallery, ScreensAndReports)
                                                         : QStringList{inv};
         c->custom = QString(category) == "settlement" ? TemplateDataModel::settlement("cg1", inv, 2, 15000, 4).custom
                                                       : nlohmann::ordered_json::object();
+        c->getPrintConfig(); // with the pictures set above
         const QString url = await(c->renderSelectedTemplate());
         ReportWebView view;
         view.resize(800, 700);
@@ -663,6 +731,48 @@ TEST_P(PrintGallery, ScreensAndReports)
         }));
         waitUntil([&] { return !isBlank(view.grab().toImage()); }, 5000);
         save(&view, QStringLiteral("report_%1").arg(QLatin1String(category)));
+        if (QLatin1String(category) == QLatin1String("check_group")) {
+            const Look l = GetParam();
+            // A printed page to look at (pdftoppm turns it into a picture).
+            ASSERT_TRUE(await(view.printToPdf(QString("%1/print_report_%2_%3.pdf").arg(dir, l.lang, l.light ? "light" : "dark"))));
+        }
+    }
+    // The preview while its report renders and loads.
+    {
+        TemplateController *c = controller();
+        c->templateCategory = QStringLiteral("check_group");
+        c->loadTemplates();
+        c->selectTemplate(c->templates.front());
+        c->ids = {QStringLiteral("cg1")};
+        WebViewScreen preview;
+        preview.resize(900, 600);
+        preview.show();
+        EXPECT_TRUE(preview.loadingPanel()->isVisible());
+        save(&preview, QStringLiteral("preview_loading"));
+        QSignalSpy rendered(&preview, &WebViewScreen::rendered);
+        ASSERT_TRUE(rendered.wait(30000));
+        waitUntil([&] { return !preview.loadingPanel()->isVisible(); }, 30000);
+    }
+    // The same page in each print face, once per language.
+    if (!GetParam().light)
+        return;
+    TemplateController *c = controller();
+    c->templateCategory = QStringLiteral("check_group");
+    c->loadTemplates();
+    c->selectTemplate(c->templates.front());
+    c->ids = {QStringLiteral("cg1")};
+    c->custom = nlohmann::ordered_json::object();
+    for (const char *font : {"iranyekan", "iransans", "bnazanin", "titr"}) {
+        Korveltems().setPrintFont(QLatin1String(font));
+        c->getPrintConfig();
+        const QString url = await(c->renderSelectedTemplate());
+        ReportWebView view;
+        view.resize(800, 700);
+        view.show();
+        QSignalSpy loaded(&view, &ReportWebView::loaded);
+        view.loadReport(QUrl(url), c->lastAccessToken);
+        ASSERT_TRUE(loaded.wait(30000));
+        ASSERT_TRUE(await(view.printToPdf(QString("%1/print_font_%2_%3.pdf").arg(dir, QLatin1String(font), GetParam().lang))));
     }
 }
 

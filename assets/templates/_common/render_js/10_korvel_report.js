@@ -110,14 +110,16 @@ var korvelReport = (function () {
   };
   // A stored payment line that begins with its own label in either language (the sample lines
   // do, in Persian) is printed with the label of the interface language; any other text as it is.
+  // The number after a label is set left to right on its own: after Persian letters the bidi
+  // rules would otherwise reverse the order of its groups (5555-6666-7777-8888).
   function paymentLine(meta, key, line) {
     var text = String(line || '');
     var known = paymentLabels[key].concat(meta.labels && meta.labels[key] ? [meta.labels[key]] : []);
     var m = text.match(/^\s*([^:：]*?)\s*[:：]\s*/);
     for (var i = 0; m && i < known.length; i++)
       if (m[1].toLowerCase() === known[i].toLowerCase())
-        return label(meta, key) + ': ' + text.slice(m[0].length);
-    return text;
+        return esc(label(meta, key)) + ': <bdi dir="ltr">' + esc(text.slice(m[0].length)) + '</bdi>';
+    return esc(text);
   }
   function picture(meta, key, cls) {
     var src = meta.profile_images && meta.profile_images[key];
@@ -132,7 +134,7 @@ var korvelReport = (function () {
     out += '<h1>' + esc(title) + '</h1>';
     if (p.header) out += '<div class="business">' + esc(p.header) + '</div>';
     out += '</div></div><div class="business">';
-    if (p.tel) out += '<div>' + esc(label(meta, 'tel')) + ': <span dir="ltr">' + esc(p.tel) + '</span></div>';
+    if (p.tel) out += '<div>' + esc(label(meta, 'tel')) + ': <bdi dir="ltr">' + esc(p.tel) + '</bdi></div>';
     if (config.has_date || config.has_time) out += '<div>' + esc(t(meta, 'printedAt')) + ': ' + esc(now(meta, config)) + '</div>';
     return out + '</div></header>';
   }
@@ -143,7 +145,7 @@ var korvelReport = (function () {
     if (p.address) out += '<div>' + esc(label(meta, 'address')) + ': ' + esc(p.address) + '</div>';
     var pay = p.payment || {};
     [['card_number', pay.line1], ['account_number', pay.line2], ['sheba_number', pay.line3]].forEach(function (l) {
-      if (l[1]) out += '<div class="payment-line">' + esc(paymentLine(meta, l[0], l[1])) + '</div>';
+      if (l[1]) out += '<div class="payment-line">' + paymentLine(meta, l[0], l[1]) + '</div>';
     });
     if (p.footer) out += '<div>' + esc(p.footer) + '</div>';
     out += '</div>';
