@@ -22,7 +22,7 @@
 #include "support/gallery_host.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/themes/app_theme_mode_manager.h"
-#include "core/database/dao/group_fixture.h"
+#include "app/print/print_test_fixture.h"
 #include "core/workspace/workspace_test_support.h"
 #include "generated/l10n.h"
 #include "preferences/korvel_preference.h"
@@ -101,46 +101,37 @@ bool hasWord(const QString &text, const QString &word)
     return all.contains(w) || all.contains(reversed);
 }
 
-class PrintFlowTest : public GroupDaoTest {
+class PrintFlowTest : public PrintKitTest {
 protected:
     void SetUp() override
     {
-        GroupDaoTest::SetUp();
-        ASSERT_TRUE(KorvelPreference::initSP().isOk());
-        ASSERT_TRUE(docs.isValid());
-        kit = std::make_shared<ReportBuilderKit>(QStringLiteral(KORVEL_DATA_DIR "/assets/templates"), docs.path(),
-                                                 [] { return KorvelGlobal::instance()->appLocale(); });
+        PrintKitTest::SetUp();
         ASSERT_TRUE(await(kit->ensureTemplatesReady(true)));
         ASSERT_TRUE(kit->startServer(0));
-        ControllerRegistry::instance().remove<TemplateController>();
-        ControllerRegistry::instance().lazyPut<TemplateController>([this] { return std::make_unique<TemplateController>(kit); });
         addChequeGroup(QStringLiteral("cg1"), QStringLiteral("گروه نمونه"));
         addCheque(QStringLiteral("cg1"), QStringLiteral("c1"), 1000000, day(10));
         addCheque(QStringLiteral("cg1"), QStringLiteral("c2"), 3000000, day(30));
-        ASSERT_TRUE(PrintConfigHandler().getConfig().isOk());
     }
     void TearDown() override
     {
-        ControllerRegistry::instance().remove<TemplateController>();
         ReportWebView::setExternalOpener({});
-        kit.reset();
-        GroupDaoTest::TearDown();
+        PrintKitTest::TearDown();
     }
-    TemplateController *controller() { return TemplateListScreen::controller(); }
 
     // Renders the cheque group report and loads it into a shown web view.
     std::unique_ptr<ReportWebView> preview()
     {
+        chooseChequeReport({QStringLiteral("cg1")});
+        return renderAndLoad();
+    }
+    // Renders the chosen template with the stored choices and loads it into a shown web view.
+    std::unique_ptr<ReportWebView> renderAndLoad(QSize size = {900, 1000})
+    {
         TemplateController *c = controller();
-        c->templateCategory = QStringLiteral("check_group");
-        c->ids = {QStringLiteral("cg1")};
-        c->loadTemplates();
-        EXPECT_FALSE(c->templates.empty());
-        c->selectTemplate(c->templates.front());
         c->getPrintConfig();
         const QString url = await(c->renderSelectedTemplate());
         auto view = std::make_unique<ReportWebView>();
-        view->resize(900, 1000);
+        view->resize(size);
         view->show();
         QSignalSpy loaded(view.get(), &ReportWebView::loaded);
         view->loadReport(QUrl(url), c->lastAccessToken);
@@ -148,9 +139,6 @@ protected:
         EXPECT_TRUE(!loaded.isEmpty() && loaded.last().at(0).toBool());
         return view;
     }
-
-    QTemporaryDir docs;
-    std::shared_ptr<ReportBuilderKit> kit;
 };
 
 TEST_F(PrintFlowTest, TheTemplateListShowsTheCategorysTemplatesOrItsEmptyMessage)
@@ -213,11 +201,7 @@ TEST_F(PrintFlowTest, ThePdfExportIsTextWithItsFontsSavedInDownloadsAndTheUserIs
         SCOPED_TRACE(c.lang);
         KorvelGlobal::instance()->setAppLocale(QLatin1String(c.lang));
         S::load(QLatin1String(c.lang));
-        TemplateController *tc = controller();
-        tc->templateCategory = QStringLiteral("check_group");
-        tc->ids = {QStringLiteral("cg1")};
-        tc->loadTemplates();
-        tc->selectTemplate(tc->templates.front());
+        TemplateController *tc = chooseChequeReport({QStringLiteral("cg1")});
         ASSERT_EQ(tc->selectedTemplate->exports.front().key, QStringLiteral("pdf"));
         WebViewScreen screen;
         screen.resize(900, 700);
@@ -258,11 +242,7 @@ TEST_F(PrintFlowTest, ThePdfExportIsTextWithItsFontsSavedInDownloadsAndTheUserIs
 
 TEST_F(PrintFlowTest, ThePreviewShowsItsLoadingStateUntilThePageHasLoaded)
 {
-    TemplateController *c = controller();
-    c->templateCategory = QStringLiteral("check_group");
-    c->ids = {QStringLiteral("cg1")};
-    c->loadTemplates();
-    c->selectTemplate(c->templates.front());
+    TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
     WebViewScreen screen;
     screen.resize(900, 700);
     screen.show();
@@ -404,11 +384,7 @@ TEST_F(PrintFlowTest, TheProfilesLogoStampAndSignatureAreStoredAndPrintedWhereTh
     EXPECT_TRUE(blueInk);
 
     // The report shows them: the logo in the header, stamp and signature in the footer.
-    TemplateController *c = controller();
-    c->templateCategory = QStringLiteral("check_group");
-    c->ids = {QStringLiteral("cg1")};
-    c->loadTemplates();
-    c->selectTemplate(c->templates.front());
+    TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
     Korveltems().setProfileId(0);
     c->getPrintConfig();
     await(c->renderSelectedTemplate());
@@ -433,11 +409,7 @@ TEST_F(PrintFlowTest, TheProfilesLogoStampAndSignatureAreStoredAndPrintedWhereTh
 
 TEST_F(PrintFlowTest, TheFooterLabelsFollowTheInterfaceLanguage)
 {
-    TemplateController *c = controller();
-    c->templateCategory = QStringLiteral("check_group");
-    c->ids = {QStringLiteral("cg1")};
-    c->loadTemplates();
-    c->selectTemplate(c->templates.front());
+    TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
     c->getPrintConfig();
     auto footerIn = [&](const char *lang) {
         KorvelGlobal::instance()->setAppLocale(QLatin1String(lang));
@@ -506,10 +478,7 @@ TEST_F(PrintFlowTest, ThePreviewScreenRendersTheChosenTemplateOrShowsTheError)
         EXPECT_FALSE(rendered.first().at(0).toBool());
         EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("export")), nullptr);
     }
-    c->templateCategory = QStringLiteral("check_group");
-    c->ids = {QStringLiteral("cg1")};
-    c->loadTemplates();
-    c->selectTemplate(c->templates.front());
+    chooseChequeReport({QStringLiteral("cg1")});
     WebViewScreen screen;
     screen.resize(900, 700);
     screen.show();
@@ -708,42 +677,31 @@ TEST_P(PrintGallery, ScreensAndReports)
                                                         : QStringList{inv};
         c->custom = QString(category) == "settlement" ? TemplateDataModel::settlement("cg1", inv, 2, 15000, 4).custom
                                                       : nlohmann::ordered_json::object();
-        c->getPrintConfig(); // with the pictures set above
-        const QString url = await(c->renderSelectedTemplate());
-        ReportWebView view;
-        view.resize(800, 700);
-        view.show();
-        QSignalSpy loaded(&view, &ReportWebView::loaded);
-        view.loadReport(QUrl(url), c->lastAccessToken);
-        ASSERT_TRUE(loaded.wait(30000));
+        const auto view = renderAndLoad({800, 700}); // with the pictures set above
         // The bundled fonts, then the compositor's first frame of the page.
         auto fonts = std::make_shared<QString>();
         auto asking = std::make_shared<bool>(false);
         EXPECT_TRUE(waitUntil([&] {
             if (!*asking) {
                 *asking = true;
-                view.runScript(QStringLiteral("document.fonts.status"), [fonts, asking](const QVariant &v) {
+                view->runScript(QStringLiteral("document.fonts.status"), [fonts, asking](const QVariant &v) {
                     *fonts = v.toString();
                     *asking = false;
                 });
             }
             return *fonts == QLatin1String("loaded");
         }));
-        waitUntil([&] { return !isBlank(view.grab().toImage()); }, 5000);
-        save(&view, QStringLiteral("report_%1").arg(QLatin1String(category)));
+        waitUntil([&] { return !isBlank(view->grab().toImage()); }, 5000);
+        save(view.get(), QStringLiteral("report_%1").arg(QLatin1String(category)));
         if (QLatin1String(category) == QLatin1String("check_group")) {
             const Look l = GetParam();
             // A printed page to look at (pdftoppm turns it into a picture).
-            ASSERT_TRUE(await(view.printToPdf(QString("%1/print_report_%2_%3.pdf").arg(dir, l.lang, l.light ? "light" : "dark"))));
+            ASSERT_TRUE(await(view->printToPdf(QString("%1/print_report_%2_%3.pdf").arg(dir, l.lang, l.light ? "light" : "dark"))));
         }
     }
     // The preview while its report renders and loads.
     {
-        TemplateController *c = controller();
-        c->templateCategory = QStringLiteral("check_group");
-        c->loadTemplates();
-        c->selectTemplate(c->templates.front());
-        c->ids = {QStringLiteral("cg1")};
+        chooseChequeReport({QStringLiteral("cg1")});
         WebViewScreen preview;
         preview.resize(900, 600);
         preview.show();
@@ -756,23 +714,12 @@ TEST_P(PrintGallery, ScreensAndReports)
     // The same page in each print face, once per language.
     if (!GetParam().light)
         return;
-    TemplateController *c = controller();
-    c->templateCategory = QStringLiteral("check_group");
-    c->loadTemplates();
-    c->selectTemplate(c->templates.front());
-    c->ids = {QStringLiteral("cg1")};
+    TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
     c->custom = nlohmann::ordered_json::object();
     for (const char *font : {"iranyekan", "iransans", "bnazanin", "titr"}) {
         Korveltems().setPrintFont(QLatin1String(font));
-        c->getPrintConfig();
-        const QString url = await(c->renderSelectedTemplate());
-        ReportWebView view;
-        view.resize(800, 700);
-        view.show();
-        QSignalSpy loaded(&view, &ReportWebView::loaded);
-        view.loadReport(QUrl(url), c->lastAccessToken);
-        ASSERT_TRUE(loaded.wait(30000));
-        ASSERT_TRUE(await(view.printToPdf(QString("%1/print_font_%2_%3.pdf").arg(dir, QLatin1String(font), GetParam().lang))));
+        const auto view = renderAndLoad({800, 700});
+        ASSERT_TRUE(await(view->printToPdf(QString("%1/print_font_%2_%3.pdf").arg(dir, QLatin1String(font), GetParam().lang))));
     }
 }
 

@@ -17,7 +17,7 @@
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_text_field.h"
 #include "_zv_shared/widgets/modal_route.h"
-#include "core/database/dao/group_fixture.h"
+#include "app/print/print_test_fixture.h"
 #include "generated/l10n.h"
 #include "preferences/korvel_preference.h"
 #include "preferences/korveltems.h"
@@ -60,28 +60,8 @@ struct RecordingNavigator {
     RouteState top() const { return nav->states().last(); }
 };
 
-class PrintSettingsScreensTest : public GroupDaoTest {
+class PrintSettingsScreensTest : public PrintKitTest {
 protected:
-    void SetUp() override
-    {
-        GroupDaoTest::SetUp();
-        ASSERT_TRUE(KorvelPreference::initSP().isOk());
-        ASSERT_TRUE(docs.isValid());
-        kit = std::make_shared<ReportBuilderKit>(QStringLiteral(KORVEL_DATA_DIR "/assets/templates"), docs.path(),
-                                                 [] { return KorvelGlobal::instance()->appLocale(); });
-        ControllerRegistry::instance().remove<TemplateController>();
-        ControllerRegistry::instance().remove<PrintSettingController>();
-        ControllerRegistry::instance().lazyPut<TemplateController>([this] { return std::make_unique<TemplateController>(kit); });
-        ASSERT_TRUE(PrintConfigHandler().getConfig().isOk());
-    }
-    void TearDown() override
-    {
-        ControllerRegistry::instance().remove<TemplateController>();
-        ControllerRegistry::instance().remove<PrintSettingController>();
-        kit.reset();
-        GroupDaoTest::TearDown();
-    }
-    TemplateController *controller() { return TemplateListScreen::controller(); }
     ReportPrintConfig stored() { return PrintSettingRepository().getConfig().value()->second; }
     static QString rowText(QWidget *screen, const char *row)
     {
@@ -114,8 +94,6 @@ protected:
         QTest::keyClicks(f->lineEdit(), text);
     }
 
-    QTemporaryDir docs;
-    std::shared_ptr<ReportBuilderKit> kit;
 };
 
 TEST_F(PrintSettingsScreensTest, TheMainSettingsShowTheStoredChoicesAndStoreWhatTheUserPicks)
@@ -126,11 +104,8 @@ TEST_F(PrintSettingsScreensTest, TheMainSettingsShowTheStoredChoicesAndStoreWhat
     kt.setPrintPaperType(QStringLiteral("a5"));
     kt.setPrintFont(QStringLiteral("titr"));
     kt.setPrintFontSize(QStringLiteral("large"));
-    TemplateController *c = controller();
-    c->templateCategory = QStringLiteral("check_group");
-    c->loadTemplates();
-    ASSERT_FALSE(c->templates.empty());
-    c->selectTemplate(c->templates.front());
+    TemplateController *c = chooseChequeReport({});
+    ASSERT_TRUE(c->selectedTemplate.has_value());
 
     PrintMainSettingScreen screen;
     screen.resize(1000, 760); // wide: the sheets open as dialogs
