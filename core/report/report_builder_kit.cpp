@@ -119,7 +119,8 @@ QCoro::Task<QString> ReportBuilderKit::renderTemplate(ReportRenderRequest reques
     meta.languageCode = _localeProvider();
     meta.accessToken = token;
     const ReportPrintConfig config = request.config.value_or(fallbackConfig());
-    meta.profileImages = ReportProfileImages::forProfile(request.selectedProfile.value_or(config.activeProfile()));
+    auto pictures = ReportProfileImages::forProfile(request.selectedProfile.value_or(config.activeProfile()));
+    meta.profileImages = co_await std::move(pictures);
     meta.labels = reportLabels();
 
     co_await _engine.render(std::move(data), meta, config, request.selectedProfile,

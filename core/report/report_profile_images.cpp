@@ -5,35 +5,60 @@
 #include <QImageReader>
 #include <nlohmann/json.hpp>
 
+#include "cache/file_cache_manager.h"
 #include "database/dao/media_dao.h"
+#include "global/korvel_global.h"
 #include "media_store/media_source.h"
 #include "report/report_print_config.h"
 
 namespace korvel {
 
-std::optional<QString> ReportProfileImages::localFile(const QString &mediaId)
+namespace {
+
+std::optional<MediaModel> mediaRow(const QString &mediaId)
 {
     if (mediaId.trimmed().isEmpty())
         return std::nullopt;
     try {
-        const std::optional<MediaModel> row = MediaDao().getByIdString(mediaId);
-        if (!row)
-            return std::nullopt;
-        const MediaSource source = MediaModelSourceX::toMediaSource(*row);
-        if (const auto *local = std::get_if<MediaSourceLocal>(&source))
-            return local->file;
+        return MediaDao().getByIdString(mediaId);
     } catch (const std::exception &) {
-        // No workspace or a failing read: the report prints without the picture.
+        return std::nullopt; // no workspace or a failing read: the report prints without the picture
     }
+}
+
+} // namespace
+
+std::optional<QString> ReportProfileImages::localFile(const QString &mediaId)
+{
+    const std::optional<MediaModel> row = mediaRow(mediaId);
+    if (!row)
+        return std::nullopt;
+    const MediaSource source = MediaModelSourceX::toMediaSource(*row);
+    if (const auto *local = std::get_if<MediaSourceLocal>(&source))
+        return local->file;
     return std::nullopt;
 }
 
-std::optional<QString> ReportProfileImages::dataUrl(const QString &mediaId)
+QCoro::Task<std::optional<QString>> ReportProfileImages::pictureFile(QString mediaId)
 {
-    const std::optional<QString> file = localFile(mediaId);
-    if (!file)
-        return std::nullopt;
-    QImageReader reader(*file);
+    const std::optional<MediaModel> row = mediaRow(mediaId);
+    if (!row)
+        co_return std::nullopt;
+    const MediaSource source = MediaModelSourceX::toMediaSource(*row);
+    if (const auto *local = std::get_if<MediaSourceLocal>(&source))
+        co_return local->file;
+    if (const auto *remote = std::get_if<MediaSourceRemote>(&source)) {
+        auto fetching = KorvelGlobal::mediaCacheManager().getSingleFile(QUrl(remote->url));
+        const Result<QString> fetched = co_await std::move(fetching);
+        if (fetched.isOk())
+            co_return fetched.value();
+    }
+    co_return std::nullopt;
+}
+
+std::optional<QString> ReportProfileImages::dataUrl(const QString &file)
+{
+    QImageReader reader(file);
     reader.setAutoTransform(true);
     // A phone photo is scaled while it is decoded, never held whole.
     const QSize size = reader.size();
@@ -54,18 +79,20 @@ std::optional<QString> ReportProfileImages::dataUrl(const QString &mediaId)
            QString::fromLatin1(bytes.toBase64());
 }
 
-nlohmann::ordered_json ReportProfileImages::forProfile(const PrintBusinessProfile &profile)
+QCoro::Task<nlohmann::ordered_json> ReportProfileImages::forProfile(PrintBusinessProfile profile)
 {
     nlohmann::ordered_json o = nlohmann::ordered_json::object();
     for (const auto &[key, kind] : {std::pair{"logo", PrintProfileImage::logo}, std::pair{"stamp", PrintProfileImage::stamp},
                                     std::pair{"signature", PrintProfileImage::signature}}) {
-        const std::optional<QString> url = dataUrl(mediaIdOf(profile, kind));
+        auto finding = pictureFile(mediaIdOf(profile, kind));
+        const std::optional<QString> file = co_await std::move(finding);
+        const std::optional<QString> url = file ? dataUrl(*file) : std::nullopt;
         if (url)
             o[key] = url->toStdString();
         else
             o[key] = nullptr;
     }
-    return o;
+    co_return o;
 }
 
 QString ReportProfileImages::mediaIdOf(const PrintBusinessProfile &profile, PrintProfileImage kind)
