@@ -15,25 +15,25 @@ namespace korvel {
 
 namespace {
 
-std::optional<MediaModel> mediaRow(const QString &mediaId)
+// Where the picture of a media id can be had; unavailable for no id, no row or a failing read
+// (no workspace): the report then prints without it.
+MediaSource sourceOf(const QString &mediaId)
 {
     if (mediaId.trimmed().isEmpty())
-        return std::nullopt;
+        return MediaSourceUnavailable{};
     try {
-        return MediaDao().getByIdString(mediaId);
+        if (const std::optional<MediaModel> row = MediaDao().getByIdString(mediaId))
+            return MediaModelSourceX::toMediaSource(*row);
     } catch (const std::exception &) {
-        return std::nullopt; // no workspace or a failing read: the report prints without the picture
     }
+    return MediaSourceUnavailable{};
 }
 
 } // namespace
 
 std::optional<QString> ReportProfileImages::localFile(const QString &mediaId)
 {
-    const std::optional<MediaModel> row = mediaRow(mediaId);
-    if (!row)
-        return std::nullopt;
-    const MediaSource source = MediaModelSourceX::toMediaSource(*row);
+    const MediaSource source = sourceOf(mediaId);
     if (const auto *local = std::get_if<MediaSourceLocal>(&source))
         return local->file;
     return std::nullopt;
@@ -41,10 +41,7 @@ std::optional<QString> ReportProfileImages::localFile(const QString &mediaId)
 
 QCoro::Task<std::optional<QString>> ReportProfileImages::pictureFile(QString mediaId)
 {
-    const std::optional<MediaModel> row = mediaRow(mediaId);
-    if (!row)
-        co_return std::nullopt;
-    const MediaSource source = MediaModelSourceX::toMediaSource(*row);
+    const MediaSource source = sourceOf(mediaId);
     if (const auto *local = std::get_if<MediaSourceLocal>(&source))
         co_return local->file;
     if (const auto *remote = std::get_if<MediaSourceRemote>(&source)) {
