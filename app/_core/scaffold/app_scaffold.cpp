@@ -397,35 +397,38 @@ QWidget *AppScaffold::buildFooter()
 
 void AppScaffold::rebuildFooterSync()
 {
+    // Built once and then only updated: the state changes while the element's own button is
+    // handling its tap, so nothing here may be deleted.
     auto *l = static_cast<QHBoxLayout *>(_syncBox->layout());
-    while (QLayoutItem *item = l->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const BaseTheme c = baseTheme();
+    if (l->isEmpty()) {
+        l->addWidget(shortDivider(_syncBox));
+        auto *ring = new AppProgressRing(12, 1.5, c.primaryColor, _syncBox);
+        ring->setObjectName(QStringLiteral("footerSyncRing"));
+        l->addWidget(ring);
+        auto *text = footerText(QString(), c.contrastColor, _syncBox);
+        text->setObjectName(QStringLiteral("footerSyncText"));
+        l->addWidget(text);
+        SvgIconButton::Options o;
+        o.size = 18;
+        o.color = c.primaryColor;
+        o.padding = QMargins(4, 4, 4, 4);
+        QPointer<SyncStatusService> service(_syncService);
+        auto *now = new SvgIconButton(QStringLiteral("sync"), [service] {
+            if (service && !service->isSyncing())
+                QCoro::connect(service->syncNow(true), service.data(), [](const DataSyncReport &) {});
+        }, o, _syncBox);
+        now->setObjectName(QStringLiteral("footerSyncButton"));
+        now->setToolTip(S::current().sync());
+        l->addWidget(now);
+    }
     SyncStatusService *sync = _syncService;
     const bool running = sync && sync->isSyncing();
-    l->addWidget(shortDivider(_syncBox));
-    if (running)
-        l->addWidget(new AppProgressRing(12, 1.5, c.primaryColor, _syncBox));
-    auto *text = footerText(running ? QStringLiteral("در حال همگام\u200Cسازی...")
-                                    : lastSyncText(sync ? sync->lastSyncedAtMs() : 0, KorvelGlobal::instance()->appLocale()),
-                            c.contrastColor, _syncBox);
-    text->setObjectName(QStringLiteral("footerSyncText"));
-    l->addWidget(text);
-    SvgIconButton::Options o;
-    o.size = 18;
-    o.color = c.primaryColor;
-    o.padding = QMargins(4, 4, 4, 4);
-    QPointer<SyncStatusService> service(sync);
-    auto *now = new SvgIconButton(QStringLiteral("sync"), [service] {
-        if (service && !service->isSyncing())
-            QCoro::connect(service->syncNow(true), service.data(), [](const DataSyncReport &) {});
-    }, o, _syncBox);
-    now->setObjectName(QStringLiteral("footerSyncButton"));
-    now->setToolTip(S::current().sync());
-    now->setEnabled(!running);
-    l->addWidget(now);
+    _syncBox->findChild<QWidget *>(QStringLiteral("footerSyncRing"))->setVisible(running);
+    _syncBox->findChild<AppText *>(QStringLiteral("footerSyncText"))
+        ->setText(running ? QStringLiteral("در حال همگام\u200Cسازی...")
+                          : lastSyncText(sync ? sync->lastSyncedAtMs() : 0, KorvelGlobal::instance()->appLocale()));
+    _syncBox->findChild<QWidget *>(QStringLiteral("footerSyncButton"))->setEnabled(!running);
 }
 
 void AppScaffold::rebuildFooterBackup()

@@ -23,8 +23,6 @@
 #include "preferences/korveltems.h"
 #include "settings/developer_tools/developer_tools_screen.h"
 #include "_core/media_views/media_thumbnail.h"
-#include "database/dao/base_dao.h"
-#include "database/tables/media_entity_table.h"
 #include "settings/media/media_list_screen.h"
 #include "settings/sync/sync_screen.h"
 #include "_core/scaffold/app_scaffold.h"
@@ -198,17 +196,7 @@ TEST_F(SyncScreensTest, TappingATileOpensThePreviewAndTheDeleteBadgeSitsOnTheTop
         return true;
     });
     device->attachImage("m1", pngOf(Qt::green));
-    const QString pdf = device->folder + "/images/m2.pdf";
-    {
-        QFile f(pdf);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%PDF-1.4\n% an invoice\n");
-    }
-    auto m = MediaEntityCompanion::insert();
-    m.uuid = "m2";
-    m.url = QString();
-    m.filePath = std::optional<QString>(pdf);
-    BaseDao<MediaEntityTable>(device->db).insertOne(m);
+    device->attachImage("m2", "%PDF-1.4\n% an invoice\n", ".pdf");
 
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         QWidget window;
@@ -272,16 +260,18 @@ TEST_F(SyncScreensTest, TheFooterFollowsTheSyncServiceAndItsButtonStartsARun)
 
     // What the footer shows at each change of the running flag (the frame follows it first).
     QStringList seen;
-    QList<bool> enabled;
+    QList<bool> enabled, ring;
     QObject::connect(status, &SyncStatusService::isSyncingChanged, &frame, [&] {
         seen << text()->text();
         enabled << button()->isEnabled();
+        ring << frame.footer()->findChild<QWidget *>("footerSyncRing")->isVisibleTo(frame.footer());
     });
     device->addChequeGroup("g1", "one");
     QTest::mouseClick(button(), Qt::LeftButton);
     QTRY_COMPARE(seen.size(), 2);
     EXPECT_EQ(seen[0], QString::fromUtf8("در حال همگام\u200Cسازی..."));
     EXPECT_EQ(enabled, QList<bool>({false, true}));
+    EXPECT_EQ(ring, QList<bool>({true, false}));
     ASSERT_GT(status->lastSyncedAtMs(), 0);
     EXPECT_EQ(text()->text(), AppScaffold::lastSyncText(status->lastSyncedAtMs(), "en"));
     EXPECT_EQ(server.row("team-1", "CheckGroups", "g1")->value("name", ""), "one");
@@ -426,18 +416,7 @@ TEST_P(SyncGallery, SyncAndImagesScreens)
     device->attachImage("m2", pngOf(QColor(0xFF, 0xA7, 0x65)));
     awaitTask(device->media->syncPendingMedia());
     device->attachImage("m3", pngOf(QColor(0x3B, 0x82, 0xF6)));
-    {
-        // An invoice's PDF among the pictures.
-        const QString pdf = device->folder + "/images/m4.pdf";
-        QFile f(pdf);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%PDF-1.4\n% an invoice\n");
-        auto m = MediaEntityCompanion::insert();
-        m.uuid = "m4";
-        m.url = QString();
-        m.filePath = std::optional<QString>(pdf);
-        BaseDao<MediaEntityTable>(device->db).insertOne(m);
-    }
+    device->attachImage("m4", "%PDF-1.4\n% an invoice\n", ".pdf"); // an invoice's PDF among the pictures
     MediaListScreen media(device->media, device->db);
     paintBackground(&media);
     media.resize(1000, 760);
