@@ -412,6 +412,13 @@ TEST_P(SyncGallery, SyncAndImagesScreens)
         screen.selectTab(1);
         save(&screen, "sync_preferences");
     }
+    {
+        // The footer of a framed page after the runs above.
+        AppScaffold frame(new QWidget);
+        frame.resize(1200, 160);
+        frame.show();
+        save(&frame, "footer_last_sync");
+    }
     device->attachImage("m1", pngOf(QColor(0x11, 0x94, 0x72)));
     device->attachImage("m2", pngOf(QColor(0xFF, 0xA7, 0x65)));
     awaitTask(device->media->syncPendingMedia());
