@@ -15,6 +15,8 @@
 #include "_zv_shared/widgets/app_text_field.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "desktop_search/desktop_search_box.h"
+#include "_core/media_views/media_thumbnail.h"
+#include "workspace/global_repository.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_grid.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_row.h"
 #include "cheque_group/cheque_group_list/view/choice_tile.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
 using namespace korvel;
@@ -388,4 +391,29 @@ TEST_F(ChequeGroupPageTest, TitleBarSearchBoxIsTheListSearchText)
     ASSERT_TRUE(none && none->valueText());
     EXPECT_EQ(none->valueText()->text(), S::current().notFoundForValue("nothing-here"));
     DesktopTitleBar::setSearchBoxFactory(DesktopTitleBar::SearchBoxFactory());
+}
+
+// The details sheet's picture is a circle that opens the one image preview.
+TEST_F(ChequeGroupPageTest, TheDetailsSheetsPictureOpensTheImagePreview)
+{
+    AppDatabase::setWorkspaceMediaDir(folder + "/images");
+    QImage picture(12, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QTemporaryDir pickedFrom;
+    const QString picked = pickedFrom.filePath("picked.png");
+    ASSERT_TRUE(picture.save(picked));
+    const Result<QString> media = GlobalRepository::attachMedia(picked);
+    ASSERT_TRUE(media.isOk());
+    addChequeGroup("pic", "With picture", [&](auto &g) { g.mediaId = std::optional<QString>(media.value()); });
+    ChequeGroupListScreen *s = openPage();
+    ModalRoute *sheet = s->showDetails("pic");
+    ASSERT_TRUE(sheet);
+    auto *thumb = sheet->findChild<MediaThumbnail *>();
+    ASSERT_TRUE(thumb && thumb->hasSource());
+    EXPECT_EQ(thumb->size(), QSize(35, 35));
+    QTest::mouseClick(thumb, Qt::LeftButton);
+    const auto routes = ModalRoute::openRoutes(&stack);
+    ASSERT_EQ(routes.size(), 2);
+    EXPECT_NE(routes.last()->findChild<QWidget *>("mediaPreview"), nullptr);
+    EXPECT_EQ(routes.last()->findChild<MediaSourceImage *>("previewImage")->state(), MediaSourceImage::State::loaded);
 }
