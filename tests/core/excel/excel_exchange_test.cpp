@@ -27,12 +27,6 @@ using namespace korvel::test;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Name and bytes of every entry of a zip file.
 std::vector<std::pair<QString, QByteArray>> zipEntries(const QString &path)
 {
@@ -288,8 +282,9 @@ TEST_F(ExcelExchangeTest, ALedgerExportedImportsBackAsTheSameGroupsWithTheSameRa
                 EXPECT_EQ(b.cheques[r].price, a.cheques[r].price) << at;
                 EXPECT_EQ(b.cheques[r].date, a.cheques[r].date) << at;
                 EXPECT_EQ(b.cheques[r].description, a.cheques[r].description) << at;
-                if (a.isAdvanced)
+                if (a.isAdvanced) {
                     EXPECT_EQ(b.cheques[r].offsetDate, a.cheques[r].offsetDate) << at;
+                }
             }
             for (RoundType round : {RoundType::none, RoundType::up}) {
                 const ChequeRaasCalculator x(a, round), y(b, round);
