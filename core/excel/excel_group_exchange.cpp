@@ -595,7 +595,9 @@ Result<std::vector<QString>> ExcelGroupImporter::storeChequeGroups(const std::ve
             group.createdAt = UtcTimestamp::nowMs();
             group.colorId = info.colorId;
             group.importedFrom = ImportFormType::excel;
-            group.interestPercent = std::optional<double>(info.interestPercent.value_or(interestPercent));
+            // A described group without an interest keeps none; a plain sheet takes the default.
+            group.interestPercent = source.described ? info.interestPercent
+                                                     : std::optional<double>(info.interestPercent.value_or(interestPercent));
             // A plain sheet: every cheque carries its own offset date.
             group.isAdvanced = !source.described || info.isAdvanced;
             if (source.described) {

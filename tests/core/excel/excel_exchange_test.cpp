@@ -172,9 +172,8 @@ void addRandomLedger(const std::shared_ptr<AppDatabase> &db, std::mt19937 &rng, 
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     auto someDay = [&] { return jalaliDay(1400 + pick(7), 1 + pick(12), 1 + pick(29)); };
     auto amount = [&] { return double(1 + pick(900'000'000)) / 100.0; };
-    for (int g = 0; g < groups; ++g) {
-        const QString id = QString("cg%1").arg(g);
-        auto group = CheckGroupsEntityCompanion::insert();
+    // What both kinds of group and of row have.
+    auto describe = [&](auto &group, const QString &id) {
         group.uuid = id;
         group.name = names[pick(7)];
         group.payee = texts[pick(4)];
@@ -182,43 +181,41 @@ void addRandomLedger(const std::shared_ptr<AppDatabase> &db, std::mt19937 &rng, 
         group.colorId = enumAt<ColorTagType>(std::size_t(pick(8)));
         group.colorLabel = std::optional<QString>(pick(2) ? QString("برچسب") : QString());
         group.importedFrom = ImportFormType::none;
+    };
+    auto rowCount = [&] { return pick(10) == 0 ? 0 : 1 + pick(9); };
+    auto fill = [&](auto &row, const QString &id, int r) {
+        row.uuid = QString("%1-%2").arg(id).arg(r);
+        row.price = amount();
+        row.date = someDay();
+        row.description = texts[pick(4)];
+    };
+    for (int g = 0; g < groups; ++g) {
+        const QString id = QString("cg%1").arg(g);
+        auto group = CheckGroupsEntityCompanion::insert();
+        describe(group, id);
         group.isAdvanced = pick(2) == 0;
-        group.interestPercent = std::optional<double>(double(pick(60)) / 10.0);
+        group.interestPercent = pick(10) == 0 ? std::optional<double>() : std::optional<double>(double(pick(60)) / 10.0);
         group.offsetDate = pick(8) == 0 ? std::optional<qint64>() : std::optional<qint64>(someDay());
         BaseDao<CheckGroupsEntityTable>(db).insertOne(group);
-        const int rows = pick(10) == 0 ? 0 : 1 + pick(9);
-        for (int r = 0; r < rows; ++r) {
+        for (int r = 0, rows = rowCount(); r < rows; ++r) {
             auto c = CheckDetailsEntityCompanion::insert();
-            c.uuid = QString("%1-%2").arg(id).arg(r);
+            fill(c, id, r);
             c.checkGroupId = id;
-            c.price = amount();
-            c.date = someDay();
             c.offsetDate = someDay();
-            c.description = texts[pick(4)];
             BaseDao<CheckDetailsEntityTable>(db).insertOne(c);
         }
 
         const QString fid = QString("fg%1").arg(g);
         auto invoices = InvoiceGroupsEntityCompanion::insert();
-        invoices.uuid = fid;
-        invoices.name = names[pick(7)];
-        invoices.payee = texts[pick(4)];
-        invoices.description = texts[pick(4)];
-        invoices.colorId = enumAt<ColorTagType>(std::size_t(pick(8)));
-        invoices.colorLabel = std::optional<QString>(pick(2) ? QString("label") : QString());
-        invoices.importedFrom = ImportFormType::none;
+        describe(invoices, fid);
         invoices.discardWeight = pick(2) == 0;
         BaseDao<InvoiceGroupsEntityTable>(db).insertOne(invoices);
-        const int frows = pick(10) == 0 ? 0 : 1 + pick(9);
-        for (int r = 0; r < frows; ++r) {
+        for (int r = 0, rows = rowCount(); r < rows; ++r) {
             auto f = InvoiceDetailsEntityCompanion::insert();
-            f.uuid = QString("%1-%2").arg(fid).arg(r);
+            fill(f, fid, r);
             f.invoiceGroupId = fid;
-            f.price = amount();
-            f.date = someDay();
             f.settlementDuration = qint64(pick(120));
             f.settlementType = pick(3) == 0 ? SettlementPeriodEnum::monthly : SettlementPeriodEnum::daily;
-            f.description = texts[pick(4)];
             BaseDao<InvoiceDetailsEntityTable>(db).insertOne(f);
         }
     }
@@ -233,6 +230,28 @@ std::vector<Group> pickGroups(const std::vector<Group> &all, const std::vector<Q
             if (g.*id == wanted)
                 out.push_back(g);
     return out;
+}
+
+// The fields both kinds of group have, and their rows' common ones, the same; false when the
+// rows differ in number.
+template <typename Group, typename Rows>
+bool expectSameGroup(const Group &a, const Group &b, Rows Group::*rows, const std::string &at)
+{
+    EXPECT_EQ(b.name, a.name) << at;
+    EXPECT_EQ(b.payee, a.payee) << at;
+    EXPECT_EQ(b.description, a.description) << at;
+    EXPECT_EQ(b.colorId, a.colorId) << at;
+    EXPECT_EQ(b.colorLabel.value_or(""), a.colorLabel.value_or("")) << at;
+    const Rows &ra = a.*rows, &rb = b.*rows;
+    EXPECT_EQ(rb.size(), ra.size()) << at;
+    if (rb.size() != ra.size())
+        return false;
+    for (qsizetype r = 0; r < ra.size(); ++r) {
+        EXPECT_EQ(rb[r].price, ra[r].price) << at;
+        EXPECT_EQ(rb[r].date, ra[r].date) << at;
+        EXPECT_EQ(rb[r].description, ra[r].description) << at;
+    }
+    return true;
 }
 
 } // namespace
@@ -269,23 +288,13 @@ TEST_F(ExcelExchangeTest, ALedgerExportedImportsBackAsTheSameGroupsWithTheSameRa
         for (std::size_t i = 0; i < cheques.size(); ++i) {
             const ChequeGroupListModel &a = cheques[i], &b = backCheques[i];
             const std::string at = pass + " cheque group " + std::to_string(i);
-            EXPECT_EQ(b.name, a.name) << at;
-            EXPECT_EQ(b.payee, a.payee) << at;
-            EXPECT_EQ(b.description, a.description) << at;
-            EXPECT_EQ(b.colorId, a.colorId) << at;
-            EXPECT_EQ(b.colorLabel.value_or(""), a.colorLabel.value_or("")) << at;
+            if (!expectSameGroup(a, b, &ChequeGroupListModel::cheques, at))
+                continue;
             EXPECT_EQ(b.interestPercent, a.interestPercent) << at;
             EXPECT_EQ(b.isAdvanced, a.isAdvanced) << at;
             EXPECT_EQ(b.offsetDate.value_or(0), a.offsetDate.value_or(0)) << at;
-            ASSERT_EQ(b.cheques.size(), a.cheques.size()) << at;
-            for (qsizetype r = 0; r < a.cheques.size(); ++r) {
-                EXPECT_EQ(b.cheques[r].price, a.cheques[r].price) << at;
-                EXPECT_EQ(b.cheques[r].date, a.cheques[r].date) << at;
-                EXPECT_EQ(b.cheques[r].description, a.cheques[r].description) << at;
-                if (a.isAdvanced) {
-                    EXPECT_EQ(b.cheques[r].offsetDate, a.cheques[r].offsetDate) << at;
-                }
-            }
+            for (qsizetype r = 0; r < a.cheques.size() && a.isAdvanced; ++r)
+                EXPECT_EQ(b.cheques[r].offsetDate, a.cheques[r].offsetDate) << at;
             for (RoundType round : {RoundType::none, RoundType::up}) {
                 const ChequeRaasCalculator x(a, round), y(b, round);
                 differentRaas += x.availability() != y.availability() || x.headDate() != y.headDate()
@@ -302,19 +311,12 @@ TEST_F(ExcelExchangeTest, ALedgerExportedImportsBackAsTheSameGroupsWithTheSameRa
         for (std::size_t i = 0; i < factors.size(); ++i) {
             const FactorGroupListModel &a = factors[i], &b = backFactors[i];
             const std::string at = pass + " invoice group " + std::to_string(i);
-            EXPECT_EQ(b.name, a.name) << at;
-            EXPECT_EQ(b.payee, a.payee) << at;
-            EXPECT_EQ(b.description, a.description) << at;
-            EXPECT_EQ(b.colorId, a.colorId) << at;
-            EXPECT_EQ(b.colorLabel.value_or(""), a.colorLabel.value_or("")) << at;
+            if (!expectSameGroup(a, b, &FactorGroupListModel::invoices, at))
+                continue;
             EXPECT_EQ(b.discardWeight, a.discardWeight) << at;
-            ASSERT_EQ(b.invoices.size(), a.invoices.size()) << at;
             for (qsizetype r = 0; r < a.invoices.size(); ++r) {
-                EXPECT_EQ(b.invoices[r].price, a.invoices[r].price) << at;
-                EXPECT_EQ(b.invoices[r].date, a.invoices[r].date) << at;
                 EXPECT_EQ(b.invoices[r].settlementDuration, a.invoices[r].settlementDuration) << at;
                 EXPECT_EQ(b.invoices[r].settlementType, a.invoices[r].settlementType) << at;
-                EXPECT_EQ(b.invoices[r].description, a.invoices[r].description) << at;
             }
             for (const FactorRaasOptions &options : optionSets) {
                 const auto x = FactorRaasCalculator::fromInvoiceGroup(a, options);
