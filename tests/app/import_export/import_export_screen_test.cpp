@@ -178,6 +178,29 @@ TEST_P(ImportExportInLanguage, SampleWorkbooksImportBackAndCloseTheSheet)
     EXPECT_EQ(count("InvoiceDetails", "settlement_type = 'monthly'"), 1);
 }
 
+TEST_P(ImportExportInLanguage, AnExportedLedgerImportsBackAsItsGroups)
+{
+    addChequeGroup("a", "Shop", [](auto &g) { g.payee = QString("Sara"); });
+    addCheque("a", "a1", 1000.5, day(3));
+    addChequeGroup("b", "Rent", [](auto &g) { g.colorId = ColorTagType::green; });
+    addCheque("b", "b1", 2000, day(5));
+    addCheque("b", "b2", 3000, day(9));
+    QTest::mouseClick(screen->tile(0), Qt::LeftButton);
+    const QString exported = closeSavedDialog();
+    ASSERT_TRUE(exported.endsWith(".xlsx")) << exported.toStdString();
+
+    ImportExcelBottomSheet *sheet = openSheet(3);
+    ASSERT_NE(sheet, nullptr);
+    chooser.path = exported;
+    QTest::mouseClick(sheet->selectFileButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(toasts(ToastKind::error).isEmpty()) << toasts(ToastKind::error).join("|").toStdString();
+    EXPECT_EQ(toasts(ToastKind::success), QStringList{S::current().excelImportSuccess()}); // once for the ledger
+    EXPECT_EQ(count("CheckGroups", "imported_from = 'excel' AND name = 'Shop' AND payee = 'Sara'"), 1);
+    EXPECT_EQ(count("CheckGroups", "imported_from = 'excel' AND name = 'Rent' AND color_id = 'green'"), 1);
+    EXPECT_EQ(count("CheckDetails"), 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ImportExportInLanguage, ::testing::Values("fa", "en"));
 
 TEST_F(ImportExportScreenTest, ARefusedWorkbookKeepsTheSheetOpenAndStoresNothing)
