@@ -23,6 +23,7 @@
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "calculators/factor_raas_calculator.h"
+#include "utils/exact_decimal.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "global/raas_settings.h"
@@ -457,9 +458,7 @@ void FactorGroupGrid::cellClicked(const QString &field, const QString &uuid, int
     }
     if (field == QLatin1String("sum")) {
         const FactorGroupListModel *g = _c->groupById(uuid);
-        double total = 0;
-        for (const InvoiceDetailsModel &r : g->invoices)
-            total += r.price;
+        const double total = exact::exactSumOf(g->invoices, [](const InvoiceDetailsModel &r) { return r.price; });
         QApplication::clipboard()->setText(FactorGroupRow::amountText(total));
         KorvelToast::showSuccessToast(this, S::current().valueCoppied());
         return;

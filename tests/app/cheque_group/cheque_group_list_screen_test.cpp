@@ -93,6 +93,23 @@ TEST_F(ChequeGroupPageTest, GridShowsEveryGroupWithItsRaasAndNamesLiterally)
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("Previous Day"));
 }
 
+TEST_F(ChequeGroupPageTest, TheTotalCellShowsCopiesAndSortsByTheExactSum)
+{
+    // Added in doubles these three come to 1380535.9999999998: a unit low once the fraction is cut.
+    addChequeGroup("g", "G");
+    const double amounts[] = {610968.2, 638419.6, 131148.2};
+    for (int i = 0; i < 3; ++i)
+        addCheque("g", QString("c%1").arg(i), amounts[i], QDate::currentDate().addDays(i).startOfDay().toMSecsSinceEpoch());
+    ChequeGroupListScreen *s = openPage();
+    ASSERT_TRUE(s);
+    const AppGridRow *row = rowOf(s->grid(), "g");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->cells.value("sum").sortKey.toDouble(), 1380536.0);
+    EXPECT_TRUE(row->cells.value("sum").value.startsWith("1,380,536 ")) << row->cells.value("sum").value.toStdString();
+    s->grid()->tapCell("g", "sum");
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("1,380,536 "));
+}
+
 TEST_F(ChequeGroupPageTest, TextsOfTheRowAndTheSheet)
 {
     EXPECT_EQ(ChequeGroupRow::amountText(1500.7 + 2000.2), "3,500");

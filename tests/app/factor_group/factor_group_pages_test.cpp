@@ -4,6 +4,7 @@
 // column layout through a restart; and the page, sheet and flow screens rendered in both
 // languages and looks.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -331,6 +332,18 @@ TEST_F(FactorPagesTest, PinsCopyFilterAndDeletesOnThePage)
     EXPECT_EQ(shown(), QStringList({"G1", "G0 - کپی"}));
     EXPECT_FALSE(c()->isSelectMode());
     EXPECT_EQ(count("InvoiceGroups", "is_deleted = 1"), 3);
+}
+
+TEST_F(FactorPagesTest, TheTotalCellCopiesTheExactSum)
+{
+    // Added in doubles these three come to 1380535.9999999998: a unit low once the fraction is cut.
+    addInvoiceGroup("g", "G");
+    const double amounts[] = {610968.2, 638419.6, 131148.2};
+    for (int i = 0; i < 3; ++i)
+        addInvoice("g", QString("r%1").arg(i), amounts[i], day(i + 1));
+    c()->getAllGroups();
+    page()->grid()->cellClicked("sum", "g");
+    EXPECT_EQ(QApplication::clipboard()->text(), "1,380,536");
 }
 
 TEST_F(FactorPagesTest, SortDialogSubmitsTheChosenSortAndCancelDropsIt)
