@@ -56,6 +56,14 @@ protected:
         typed.setCommitString(text);
         QCoreApplication::sendEvent(edit, &typed);
     }
+    // The sample groups, with "Shop" open in the edit flow's cheques screen.
+    ChequesScreen *editShop()
+    {
+        addSampleGroups();
+        openPage()->onEdit("shop");
+        stack.activateWindow();
+        return top<ChequesScreen>();
+    }
     // Fills the open row of the cheques screen and saves it with its Save button.
     void fillOpenRow(ChequesScreen *screen, double price, int daysAhead)
     {
@@ -146,10 +154,7 @@ TEST_F(ChequeGroupFlowTest, AddAGroupWithChequesAndASeries)
 
 TEST_F(ChequeGroupFlowTest, EditRemovesAChequeAndRenamesTheGroup)
 {
-    addSampleGroups();
-    ChequeGroupListScreen *list = openPage();
-    list->onEdit("shop");
-    auto *cheques = top<ChequesScreen>();
+    auto *cheques = editShop();
     ASSERT_TRUE(cheques);
     ChequeBaseController *c = cheques->controller();
     ASSERT_TRUE(c->isEdit());
@@ -316,11 +321,7 @@ TEST_F(ChequeGroupFlowTest, ANewChequeFilledFromTheKeyboardKeepsTheTypedDueDate)
 
 TEST_F(ChequeGroupFlowTest, EditingAChequeDigitsTypedOnTheAmountStartANewAmount)
 {
-    addSampleGroups();
-    ChequeGroupListScreen *list = openPage();
-    stack.activateWindow();
-    list->onEdit("shop");
-    auto *cheques = top<ChequesScreen>();
+    auto *cheques = editShop();
     ASSERT_TRUE(cheques);
     ChequeBaseController *c = cheques->controller();
     QTest::mouseClick(cheques->rowItems().at(0), Qt::LeftButton);
@@ -346,10 +347,7 @@ TEST_F(ChequeGroupFlowTest, EditingAChequeDigitsTypedOnTheAmountStartANewAmount)
 TEST_F(ChequeGroupFlowTest, SeriesDueDatesOpenOnTheStartDateThenOnTheDateAbove)
 {
     setLanguage(QStringLiteral("fa"));
-    addSampleGroups();
-    ChequeGroupListScreen *list = openPage();
-    list->onEdit("shop");
-    auto *cheques = top<ChequesScreen>();
+    auto *cheques = editShop();
     ASSERT_TRUE(cheques);
     ChequeBaseController *c = cheques->controller();
     const QDate start(2026, 2, 1);
