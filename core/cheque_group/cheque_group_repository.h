@@ -49,8 +49,12 @@ public:
 
     // A new group and its cheques in one transaction: either both are stored or nothing is, so a
     // retried save with the same group uuid never leaves a second group behind.
+    // With a picked image, the image is attached inside the same transaction and becomes the
+    // group's media: a save that fails or a process killed before the commit leaves no picture
+    // behind that no group shows.
     static Result<QString> addChequeGroupWithCheques(const CheckGroupsEntityCompanion &group,
-                                                     const std::vector<CheckDetailsEntityCompanion> &cheques);
+                                                     const std::vector<CheckDetailsEntityCompanion> &cheques,
+                                                     const QString &pickedImage = QString());
 
     // Writes the edit of a live group in one transaction: the group row keeps its sync version,
     // creation time, order, import origin and creator; an unchanged cheque is not written at all,

@@ -398,11 +398,8 @@ void AddChequeController::modifyChequeGroup()
     if (submitStatus().isLoading())
         return;
     setSubmitStatus(ApiStatus<QString>::loading());
-    const auto media = mediaForSave();
-    if (media.isFailure()) {
-        setSubmitStatus(ApiStatus<QString>::failure(media.failure()));
-        return;
-    }
+    // A new group's picture is attached inside the group's own transaction.
+    const QString picked = imageChanged ? image : QString();
     const qint64 t = now();
     auto g = CheckGroupsEntityCompanion::insert();
     g.uuid = _pendingGroupId;
@@ -417,7 +414,7 @@ void AddChequeController::modifyChequeGroup()
         g.offsetDate = std::optional<qint64>(KorvelUtils::get12OfDay(*offsetDate));
     g.createdAt = t;
     g.importedFrom = ImportFormType::none;
-    g.mediaId = std::optional<QString>(media.value().value_or(QString()));
+    g.mediaId = std::optional<QString>(QString());
     std::vector<CheckDetailsEntityCompanion> rows;
     for (const auto &c : cheques) {
         auto r = CheckDetailsEntityCompanion::insert();
@@ -431,7 +428,7 @@ void AddChequeController::modifyChequeGroup()
         r.isActive = true;
         rows.push_back(r);
     }
-    const Result<QString> saved = ChequeGroupRepository::addChequeGroupWithCheques(g, rows);
+    const Result<QString> saved = ChequeGroupRepository::addChequeGroupWithCheques(g, rows, picked);
     if (saved.isFailure())
         setSubmitStatus(ApiStatus<QString>::failure(saved.failure()));
     else

@@ -20,7 +20,6 @@
 #include "model/import_form_type.h"
 #include "sync/data_sync_repository.h"
 #include "sync/media_sync_repository.h"
-#include "workspace/global_repository.h"
 
 namespace korvel::test::kill {
 
@@ -38,23 +37,17 @@ inline QString writePicture(const QString &path, int seed)
     return path;
 }
 
-// One group with its cheques, and its picture when one is given; returns the group's uuid.
+// One group with its cheques, and its picture when one is given, saved as the add screen saves
+// it; returns the group's uuid.
 inline QString saveChequeGroup(int index, const QString &picture)
 {
-    QString mediaId;
-    if (!picture.isEmpty()) {
-        const Result<QString> attached = GlobalRepository::attachMedia(picture);
-        if (attached.isFailure())
-            throw std::runtime_error(attached.failure().message().toStdString());
-        mediaId = attached.value();
-    }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto g = CheckGroupsEntityCompanion::insert();
     g.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     g.name = QStringLiteral("group %1").arg(index);
     g.createdAt = now;
     g.importedFrom = ImportFormType::none;
-    g.mediaId = std::optional<QString>(mediaId);
+    g.mediaId = std::optional<QString>(QString());
     std::vector<CheckDetailsEntityCompanion> rows;
     for (int i = 0; i < chequesPerGroup; ++i) {
         auto r = CheckDetailsEntityCompanion::insert();
@@ -65,7 +58,7 @@ inline QString saveChequeGroup(int index, const QString &picture)
         r.isActive = true;
         rows.push_back(r);
     }
-    const Result<QString> saved = ChequeGroupRepository::addChequeGroupWithCheques(g, rows);
+    const Result<QString> saved = ChequeGroupRepository::addChequeGroupWithCheques(g, rows, picture);
     if (saved.isFailure())
         throw std::runtime_error(saved.failure().message().toStdString());
     return saved.value();
