@@ -80,9 +80,12 @@ Result<void> ChequeGroupRepository::editChequeGroupWithCheques(const QString &gr
             row.isAdvanced = edit.isAdvanced;
             row.interestPercent = edit.interestPercent;
             row.offsetDate = edit.isAdvanced ? 0 : edit.offsetDate;
-            if (edit.mediaId) {
-                row.mediaId = *edit.mediaId;
-                if (edit.mediaId->isEmpty())
+            std::optional<QString> mediaId = edit.mediaId;
+            if (!edit.pickedImage.isEmpty())
+                mediaId = MediaRepo::forMountedWorkspace().attach(edit.pickedImage);
+            if (mediaId) {
+                row.mediaId = *mediaId;
+                if (mediaId->isEmpty())
                     row.imageUrl.clear();
             }
             dao.updateOne(row);

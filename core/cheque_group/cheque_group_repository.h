@@ -25,6 +25,9 @@ struct ChequeGroupEdit {
     // The media row the group points to: none keeps the stored one (the image is unchanged), a
     // newly attached uuid, or "" when the image was removed.
     std::optional<QString> mediaId;
+    // A newly picked image: attached inside the edit's transaction, its uuid becomes mediaId, so
+    // an edit that fails or a process killed before the commit leaves no picture behind.
+    QString pickedImage;
     struct Cheque {
         QString id; // empty for a new cheque
         double price = 0;

@@ -2,7 +2,6 @@
 
 #include "database/dao/group_rows.h"
 #include "generated/l10n.h"
-#include "workspace/global_repository.h"
 #include "global/korvel_global.h"
 #include "media_store/media_paths.h"
 #include "utils/jalali_date.h"
@@ -349,22 +348,6 @@ void ChequeBaseController::setChequeGroupStatus(ApiStatus<ChequeGroupListModel> 
     emit chequeGroupStatusChanged();
 }
 
-Result<std::optional<QString>> ChequeBaseController::mediaForSave()
-{
-    if (!imageChanged)
-        return isEdit() ? std::optional<QString>() : std::optional<QString>(QString());
-    if (image.isEmpty())
-        return std::optional<QString>(QString());
-    if (_attachedFor == image)
-        return std::optional<QString>(_attachedMediaId);
-    const Result<QString> attached = GlobalRepository::attachMedia(image);
-    if (attached.isFailure())
-        return attached.failure();
-    _attachedFor = image;
-    _attachedMediaId = attached.value();
-    return std::optional<QString>(_attachedMediaId);
-}
-
 // ---------------------------------------------------------------- add
 
 AddChequeController::AddChequeController(QObject *parent)
@@ -521,11 +504,6 @@ void EditChequeController::modifyChequeGroup()
     if (submitStatus().isLoading())
         return;
     setSubmitStatus(ApiStatus<QString>::loading());
-    const auto media = mediaForSave();
-    if (media.isFailure()) {
-        setSubmitStatus(ApiStatus<QString>::failure(media.failure()));
-        return;
-    }
     const qint64 t = now();
     ChequeGroupEdit edit;
     edit.name = name;
@@ -536,7 +514,12 @@ void EditChequeController::modifyChequeGroup()
     edit.isAdvanced = isAdvanced;
     edit.interestPercent = interestPercent;
     edit.offsetDate = offsetDate ? KorvelUtils::get12OfDay(*offsetDate) : 0;
-    edit.mediaId = media.value();
+    // The stored image stays unless another was picked (attached inside the edit's
+    // transaction) or it was removed.
+    if (imageChanged && image.isEmpty())
+        edit.mediaId = QString();
+    else if (imageChanged)
+        edit.pickedImage = image;
     QSet<QString> kept;
     for (const auto &c : cheques) {
         ChequeGroupEdit::Cheque e;
