@@ -7,6 +7,7 @@
 
 #include "_zv_shared/grid/app_grid_colors.h"
 #include "_zv_shared/widgets/app_text_field.h"
+#include "_zv_shared/widgets/kit_assets.h"
 #include "generated/l10n.h"
 
 namespace korvel {
@@ -63,13 +64,16 @@ AppGridHeaderCell::AppGridHeaderCell(AppGridColumnPtr column, QWidget *parent)
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(_title, 1);
 
+    // The column menu button shows while the pointer is over the header, over the title's end, so
+    // the title has the whole line the rest of the time.
     _menu = new QToolButton(line);
     _menu->setObjectName(QStringLiteral("columnMenu"));
     _menu->setAutoRaise(true);
-    _menu->setText(QStringLiteral("⋮"));
+    _menu->setIconSize(QSize(18, 18));
     _menu->setFixedSize(20, 24);
     _menu->setCursor(Qt::PointingHandCursor);
-    row->addWidget(_menu);
+    _menu->setAutoFillBackground(true);
+    _menu->hide();
     outer->addWidget(line);
     outer->addStretch(1);
 
@@ -110,8 +114,20 @@ void AppGridHeaderCell::updateSortIcon()
     if (!_sort)
         return;
     _sort->setProperty("iconName", sortIconName());
-    _sort->setText(_column->isAscending ? QStringLiteral("↑") : QStringLiteral("↓"));
+    const AppGridColors colors = AppGridColors::current();
+    _sort->setIconSize(QSize(18, 18));
+    _sort->setIcon(QIcon(KitAssets::renderSvg(KitAssets::iconPath(sortIconName()), QSize(18, 18),
+                                              _sortActive ? colors.primary : colors.placeholder, devicePixelRatioF())));
     _sort->setToolTip(sortIconName());
+}
+
+void AppGridHeaderCell::setSortIndicator(bool active, bool ascending)
+{
+    _sortActive = active;
+    // The shown direction is the one the next tap flips.
+    if (active)
+        _column->isAscending = ascending;
+    refreshColors();
 }
 
 void AppGridHeaderCell::setShowDivider(bool show)
@@ -126,13 +142,20 @@ void AppGridHeaderCell::refreshColors()
 {
     const AppGridColors colors = AppGridColors::current();
     QPalette p = _title->palette();
-    p.setColor(QPalette::WindowText, colors.placeholder);
+    p.setColor(QPalette::WindowText, _sortActive ? colors.primary : colors.placeholder);
     _title->setPalette(p);
+    QPalette mp = _menu->palette();
+    mp.setColor(QPalette::Window, colors.surface);
+    mp.setColor(QPalette::Button, colors.surface);
+    _menu->setPalette(mp);
     QFont f = _title->font();
     f.setPixelSize(14);
-    f.setWeight(QFont::Medium);
+    f.setWeight(_sortActive ? QFont::Bold : QFont::Medium);
     _title->setFont(f);
     fitTitle();
+    updateSortIcon();
+    _menu->setIcon(QIcon(KitAssets::renderSvg(KitAssets::iconPath(QStringLiteral("more_vert")), QSize(18, 18),
+                                              colors.placeholder, devicePixelRatioF())));
 }
 
 // The title shrinks to fit its width before it is cut.
@@ -152,6 +175,44 @@ void AppGridHeaderCell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitTitle();
+    placeMenuButton();
+}
+
+void AppGridHeaderCell::placeMenuButton()
+{
+    const QWidget *line = _menu->parentWidget();
+    const int y = (line->height() - _menu->height()) / 2;
+    const int x = layoutDirection() == Qt::RightToLeft ? 0 : line->width() - _menu->width();
+    _menu->move(x, y);
+    _menu->raise();
+}
+
+void AppGridHeaderCell::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    placeMenuButton();
+    _menu->show();
+}
+
+void AppGridHeaderCell::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    _menu->hide();
+}
+
+int AppGridHeaderCell::neededWidth() const
+{
+    QFont f = _title->font();
+    f.setPixelSize(14);
+    f.setWeight(QFont::Bold);
+    int w = QFontMetrics(f).horizontalAdvance(_column->title) + 2;
+    if (_sort)
+        w += _sort->width() + 4;
+    if (_selectAll)
+        w += _selectAll->sizeHint().width() + 4;
+    const QMargins m = layout()->contentsMargins();
+    // The header view keeps a grip of 4 at each edge of the section.
+    return w + m.left() + m.right() + 8;
 }
 
 void AppGridHeaderCell::paintEvent(QPaintEvent *)

@@ -32,15 +32,25 @@ public:
     // "SortAscending" or "SortDescending", the icon the toggle shows.
     QString sortIconName() const;
 
+    // Marks this column as the one the rows are sorted by (title and toggle in the accent colour,
+    // the toggle showing the direction), or clears the mark.
+    void setSortIndicator(bool active, bool ascending);
+    bool isSortIndicated() const { return _sortActive; }
+
     void setShowDivider(bool show);
     void refreshColors();
+    // The width the cell needs to show its controls and its whole title.
+    int neededWidth() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void updateSortIcon();
+    void placeMenuButton();
     void fitTitle();
 
     AppGridColumnPtr _column;
@@ -50,6 +60,7 @@ private:
     QToolButton *_menu = nullptr;
     AppTextField *_search = nullptr;
     bool _showDivider = true;
+    bool _sortActive = false;
 };
 
 // A header view that places one AppGridHeaderCell over each of its sections and keeps them in

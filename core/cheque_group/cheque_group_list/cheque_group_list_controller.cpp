@@ -125,6 +125,7 @@ bool ChequeGroupListController::getAllGroups(const std::optional<QString> &title
         emit errorRaised(result.failure().message());
         return false;
     }
+    _shownSortType.reset();
     replaceGroups(std::move(result).value());
     shiftUpPinnedGridItems();
     _listStatus = ApiStatus<GroupList>::success(_groups);
@@ -143,6 +144,8 @@ bool ChequeGroupListController::getChequeGroupGrid(std::optional<GridChequeGroup
         return false;
     }
     // The list status belongs to the list load; a grid reload leaves it as it is.
+    _shownSortType = sortType;
+    _shownAscending = ascending;
     replaceGroups(std::move(result).value());
     shiftUpPinnedGridItems();
     return true;
