@@ -1,9 +1,9 @@
 #include "_zv_shared/grid/app_grid_cell_painter.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include "_zv_shared/grid/app_grid_colors.h"
+#include "_zv_shared/widgets/app_check_box.h"
 #include "_zv_shared/widgets/kit_assets.h"
 
 namespace korvel {
@@ -148,21 +148,7 @@ void drawKitIcon(QPainter *p, const QString &name, const QRect &r, const QColor 
 
 void drawCheck(QPainter *p, const QRect &r, bool checked, const AppGridColors &colors)
 {
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(r).adjusted(1, 1, -1, -1);
-    p->setPen(QPen(checked ? colors.primary : colors.placeholder, 1.8));
-    p->setBrush(checked ? colors.primary : QColor(Qt::transparent));
-    p->drawRoundedRect(box, 5, 5);
-    if (checked) {
-        p->setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath tick;
-        tick.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
-        tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.70);
-        tick.lineTo(box.left() + box.width() * 0.76, box.top() + box.height() * 0.32);
-        p->drawPath(tick);
-    }
-    p->restore();
+    paintAppCheckBox(p, QRectF(r), checked, colors.primary, colors.placeholder);
 }
 
 // Absolute: the painter of a right-to-left view would mirror a plain Qt::AlignRight back to the left.
