@@ -111,6 +111,9 @@ SelectChequeGroupGrid::SelectChequeGroupGrid(AdjustmentOfSettlementController *c
         s.amount());
     auto actions = col(QStringLiteral("actions"), s.options(), 150, 230);
     fitColumns({title, count, raas, sum, actions}, 0.6);
+    // Names may be cut; counts, dates, totals and the Select button show whole.
+    for (const auto &c : {count, raas, sum, actions})
+        c->fitContent = true;
     _grid->setColumns({title, count, raas, sum, actions});
     _grid->emptyView = [] { return new QWidget(); };
     connect(_c, &AdjustmentOfSettlementController::chequeGroupsChanged, this, [this] { rebuildRows(); });

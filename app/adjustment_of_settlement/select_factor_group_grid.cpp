@@ -132,6 +132,9 @@ SelectFactorGroupGrid::SelectFactorGroupGrid(AdjustmentOfSettlementController *c
         });
     auto actions = std::make_shared<AppGridColumn>(QStringLiteral("actions"), s.options(), AppGridColumnType::custom, 130, 130);
     fitColumns({title, count, raas, sum, actions}, 0.61);
+    // Names may be cut; counts, dates, totals and the Select button show whole.
+    for (const auto &c : {count, raas, sum, actions})
+        c->fitContent = true;
     _grid->setColumns({title, count, raas, sum, actions});
     _grid->emptyView = [] { return new QWidget(); };
     connect(_c, &AdjustmentOfSettlementController::factorGroupsChanged, this, [this] { rebuildRows(); });
