@@ -6,7 +6,6 @@
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/date_picker/app_date_range_picker.h"
-#include "_core/media_views/media_thumbnail.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/grid/group_row_cells.h"
 #include "_zv_shared/toast/korvel_toast.h"
@@ -146,10 +145,7 @@ void SelectChequeGroupGrid::quickView(const QString &uuid, const QString &part)
     for (const ChequeGroupListModel &g : _c->chequeGroups()) {
         if (g.chequeGroupId != uuid)
             continue;
-        if (part == GroupRowCells::paperclip)
-            MediaThumbnail::openPreview(this, g.media);
-        else if (!g.description.isEmpty())
-            GroupRowCells::openDescriptionDialog(this, S::current().description(), g.description);
+        GroupRowCells::openQuickView(this, part, g.media, S::current().description(), g.description);
         return;
     }
 }

@@ -8,7 +8,6 @@
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/date_picker/app_date_range_picker.h"
-#include "_core/media_views/media_thumbnail.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/grid/group_row_cells.h"
 #include "_zv_shared/toast/korvel_toast.h"
@@ -167,10 +166,7 @@ void SelectFactorGroupGrid::quickView(const QString &uuid, const QString &part)
     for (const FactorGroupListModel &g : _c->factorGroups()) {
         if (g.factorGroupId != uuid)
             continue;
-        if (part == GroupRowCells::paperclip)
-            MediaThumbnail::openPreview(this, g.media);
-        else if (!g.description.isEmpty())
-            GroupRowCells::openDescriptionDialog(this, S::current().description(), g.description);
+        GroupRowCells::openQuickView(this, part, g.media, S::current().description(), g.description);
         return;
     }
 }

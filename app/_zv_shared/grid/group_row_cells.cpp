@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "_core/media_views/media_thumbnail.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/kit_assets.h"
@@ -77,6 +78,16 @@ AppGridCell GroupRowCells::actionsCell(const QString &menuToolTip)
     cell.tint = appTheme().colors().errorColor;
     cell.toolTip = menuToolTip;
     return cell;
+}
+
+bool GroupRowCells::openQuickView(QWidget *context, const QString &part, const std::optional<MediaModel> &media,
+                                  const QString &descriptionTitle, const QString &groupDescription)
+{
+    if (part == paperclip)
+        MediaThumbnail::openPreview(context, media); // shows nothing for an image that cannot be had
+    else if (part == description && !groupDescription.isEmpty())
+        openDescriptionDialog(context, descriptionTitle, groupDescription);
+    return part == paperclip || part == description;
 }
 
 ModalRoute *GroupRowCells::openDescriptionDialog(QWidget *context, const QString &title, const QString &text)

@@ -10,6 +10,7 @@
 
 #include "_zv_shared/grid/app_grid_cell.h"
 #include "model/color_tag_type.h"
+#include "model/records/media_model.h"
 
 class QWidget;
 
@@ -47,6 +48,10 @@ struct GroupRowCells {
     // The menu button, then Edit, Print and Delete (in red).
     static AppGridCell actionsCell(const QString &menuToolTip);
 
+    // Opens what a quick-view icon of the title stands for (the image preview, or the description
+    // under its title); false when part is no quick view.
+    static bool openQuickView(QWidget *context, const QString &part, const std::optional<MediaModel> &media,
+                              const QString &descriptionTitle, const QString &groupDescription);
     // The whole description under its centred title in a dialog; the text scrolls.
     static ModalRoute *openDescriptionDialog(QWidget *context, const QString &title, const QString &text);
 };

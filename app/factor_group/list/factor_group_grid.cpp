@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "_core/handlers/text_share_handler.h"
-#include "_core/media_views/media_thumbnail.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/date_picker/app_date_range_picker.h"
@@ -20,9 +19,7 @@
 #include "_zv_shared/grid/group_row_cells.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/kit_environment.h"
-#include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
-#include "_zv_shared/widgets/modal_route.h"
 #include "calculators/factor_raas_calculator.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
@@ -350,14 +347,9 @@ void FactorGroupGrid::cellClicked(const QString &field, const QString &uuid, con
     const FactorGroupListModel *group = _c->groupById(uuid);
     if (!group)
         return;
-    if (part == GroupRowCells::paperclip) {
-        MediaThumbnail::openPreview(this, group->media);
+    if (GroupRowCells::openQuickView(this, part, group->media, S::current().factorGroupRow_descriptionTitle(),
+                                     group->description))
         return;
-    }
-    if (part == GroupRowCells::description) {
-        openDescription(uuid);
-        return;
-    }
     if (field == QLatin1String("number")) {
         const FactorGroupListModel *g = _c->groupById(uuid);
         _c->setSelected(uuid, !g->isSelected);
@@ -413,14 +405,6 @@ QMenu *FactorGroupGrid::openRowMenu(const QString &uuid, const QPoint &globalPos
                     [this, uuid] { share(uuid); });
     menu->popup(globalPos);
     return menu;
-}
-
-ModalRoute *FactorGroupGrid::openDescription(const QString &uuid)
-{
-    const FactorGroupListModel *g = _c->groupById(uuid);
-    if (!g || g->description.isEmpty())
-        return nullptr;
-    return GroupRowCells::openDescriptionDialog(this, S::current().factorGroupRow_descriptionTitle(), g->description);
 }
 
 void FactorGroupGrid::share(const QString &uuid)

@@ -15,8 +15,6 @@
 
 namespace korvel {
 
-class ModalRoute;
-
 // Texts of one group's row, shared with the details sheet.
 class FactorGroupRow {
 public:
@@ -76,8 +74,6 @@ public:
     void cellClicked(const QString &field, const QString &uuid, const QString &part = {});
     QMenu *openRowMenu(const QString &uuid, const QPoint &globalPos);
     void share(const QString &uuid);
-    // The group's whole description in a dialog.
-    ModalRoute *openDescription(const QString &uuid);
 
 protected:
     void changeEvent(QEvent *event) override;

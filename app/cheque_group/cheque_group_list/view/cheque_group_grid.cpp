@@ -2,7 +2,6 @@
 
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_row.h"
-#include "_core/media_views/media_thumbnail.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/grid/group_row_cells.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
@@ -360,10 +359,8 @@ void ChequeGroupGrid::tapCell(const QString &uuid, const QString &field, const Q
     const auto *g = _controller->groupById(uuid);
     if (!g)
         return;
-    if (part == GroupRowCells::paperclip) {
-        MediaThumbnail::openPreview(this, g->media);
-    } else if (part == GroupRowCells::description) {
-        GroupRowCells::openDescriptionDialog(this, S::current().description(), g->description);
+    if (GroupRowCells::openQuickView(this, part, g->media, S::current().description(), g->description)) {
+        return;
     } else if (field == QLatin1String("number")) {
         _controller->setSelected(uuid, !g->isSelected);
     } else if (field == QLatin1String("raas")) {
