@@ -90,6 +90,7 @@ AppGridHeaderCell::AppGridHeaderCell(AppGridColumnPtr column, QWidget *parent)
         o.fillColor = AppGridColors::current().background;
         o.initialValue = _column->searchText;
         o.showClearIcon = true;
+        o.keepClearRoom = false; // the column's width is the field's; its hint gets the room
         o.onChanged = [this](const QString &text) {
             _column->searchText = text;
             _column->onSearchChanged(text);
