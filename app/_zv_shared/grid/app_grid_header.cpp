@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "_zv_shared/grid/app_grid_colors.h"
+#include "_zv_shared/widgets/app_check_box.h"
 #include "_zv_shared/widgets/app_text_field.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "generated/l10n.h"
@@ -44,11 +45,11 @@ AppGridHeaderCell::AppGridHeaderCell(AppGridColumnPtr column, QWidget *parent)
     if (_column->onSelectAll) {
         if (!_column->selectedAll)
             _column->selectedAll = std::make_shared<AppGridFlag>(false);
-        _selectAll = new QCheckBox(line);
+        _selectAll = new AppCheckBox(false, 18, line); // the box the rows draw
         _selectAll->setObjectName(QStringLiteral("selectAll"));
         _selectAll->setChecked(_column->selectedAll->value());
         // The box shows the caller's flag: a click asks the caller, who sets the flag.
-        QObject::connect(_selectAll, &QCheckBox::clicked, _selectAll, [this](bool) {
+        QObject::connect(_selectAll, &QAbstractButton::clicked, _selectAll, [this](bool) {
             const bool wanted = !_column->selectedAll->value();
             _selectAll->setChecked(_column->selectedAll->value());
             _column->onSelectAll(wanted);

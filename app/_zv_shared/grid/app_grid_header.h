@@ -1,7 +1,7 @@
 #pragma once
 // The header of one AppGrid column: sort toggle, select-all check box, title and menu button on
 // one line, then the caller's search control and the search field.
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +24,7 @@ public:
 
     const AppGridColumnPtr &column() const { return _column; }
     QToolButton *sortButton() const { return _sort; }
-    QCheckBox *selectAllBox() const { return _selectAll; }
+    QAbstractButton *selectAllBox() const { return _selectAll; }
     QLabel *titleLabel() const { return _title; }
     QToolButton *menuButton() const { return _menu; }
     QLineEdit *searchField() const;
@@ -55,7 +55,7 @@ private:
 
     AppGridColumnPtr _column;
     QToolButton *_sort = nullptr;
-    QCheckBox *_selectAll = nullptr;
+    QAbstractButton *_selectAll = nullptr; // an AppCheckBox
     QLabel *_title = nullptr;
     QToolButton *_menu = nullptr;
     AppTextField *_search = nullptr;
