@@ -35,7 +35,10 @@ constexpr int kSideEnd = 2;
 // look with a margin of 4 (6 at the sides).
 class AppGridCellDelegate : public QStyledItemDelegate {
 public:
-    AppGridCellDelegate(const AppGridModel *model, QObject *parent) : QStyledItemDelegate(parent), _model(model) {}
+    AppGridCellDelegate(const AppGridModel *model, const AppGrid *grid, QObject *parent)
+        : QStyledItemDelegate(parent), _model(model), _grid(grid)
+    {
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -53,12 +56,16 @@ public:
         painter->setPen(colors.border);
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
         painter->restore();
-        if (const AppGridCell *cell = AppGrid::cellOf(_model, index))
-            AppGridCellPainter::paint(painter, *cell, option.rect, option.direction == Qt::RightToLeft, option.font, colors);
+        if (const AppGridCell *cell = AppGrid::cellOf(_model, index)) {
+            const bool hovered = _grid->hoveredIndex().isValid() && _grid->hoveredIndex() == index;
+            AppGridCellPainter::paint(painter, *cell, option.rect, option.direction == Qt::RightToLeft, option.font, colors,
+                                      hovered ? _grid->hoveredPart() : QString());
+        }
     }
 
 private:
     const AppGridModel *_model;
+    const AppGrid *_grid;
 };
 
 } // namespace
@@ -144,7 +151,8 @@ QTableView *AppGrid::makeView(int side)
     _headers[side] = header;
     view->setHorizontalHeader(header);
     view->setModel(_proxy);
-    view->setItemDelegate(new AppGridCellDelegate(_model, view));
+    view->setItemDelegate(new AppGridCellDelegate(_model, this, view));
+    view->viewport()->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -768,6 +776,32 @@ bool AppGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress)
         _releasePos = static_cast<QMouseEvent *>(event)->position().toPoint();
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave) {
+        // The button under the pointer gets its hover ring; only its cell is repainted.
+        QModelIndex index;
+        QString part;
+        for (QTableView *view : _views) {
+            if (view->viewport() != watched || event->type() == QEvent::Leave)
+                continue;
+            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+            index = view->indexAt(pos);
+            if (const AppGridCell *cell = cellOf(_model, index); cell && cell->look == AppGridCellLook::actions)
+                part = AppGridCellPainter::partAt(*cell, view->visualRect(index), view->layoutDirection() == Qt::RightToLeft, pos);
+        }
+        if (part.isEmpty())
+            index = {};
+        if (index != _hoverIndex || part != _hoverPart) {
+            const QPersistentModelIndex old = _hoverIndex;
+            _hoverIndex = index;
+            _hoverPart = part;
+            for (QTableView *view : _views) {
+                if (old.isValid())
+                    view->viewport()->update(view->visualRect(old));
+                if (index.isValid())
+                    view->viewport()->update(view->visualRect(index));
+            }
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

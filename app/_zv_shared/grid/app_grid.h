@@ -6,6 +6,7 @@
 // share the model and scroll together with the body.
 #include <QList>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
@@ -124,6 +125,9 @@ public:
     QRect cellPartRect(int sourceRow, const QString &field, const QString &part) const;
     // Whether the cell's text is shown whole at the column's current width.
     bool cellTextFits(int sourceRow, const QString &field) const;
+    // The action button under the pointer (its icon name), empty when none.
+    QString hoveredPart() const { return _hoverIndex.isValid() ? _hoverPart : QString(); }
+    QModelIndex hoveredIndex() const { return _hoverIndex; }
     // The column the rows are sorted by, shown in its header with the direction; empty for none.
     void setSortIndicator(const QString &field, bool ascending);
     QString sortIndicatorField() const { return _sortField; }
@@ -183,6 +187,9 @@ private:
     QPoint _releasePos; // where the last click ended, in its viewport
     QString _sortField;
     bool _sortAscending = true;
+    // The action button under the pointer, drawn with a hover ring.
+    QPersistentModelIndex _hoverIndex;
+    QString _hoverPart;
 };
 
 } // namespace korvel

@@ -231,7 +231,7 @@ int AppGridCellPainter::neededWidth(const AppGridCell &cell, const QFont &font)
 }
 
 void AppGridCellPainter::paint(QPainter *p, const AppGridCell &cell, const QRect &rect, bool rtl, const QFont &font,
-                               const AppGridColors &colors)
+                               const AppGridColors &colors, const QString &hoveredPart)
 {
     const CellLayout l = layOut(cell, rect, rtl, font);
     const QColor textColor = cell.foreground.isValid() ? cell.foreground : colors.text;
@@ -290,6 +290,12 @@ void AppGridCellPainter::paint(QPainter *p, const AppGridCell &cell, const QRect
     }
     case AppGridCellLook::actions:
         for (const AppGridCellPart &b : l.buttons) {
+            if (b.name == hoveredPart) {
+                p->setPen(QPen(colors.primary, 1.5));
+                p->setBrush(Qt::NoBrush);
+                const QPoint c = b.rect.center();
+                p->drawRoundedRect(QRectF(c.x() - 13.5, c.y() - 13.5, 27, 27), 8, 8);
+            }
             const QColor tint = isDangerButton(b.name) ? (cell.tint.isValid() ? cell.tint : QColor(0xF9, 0x21, 0x2E))
                                                         : textColor;
             const QRect icon(b.rect.center().x() - iconSize / 2 + 1, b.rect.center().y() - iconSize / 2 + 1, iconSize,

@@ -42,8 +42,9 @@ public:
     static bool textFits(const AppGridCell &cell, const QRect &rect, bool rtl, const QFont &font);
     // The width the cell needs to show everything whole (for fitting columns).
     static int neededWidth(const AppGridCell &cell, const QFont &font);
+    // hoveredPart: the button under the pointer, drawn with a ring in the hover colour.
     static void paint(QPainter *painter, const AppGridCell &cell, const QRect &rect, bool rtl, const QFont &font,
-                      const AppGridColors &colors);
+                      const AppGridColors &colors, const QString &hoveredPart = {});
 };
 
 } // namespace korvel

@@ -268,6 +268,18 @@ TYPED_TEST(GroupGridRowsTest, ActionIconsEditPrintDeleteAndOpenTheMenu)
     EXPECT_EQ(this->handed.removed, QStringList({"plain"}));
     EXPECT_TRUE(this->handed.details.isEmpty());
 
+    // The button under the pointer wears the hover ring; moving off clears it.
+    QWidget *actionsViewport = this->grid->grid()->viewOf("actions")->viewport();
+    const QRect menuRect = this->part("note", "actions", GroupRowCells::menu);
+    QTest::mouseMove(actionsViewport, menuRect.center());
+    EXPECT_EQ(this->grid->grid()->hoveredPart(), GroupRowCells::menu);
+    const QImage ringed = actionsViewport->grab().toImage();
+    const qreal dpr = ringed.devicePixelRatio();
+    const QColor ring = ringed.pixelColor(QPoint(int(menuRect.center().x() * dpr), int((menuRect.center().y() - 13) * dpr)));
+    EXPECT_GT(ring.green(), ring.red() + 30) << "the ring in the accent colour: " << ring.name().toStdString();
+    QTest::mouseMove(actionsViewport, this->grid->grid()->cellRect(this->rowOf("note"), "actions").bottomRight() - QPoint(2, 2));
+    EXPECT_TRUE(this->grid->grid()->hoveredPart().isEmpty());
+
     // The menu button comes first in reading order and opens pin, copy and share.
     const QRect menu = this->part("both", "actions", GroupRowCells::menu);
     const QRect edit = this->part("both", "actions", GroupRowCells::edit);
