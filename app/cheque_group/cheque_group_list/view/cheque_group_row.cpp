@@ -2,6 +2,7 @@
 
 #include "_zv_shared/grid/group_row_cells.h"
 #include "calculators/cheque_raas_calculator.h"
+#include "utils/exact_decimal.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "global/raas_settings.h"
@@ -67,12 +68,14 @@ QString ChequeGroupRow::daysText(qint64 n)
     return QString::number(n < 0 ? -n : n) + QLatin1Char(' ') + (n < 0 ? s.dayBefore() : s.dayNext());
 }
 
+double ChequeGroupRow::priceSum(const ChequeGroupListModel &group)
+{
+    return exact::exactSumOf(group.cheques, [](const CheckDetailsModel &c) { return c.price; });
+}
+
 QString ChequeGroupRow::sumText(const ChequeGroupListModel &group)
 {
-    double sum = 0;
-    for (const auto &c : group.cheques)
-        sum += c.price;
-    return amountText(sum) + QLatin1Char(' ') + currencyLocalizedName(KorvelGlobal::instance()->defaultCurrency());
+    return amountText(priceSum(group)) + QLatin1Char(' ') + currencyLocalizedName(KorvelGlobal::instance()->defaultCurrency());
 }
 
 AppGridRow ChequeGroupRow::generateRow(const ChequeGroupListModel &group, int position, const QDate &today,
@@ -116,10 +119,8 @@ AppGridRow ChequeGroupRow::generateRow(const ChequeGroupListModel &group, int po
     }
     row.cells.insert(QStringLiteral("raas"), raas);
 
-    double sum = 0;
-    for (const auto &c : group.cheques)
-        sum += c.price;
-    row.cells.insert(QStringLiteral("sum"), GroupRowCells::sumCell(sumText(group), sum));
+    // The calculator's exact sum: a plain double loop sorts groups by a total a unit off.
+    row.cells.insert(QStringLiteral("sum"), GroupRowCells::sumCell(sumText(group), priceSum(group)));
     row.cells.insert(QStringLiteral("actions"), GroupRowCells::actionsCell(s.menuTooltip()));
     return row;
 }
