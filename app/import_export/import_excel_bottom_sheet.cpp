@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_scroll_bar.h"
@@ -102,7 +103,12 @@ QWidget *bullet(const QString &text, QWidget *parent)
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(34, 0, 0, 0);
     h->setSpacing(8);
-    h->addWidget(bodyText(QStringLiteral("•"), row), 0, Qt::AlignTop);
+    auto *dot = new QWidget(row); // the dot sits on the first line's middle
+    dot->setFixedSize(5, 18);
+    auto *dv = new QVBoxLayout(dot);
+    dv->setContentsMargins(0, 0, 0, 0);
+    dv->addWidget(kitDot(5, {}, dot), 0, Qt::AlignCenter);
+    h->addWidget(dot, 0, Qt::AlignTop);
     h->addWidget(bodyText(text, row), 1);
     return row;
 }

@@ -81,7 +81,7 @@ LoanScreen::LoanScreen(QWidget *parent) : QWidget(parent)
         shareOptions.startIcon = new SvgIcon(QStringLiteral("Share"), 18, t.colors().primaryColor);
     auto *shareButton = new AppButton([this] { share(); }, s.share(), shareOptions);
     shareButton->setObjectName(QStringLiteral("share"));
-    auto *shareIcon = kitIconButtonOrGlyph(QStringLiteral("Share"), QStringLiteral("⤴"), [this] { share(); }, 20);
+    auto *shareIcon = kitIconButton(QStringLiteral("Share"), [this] { share(); }, 20);
     shareIcon->setObjectName(QStringLiteral("shareIcon"));
     _shareButton = shareButton;
     _shareIcon = shareIcon;

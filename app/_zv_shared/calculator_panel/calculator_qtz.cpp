@@ -166,7 +166,7 @@ CalculatorQtz::CalculatorQtz(Options options, QWidget *parent) : QWidget(parent)
     v->addWidget(_display);
 
     auto *exprRow = new QHBoxLayout;
-    auto *backspace = kitIconButtonOrGlyph(QStringLiteral("Backspace"), QStringLiteral("⌫"), [this] {
+    auto *backspace = kitIconButton(QStringLiteral("Backspace"), [this] {
         if (_controller)
             _controller->removeDigit();
     }, 26, this);

@@ -182,7 +182,9 @@ KorvelRangeCalculatorField::KorvelRangeCalculatorField(OnRange onChanged, std::o
     v->setContentsMargins(0, 0, 0, 0);
     AppTextFieldOptions o;
     o.hintText = hintText.value_or(S::current().amount());
-    o.contentPadding = QMargins(16, 14, 16, 14);
+    // Narrow at the sides: the field sits in grid headers, where its hint must show whole.
+    o.contentPadding = QMargins(8, 14, 8, 14);
+    o.keepClearRoom = false;
     o.fillColor = t.colors().backgroundColor;
     o.style = t.textStyle(AppTextEnum::bodySmall);
     o.readOnly = true;

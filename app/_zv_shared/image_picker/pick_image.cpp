@@ -93,7 +93,7 @@ PickImage::PickImage(std::optional<QString> initialImage, OnPicked onPicked, QSt
     auto *frameLayout = new QVBoxLayout(_frame);
     frameLayout->setContentsMargins(24, 24, 24, 24);
     frameLayout->setSpacing(16);
-    auto *icon = kitIconOrGlyph(QStringLiteral("GalleryAdd"), QStringLiteral("⊕"), 30, c.primaryColor, _frame);
+    auto *icon = kitIcon(QStringLiteral("GalleryAdd"), 30, c.primaryColor, _frame);
     frameLayout->addWidget(icon, 0, Qt::AlignHCenter);
     const TextStyle titleStyle = appTheme().textStyle(AppTextEnum::bodyLarge).withColor(c.primaryColor).withSize(16);
     AppTextOptions titleOptions;

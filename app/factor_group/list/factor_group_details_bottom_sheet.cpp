@@ -158,27 +158,27 @@ FactorGroupDetailsBottomSheet::FactorGroupDetailsBottomSheet(FactorGroupListMode
     v->addWidget(facts);
 
     auto *actions = new QHBoxLayout;
-    auto button = [&](const QString &icon, const QString &glyph, const QString &text, std::function<void()> onTap,
+    auto button = [&](const QString &icon, const QString &text, std::function<void()> onTap,
                       const QString &objectName, QColor color = {}) {
         AppButtonOptions o;
         o.type = ButtonType::flat;
         if (color.isValid()) {
             o.textStyle = appTheme().textStyle(AppTextEnum::titleSmall).withColor(color);
         }
-        o.startIcon = kitIconOrGlyph(icon, glyph, 20, color.isValid() ? color : appTheme().colors().primaryColor);
+        o.startIcon = kitIcon(icon, 20, color.isValid() ? color : appTheme().colors().primaryColor);
         auto *b = new AppButton(std::move(onTap), text, o, page);
         b->setObjectName(objectName);
         return b;
     };
-    actions->addWidget(button(QStringLiteral("Edit"), QStringLiteral("✎"), s.edit(), [onEdit] { if (onEdit) onEdit(); },
+    actions->addWidget(button(QStringLiteral("Edit"), s.edit(), [onEdit] { if (onEdit) onEdit(); },
                               QStringLiteral("edit")), 1);
-    actions->addWidget(button(QStringLiteral("Print"), QStringLiteral("⎙"), s.pdfExport(),
+    actions->addWidget(button(QStringLiteral("Print"), s.pdfExport(),
                               [this, onPrint] { closeThen(onPrint); }, QStringLiteral("print")), 1);
-    actions->addWidget(button(QStringLiteral("Delete"), QStringLiteral("🗑"), s.delete_(),
+    actions->addWidget(button(QStringLiteral("Delete"), s.delete_(),
                               [this, onDelete] { closeThen(onDelete); }, QStringLiteral("delete"), redColour()), 1);
     v->addLayout(actions);
     auto *shareRow = new QHBoxLayout;
-    shareRow->addWidget(button(QStringLiteral("Share"), QStringLiteral("⤴"), s.shareText(),
+    shareRow->addWidget(button(QStringLiteral("Share"), s.shareText(),
                                [this] {
                                    QWidget *ctx = window();
                                    const FactorGroupListModel g = _group;

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "_zv_shared/widgets/svg_icon.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/themes/app_theme_mode_manager.h"
@@ -30,8 +31,7 @@ public:
         setObjectName(QStringLiteral("templateRow"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 16, 12);
-        auto *icon = new QLabel(QStringLiteral("🗎"), this);
-        icon->setFixedSize(20, 20);
+        auto *icon = new SvgIcon(QStringLiteral("document"), 20, {}, false, this);
         row->addWidget(icon);
         AppTextOptions o;
         o.type = AppTextEnum::bodyLarge;
