@@ -188,8 +188,8 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
               },
               /*awaited=*/false, /*guarded=*/true});
     s.append({QStringLiteral("appSource"), [] { return sync([] { KorvelGlobal::instance()->setAppSource(); }); }});
-    // Push messaging and local notifications: one block whose first failure ends it and is only
-    // written to the debug output (no push provider runs on this desktop).
+    // Push messaging and local notifications: a failure of the push part (no push provider runs
+    // on this desktop) is only written to the debug output; local notifications start regardless.
     s.append({QStringLiteral("notifications"), [] { return startPushAndLocalNotifications(); },
               /*awaited=*/true, /*guarded=*/true});
     s.append({QStringLiteral("backupHandler"), []() -> QCoro::Task<void> {
@@ -198,7 +198,7 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
               }});
     s.append({QStringLiteral("rootView"), [host] {
                   return sync([host] {
-                      CatcherHandler::installErrorHooks();
+                      CatcherHandler::installErrorHooks(host);
                       KitEnvironment::setNavigator(
                           [](QWidget *) { return AppNavigator::root() && AppNavigator::root()->canPop(); },
                           [](QWidget *) {
@@ -283,6 +283,9 @@ QCoro::Task<QString> MainSequence::run(QList<StartupStep> steps, std::function<v
 
 void MainSequence::shutdown()
 {
+    // The window's last size, also when it was resized just before closing.
+    if (platform::HostServices *host = platform::HostServices::current())
+        DesktopConfigHandler::rememberWindowSize(host->mainWindow());
     try {
         OperationLogWriter::instance().flush();
     } catch (...) {

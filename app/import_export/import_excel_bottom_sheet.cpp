@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/themes/app_theme_mode_manager.h"
@@ -47,7 +47,7 @@ private:
 
 // A scroll area that asks for its whole content's height: the route fits the sheet to it and
 // caps it at the window, and only then does the content scroll.
-class WholeContentScroll : public QScrollArea {
+class WholeContentScroll : public AppScrollArea {
 public:
     WholeContentScroll()
     {
@@ -62,13 +62,13 @@ public:
     int heightForWidth(int width) const override
     {
         if (!widget())
-            return QScrollArea::heightForWidth(width);
+            return AppScrollArea::heightForWidth(width);
         return widget()->hasHeightForWidth() ? widget()->heightForWidth(width) : widget()->sizeHint().height();
     }
     QSize sizeHint() const override
     {
         if (!widget())
-            return QScrollArea::sizeHint();
+            return AppScrollArea::sizeHint();
         const QSize content = widget()->sizeHint();
         const int width = std::max(content.width(), 360);
         const int height = widget()->hasHeightForWidth() ? widget()->heightForWidth(width) : content.height();

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "_core/handlers/url_launcher_handler.h"
+#include "_core/handlers/catcher_handler.h"
 #include "_core/routes/app_navigator.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "logger/zv_logger.h"
@@ -154,7 +155,7 @@ void NotificationHandler::start()
         },
         [](const QString &error) { qDebug().noquote() << QStringLiteral("⚠️ onTokenRefresh error: ") + error; });
     const auto handle = [](const platform::PushMessage &m) {
-        QCoro::connect(pushHandling(m), QCoreApplication::instance(), [] {});
+        CatcherHandler::runInBackground(pushHandling(m), QStringLiteral("push handling"));
     };
     push->setBackgroundHandler([](const platform::PushMessage &m) {
         verboseDebug(QStringLiteral("korvelPrime: pushHandling: Background Called"));
@@ -162,7 +163,7 @@ void NotificationHandler::start()
             // The workspace and preferences are those of this process; only the channel needs
             // setting up before the message is handled.
             LocalNotificationHandler::initialize();
-            QCoro::connect(pushHandling(m), QCoreApplication::instance(), [] {});
+            CatcherHandler::runInBackground(pushHandling(m), QStringLiteral("push handling"));
         } catch (...) {
             verboseDebug(QStringLiteral("korvelPrime: pushHandling: Background Error: ") +
                          errorText(std::current_exception()));
@@ -296,10 +297,10 @@ void LocalNotificationHandler::startActionListener()
         if (!local)
             throw std::runtime_error("no local notifications plugin is registered");
         local->onTap([](const platform::LocalNotification &n) {
-            QCoro::connect(onActionReceived(n), QCoreApplication::instance(), [] {});
+            CatcherHandler::runInBackground(onActionReceived(n), QStringLiteral("notification tap"));
         });
         if (const auto initial = local->takeInitialTap())
-            QCoro::connect(onActionReceived(*initial), QCoreApplication::instance(), [] {});
+            CatcherHandler::runInBackground(onActionReceived(*initial), QStringLiteral("notification tap"));
     } catch (...) {
         verboseDebug(QStringLiteral("❌ Error setting notification listeners: ") + errorText(std::current_exception()));
     }
@@ -307,14 +308,16 @@ void LocalNotificationHandler::startActionListener()
 
 QCoro::Task<void> startPushAndLocalNotifications()
 {
+    // A missing push provider ends only the push part: the desktop shows local notifications and
+    // reports their taps without one, so the channel and the tap listener are always set up.
     try {
         FirebaseServiceHandler::initServices();
         NotificationHandler::start();
-        LocalNotificationHandler::initialize();
-        LocalNotificationHandler::startActionListener();
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Firebase - ") + errorText(std::current_exception());
     }
+    LocalNotificationHandler::initialize();
+    LocalNotificationHandler::startActionListener();
     co_return;
 }
 

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>

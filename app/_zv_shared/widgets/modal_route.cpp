@@ -255,7 +255,7 @@ void ModalRoute::mousePressEvent(QMouseEvent *e)
 
 void ModalRoute::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Escape && _dismissible) {
+    if (e->key() == Qt::Key_Escape && (_backGuard ? _backGuard() : _dismissible)) {
         close();
         return;
     }

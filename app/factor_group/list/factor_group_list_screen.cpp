@@ -1,7 +1,7 @@
 #include "factor_group/list/factor_group_list_screen.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_zv_shared/widgets/layout_clearing.h"

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"
@@ -68,7 +68,7 @@ TemplateListScreen::TemplateListScreen(QString templateCategory, TemplateDataMod
     CustomAppBarOptions bar;
     bar.title = s.templateAppBarTitle();
     outer->addWidget(new CustomAppBar(bar, this));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     _list = new QWidget(scroll);
