@@ -59,24 +59,13 @@ QString s_stoppedAt;
 // Start-up's debug output is never shown: what must survive goes to the file logger.
 void discardDebugOutput(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-QString errorText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 QCoro::Task<void> runGuardedInBackground(StartupStep step)
 {
     try {
         co_await step.run();
     } catch (...) {
         ZvLogger::warning(QStringLiteral("start-up step failed: ") + step.name, QStringLiteral("App"),
-                          errorText(std::current_exception()));
+                          CatcherHandler::errorText(std::current_exception()));
     }
 }
 
@@ -270,7 +259,7 @@ QCoro::Task<QString> MainSequence::run(QList<StartupStep> steps, std::function<v
         }
         if (!failure)
             continue;
-        const QString text = errorText(failure);
+        const QString text = CatcherHandler::errorText(failure);
         if (step.guarded) {
             ZvLogger::warning(QStringLiteral("start-up step failed: ") + step.name, QStringLiteral("App"), text);
             continue;
@@ -290,13 +279,13 @@ void MainSequence::shutdown()
         OperationLogWriter::instance().flush();
     } catch (...) {
         ZvLogger::warning(QStringLiteral("operation log flush failed at exit"), QStringLiteral("App"),
-                          errorText(std::current_exception()));
+                          CatcherHandler::errorText(std::current_exception()));
     }
     try {
         WorkspaceManager::release();
     } catch (...) {
         ZvLogger::warning(QStringLiteral("workspace unmount failed at exit"), QStringLiteral("App"),
-                          errorText(std::current_exception()));
+                          CatcherHandler::errorText(std::current_exception()));
     }
     OperationLogWriter::instance().dispose();
     ZvLogger::event(QStringLiteral("Close App"), QStringLiteral("App"));

@@ -57,17 +57,6 @@ void verboseDebug(const QString &line)
         qDebug().noquote() << line;
 }
 
-QString errorText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 // ---- channels ----
@@ -129,7 +118,7 @@ void FirebaseServiceHandler::initServices()
         if (!push->initializeApp(options))
             throw std::runtime_error("the push app could not be set up");
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("⚠️ Firebase initialization error: ") + errorText(std::current_exception());
+        qDebug().noquote() << QStringLiteral("⚠️ Firebase initialization error: ") + CatcherHandler::errorText(std::current_exception());
     }
 }
 
@@ -166,7 +155,7 @@ void NotificationHandler::start()
             CatcherHandler::runInBackground(pushHandling(m), QStringLiteral("push handling"));
         } catch (...) {
             verboseDebug(QStringLiteral("korvelPrime: pushHandling: Background Error: ") +
-                         errorText(std::current_exception()));
+                         CatcherHandler::errorText(std::current_exception()));
         }
     });
     push->onMessage(handle);
@@ -179,7 +168,7 @@ void NotificationHandler::requestPermission()
         try {
             push->requestPermission();
         } catch (...) {
-            qDebug().noquote() << QStringLiteral("⚠️ FCM requestPermission error: ") + errorText(std::current_exception());
+            qDebug().noquote() << QStringLiteral("⚠️ FCM requestPermission error: ") + CatcherHandler::errorText(std::current_exception());
         }
     }
     if (platform::LocalNotificationsChannel *local = NotificationChannels::local()) {
@@ -188,7 +177,7 @@ void NotificationHandler::requestPermission()
             verboseDebug(QStringLiteral("notification permission: %1").arg(allowed ? "granted" : "refused"));
         } catch (...) {
             verboseDebug(QStringLiteral("❌ Error requesting notification permission: ") +
-                         errorText(std::current_exception()));
+                         CatcherHandler::errorText(std::current_exception()));
         }
     }
 }
@@ -227,7 +216,7 @@ void LocalNotificationHandler::initialize()
             throw std::runtime_error("the channel was refused");
         verboseDebug(QStringLiteral("local notifications initialised"));
     } catch (...) {
-        verboseDebug(QStringLiteral("❌ Error initializing local notifications: ") + errorText(std::current_exception()));
+        verboseDebug(QStringLiteral("❌ Error initializing local notifications: ") + CatcherHandler::errorText(std::current_exception()));
     }
 }
 
@@ -249,7 +238,7 @@ bool LocalNotificationHandler::showSimpleNotification(const QString &body, const
         verboseDebug(QStringLiteral("✅ Simple notification shown: ") + title);
         return true;
     } catch (...) {
-        verboseDebug(QStringLiteral("❌ Error showing notification: ") + errorText(std::current_exception()));
+        verboseDebug(QStringLiteral("❌ Error showing notification: ") + CatcherHandler::errorText(std::current_exception()));
         return false;
     }
 }
@@ -302,7 +291,7 @@ void LocalNotificationHandler::startActionListener()
         if (const auto initial = local->takeInitialTap())
             CatcherHandler::runInBackground(onActionReceived(*initial), QStringLiteral("notification tap"));
     } catch (...) {
-        verboseDebug(QStringLiteral("❌ Error setting notification listeners: ") + errorText(std::current_exception()));
+        verboseDebug(QStringLiteral("❌ Error setting notification listeners: ") + CatcherHandler::errorText(std::current_exception()));
     }
 }
 
@@ -314,7 +303,7 @@ QCoro::Task<void> startPushAndLocalNotifications()
         FirebaseServiceHandler::initServices();
         NotificationHandler::start();
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("Firebase - ") + errorText(std::current_exception());
+        qDebug().noquote() << QStringLiteral("Firebase - ") + CatcherHandler::errorText(std::current_exception());
     }
     LocalNotificationHandler::initialize();
     LocalNotificationHandler::startActionListener();

@@ -44,17 +44,6 @@ QHash<QString, CatcherTexts> pageTexts()
             {QStringLiteral("en"), {title, description, QStringLiteral("Accept"), QStringLiteral("Cancel")}}};
 }
 
-QString errorText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // The report page over the page in front. Posted, so a report filed while a screen is being
 // built never opens a dialog in the middle of that build.
 void showPage(const CatcherTexts &texts, const QString &trace)
@@ -83,15 +72,7 @@ void showPage(const CatcherTexts &texts, const QString &trace)
 
 void onTerminate()
 {
-    QString what = QStringLiteral("unknown error");
-    if (const std::exception_ptr current = std::current_exception()) {
-        try {
-            std::rethrow_exception(current);
-        } catch (const std::exception &e) {
-            what = QString::fromUtf8(e.what());
-        } catch (...) {
-        }
-    }
+    const QString what = CatcherHandler::errorText(std::current_exception());
     ZvLogger::error(QStringLiteral("The app hit an unexpected error"), QStringLiteral("Crash"), what);
     std::abort();
 }
@@ -151,12 +132,25 @@ QCoro::Task<void> reportingFailure(QCoro::Task<void> task, QString what)
         co_await task;
         co_return;
     } catch (...) {
-        error = errorText(std::current_exception());
+        error = CatcherHandler::errorText(std::current_exception());
     }
     CatcherHandler::reportPlatformError(error, QStringLiteral("in the background task ") + what);
 }
 
 } // namespace
+
+QString CatcherHandler::errorText(std::exception_ptr e)
+{
+    if (!e)
+        return QStringLiteral("unknown error");
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception &ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
 
 void CatcherHandler::runInBackground(QCoro::Task<void> task, const QString &what)
 {
@@ -176,7 +170,7 @@ QWidget *CatcherHandler::buildOrErrorView(const std::function<QWidget *()> &buil
     try {
         return build();
     } catch (...) {
-        error = errorText(std::current_exception());
+        error = CatcherHandler::errorText(std::current_exception());
     }
     const QString details = error + QStringLiteral("\nwhile building ") + where;
     reportUiError(error, QStringLiteral("widgets library"), details);

@@ -4,6 +4,7 @@
 // Failures of network vector images while offline are neither logged nor reported.
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <exception>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -51,6 +52,9 @@ public:
     static QWidget *buildOrErrorView(const std::function<QWidget *()> &build, const QString &where);
     // The view that replaces a screen that failed to build, in the current language.
     static QWidget *errorView(const QString &details);
+
+    // The text of a caught exception: its message, or "unknown error".
+    static QString errorText(std::exception_ptr e);
 
     // Runs a task nobody waits for; a failure it ends with is reported as a platform error
     // instead of vanishing with the task.

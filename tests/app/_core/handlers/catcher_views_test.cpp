@@ -36,18 +36,6 @@ using namespace korvel;
 
 namespace {
 
-QString generalLog(const test::TempHome &home)
-{
-    QString all;
-    const QDir dir(home.dataHome() + "/korvel/log");
-    for (const QString &name : dir.entryList({"log_*.txt"}, QDir::Files)) {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::ReadOnly);
-        all += QString::fromUtf8(f.readAll());
-    }
-    return all;
-}
-
 class CatcherScreens : public ::testing::TestWithParam<test::Look> {
 protected:
     void SetUp() override
@@ -108,7 +96,7 @@ TEST_P(CatcherScreens, ARouteWhoseBuilderThrowsShowsTheErrorViewAndTheAppGoesOn)
     EXPECT_TRUE(seen.contains(S::current().contactSupport())) << seen.join(" | ").toStdString();
     EXPECT_TRUE(view->details().contains("the group list model is missing"));
     EXPECT_EQ(view->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    EXPECT_TRUE(generalLog(home).contains("[ERROR][Crash] A screen failed to build or update (widgets library)\n"
+    EXPECT_TRUE(home.generalLog().contains("[ERROR][Crash] A screen failed to build or update (widgets library)\n"
                                           " cause: the group list model is missing\n"));
     save(&window, "error_view");
 
@@ -196,7 +184,7 @@ TEST(CatcherEventLoop, AnExceptionInAHandlerIsReportedAsAPlatformErrorAndTheLoop
         return QCoreApplication::instance()->notify(&receiver, &click);
     });
     EXPECT_FALSE(taken);
-    const QString log = generalLog(home);
+    const QString log = home.generalLog();
     EXPECT_TRUE(log.contains("[ERROR][Crash] The app hit an unexpected error\n cause: thrown in a click handler\n"))
         << log.toStdString();
     EXPECT_TRUE(log.contains("saveButton")) << "the report says where it was caught";
@@ -226,9 +214,9 @@ TEST(CatcherEventLoop, ABackgroundTaskThatFailsIsReportedInsteadOfVanishing)
     CatcherHandler::runInBackground(failingLater(&gate), QStringLiteral("story refresh"));
     gate.start(0);
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return generalLog(home).contains("[ERROR][Crash] The app hit an unexpected error\n cause: the answer could not be read\n");
-    }, 2000)) << generalLog(home).toStdString();
-    EXPECT_TRUE(generalLog(home).contains("story refresh"));
+        return home.generalLog().contains("[ERROR][Crash] The app hit an unexpected error\n cause: the answer could not be read\n");
+    }, 2000)) << home.generalLog().toStdString();
+    EXPECT_TRUE(home.generalLog().contains("story refresh"));
 }
 
 } // namespace
