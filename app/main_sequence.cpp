@@ -188,6 +188,7 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
     s.append({QStringLiteral("rootView"), [host] {
                   return sync([host] {
                       CatcherHandler::installErrorHooks(host);
+                      KitEnvironment::setBuildGuard(&CatcherHandler::buildOrErrorView);
                       KitEnvironment::setNavigator(
                           [](QWidget *) { return AppNavigator::root() && AppNavigator::root()->canPop(); },
                           [](QWidget *) {

@@ -18,6 +18,7 @@
 #include "_core/routes/app_navigator.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_scroll_area.h"
+#include "_zv_shared/widgets/kit_environment.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "generated/l10n.h"
@@ -115,6 +116,22 @@ TEST_P(CatcherScreens, ARouteWhoseBuilderThrowsShowsTheErrorViewAndTheAppGoesOn)
     EXPECT_EQ(nav->currentName(), "/fine");
     EXPECT_TRUE(nav->pushNamed("/fine"));
     EXPECT_EQ(nav->depth(), 2);
+}
+
+TEST_P(CatcherScreens, ASheetWhoseContentThrowsShowsTheErrorViewInsteadOfTakingTheAppDown)
+{
+    KitEnvironment::setBuildGuard(&CatcherHandler::buildOrErrorView); // as the start-up installs it
+    nav->goNamed("/fine");
+    ModalRoute *route = openBottomSheetOrDialog(nav->currentPage(), [](QWidget *) -> QWidget * {
+        throw std::runtime_error("the member list is empty");
+    });
+    KitEnvironment::setBuildGuard({});
+    auto *view = qobject_cast<CatcherErrorView *>(route->content());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->title(), S::current().somethingWentWrong());
+    EXPECT_TRUE(home.generalLog().contains(" cause: the member list is empty\n"));
+    route->close();
+    EXPECT_TRUE(ModalRoute::openRoutes(&window).isEmpty());
 }
 
 TEST_P(CatcherScreens, WithSilentModeOffTheReportPageOpensOverThePageInFront)
