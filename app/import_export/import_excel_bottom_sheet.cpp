@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
@@ -48,7 +48,7 @@ private:
 
 // A scroll area that asks for its whole content's height: the route fits the sheet to it and
 // caps it at the window, and only then does the content scroll.
-class WholeContentScroll : public QScrollArea {
+class WholeContentScroll : public AppScrollArea {
 public:
     WholeContentScroll()
     {
@@ -63,13 +63,13 @@ public:
     int heightForWidth(int width) const override
     {
         if (!widget())
-            return QScrollArea::heightForWidth(width);
+            return AppScrollArea::heightForWidth(width);
         return widget()->hasHeightForWidth() ? widget()->heightForWidth(width) : widget()->sizeHint().height();
     }
     QSize sizeHint() const override
     {
         if (!widget())
-            return QScrollArea::sizeHint();
+            return AppScrollArea::sizeHint();
         const QSize content = widget()->sizeHint();
         const int width = std::max(content.width(), 360);
         const int height = widget()->hasHeightForWidth() ? widget()->heightForWidth(width) : content.height();

@@ -189,6 +189,20 @@ void WorkspaceWelcomeBody::refresh()
     _button->setEnabled(!locked);
 }
 
+ModalRoute *WorkspaceWelcomeSheet::open(QWidget *context, std::optional<QString> summary,
+                                        std::shared_ptr<EntrySyncRun> entrySync)
+{
+    SheetOrDialogOptions options;
+    options.barrierDismissible = false;
+    options.showCloseIcon = false;
+    ModalRoute *route = openBottomSheetOrDialog(context, [summary, entrySync](QWidget *) {
+        return new WorkspaceWelcomeBody(summary, entrySync);
+    }, options);
+    QPointer<WorkspaceWelcomeBody> body = qobject_cast<WorkspaceWelcomeBody *>(route->content());
+    route->setBackGuard([body] { return body && !body->isLocked(); });
+    return route;
+}
+
 QCoro::Task<void> WorkspaceWelcomeSheet::show(WorkspaceModel workspace)
 {
     // A page to show it over, once the restart has put home in front.
@@ -207,12 +221,7 @@ QCoro::Task<void> WorkspaceWelcomeSheet::show(WorkspaceModel workspace)
     WorkspaceManager &manager = WorkspaceManager::instance();
     std::shared_ptr<EntrySyncRun> run = manager.entrySync();
     const std::optional<QString> summary = workspace.cachedLicenseSummary;
-    SheetOrDialogOptions options;
-    options.barrierDismissible = false;
-    options.showCloseIcon = false;
-    ModalRoute *route = openBottomSheetOrDialog(context, [summary, run](QWidget *) {
-        return new WorkspaceWelcomeBody(summary, run);
-    }, options);
+    ModalRoute *route = open(context, summary, run);
     if (route && !route->isClosed())
         co_await qCoro(route, &ModalRoute::closed);
 }

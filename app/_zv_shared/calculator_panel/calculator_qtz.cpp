@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -174,7 +174,7 @@ CalculatorQtz::CalculatorQtz(Options options, QWidget *parent) : QWidget(parent)
     backspace->setObjectName(QStringLiteral("backspace"));
     _backspace = backspace;
     exprRow->addWidget(backspace);
-    _expressionScroll = new QScrollArea(this);
+    _expressionScroll = new AppScrollArea(this);
     _expressionScroll->setFrameShape(QFrame::NoFrame);
     _expressionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _expressionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -13,9 +13,10 @@
 #include "_zv_shared/calculator/calc_number_format.h"
 
 class QLabel;
-class QScrollArea;
 
 namespace korvel {
+
+class AppScrollArea;
 
 class CalculatorController;
 class ModalRoute;
@@ -116,7 +117,7 @@ private:
     bool _opened = false;
     QLabel *_display = nullptr;
     QLabel *_expression = nullptr;
-    QScrollArea *_expressionScroll = nullptr;
+    AppScrollArea *_expressionScroll = nullptr;
     QWidget *_backspace = nullptr;
     QWidget *_accept = nullptr;
     QWidget *_exit = nullptr;

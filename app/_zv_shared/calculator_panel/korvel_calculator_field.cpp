@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>

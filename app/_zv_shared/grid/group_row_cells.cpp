@@ -1,10 +1,10 @@
 #include "_zv_shared/grid/group_row_cells.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "_core/media_views/media_thumbnail.h"
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/modal_route.h"
@@ -101,9 +101,7 @@ ModalRoute *GroupRowCells::openDescriptionDialog(QWidget *context, const QString
     auto *heading = AppText::titleMedium(title, centred, content);
     heading->setObjectName(QStringLiteral("title"));
     v->addWidget(heading);
-    auto *scroll = new QScrollArea(content);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto *scroll = new AppScrollArea(content);
     scroll->setMaximumHeight(420);
     AppTextOptions full;
     full.maxLines = 1000;

@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/media_views/media_thumbnail.h"
@@ -205,7 +205,7 @@ void PickImage::onDelete()
 
 QWidget *ImagePreview::buildContent(const QString &path, bool isFile, QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent);
+    auto *scroll = new AppScrollArea(parent);
     scroll->setObjectName(QStringLiteral("imagePreview"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

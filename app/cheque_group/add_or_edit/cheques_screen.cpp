@@ -21,7 +21,7 @@
 #include "model/currency_enum.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -79,7 +79,7 @@ ChequesScreen::ChequesScreen(ChequeBaseController *controller, QWidget *parent) 
     new QVBoxLayout(_appBarHost);
     _appBarHost->layout()->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_appBarHost);
-    _scroll = new QScrollArea(inner);
+    _scroll = new AppScrollArea(inner);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _list = new QWidget(_scroll);

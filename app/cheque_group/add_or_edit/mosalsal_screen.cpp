@@ -14,7 +14,7 @@
 #include "generated/l10n.h"
 #include "utils/ui_language.h"
 
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 namespace korvel {
@@ -43,7 +43,7 @@ MosalsalScreen::MosalsalScreen(ChequeBaseController *controller, QWidget *parent
     bar.actions = {saveButton};
     outer->addWidget(new CustomAppBar(bar, this));
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *page = new QWidget(scroll);

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -300,7 +300,7 @@ FactorsScreen::FactorsScreen(FactorBaseController *controller, QWidget *parent) 
     auto *bh = new QVBoxLayout(_barHolder);
     bh->setContentsMargins(0, 0, 0, 0);
     v->addWidget(_barHolder);
-    auto *scroll = new QScrollArea(content);
+    auto *scroll = new AppScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *listHost = new QWidget(scroll);

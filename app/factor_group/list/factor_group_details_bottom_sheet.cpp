@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/handlers/text_share_handler.h"
@@ -95,7 +95,7 @@ FactorGroupDetailsBottomSheet::FactorGroupDetailsBottomSheet(FactorGroupListMode
     const S &s = S::current();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);

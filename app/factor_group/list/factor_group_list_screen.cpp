@@ -3,7 +3,7 @@
 #include "_zv_shared/widgets/rx_value.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_zv_shared/widgets/layout_clearing.h"

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
@@ -76,7 +76,7 @@ TemplateListScreen::TemplateListScreen(QString templateCategory, TemplateDataMod
     CustomAppBarOptions bar;
     bar.title = s.templateAppBarTitle();
     outer->addWidget(new CustomAppBar(bar, this));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     _list = new QWidget(scroll);

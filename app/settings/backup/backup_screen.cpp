@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"
@@ -99,7 +99,7 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent)
     CustomAppBarOptions bar;
     bar.title = s.backupAndRestore();
     outer->addWidget(new CustomAppBar(bar, this));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *column = new QWidget(scroll);

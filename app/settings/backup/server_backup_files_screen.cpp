@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -102,7 +102,7 @@ ServerBackupFilesScreen::ServerBackupFilesScreen(QWidget *parent) : QWidget(pare
     CustomAppBarOptions bar;
     bar.title = S::current().restoreData();
     outer->addWidget(new CustomAppBar(bar, this));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *column = new QWidget(scroll);

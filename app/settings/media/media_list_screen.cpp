@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -177,7 +177,7 @@ MediaListScreen::MediaListScreen(std::shared_ptr<MediaSyncRepository> repository
     _syncButton->setObjectName(QStringLiteral("mediaSyncButton"));
     bar.actions = {_syncButton};
     outer->addWidget(new CustomAppBar(bar, this));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *content = new QWidget(scroll);

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
@@ -229,7 +229,7 @@ SyncScreen::SyncScreen(QWidget *parent) : QWidget(parent)
     outer->addWidget(_pages, 1);
 
     auto scrolling = [this](QWidget *&content) {
-        auto *scroll = new QScrollArea(_pages);
+        auto *scroll = new AppScrollArea(_pages);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         content = new QWidget(scroll);

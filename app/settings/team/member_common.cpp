@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/themes/app_theme_mode_manager.h"
@@ -323,7 +323,7 @@ QWidget *memberPill(const QString &icon, const QString &text, const QColor &colo
 
 QWidget *memberScrollColumn(QVBoxLayout **column)
 {
-    auto *scroll = new QScrollArea;
+    auto *scroll = new AppScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;

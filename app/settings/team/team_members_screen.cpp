@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"

@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 
 namespace korvel {
 
@@ -71,7 +71,7 @@ ChequeGroupFilterChipsBar::ChequeGroupFilterChipsBar(ChequeGroupListController *
     setObjectName(QStringLiteral("chequeGroupFilterChips"));
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(16, 0, 16, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -166,4 +166,15 @@ TEST(AppThemeTest, TextRolesTakeTheirSizesWeightsAndColours)
     EXPECT_EQ(dark.dialogBackground(), QColor(0x282C33));
 }
 
+TEST(AppThemeTest, TextsAreDrawnAtNinetyFivePercentOfTheirStyle)
+{
+    const AppTheme t = AppTheme::create(true, QStringLiteral("en"));
+    // The style keeps its nominal size; the font it gives is the scaled one, in whole pixels.
+    EXPECT_EQ(t.textStyle(AppTextEnum::titleSmall).font(t.appFont()).pixelSize(), 13);     // 14
+    EXPECT_EQ(t.textStyle(AppTextEnum::displayLarge).font(t.appFont()).pixelSize(), 54);   // 57
+    EXPECT_EQ(t.textStyle(AppTextEnum::bodyMedium).font(t.appFont()).pixelSize(), 11);     // 12
+    EXPECT_EQ(t.textStyle(AppTextEnum::titleLarge).withSize(20).font().pixelSize(), 19);   // 20
+    EXPECT_EQ(t.appFont().pixelSize(), 13) << "the widgets' own font too";
+}
+
 } // namespace
