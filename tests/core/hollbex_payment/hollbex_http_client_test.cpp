@@ -58,7 +58,7 @@ TEST_F(HollbexClientTest, StatusZeroIsSuccessAndTheStandardHeadersAreSent)
     const auto r = post();
     ASSERT_TRUE(r.isSuccess());
     EXPECT_EQ(r.value().data["data"].size(), 2u);
-    const auto &req = backend.requestsTo(QStringLiteral("/p")).back();
+    const auto req = backend.requestsTo(QStringLiteral("/p")).back(); // a copy: the list is a temporary
     EXPECT_EQ(req.headers.value("api-key"), QByteArray("KEY2345"));
     EXPECT_EQ(req.headers.value("accept-language"), QByteArray("en"));
     EXPECT_EQ(req.headers.value("content-type"), QByteArray("application/json"));
