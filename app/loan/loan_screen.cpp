@@ -72,7 +72,8 @@ LoanScreen::LoanScreen(QWidget *parent) : QWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // App bar: the title and the Share action, as an outlined button and as an icon.
+    // App bar: the title and one Share action, an outlined button with the Share icon (a second
+    // icon-only copy of the same action beside it read as two different shares).
     CustomAppBarOptions bar;
     bar.title = s.calculateLoan();
     AppButtonOptions shareOptions;
@@ -81,11 +82,8 @@ LoanScreen::LoanScreen(QWidget *parent) : QWidget(parent)
         shareOptions.startIcon = new SvgIcon(QStringLiteral("Share"), 18, t.colors().primaryColor);
     auto *shareButton = new AppButton([this] { share(); }, s.share(), shareOptions);
     shareButton->setObjectName(QStringLiteral("share"));
-    auto *shareIcon = kitIconButtonOrGlyph(QStringLiteral("Share"), QStringLiteral("⤴"), [this] { share(); }, 20);
-    shareIcon->setObjectName(QStringLiteral("shareIcon"));
     _shareButton = shareButton;
-    _shareIcon = shareIcon;
-    bar.actions = {shareButton, shareIcon};
+    bar.actions = {shareButton};
     outer->addWidget(new CustomAppBar(bar, this));
 
     // The page scrolls as a whole.

@@ -1,5 +1,7 @@
 #include "_core/routes/app_navigator.h"
 
+#include <utility>
+
 #include <QStackedWidget>
 
 #include "logger/zv_logger.h"
@@ -76,7 +78,9 @@ std::optional<RouteState> AppNavigator::stateFor(const QString &name, const QMap
 QWidget *AppNavigator::build(const RouteState &state)
 {
     const RouteEntry *e = _table.find(state.name);
+    const QString outer = std::exchange(_buildingLocation, state.location);
     QWidget *w = e->builder(state);
+    _buildingLocation = outer;
     w->setObjectName(w->objectName().isEmpty() ? state.name : w->objectName());
     w->setProperty("routeName", state.name);
     _stack->addWidget(w);

@@ -28,6 +28,7 @@
 #include "global/korvel_global.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
+#include "_core/display_texts.h"
 
 namespace korvel {
 
@@ -38,7 +39,7 @@ const QColor kRed(0xF9, 0x21, 0x2E);
 
 QString unitLabel(SettlementPeriodEnum type)
 {
-    return type == SettlementPeriodEnum::monthly ? QStringLiteral("ماه") : QStringLiteral("روز");
+    return DisplayTexts::settlementUnitName(type);
 }
 
 AppText *label(const QString &text, QWidget *parent) { return AppText::bodyMedium(text, {}, parent); }

@@ -268,7 +268,7 @@ QWidget *MediaListScreen::tile(const MediaModel &row)
     auto *image = new MediaSourceImage(
         MediaModelSourceX::toMediaSource(row), &KorvelGlobal::mediaCacheManager(), false, {},
         [](QWidget *parent) -> QWidget * {
-            auto *missing = new QLabel(QStringLiteral("فایل موجود نیست"), parent);
+            auto *missing = new QLabel(S::current().attachmentFileMissing(), parent);
             missing->setAlignment(Qt::AlignCenter);
             return missing;
         });

@@ -86,12 +86,18 @@ protected:
         return routes.isEmpty() ? nullptr : qobject_cast<ImportExcelBottomSheet *>(routes.back()->content());
     }
     QString downloads() const { return home.path() + "/Downloads"; }
+    ModalRoute *savedDialog() const
+    {
+        for (ModalRoute *route : ModalRoute::openRoutes(screen.get()))
+            if (route->content()->objectName() == "downloadSavedDialog")
+                return route;
+        return nullptr;
+    }
     // Closes the "saved to Downloads" dialog an export opens over a shown page.
     void closeSavedDialog()
     {
-        QDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = screen->window()->findChild<QDialog *>("downloadSavedDialog")) != nullptr);
-        dialog->reject();
+        QTRY_VERIFY(savedDialog() != nullptr);
+        savedDialog()->close();
         QApplication::processEvents();
     }
 

@@ -57,7 +57,7 @@ TEST_F(LoanFixture, AtStartTheRowsShowZeroAndShareRefuses)
     EXPECT_EQ(screen->profitText(), money("0"));
     EXPECT_EQ(screen->finalPriceText(), money("0"));
     QApplication::clipboard()->setText("untouched");
-    QTest::mouseClick(screen->shareIconButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->shareButton(), Qt::LeftButton);
     EXPECT_TRUE(toasts().contains(S::current().invalidInformation()));
     EXPECT_EQ(QApplication::clipboard()->text(), "untouched");
 }
