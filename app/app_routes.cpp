@@ -68,7 +68,8 @@ void addShellRoutes(RouteTable &t)
     });
     t.addRoute(QStringLiteral("/printMainSetting"), RouteNames::home, [](const RouteState &) { return new PrintMainSettingScreen(); });
     t.addRoute(QStringLiteral("/webView"), QStringLiteral("/printMainSetting"), [](const RouteState &) { return new WebViewScreen(); });
-    t.addRoute(QStringLiteral("/advancedPrintSettings"), RouteNames::home, [](const RouteState &) { return new AdvancedPrintSettings(); });
+    // The advanced print settings belong to the settings branch, whichever page opens them.
+    t.addRoute(QStringLiteral("/advancedPrintSettings"), QStringLiteral("/settings"), [](const RouteState &) { return new AdvancedPrintSettings(); });
     t.addRoute(QStringLiteral("/printFontSetting"), QStringLiteral("/advancedPrintSettings"),
                [](const RouteState &) { return new PrintFontSettingsScreen(); });
     t.addRoute(QStringLiteral("/printProfileSetting/:printProfileId/:printProfileTitle"), QStringLiteral("/advancedPrintSettings"),
@@ -78,6 +79,15 @@ void addShellRoutes(RouteTable &t)
                });
     t.addRoute(QStringLiteral("/printPaymentSetting"), QStringLiteral("/printProfileSetting"), [](const RouteState &state) {
         return new PrintPaymentSettingsScreen(state.pathParameter(QStringLiteral("printProfileId")));
+    });
+    t.addRoute(QStringLiteral("/printLogo"), QStringLiteral("/printProfileSetting"), [](const RouteState &state) {
+        return new PrintLogoScreen(state.pathParameter(QStringLiteral("printProfileId")));
+    });
+    t.addRoute(QStringLiteral("/printStamp"), QStringLiteral("/printProfileSetting"), [](const RouteState &state) {
+        return new PrintStampScreen(state.pathParameter(QStringLiteral("printProfileId")));
+    });
+    t.addRoute(QStringLiteral("/printSignature"), QStringLiteral("/printProfileSetting"), [](const RouteState &state) {
+        return new PrintSignatureScreen(state.pathParameter(QStringLiteral("printProfileId")));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "print/print_choice_sheet.h"
 
+#include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -11,7 +12,8 @@ namespace korvel {
 
 void openPrintChoiceSheet(QWidget *context, const PrintChoice &choice, std::function<void(int)> onChosen)
 {
-    ModalRoute *route = openBottomSheetOrDialog(context, [choice](QWidget *parent) {
+    QPointer<QWidget> guard(context);
+    ModalRoute *route = openBottomSheetOrDialog(context, [choice, onChosen, guard](QWidget *parent) {
         auto *box = new QWidget(parent);
         box->setObjectName(QStringLiteral("printChoiceSheet"));
         auto *column = new QVBoxLayout(box);
@@ -21,7 +23,12 @@ void openPrintChoiceSheet(QWidget *context, const PrintChoice &choice, std::func
             auto *radio = new QRadioButton(choice.entries.at(i), box);
             radio->setObjectName(QStringLiteral("choice%1").arg(i));
             radio->setChecked(i == choice.current);
-            QObject::connect(radio, &QRadioButton::clicked, box, [box, i] {
+            QObject::connect(radio, &QRadioButton::clicked, box, [box, i, keepOpen = choice.keepOpen, onChosen, guard] {
+                if (keepOpen) {
+                    if (guard && onChosen)
+                        onChosen(i);
+                    return;
+                }
                 if (ModalRoute *r = ModalRoute::of(box))
                     r->close(i);
             });

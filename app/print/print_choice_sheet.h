@@ -1,6 +1,7 @@
 #pragma once
 // The choice sheets of a print (profile, paper, font, font size): a title and one radio row per
-// entry, the current one checked; choosing closes the sheet with the entry's index.
+// entry, the current one checked; choosing closes the sheet with the entry's index, or, for a sheet
+// that stays open, applies the entry at once and moves the check to it.
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -11,6 +12,7 @@ struct PrintChoice {
     QString title;
     QStringList entries;
     int current = -1;
+    bool keepOpen = false; // the user closes the sheet
 };
 
 // Opens the sheet (a dialog on wide windows) and calls onChosen with the index chosen.

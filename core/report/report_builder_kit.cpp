@@ -1,8 +1,10 @@
 #include "report/report_builder_kit.h"
 
+#include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "logger/zv_logger.h"
 #include "model/currency_enum.h"
+#include "report/report_profile_images.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +19,22 @@ QString currentLanguage()
 }
 
 } // namespace
+
+nlohmann::ordered_json ReportBuilderKit::reportLabels()
+{
+    // The catalogue answers in the interface language, as the rest of the page does.
+    const S &s = S::current();
+    nlohmann::ordered_json o = nlohmann::ordered_json::object();
+    o["address"] = s.address().toStdString();
+    o["tel"] = s.phoneNumber().toStdString();
+    o["card_number"] = s.cardNumber().toStdString();
+    o["account_number"] = s.accountNumber().toStdString();
+    o["sheba_number"] = s.shebaNumber().toStdString();
+    o["logo"] = s.logo().toStdString();
+    o["stamp"] = s.stamp().toStdString();
+    o["signature"] = s.signature().toStdString();
+    return o;
+}
 
 ReportBuilderKit::ReportBuilderKit(QString assetFolder, QString templatesFolder, LocaleProvider localeProvider)
     : _localeProvider(localeProvider ? std::move(localeProvider) : LocaleProvider(currentLanguage)),
@@ -100,8 +118,12 @@ QCoro::Task<QString> ReportBuilderKit::renderTemplate(ReportRenderRequest reques
     meta.customTitle = request.reportTitle;
     meta.languageCode = _localeProvider();
     meta.accessToken = token;
+    const ReportPrintConfig config = request.config.value_or(fallbackConfig());
+    auto pictures = ReportProfileImages::forProfile(request.selectedProfile.value_or(config.activeProfile()));
+    meta.profileImages = co_await std::move(pictures);
+    meta.labels = reportLabels();
 
-    co_await _engine.render(std::move(data), meta, request.config.value_or(fallbackConfig()), request.selectedProfile,
+    co_await _engine.render(std::move(data), meta, config, request.selectedProfile,
                             request.options, request.templateModel);
     co_return *_server->baseUrl() + QStringLiteral("/preview.html");
 }

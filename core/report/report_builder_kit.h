@@ -47,6 +47,9 @@ public:
     // The kit registered with the global state, created there on first use.
     static std::shared_ptr<ReportBuilderKit> shared();
 
+    // "labels" of the render metadata: the catalogue's texts for the profile's lines and pictures.
+    static nlohmann::ordered_json reportLabels();
+
     // The record used when no configuration was loaded.
     static ReportPrintConfig fallbackConfig() { return {}; }
 

@@ -50,11 +50,8 @@ QString ReportExportBridge::exportIcon(const QString &key, const QString &title)
     return QStringLiteral("SquareTopDown");
 }
 
-QString ReportExportBridge::handleDownload(const QString &base64, const QString &proposedName)
+QString ReportExportBridge::reserveFile(const QString &proposedName)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        throw std::invalid_argument("The exported file is not valid Base64");
     const QString name = cleanFileName(proposedName);
     // The cached file bears the cleaned name itself, in a folder of its own per export.
     const QString folder = _cache.folder() + QStringLiteral("/exports/") + QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -63,7 +60,15 @@ QString ReportExportBridge::handleDownload(const QString &base64, const QString 
         dir = folder + QLatin1Char('-') + QString::number(i);
     if (!QDir().mkpath(dir))
         throw std::runtime_error(("Cannot create " + dir).toStdString());
-    const QString path = dir + QLatin1Char('/') + name;
+    return dir + QLatin1Char('/') + name;
+}
+
+QString ReportExportBridge::handleDownload(const QString &base64, const QString &proposedName)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw std::invalid_argument("The exported file is not valid Base64");
+    const QString path = reserveFile(proposedName);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(*decoded) != decoded.decoded.size())
         throw std::runtime_error(("Cannot write " + path).toStdString());

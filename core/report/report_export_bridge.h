@@ -14,6 +14,9 @@ public:
     // Decodes the Base64 text and keeps the bytes under the cleaned name; the cached file's path.
     // Throws std::invalid_argument for text that is not Base64.
     QString handleDownload(const QString &base64, const QString &proposedName);
+    // Where an export of that name is written in the cache: the cleaned name, in a new folder of
+    // its own (nothing is written yet).
+    QString reserveFile(const QString &proposedName);
 
     // Path separators, reserved characters and control characters become "_", runs of blanks
     // one blank, trimmed; "file" when nothing is left.

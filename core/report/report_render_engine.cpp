@@ -233,6 +233,8 @@ Json ReportRenderMeta::toJson(const PrintProfileModel &options) const
     o["selected_font"] = options.font.toStdString();
     o["selected_font_size"] = reportFontSizeWire(options.fontSize).toStdString();
     o["access_token"] = accessToken.toStdString();
+    o["profile_images"] = profileImages.is_object() ? profileImages : Json::object();
+    o["labels"] = labels.is_object() ? labels : Json::object();
     return o;
 }
 

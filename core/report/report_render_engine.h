@@ -40,6 +40,10 @@ struct ReportRenderMeta {
     std::optional<QString> customTitle; // sent only when it has a non-blank character
     QString languageCode = QStringLiteral("fa");
     QString accessToken;
+    // After the token: the printed profile's pictures ("profile_images", data URLs or null) and
+    // the labels the page prints beside the profile's texts, in the interface language ("labels").
+    nlohmann::ordered_json profileImages;
+    nlohmann::ordered_json labels;
     nlohmann::ordered_json toJson(const PrintProfileModel &options) const;
 };
 

@@ -36,6 +36,7 @@ public:
         row->setContentsMargins(12, 10, 12, 10);
         const QString text = QStringLiteral("color: %1; border: none;").arg(appTheme().colors().textPrimaryColor.name());
         value = new QLabel(this);
+        value->setObjectName(QStringLiteral("choiceValue"));
         value->setStyleSheet(text);
         // The value sits at the start of the row whatever the direction of its own text ("A4").
         value->setAlignment((QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |

@@ -34,6 +34,8 @@ public:
     bool doNotShow = false;
     std::optional<ReportPrintConfig> printConfig;
     QString lastAccessToken;
+    // Whether the preview's web view is loading a page.
+    bool pageLoading = false;
 
     // Extracts what is missing and lists the category's templates.
     void loadTemplates();

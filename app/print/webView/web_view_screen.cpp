@@ -1,5 +1,6 @@
 #include "print/webView/web_view_screen.h"
 
+#include <QGridLayout>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QTimer>
@@ -7,8 +8,11 @@
 
 #include "_core/handlers/global_utils.h"
 #include "_core/routes/app_navigator.h"
+#include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/app_indicator.h"
+#include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
@@ -39,6 +43,7 @@ WebViewScreen::WebViewScreen(QWidget *parent) : QWidget(parent), _c(TemplateList
     }
     auto *print = AppButton::outlined([this] { printReport(); }, s.printOutput(), {}, this);
     print->setObjectName(QStringLiteral("printOutput"));
+    _print = print;
     auto *settings = AppButton::outlined([this] {
         if (auto *nav = AppNavigator::of(this))
             nav->pushNamed(QStringLiteral("/printMainSetting"));
@@ -46,8 +51,38 @@ WebViewScreen::WebViewScreen(QWidget *parent) : QWidget(parent), _c(TemplateList
     settings->setObjectName(QStringLiteral("printProfileSettings"));
     bar.actions << print << settings;
     outer->addWidget(new CustomAppBar(bar, this));
-    _web = new ReportWebView(this);
-    outer->addWidget(_web, 1);
+    // The web view and, over it, the loading panel: the view has nothing to show (and the
+    // compositor shows black) until the render is done and the page has loaded.
+    auto *body = new QWidget(this);
+    auto *stack = new QGridLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    _web = new ReportWebView(body);
+    stack->addWidget(_web, 0, 0);
+    _loadingPanel = new QWidget(body);
+    _loadingPanel->setObjectName(QStringLiteral("reportLoading"));
+    _loadingPanel->setAutoFillBackground(true);
+    QPalette panelPalette = _loadingPanel->palette();
+    panelPalette.setColor(QPalette::Window, appTheme().colors().backgroundColor);
+    _loadingPanel->setPalette(panelPalette);
+    auto *panel = new QVBoxLayout(_loadingPanel);
+    panel->addStretch(1);
+    panel->addWidget(new AppProgressRing(36, 3, {}, _loadingPanel), 0, Qt::AlignHCenter);
+    auto *loadingText = AppText::bodyMedium(s.nowLoading(), {}, _loadingPanel);
+    loadingText->setObjectName(QStringLiteral("reportLoadingText"));
+    panel->addWidget(loadingText, 0, Qt::AlignHCenter);
+    panel->addStretch(1);
+    stack->addWidget(_loadingPanel, 0, 0);
+    _loadingPanel->raise();
+    outer->addWidget(body, 1);
+    connect(_web, &ReportWebView::loaded, this, [this] {
+        _pageShown = true;
+        updateLoading();
+    });
+    connect(_web, &ReportWebView::loadingChanged, this, [this](bool loading) {
+        _c->pageLoading = loading;
+        updateLoading();
+    });
+    updateLoading();
 
     connect(_web, &ReportWebView::loadFailed, this, [this](const QString &text) { KorvelToast::showErrorToast(this, text); });
     connect(_web, &ReportWebView::downloadRequested, this, [this](const QString &b, const QString &n, const QString &m) {
@@ -77,10 +112,24 @@ QCoro::Task<void> WebViewScreen::init()
     }
 }
 
+void WebViewScreen::updateLoading()
+{
+    const bool loading = !_pageShown || _web->isLoading();
+    _loadingPanel->setVisible(loading);
+    // Nothing to print or export before the page is there.
+    _print->setEnabled(!loading);
+    if (_export)
+        _export->setEnabled(!loading);
+}
+
 void WebViewScreen::printReport() { _web->runScript(QStringLiteral("window.debugPrint()")); }
 
 void WebViewScreen::exportTo(const QString &key)
 {
+    if (key == QLatin1String("pdf")) {
+        QCoro::connect(exportPdf(), this, [] {});
+        return;
+    }
     const QString name = ReportExportBridge::exportFileName(_c->selectedTemplate ? _c->selectedTemplate->title() : QString());
     const QString script = QStringLiteral("exportTo('") + key + QStringLiteral("',") +
                            QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{name}).toJson(QJsonDocument::Compact)).mid(1).chopped(1) +
@@ -109,15 +158,52 @@ QCoro::Task<void> WebViewScreen::handleFileDownload(QString base64, QString file
     try {
         ReportExportBridge bridge(KorvelGlobal::reportExportCacheManager());
         const QString cached = bridge.handleDownload(base64, fileName);
-        const Result<QString> saved = co_await GlobalUtils::saveInDownloadFolderInWindows(cached, self.data());
-        if (saved.isFailure())
-            throw std::runtime_error(saved.failure().message().toStdString());
-        ZvLogger::event(QStringLiteral("file saved"), QStringLiteral("Print"));
+        ZvLogger::event(QStringLiteral("file saved"), QStringLiteral("Print"),
+                        {{QStringLiteral("file"), cached}, {QStringLiteral("mime"), mimeType}});
         if (self)
-            emit self->fileSaved(saved.value());
+            co_await self->saveToDownloads(cached);
     } catch (const std::exception &e) {
         ZvLogger::error(QStringLiteral("file save failed"), QStringLiteral("Print"),
                         QStringLiteral("name=") + fileName + QStringLiteral(" mime=") + mimeType + QStringLiteral(" ") + QString::fromUtf8(e.what()));
+        if (self)
+            emit self->exportFailed();
+    }
+}
+
+QCoro::Task<void> WebViewScreen::saveToDownloads(QString cachedFile)
+{
+    QPointer<WebViewScreen> self(this);
+    // The confirmation names the saved file and opens its folder.
+    const Result<QString> saved = co_await GlobalUtils::saveInDownloadFolderInWindows(cachedFile, this);
+    if (saved.isFailure())
+        throw std::runtime_error(saved.failure().message().toStdString());
+    if (self)
+        emit self->fileSaved(saved.value());
+}
+
+QCoro::Task<void> WebViewScreen::exportPdf()
+{
+    QPointer<WebViewScreen> self(this);
+    const QString name = ReportExportBridge::exportFileName(_c->selectedTemplate ? _c->selectedTemplate->title() : QString()) +
+                         QStringLiteral(".pdf");
+    try {
+        ReportExportBridge bridge(KorvelGlobal::reportExportCacheManager());
+        const QString cached = bridge.reserveFile(name);
+        const bool written = co_await _web->printToPdf(cached, _c->paper);
+        if (!self)
+            co_return;
+        if (!written)
+            throw std::runtime_error("The page could not be printed to PDF");
+        ZvLogger::event(QStringLiteral("file saved"), QStringLiteral("Print"),
+                        {{QStringLiteral("file"), cached}, {QStringLiteral("mime"), QStringLiteral("application/pdf")}});
+        co_await saveToDownloads(cached);
+    } catch (const std::exception &e) {
+        ZvLogger::error(QStringLiteral("file save failed"), QStringLiteral("Print"),
+                        QStringLiteral("name=") + name + QStringLiteral(" mime=application/pdf ") + QString::fromUtf8(e.what()));
+        if (self) {
+            KorvelToast::showErrorToast(self, S::current().somethingWentWrong());
+            emit self->exportFailed();
+        }
     }
 }
 

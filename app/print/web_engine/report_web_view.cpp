@@ -1,6 +1,7 @@
 #include "print/web_engine/report_web_view.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -102,6 +103,8 @@ ReportWebView::ReportWebView(QWidget *parent) : QWidget(parent), d(std::make_uni
     d->page = new ReportPage(d->profile, this);
     d->view = new QWebEngineView(this);
     d->view->setPage(d->page);
+    // Paper colour under the page until its first frame, never the compositor's black.
+    d->page->setBackgroundColor(Qt::white);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->view);
@@ -196,19 +199,38 @@ void ReportWebView::printWithDialog()
         delete printer;
         return;
     }
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+        // Printing to a file goes through the browser's own PDF output: the printer path would
+        // rasterise the page into one picture per sheet.
+        d->page->printToPdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges());
+        delete printer;
+        return;
+    }
     connect(d->view, &QWebEngineView::printFinished, this, [printer](bool) { delete printer; }, Qt::SingleShotConnection);
     d->view->print(printer);
 }
 
-QCoro::Task<bool> ReportWebView::printToPdf(QString filePath)
+QPageLayout ReportWebView::pageLayoutFor(const QString &paper)
 {
-    d->page->printToPdf(filePath);
+    const bool landscape = paper.endsWith(QLatin1String("_landscape"));
+    QPageSize size(QPageSize::A4);
+    if (paper.startsWith(QLatin1String("a5")))
+        size = QPageSize(QPageSize::A5);
+    else if (paper == QLatin1String("thermal80"))
+        size = QPageSize(QSizeF(80, 297), QPageSize::Millimeter, QStringLiteral("thermal80"));
+    // The page's own style sheet sets the margins.
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+QCoro::Task<bool> ReportWebView::printToPdf(QString filePath, QString paper)
+{
+    d->page->printToPdf(filePath, pageLayoutFor(paper));
     for (;;) {
         const auto result = co_await qCoro(this, &ReportWebView::pdfPrinted, std::chrono::seconds(60));
         if (!result)
             co_return false;
         const auto &[path, ok] = *result;
-        if (path == filePath)
+        if (QDir::cleanPath(path) == QDir::cleanPath(filePath))
             co_return ok;
     }
 }

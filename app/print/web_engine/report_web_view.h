@@ -5,6 +5,7 @@
 // the page's own downloads are cancelled, files come back only through "downloadFile".
 // The WebEngine headers stay inside this library.
 #include <QCoro/QCoroTask>
+#include <QPageLayout>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
@@ -31,10 +32,14 @@ public:
     // A minimal page with the error's text, escaped.
     void showError(const QString &text);
     void runScript(const QString &script, std::function<void(const QVariant &)> done = {});
-    // The system print dialog, then the page on the chosen printer.
+    // The system print dialog, then the page on the chosen printer. Printing to a PDF file from
+    // the dialog writes the same text PDF as printToPdf, not a picture of the page.
     void printWithDialog();
-    // Prints the page to a PDF file; true when the file was written.
-    QCoro::Task<bool> printToPdf(QString filePath);
+    // Prints the page to a PDF file of text with its fonts embedded, on the paper of the print
+    // ("a4", "a5_landscape", "thermal80", ...; anything else is A4); true when the file was written.
+    QCoro::Task<bool> printToPdf(QString filePath, QString paper = QStringLiteral("a4"));
+    // The page size and orientation of a paper text.
+    static QPageLayout pageLayoutFor(const QString &paper);
     bool isLoading() const { return _loading; }
     QUrl url() const;
 

@@ -4,11 +4,14 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/image_picker/pick_image.h"
 #include "_zv_shared/toast/korvel_toast.h"
+#include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_switch.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_text_field.h"
@@ -17,6 +20,7 @@
 #include "print/print_choice_sheet.h"
 #include "print/print_setting/print_main_setting_screen.h"
 #include "settings/print/print_setting_controller.h"
+#include "settings/print/signature_pad.h"
 
 namespace korvel {
 
@@ -33,11 +37,15 @@ public:
         setStyleSheet(QStringLiteral("*[menuRow=\"true\"] { border: none; border-bottom: 1px solid %1; }").arg(appTheme().dividerColor().name()));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(4, 12, 4, 12);
-        row->addWidget(AppText::bodyMedium(text, {}, this), 1);
+        _text = AppText::bodyMedium(text, {}, this);
+        row->addWidget(_text, 1);
         auto *arrow = new QLabel(QStringLiteral("›"), this);
         arrow->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(appTheme().colors().textPrimaryColor.name()));
         row->addWidget(arrow);
     }
+
+    void setText(const QString &text) { _text->setText(text); }
+    QString text() const { return _text->text(); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override
@@ -47,6 +55,7 @@ protected:
     }
 
 private:
+    AppText *_text;
     std::function<void()> _onTap;
 };
 
@@ -185,6 +194,21 @@ PrintProfileSettings::PrintProfileSettings(const QString &printProfileId, const 
                            {{QStringLiteral("printProfileId"), printProfileId}, {QStringLiteral("printProfileTitle"), printProfileTitle}});
     }, boxWidget));
     box->addWidget(AppText::bodySmall(s.paymentBoxLabel(), {}, boxWidget));
+
+    // The profile's pictures, each on a page of its own under this one.
+    QVBoxLayout *images = nullptr;
+    column->addWidget(borderedBox(this, &images));
+    QWidget *imagesWidget = images->parentWidget();
+    for (const auto &[route, label, name] : {std::tuple{"/printLogo", s.logo(), "printLogo"}, std::tuple{"/printStamp", s.stamp(), "printStamp"},
+                                             std::tuple{"/printSignature", s.signature(), "printSignature"}}) {
+        auto *row = new MenuRow(label, [this, route = QString::fromLatin1(route), printProfileId, printProfileTitle] {
+            if (auto *nav = AppNavigator::of(this))
+                nav->pushNamed(route, {{QStringLiteral("printProfileId"), printProfileId},
+                                       {QStringLiteral("printProfileTitle"), printProfileTitle}});
+        }, imagesWidget);
+        row->setObjectName(QLatin1String(name));
+        images->addWidget(row);
+    }
     column->addStretch(1);
 }
 
@@ -236,11 +260,81 @@ PrintFontSettingsScreen::PrintFontSettingsScreen(QWidget *parent) : QWidget(pare
         choice.title = S::current().selectFontSize();
         choice.entries = {reportFontSizeLabel(0), reportFontSizeLabel(1), reportFontSizeLabel(2)};
         choice.current = int(c->fontSize);
+        // Each choice is written at once; the user closes the sheet.
+        choice.keepOpen = true;
         openPrintChoiceSheet(this, choice, [c](int i) { c->setFontSize(ReportFontSize(std::clamp(i, 0, 2))); });
     }, boxWidget);
     size->setObjectName(QStringLiteral("fontSizeRow"));
     box->addWidget(size);
+    connect(c, &PrintSettingController::changed, size, [size, c] { size->setText(reportFontSizeLabel(int(c->fontSize))); });
     column->addStretch(1);
+}
+
+PrintProfileImageScreen::PrintProfileImageScreen(int kind, const QString &title, const QString &printProfileId, QWidget *parent)
+    : QWidget(parent)
+{
+    PrintSettingController *c = AdvancedPrintSettings::controller();
+    QVBoxLayout *column = page(this, title);
+    if (!c->profile(printProfileId)) {
+        column->addStretch(1);
+        return;
+    }
+    const auto imageKind = PrintProfileImage(kind);
+    _picker = new PickImage(c->profileImageFile(printProfileId, imageKind), [this, c, printProfileId, imageKind](const std::optional<QString> &file) {
+        const Result<QString> stored = c->setProfileImage(printProfileId, imageKind, file);
+        if (stored.isFailure())
+            KorvelToast::showErrorToast(this, stored.failure().message());
+    }, S::current().select(), this);
+    _picker->setObjectName(QStringLiteral("profileImagePicker"));
+    column->addWidget(_picker);
+    column->addStretch(1);
+}
+
+PrintLogoScreen::PrintLogoScreen(const QString &printProfileId, QWidget *parent)
+    : PrintProfileImageScreen(int(PrintProfileImage::logo), S::current().logo(), printProfileId, parent)
+{
+    setObjectName(QStringLiteral("printLogo"));
+}
+
+PrintStampScreen::PrintStampScreen(const QString &printProfileId, QWidget *parent)
+    : PrintProfileImageScreen(int(PrintProfileImage::stamp), S::current().stamp(), printProfileId, parent)
+{
+    setObjectName(QStringLiteral("printStamp"));
+}
+
+PrintSignatureScreen::PrintSignatureScreen(const QString &printProfileId, QWidget *parent)
+    : QWidget(parent), _profileId(printProfileId)
+{
+    setObjectName(QStringLiteral("printSignature"));
+    const S &s = S::current();
+    PrintSettingController *c = AdvancedPrintSettings::controller();
+    QVBoxLayout *column = page(this, s.signature());
+    _pad = new SignaturePad(this);
+    column->addWidget(_pad);
+    if (const auto stored = c->profileImageFile(printProfileId, PrintProfileImage::signature))
+        _pad->setInitialImage(QImage(*stored));
+    auto *buttons = new QHBoxLayout;
+    auto *submit = AppButton::filled([this] { this->submit(); }, s.submit(), {}, this);
+    submit->setObjectName(QStringLiteral("submitSignature"));
+    auto *remove = AppButton::outlined([this] { _pad->clear(); }, s.remove(), {}, this);
+    remove->setObjectName(QStringLiteral("removeSignature"));
+    buttons->addWidget(submit, 1);
+    buttons->addWidget(remove, 1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+}
+
+void PrintSignatureScreen::submit()
+{
+    // An untouched pad keeps the stored signature as it is.
+    const Result<QString> stored = !_pad->isModified() ? Result<QString>(QString())
+                                                       : AdvancedPrintSettings::controller()->setSignature(_profileId, _pad->image());
+    if (stored.isFailure()) {
+        KorvelToast::showErrorToast(this, stored.failure().message());
+        return;
+    }
+    if (auto *nav = AppNavigator::of(this); nav && nav->currentPage() == this)
+        nav->pop();
 }
 
 } // namespace korvel

@@ -32,4 +32,47 @@ public:
     explicit PrintFontSettingsScreen(QWidget *parent = nullptr);
 };
 
+class PickImage;
+class SignaturePad;
+
+// The logo or stamp of one profile: the image picker showing the stored picture; a picked file
+// becomes the profile's picture at once, a deleted one is dropped from the profile.
+class PrintProfileImageScreen : public QWidget {
+    Q_OBJECT
+public:
+    PickImage *picker() const { return _picker; }
+
+protected:
+    PrintProfileImageScreen(int kind, const QString &title, const QString &printProfileId, QWidget *parent);
+
+private:
+    PickImage *_picker = nullptr;
+};
+
+class PrintLogoScreen : public PrintProfileImageScreen {
+    Q_OBJECT
+public:
+    explicit PrintLogoScreen(const QString &printProfileId, QWidget *parent = nullptr);
+};
+
+class PrintStampScreen : public PrintProfileImageScreen {
+    Q_OBJECT
+public:
+    explicit PrintStampScreen(const QString &printProfileId, QWidget *parent = nullptr);
+};
+
+// The signature of one profile, drawn on a pad; Submit stores it (an empty pad clears it) and
+// goes back, Remove clears the drawing.
+class PrintSignatureScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrintSignatureScreen(const QString &printProfileId, QWidget *parent = nullptr);
+    SignaturePad *pad() const { return _pad; }
+    void submit();
+
+private:
+    QString _profileId;
+    SignaturePad *_pad = nullptr;
+};
+
 } // namespace korvel

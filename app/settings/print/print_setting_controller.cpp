@@ -1,5 +1,10 @@
 #include "settings/print/print_setting_controller.h"
 
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "media_store/media_repo.h"
+
 namespace korvel {
 
 PrintSettingController::PrintSettingController(QObject *parent) : QObject(parent) { getConfig(); }
@@ -75,6 +80,43 @@ void PrintSettingController::onProfileChanged(const QString &profileId,
         return;
     config = config->withProfile(p->id, update);
     updateConfig();
+}
+
+Result<QString> PrintSettingController::setProfileImage(const QString &profileId, PrintProfileImage kind,
+                                                       const std::optional<QString> &pickedFile)
+{
+    if (!profile(profileId))
+        return FailureModel(QStringLiteral("No print profile with id ") + profileId);
+    Result<QString> mediaId = pickedFile ? catchToResult([&] { return MediaRepo::forMountedWorkspace().attach(*pickedFile); })
+                                         : Result<QString>(QString());
+    if (mediaId.isFailure())
+        return mediaId;
+    const QString id = mediaId.value();
+    onProfileChanged(profileId, [&](const PrintBusinessProfile &old) {
+        PrintBusinessProfile p = old;
+        ReportProfileImages::setMediaId(p, kind, id);
+        return p;
+    });
+    emit changed();
+    return id;
+}
+
+Result<QString> PrintSettingController::setSignature(const QString &profileId, const QImage &drawing)
+{
+    if (drawing.isNull())
+        return setProfileImage(profileId, PrintProfileImage::signature, std::nullopt);
+    // The media store takes files: the drawing passes through a private temporary one.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("signature.png"));
+    if (!dir.isValid() || !drawing.save(file, "PNG"))
+        return FailureModel(QStringLiteral("The signature could not be written"));
+    return setProfileImage(profileId, PrintProfileImage::signature, file);
+}
+
+std::optional<QString> PrintSettingController::profileImageFile(const QString &profileId, PrintProfileImage kind) const
+{
+    const PrintBusinessProfile *p = profile(profileId);
+    return p ? ReportProfileImages::localFile(ReportProfileImages::mediaIdOf(*p, kind)) : std::nullopt;
 }
 
 } // namespace korvel

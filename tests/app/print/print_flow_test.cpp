@@ -3,8 +3,16 @@
 // navigation on the report server and hands exports back through "downloadFile". Also renders
 // the screens and reports in Persian and English, light and dark, into <build>/gallery.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QDeadlineTimer>
@@ -14,7 +22,7 @@
 #include "support/gallery_host.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/themes/app_theme_mode_manager.h"
-#include "core/database/dao/group_fixture.h"
+#include "app/print/print_test_fixture.h"
 #include "core/workspace/workspace_test_support.h"
 #include "generated/l10n.h"
 #include "preferences/korvel_preference.h"
@@ -32,6 +40,12 @@
 #include "_zv_shared/widgets/app_text_field.h"
 #include "settings/print/advanced_print_settings.h"
 #include "settings/print/print_setting_controller.h"
+#include "settings/print/signature_pad.h"
+#include "_zv_shared/image_picker/pick_image.h"
+#include "_zv_shared/widgets/app_button.h"
+#include "platform/file_selector_channel.h"
+#include "report/report_profile_images.h"
+#include "support/gtest_qtry.h"
 
 namespace korvel::test {
 namespace {
@@ -58,46 +72,66 @@ bool isBlank(const QImage &image)
     return true;
 }
 
-class PrintFlowTest : public GroupDaoTest {
+// Text of a PDF as poppler reads it.
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Presentation forms back to letters, no spaces, joiners or direction marks: what remains of a
+// word whatever shape and order the PDF keeps its letters in.
+QString letters(const QString &text)
+{
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KC))
+        if (!c.isSpace() && c.category() != QChar::Other_Format)
+            out += c;
+    return out;
+}
+
+bool hasWord(const QString &text, const QString &word)
+{
+    const QString all = letters(text), w = letters(word);
+    QString reversed = w;
+    std::reverse(reversed.begin(), reversed.end());
+    return all.contains(w) || all.contains(reversed);
+}
+
+class PrintFlowTest : public PrintKitTest {
 protected:
     void SetUp() override
     {
-        GroupDaoTest::SetUp();
-        ASSERT_TRUE(KorvelPreference::initSP().isOk());
-        ASSERT_TRUE(docs.isValid());
-        kit = std::make_shared<ReportBuilderKit>(QStringLiteral(KORVEL_DATA_DIR "/assets/templates"), docs.path(),
-                                                 [] { return KorvelGlobal::instance()->appLocale(); });
+        PrintKitTest::SetUp();
         ASSERT_TRUE(await(kit->ensureTemplatesReady(true)));
         ASSERT_TRUE(kit->startServer(0));
-        ControllerRegistry::instance().remove<TemplateController>();
-        ControllerRegistry::instance().lazyPut<TemplateController>([this] { return std::make_unique<TemplateController>(kit); });
         addChequeGroup(QStringLiteral("cg1"), QStringLiteral("گروه نمونه"));
         addCheque(QStringLiteral("cg1"), QStringLiteral("c1"), 1000000, day(10));
         addCheque(QStringLiteral("cg1"), QStringLiteral("c2"), 3000000, day(30));
-        ASSERT_TRUE(PrintConfigHandler().getConfig().isOk());
     }
     void TearDown() override
     {
-        ControllerRegistry::instance().remove<TemplateController>();
         ReportWebView::setExternalOpener({});
-        kit.reset();
-        GroupDaoTest::TearDown();
+        PrintKitTest::TearDown();
     }
-    TemplateController *controller() { return TemplateListScreen::controller(); }
 
     // Renders the cheque group report and loads it into a shown web view.
     std::unique_ptr<ReportWebView> preview()
     {
+        chooseChequeReport({QStringLiteral("cg1")});
+        return renderAndLoad();
+    }
+    // Renders the chosen template with the stored choices and loads it into a shown web view.
+    std::unique_ptr<ReportWebView> renderAndLoad(QSize size = {900, 1000})
+    {
         TemplateController *c = controller();
-        c->templateCategory = QStringLiteral("check_group");
-        c->ids = {QStringLiteral("cg1")};
-        c->loadTemplates();
-        EXPECT_FALSE(c->templates.empty());
-        c->selectTemplate(c->templates.front());
         c->getPrintConfig();
         const QString url = await(c->renderSelectedTemplate());
         auto view = std::make_unique<ReportWebView>();
-        view->resize(900, 1000);
+        view->resize(size);
         view->show();
         QSignalSpy loaded(view.get(), &ReportWebView::loaded);
         view->loadReport(QUrl(url), c->lastAccessToken);
@@ -105,9 +139,6 @@ protected:
         EXPECT_TRUE(!loaded.isEmpty() && loaded.last().at(0).toBool());
         return view;
     }
-
-    QTemporaryDir docs;
-    std::shared_ptr<ReportBuilderKit> kit;
 };
 
 TEST_F(PrintFlowTest, TheTemplateListShowsTheCategorysTemplatesOrItsEmptyMessage)
@@ -151,6 +182,255 @@ TEST_F(PrintFlowTest, TheWebViewPrintsTheReportToANonEmptyPdf)
     const QByteArray bytes = f.readAll();
     EXPECT_GT(bytes.size(), 1000);
     EXPECT_TRUE(bytes.startsWith("%PDF"));
+}
+
+TEST_F(PrintFlowTest, ThePdfExportIsTextWithItsFontsSavedInDownloadsAndTheUserIsTold)
+{
+    struct Case {
+        const char *lang;
+        QStringList texts; // amounts and dates as printed
+        QStringList words; // words of the page, by their letters
+    };
+    const QList<Case> cases = {
+        {"fa", {QStringLiteral("۴,۰۰۰,۰۰۰"), QStringLiteral("۳,۰۰۰,۰۰۰"), QStringLiteral("۱۴۰۲/۱۲/۲۱"), QStringLiteral("۱۴۰۳/۰۱/۱۲")},
+         {QStringLiteral("گروه نمونه"), QStringLiteral("مبلغ"), QStringLiteral("تاریخ راس")}},
+        {"en", {QStringLiteral("4,000,000"), QStringLiteral("1,000,000"), QStringLiteral("2024/03/11"), QStringLiteral("2024/03/31")},
+         {QStringLiteral("گروه نمونه"), QStringLiteral("Raas date"), QStringLiteral("Amount")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lang);
+        KorvelGlobal::instance()->setAppLocale(QLatin1String(c.lang));
+        S::load(QLatin1String(c.lang));
+        TemplateController *tc = chooseChequeReport({QStringLiteral("cg1")});
+        ASSERT_EQ(tc->selectedTemplate->exports.front().key, QStringLiteral("pdf"));
+        WebViewScreen screen;
+        screen.resize(900, 700);
+        screen.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.loadingPanel()->isVisible(), 30000);
+
+        QSignalSpy saved(&screen, &WebViewScreen::fileSaved);
+        screen.exportTo(QStringLiteral("pdf"));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = screen.window()->findChild<QDialog *>(QStringLiteral("downloadSavedDialog"))) != nullptr, 30000);
+        // The user is told where the file went, with a way to open its folder.
+        const QString where = dialog->findChild<QLabel *>(QStringLiteral("savedPath"))->text();
+        EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("openFileFolder")), nullptr);
+        dialog->reject();
+        QTRY_VERIFY(!saved.isEmpty());
+        const QString pdf = saved.first().at(0).toString();
+        EXPECT_EQ(pdf, where);
+        EXPECT_TRUE(pdf.startsWith(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+        EXPECT_TRUE(pdf.endsWith(QStringLiteral(".pdf")));
+
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith("%PDF"));
+        EXPECT_LT(bytes.size(), 1024 * 1024);   // text and subset fonts, not a page-sized picture
+        EXPECT_FALSE(bytes.contains("/DCTDecode"));
+        EXPECT_TRUE(bytes.contains("/FontFile"));  // the faces are embedded
+        const QString text = pdfText(pdf);
+        for (const QString &t : c.texts)
+            EXPECT_TRUE(hasWord(text, t)) << t.toStdString() << " not in:\n" << text.toStdString();
+        for (const QString &w : c.words)
+            EXPECT_TRUE(hasWord(text, w)) << w.toStdString() << " not in:\n" << text.toStdString();
+        QFile::remove(pdf);
+    }
+    KorvelGlobal::instance()->setAppLocale(QStringLiteral("en"));
+    S::load(QStringLiteral("en"));
+}
+
+TEST_F(PrintFlowTest, ThePreviewShowsItsLoadingStateUntilThePageHasLoaded)
+{
+    TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
+    WebViewScreen screen;
+    screen.resize(900, 700);
+    screen.show();
+    auto *print = screen.findChild<QWidget *>(QStringLiteral("printOutput"));
+    ASSERT_NE(print, nullptr);
+    // While the report renders: the loading panel over the view, nothing to print yet.
+    EXPECT_TRUE(screen.loadingPanel()->isVisible());
+    EXPECT_TRUE(screen.findChild<QWidget *>(QStringLiteral("reportLoadingText"))->isVisible());
+    EXPECT_FALSE(print->isEnabled());
+    QSignalSpy rendered(&screen, &WebViewScreen::rendered);
+    QSignalSpy loaded(screen.webView(), &ReportWebView::loaded);
+    ASSERT_TRUE(rendered.wait(30000));
+    ASSERT_TRUE(rendered.first().at(0).toBool());
+    // Rendered, the page requested but not loaded: still loading.
+    if (loaded.isEmpty()) {
+        EXPECT_TRUE(screen.loadingPanel()->isVisible());
+        ASSERT_TRUE(loaded.wait(30000));
+    }
+    EXPECT_FALSE(screen.loadingPanel()->isVisible());
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_FALSE(c->pageLoading);
+}
+
+TEST_F(PrintFlowTest, EachPrintFontIsItsOwnBundledFaceOnThePageAndInThePdf)
+{
+    struct Case {
+        const char *font;
+        const char *family; // the face the page asks for first
+        const char *pdfFont; // a part of the embedded font's name
+    };
+    const Case cases[] = {{"iranyekan", "Vazirmatn", "Vazirmatn"},
+                          {"iransans", "Korvel Noto Sans Arabic", "NotoSansArabic"},
+                          {"bnazanin", "Korvel Nazli", "Nazli"},
+                          {"titr", "Korvel Titr", "Titr"}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.font);
+        Korveltems().setPrintFont(QLatin1String(k.font)); // the preview loads the stored choice
+        auto view = preview();
+        QString answer;
+        bool asked = false;
+        ASSERT_TRUE(waitUntil([&] {
+            if (!asked) {
+                asked = true;
+                view->runScript(QStringLiteral("document.fonts.status === 'loaded' ? getComputedStyle(document.body).fontFamily + '|' + "
+                                               "Array.from(document.fonts).filter(function (f) { return f.status === 'loaded'; })"
+                                               ".map(function (f) { return f.family.replace(/\"/g, ''); }).join(',') : ''"),
+                                [&](const QVariant &v) {
+                                    answer = v.toString();
+                                    asked = false;
+                                });
+            }
+            return !answer.isEmpty();
+        }, 20000));
+        const QString family = answer.section(QLatin1Char('|'), 0, 0).remove(QLatin1Char('"'));
+        const QStringList loadedFaces = answer.section(QLatin1Char('|'), 1).split(QLatin1Char(','));
+        EXPECT_TRUE(family.startsWith(QLatin1String(k.family))) << family.toStdString();
+        EXPECT_TRUE(loadedFaces.contains(QLatin1String(k.family))) << answer.toStdString();
+
+        const QString pdf = docs.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(k.font)));
+        ASSERT_TRUE(await(view->printToPdf(pdf)));
+        QProcess fonts;
+        fonts.start(QStringLiteral("pdffonts"), {pdf});
+        ASSERT_TRUE(fonts.waitForFinished(30000));
+        const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+        EXPECT_TRUE(list.contains(QLatin1String(k.pdfFont), Qt::CaseInsensitive)) << list.toStdString();
+    }
+}
+
+// Picks the files it is given, in order.
+class GivenFiles : public platform::FileSelectorChannel {
+public:
+    QStringList files;
+    std::optional<QString> openFile(const QString &, const QList<platform::FileTypeFilter> &, const QString &) override
+    {
+        if (files.isEmpty())
+            return std::nullopt;
+        return files.takeFirst();
+    }
+};
+
+TEST_F(PrintFlowTest, TheProfilesLogoStampAndSignatureAreStoredAndPrintedWhereTheTemplatePlacesThem)
+{
+    QTemporaryDir pictures;
+    QImage logo(240, 120, QImage::Format_ARGB32);
+    logo.fill(QColor(200, 30, 30, 160));
+    QImage stamp(300, 300, QImage::Format_RGB32);
+    stamp.fill(QColor(30, 30, 200));
+    const QString logoFile = pictures.filePath(QStringLiteral("logo.png")), stampFile = pictures.filePath(QStringLiteral("stamp.jpg"));
+    ASSERT_TRUE(logo.save(logoFile) && stamp.save(stampFile));
+    GivenFiles chooser;
+    chooser.files = {logoFile, stampFile};
+    PickImage::setFileSelector(&chooser);
+    ControllerRegistry::instance().remove<PrintSettingController>();
+    PrintSettingController *settings = AdvancedPrintSettings::controller();
+
+    for (const char *which : {"logo", "stamp"}) {
+        SCOPED_TRACE(which);
+        std::unique_ptr<QWidget> page(QString(which) == "logo" ? static_cast<QWidget *>(new PrintLogoScreen(QStringLiteral("0")))
+                                                                : new PrintStampScreen(QStringLiteral("0")));
+        page->resize(700, 600);
+        page->show();
+        auto *picker = page->findChild<PickImage *>(QStringLiteral("profileImagePicker"));
+        ASSERT_NE(picker, nullptr);
+        QTest::mouseClick(picker->emptyFrame(), Qt::LeftButton);
+        EXPECT_TRUE(picker->isShowingImage());
+    }
+    PickImage::setFileSelector(nullptr);
+
+    PrintSignatureScreen signature(QStringLiteral("0"));
+    signature.resize(700, 600);
+    signature.show();
+    SignaturePad *pad = signature.pad();
+    EXPECT_EQ(pad->height(), SignaturePad::padHeight);
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, pad->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(pad, &e);
+    };
+    send(QEvent::MouseButtonPress, {40, 200}, Qt::LeftButton);
+    for (int x = 40; x <= 300; x += 20)
+        send(QEvent::MouseMove, {qreal(x), 200 + (x % 60) - 30.0}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {300, 180}, Qt::NoButton);
+    EXPECT_FALSE(pad->isEmpty());
+    QTest::mouseClick(signature.findChild<AppButton *>(QStringLiteral("submitSignature")), Qt::LeftButton);
+
+    // Each picture is workspace media, named in the stored profile.
+    const ReportPrintConfig stored = PrintSettingRepository().getConfig().value()->second;
+    const PrintBusinessProfile &p = stored.profiles.at(0);
+    for (const QString &id : {p.logoMediaId, p.stampMediaId, p.signatureMediaId})
+        EXPECT_TRUE(ReportProfileImages::localFile(id).has_value()) << id.toStdString();
+    EXPECT_TRUE(stored.profiles.at(1).logoMediaId.isEmpty());
+    const QImage drawn(*ReportProfileImages::localFile(p.signatureMediaId));
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_TRUE(drawn.hasAlphaChannel());
+    EXPECT_EQ(drawn.pixelColor(0, 0).alpha(), 0);
+    bool blueInk = false;
+    for (int y = 0; y < drawn.height() && !blueInk; ++y)
+        for (int x = 0; x < drawn.width() && !blueInk; ++x)
+            blueInk = drawn.pixelColor(x, y) == SignaturePad::penColor();
+    EXPECT_TRUE(blueInk);
+
+    // The report shows them: the logo in the header, stamp and signature in the footer.
+    TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
+    Korveltems().setProfileId(0);
+    c->getPrintConfig();
+    await(c->renderSelectedTemplate());
+    QFile html(kit->registry().extractedPathFor(c->selectedTemplate->id) + QStringLiteral("/preview.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(html.readAll());
+    const auto header = page.section(QStringLiteral("</header>"), 0, 0);
+    const auto footer = page.section(QStringLiteral("<footer"), 1);
+    EXPECT_TRUE(header.contains(QStringLiteral("<img class=\"profile-logo\" src=\"data:image/png;base64,")));
+    EXPECT_TRUE(footer.contains(QStringLiteral("<img class=\"profile-stamp\" src=\"data:image/jpeg;base64,")));
+    EXPECT_TRUE(footer.contains(QStringLiteral("<img class=\"profile-signature\" src=\"data:image/png;base64,")));
+
+    // Removing the logo takes it off the next printout.
+    settings->setProfileImage(QStringLiteral("0"), PrintProfileImage::logo, std::nullopt);
+    c->getPrintConfig();
+    await(c->renderSelectedTemplate());
+    html.close();
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(html.readAll()).contains(QStringLiteral("profile-logo")));
+    ControllerRegistry::instance().remove<PrintSettingController>();
+}
+
+TEST_F(PrintFlowTest, TheFooterLabelsFollowTheInterfaceLanguage)
+{
+    TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
+    c->getPrintConfig();
+    auto footerIn = [&](const char *lang) {
+        KorvelGlobal::instance()->setAppLocale(QLatin1String(lang));
+        S::load(QLatin1String(lang));
+        await(c->renderSelectedTemplate());
+        QFile html(kit->registry().extractedPathFor(c->selectedTemplate->id) + QStringLiteral("/preview.html"));
+        EXPECT_TRUE(html.open(QIODevice::ReadOnly));
+        // The footer's text as read, without its tags.
+        static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+        return QString::fromUtf8(html.readAll()).section(QStringLiteral("<footer"), 1).remove(tags);
+    };
+    const QString en = footerIn("en");
+    for (const char *t : {"Address: ", "Card number: 8888-7777-6666-5555", "Account number: 01-1234567-200-100",
+                          "Sheba number: IR502000000000000000"})
+        EXPECT_TRUE(en.contains(QLatin1String(t))) << t << "\n" << en.toStdString();
+    EXPECT_FALSE(en.contains(QStringLiteral("شماره کارت")));
+    const QString fa = footerIn("fa");
+    EXPECT_TRUE(fa.contains(QStringLiteral("شماره کارت: 8888-7777-6666-5555")));
+    EXPECT_TRUE(fa.contains(QStringLiteral("آدرس: ")));
+    KorvelGlobal::instance()->setAppLocale(QStringLiteral("en"));
+    S::load(QStringLiteral("en"));
 }
 
 TEST_F(PrintFlowTest, TheWebViewStaysOnTheServerAndExportsThroughDownloadFile)
@@ -198,10 +478,7 @@ TEST_F(PrintFlowTest, ThePreviewScreenRendersTheChosenTemplateOrShowsTheError)
         EXPECT_FALSE(rendered.first().at(0).toBool());
         EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("export")), nullptr);
     }
-    c->templateCategory = QStringLiteral("check_group");
-    c->ids = {QStringLiteral("cg1")};
-    c->loadTemplates();
-    c->selectTemplate(c->templates.front());
+    chooseChequeReport({QStringLiteral("cg1")});
     WebViewScreen screen;
     screen.resize(900, 700);
     screen.show();
@@ -265,7 +542,7 @@ protected:
         m.setLanguageCode(l.lang);
         m.loadMode(l.light ? AppThemeMode::light : AppThemeMode::dark);
         m.apply();
-        dir = QStringLiteral(KORVEL_BIN_DIR) + "/../gallery";
+        dir = QDir::cleanPath(QStringLiteral(KORVEL_BIN_DIR) + "/../gallery");
         QDir().mkpath(dir);
         PrintFlowTest::SetUp();
     }
@@ -321,6 +598,68 @@ TEST_P(PrintGallery, ScreensAndReports)
     fontPage.resize(900, 400);
     fontPage.show();
     save(&fontPage, QStringLiteral("font_settings"));
+
+    // The profile's pictures, which the reports below then print.
+    QTemporaryDir pictures;
+    const QString logoFile = pictures.filePath(QStringLiteral("logo.png")), stampFile = pictures.filePath(QStringLiteral("stamp.png"));
+    {
+        QImage logo(320, 160, QImage::Format_ARGB32);
+        logo.fill(Qt::transparent);
+        QPainter p(&logo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0x2b, 0x59, 0xc3));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(10, 10, 140, 140), 30, 30);
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setPixelSize(96);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(10, 10, 140, 140), Qt::AlignCenter, QStringLiteral("K"));
+        p.setPen(QColor(0x2b, 0x59, 0xc3));
+        f.setPixelSize(56);
+        p.setFont(f);
+        p.drawText(QRectF(160, 10, 160, 140), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Co."));
+        p.end();
+        ASSERT_TRUE(logo.save(logoFile));
+        QImage stamp(240, 240, QImage::Format_ARGB32);
+        stamp.fill(Qt::transparent);
+        QPainter q(&stamp);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setPen(QPen(QColor(0xc0, 0x20, 0x40), 8));
+        q.drawEllipse(QRectF(12, 12, 216, 216));
+        q.drawEllipse(QRectF(40, 40, 160, 160));
+        q.end();
+        ASSERT_TRUE(stamp.save(stampFile));
+    }
+    GivenFiles chooser;
+    chooser.files = {logoFile, stampFile};
+    PickImage::setFileSelector(&chooser);
+    PrintLogoScreen logoPage(QStringLiteral("0"));
+    logoPage.resize(900, 520);
+    logoPage.show();
+    QTest::mouseClick(logoPage.picker()->emptyFrame(), Qt::LeftButton);
+    save(&logoPage, QStringLiteral("logo"));
+    PrintStampScreen stampPage(QStringLiteral("0"));
+    stampPage.resize(900, 520);
+    stampPage.show();
+    save(&stampPage, QStringLiteral("stamp_empty"));
+    QTest::mouseClick(stampPage.picker()->emptyFrame(), Qt::LeftButton);
+    PickImage::setFileSelector(nullptr);
+    PrintSignatureScreen signaturePage(QStringLiteral("0"));
+    signaturePage.resize(900, 560);
+    signaturePage.show();
+    SignaturePad *pad = signaturePage.pad();
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, pad->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(pad, &e);
+    };
+    send(QEvent::MouseButtonPress, {200, 220}, Qt::LeftButton);
+    for (int i = 0; i <= 60; ++i)
+        send(QEvent::MouseMove, {200 + i * 6.0, 200 + 50 * std::sin(i / 5.0) - i * 0.8}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {560, 170}, Qt::NoButton);
+    save(&signaturePage, QStringLiteral("signature"));
+    signaturePage.submit();
     ControllerRegistry::instance().remove<PrintSettingController>();
 
     for (const char *category : {"check_group", "check_group_list", "invoice_group", "invoice_group_list", "settlement"}) {
@@ -338,28 +677,49 @@ TEST_P(PrintGallery, ScreensAndReports)
                                                         : QStringList{inv};
         c->custom = QString(category) == "settlement" ? TemplateDataModel::settlement("cg1", inv, 2, 15000, 4).custom
                                                       : nlohmann::ordered_json::object();
-        const QString url = await(c->renderSelectedTemplate());
-        ReportWebView view;
-        view.resize(800, 700);
-        view.show();
-        QSignalSpy loaded(&view, &ReportWebView::loaded);
-        view.loadReport(QUrl(url), c->lastAccessToken);
-        ASSERT_TRUE(loaded.wait(30000));
+        const auto view = renderAndLoad({800, 700}); // with the pictures set above
         // The bundled fonts, then the compositor's first frame of the page.
         auto fonts = std::make_shared<QString>();
         auto asking = std::make_shared<bool>(false);
         EXPECT_TRUE(waitUntil([&] {
             if (!*asking) {
                 *asking = true;
-                view.runScript(QStringLiteral("document.fonts.status"), [fonts, asking](const QVariant &v) {
+                view->runScript(QStringLiteral("document.fonts.status"), [fonts, asking](const QVariant &v) {
                     *fonts = v.toString();
                     *asking = false;
                 });
             }
             return *fonts == QLatin1String("loaded");
         }));
-        waitUntil([&] { return !isBlank(view.grab().toImage()); }, 5000);
-        save(&view, QStringLiteral("report_%1").arg(QLatin1String(category)));
+        waitUntil([&] { return !isBlank(view->grab().toImage()); }, 5000);
+        save(view.get(), QStringLiteral("report_%1").arg(QLatin1String(category)));
+        if (QLatin1String(category) == QLatin1String("check_group")) {
+            const Look l = GetParam();
+            // A printed page to look at (pdftoppm turns it into a picture).
+            ASSERT_TRUE(await(view->printToPdf(QString("%1/print_report_%2_%3.pdf").arg(dir, l.lang, l.light ? "light" : "dark"))));
+        }
+    }
+    // The preview while its report renders and loads.
+    {
+        chooseChequeReport({QStringLiteral("cg1")});
+        WebViewScreen preview;
+        preview.resize(900, 600);
+        preview.show();
+        EXPECT_TRUE(preview.loadingPanel()->isVisible());
+        save(&preview, QStringLiteral("preview_loading"));
+        QSignalSpy rendered(&preview, &WebViewScreen::rendered);
+        ASSERT_TRUE(rendered.wait(30000));
+        waitUntil([&] { return !preview.loadingPanel()->isVisible(); }, 30000);
+    }
+    // The same page in each print face, once per language.
+    if (!GetParam().light)
+        return;
+    TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
+    c->custom = nlohmann::ordered_json::object();
+    for (const char *font : {"iranyekan", "iransans", "bnazanin", "titr"}) {
+        Korveltems().setPrintFont(QLatin1String(font));
+        const auto view = renderAndLoad({800, 700});
+        ASSERT_TRUE(await(view->printToPdf(QString("%1/print_font_%2_%3.pdf").arg(dir, QLatin1String(font), GetParam().lang))));
     }
 }
 

@@ -101,6 +101,59 @@ var korvelReport = (function () {
       return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c];
     });
   }
+  // Labels of the profile's lines come from the application's catalogue in the interface
+  // language ("_meta.labels"); the table above stands in for a render without them.
+  function label(meta, key, fallback) { return (meta.labels && meta.labels[key]) || t(meta, fallback || key); }
+  var paymentLabels = {
+    card_number: ['شماره کارت', 'Card number'], account_number: ['شماره حساب', 'Account number'],
+    sheba_number: ['شماره شبا', 'Sheba number']
+  };
+  // A stored payment line that begins with its own label in either language (the sample lines
+  // do, in Persian) is printed with the label of the interface language; any other text as it is.
+  // The number after a label is set left to right on its own: after Persian letters the bidi
+  // rules would otherwise reverse the order of its groups (5555-6666-7777-8888).
+  function paymentLine(meta, key, line) {
+    var text = String(line || '');
+    var known = paymentLabels[key].concat(meta.labels && meta.labels[key] ? [meta.labels[key]] : []);
+    var m = text.match(/^\s*([^:：]*?)\s*[:：]\s*/);
+    for (var i = 0; m && i < known.length; i++)
+      if (m[1].toLowerCase() === known[i].toLowerCase())
+        return esc(label(meta, key)) + ': <bdi dir="ltr">' + esc(text.slice(m[0].length)) + '</bdi>';
+    return esc(text);
+  }
+  function picture(meta, key, cls) {
+    var src = meta.profile_images && meta.profile_images[key];
+    if (!src) return '';
+    return '<img class="' + cls + '" src="' + esc(src) + '" alt="' + esc(label(meta, key)) + '">';
+  }
+  // The header every report shares: logo, title and the profile's header text, then telephone
+  // and print time.
+  function header(meta, config, title) {
+    var p = (config.profiles && config.profiles[0]) || {};
+    var out = '<header class="report"><div class="brand">' + picture(meta, 'logo', 'profile-logo') + '<div>';
+    out += '<h1>' + esc(title) + '</h1>';
+    if (p.header) out += '<div class="business">' + esc(p.header) + '</div>';
+    out += '</div></div><div class="business">';
+    if (p.tel) out += '<div>' + esc(label(meta, 'tel')) + ': <bdi dir="ltr">' + esc(p.tel) + '</bdi></div>';
+    if (config.has_date || config.has_time) out += '<div>' + esc(t(meta, 'printedAt')) + ': ' + esc(now(meta, config)) + '</div>';
+    return out + '</div></header>';
+  }
+  // The footer: address, payment lines and closing text, with the stamp and the signature.
+  function footer(meta, config) {
+    var p = (config.profiles && config.profiles[0]) || {};
+    var out = '<footer class="report"><div class="profile-lines">';
+    if (p.address) out += '<div>' + esc(label(meta, 'address')) + ': ' + esc(p.address) + '</div>';
+    var pay = p.payment || {};
+    [['card_number', pay.line1], ['account_number', pay.line2], ['sheba_number', pay.line3]].forEach(function (l) {
+      if (l[1]) out += '<div class="payment-line">' + paymentLine(meta, l[0], l[1]) + '</div>';
+    });
+    if (p.footer) out += '<div>' + esc(p.footer) + '</div>';
+    out += '</div>';
+    var marks = picture(meta, 'stamp', 'profile-stamp') + picture(meta, 'signature', 'profile-signature');
+    if (marks) out += '<div class="profile-marks">' + marks + '</div>';
+    return out + '</footer>';
+  }
   return { t: t, digits: digits, money: money, number: number, date: date, now: now, query: query,
-           chequeGroups: chequeGroups, invoiceGroups: invoiceGroups, esc: esc, lang: lang };
+           chequeGroups: chequeGroups, invoiceGroups: invoiceGroups, esc: esc, lang: lang,
+           label: label, paymentLine: paymentLine, header: header, footer: footer };
 })();
