@@ -101,10 +101,7 @@ TEST_F(EnglishScreens, SettlementResultAndPickerCards)
     AdjustmentOfSettlementScreen *page = openPage();
     ASSERT_TRUE(page);
     AdjustmentOfSettlementController *c = controller();
-    c->getAllChequeGroups();
-    c->getAllFactorGroups();
-    ASSERT_TRUE(c->selectChequeGroup(QStringLiteral("cheques")));
-    ASSERT_TRUE(c->selectFactorGroup(QStringLiteral("invoices")));
+    ASSERT_TRUE(chooseSettlementGroups());
     ASSERT_TRUE(flushQueued());
     ModalRoute *result = page->openResult();
     ASSERT_TRUE(result);
