@@ -76,7 +76,7 @@ QSet<int> slotSet(const Message& m) {
 TEST(MessageCatalogueTest, HoldsEveryKeyOnceInStoredOrderWithItsTemplates) {
   const auto keys = messageKeys();
   const auto& file = catalogueFile();
-  ASSERT_EQ(keys.size(), 796u);
+  ASSERT_EQ(keys.size(), 798u);
   ASSERT_EQ(file.size(), keys.size());
   size_t i = 0;
   for (auto it = file.begin(); it != file.end(); ++it, ++i) EXPECT_EQ(keys[i].key, it.key());
