@@ -48,7 +48,9 @@ void addShellRoutes(RouteTable &t)
                [](const RouteState &) { return SelectChequeGroupScreen::buildPage(); });
     t.addRoute(QStringLiteral("/selectFactorGroupScreen"), RouteNames::home,
                [](const RouteState &) { return SelectFactorGroupScreen::buildPage(); });
-    DesktopTitleBar::setSearchBoxFactory([](QWidget *parent) -> QWidget * { return new DesktopSearchBox(parent); });
+    DesktopTitleBar::setSearchBoxFactory([](QWidget *parent, RxValue<QString> *searchController) -> QWidget * {
+        return new DesktopSearchBox(searchController, parent);
+    });
     t.addRoute(QStringLiteral("/desktopSearchResult/:searchText"), {}, [](const RouteState &state) {
         return DesktopSearchResultScreen::buildPage(state.pathParameter(QStringLiteral("searchText")));
     });

@@ -52,7 +52,7 @@ struct Bench {
         for (int i = 0; i < kRows; ++i) {
             const JalaliDate date(1403, 1 + i % 12, 1 + i % 29);
             const QString text = QStringLiteral("%1/%2/%3").arg(date.year()).arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.day());
-            rows.push_back({1'000'000.0 + i * 1000, text, QStringLiteral("1403/01/01")});
+            rows.push_back({1'000'000.0 + i * 1000, text, QStringLiteral("1403/01/01"), QString(), QString()});
             cells.push_back({{ExcelCell::number(rows.back().price), ExcelCell::text(text),
                               ExcelCell::text(QStringLiteral("1403/01/01"))}});
         }

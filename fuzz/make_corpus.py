@@ -80,7 +80,8 @@ def zipped(entries, method=zipfile.ZIP_DEFLATED):
     b = io.BytesIO()
     with zipfile.ZipFile(b, "w", method) as z:
         for name, data in entries:
-            z.writestr(name, data)
+            # A fixed time, so writing the corpus again changes no committed file.
+            z.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0)), data, compress_type=method)
     return b.getvalue()
 
 
@@ -92,3 +93,94 @@ put("backup_extractor", "zip_bomb_database", zipped([("data.db", b"\0" * (30 * 1
 full = zipped([("backup/Data.SQLITE3", legacy)])
 put("backup_extractor", "truncated_zip", full[: len(full) // 2])
 put("backup_extractor", "header_only", b"PK\x03\x04")
+
+
+# ---- workbooks (the import's package reader and its XML scanner) ----
+
+CONTENT_TYPES = (b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+                 b'<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+                 b'<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+                 b'<Default Extension="xml" ContentType="application/xml"/>'
+                 b'<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+                 b'<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+                 b'</Types>')
+ROOT_RELS = (b'<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+             b'<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
+             b'</Relationships>')
+WORKBOOK = ('<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>'
+            '<sheet name="چک ها" sheetId="1" r:id="rId1"/></sheets></workbook>').encode()
+WORKBOOK_RELS = (b'<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                 b'<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
+                 b'<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>'
+                 b'<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
+                 b'</Relationships>')
+STYLES = (b'<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+          b'<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy/mm/dd"/></numFmts>'
+          b'<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14" applyNumberFormat="1"/><xf numFmtId="164" applyNumberFormat="1"/></cellXfs>'
+          b'</styleSheet>')
+SHARED = ('<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="4" uniqueCount="4">'
+          '<si><t>مبلغ</t></si><si><t>تاریخ</t></si><si><r><t>طرف </t></r><r><t>حساب</t></r></si><si><t xml:space="preserve"> a &amp; b </t></si></sst>').encode()
+
+
+def sheet(rows_xml):
+    return ('<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+            '<sheetData>' + rows_xml + '</sheetData></worksheet>').encode()
+
+
+PLAIN_ROWS = ('<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c></row>'
+              '<row r="2"><c r="A2"><v>1500000</v></c><c r="B2" t="str"><v>1405/10/25</v></c><c r="C2" t="s"><v>3</v></c></row>'
+              '<row r="3"><c r="A3"><v>2500.5</v></c><c r="B3" s="1"><v>46000</v></c><c r="C3" t="inlineStr"><is><t>علی</t></is></c></row>'
+              '<row r="4"><c r="A4" t="b"><v>1</v></c><c r="B4" s="2"><v>46010.5</v></c><c r="C4"><f>A2+A3</f><v>1502500.5</v></c></row>')
+
+
+def workbook(sheet_xml, shared=SHARED, styles=STYLES, method=zipfile.ZIP_DEFLATED):
+    return zipped([("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", ROOT_RELS), ("xl/workbook.xml", WORKBOOK),
+                   ("xl/_rels/workbook.xml.rels", WORKBOOK_RELS), ("xl/styles.xml", styles),
+                   ("xl/sharedStrings.xml", shared), ("xl/worksheets/sheet1.xml", sheet_xml)], method)
+
+
+good_book = workbook(sheet(PLAIN_ROWS))
+put("xlsx_package", "plain_workbook", good_book)
+put("xlsx_package", "stored_parts", workbook(sheet(PLAIN_ROWS), method=zipfile.ZIP_STORED))
+put("xlsx_package", "truncated", good_book[: len(good_book) // 2])
+put("xlsx_package", "header_only", b"PK\x03\x04")
+put("xlsx_package", "out_of_order_cells", workbook(sheet('<row r="3"><c r="C3"><v>1</v></c><c r="A3"><v>2</v></c></row>'
+                                                          '<row r="1"><c><v>3</v></c><c r="B1" t="s"><v>99</v></c></row>')))
+put("xlsx_package", "far_reference", workbook(sheet('<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>')))
+put("xlsx_package", "bomb_sheet", workbook(sheet('<row r="1">' + '<c r="A1"><v>0</v></c>' * 1 + '</row>' + ' ' * (40 * 1024 * 1024))))
+put("xlsx_package", "bad_entity", workbook(sheet('<row r="1"><c r="A1" t="inlineStr"><is><t>&bogus;</t></is></c></row>')))
+put("xlsx_package", "deep_nesting", workbook(sheet('<row r="1"><c r="A1">' + '<x>' * 400 + '</x>' * 400 + '</c></row>')))
+
+scanner_seeds = {
+    "sheet": sheet(PLAIN_ROWS),
+    "shared_strings": SHARED,
+    "styles": STYLES,
+    "workbook": WORKBOOK,
+    "entities_cdata_comments": b'<?xml version="1.0"?><!-- c --><a x="&lt;&#x41;&#66;" y=\'q\'><![CDATA[<raw>]]>t&amp;t<!-- d --><b/></a>',
+    "prefixed": b'<x:worksheet xmlns:x="u"><x:sheetData><x:row r="1"><x:c r="A1"><x:v>1</x:v></x:c></x:row></x:sheetData></x:worksheet>',
+    "utf16": '<?xml version="1.0" encoding="UTF-16"?><a b="چ">ت</a>'.encode("utf-16"),
+    "unclosed": b"<a><b></a>",
+    "bad_reference": b"<a>&#0;&#xD800;</a>",
+    "deep": b"<a>" * 300 + b"</a>" * 300,
+}
+for name, data in scanner_seeds.items():
+    put("xlsx_scanner", name, data)
+
+# ---- sync answers (first byte: how many pieces the second reading takes) ----
+
+
+def answer(new_to_client, new_to_server="[]"):
+    table = ('{"status":0,"name":"CheckGroups","sync_server_date":9,"sync_client_date":1,"new_to_client":' + new_to_client
+             + ',"new_to_server":' + new_to_server + ',"deleted":[{"uuid":"gone"}],"warnings":["w},{"],"checksum":"c","duration_ms":1}')
+    return ('{"status":0,"tables":[' + table + '],"duration_ms":4}').encode()
+
+
+rows = ",".join('{"uuid":"u-%d","n":%d,"name":"a},{b","r":%d.5,"z":null,"b":true}' % (i, i, i) for i in range(40))
+put("sync_answer", "rows", b"\x02" + answer("[" + rows + "]", '[{"uuid":"a","sync_ver":3}]'))
+put("sync_answer", "mixed_elements", b"\x05" + answer('[{"uuid":"a"},1,[{"uuid":"x"}],{"uuid":{"no":1}},{"n":1,"n":2}]'))
+put("sync_answer", "escaped_texts", b"\x03" + answer('[{"uuid":"x\\"},{\\"y","t":"\\u00e9\\ud83d\\ude00"},{"uuid":"b"}]'))
+put("sync_answer", "truncated", b"\x04" + answer("[" + rows + "]")[:700])
+put("sync_answer", "not_an_array", b"\x01" + answer("{}"))
+put("sync_answer", "missing_member", b"\x06" + b'{"status":0,"tables":[{"status":0,"name":"T"}]}')
+put("sync_answer", "error_answer", b"\x00" + b'{"status":3,"error":" expired ","error_localized":{},"tables":[]}')

@@ -18,7 +18,8 @@
 
 namespace korvel {
 
-DesktopSearchBox::DesktopSearchBox(QWidget *parent) : QWidget(parent)
+DesktopSearchBox::DesktopSearchBox(RxValue<QString> *searchController, QWidget *parent)
+    : QWidget(parent), _searchController(searchController)
 {
     setObjectName(QStringLiteral("desktopSearchBox"));
     auto *l = new QVBoxLayout(this);
@@ -42,6 +43,19 @@ DesktopSearchBox::DesktopSearchBox(QWidget *parent) : QWidget(parent)
     if (QLineEdit *line = _field->lineEdit())
         line->installEventFilter(this);
     qApp->installEventFilter(this);
+    if (_searchController) {
+        // The page's search text and the field stay one: the field starts with it and writes it
+        // (the clear button too); a change made by the page shows in the field.
+        _field->setText(_searchController->value());
+        connect(_field, &AppTextField::textChanged, this, [this](const QString &text) {
+            if (_searchController)
+                _searchController->set(text);
+        });
+        connect(_searchController.data(), &RxNotifier::changed, this, [this] {
+            if (_searchController && _field->text() != _searchController->value())
+                _field->setText(_searchController->value());
+        });
+    }
 }
 
 DesktopSearchBox::~DesktopSearchBox()

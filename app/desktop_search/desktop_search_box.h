@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "desktop_search/desktop_search_handler.h"
+#include "_zv_shared/widgets/rx_value.h"
 
 namespace korvel {
 
@@ -19,7 +20,10 @@ class DesktopSearchBox : public QWidget {
 public:
     static constexpr int debounceMs = 250;
 
-    explicit DesktopSearchBox(QWidget *parent = nullptr);
+    explicit DesktopSearchBox(QWidget *parent = nullptr) : DesktopSearchBox(nullptr, parent) {}
+    // With a page's search text (a list page's): the field starts with it and edits it, and
+    // follows it when the page changes it.
+    explicit DesktopSearchBox(RxValue<QString> *searchController, QWidget *parent = nullptr);
     ~DesktopSearchBox() override;
 
     DesktopSearchHandler &handler() { return _handler; }
@@ -55,6 +59,7 @@ private:
     bool _loading = false;
     bool _failed = false;
     QString _shownQuery;
+    QPointer<RxValue<QString>> _searchController;
 };
 
 } // namespace korvel

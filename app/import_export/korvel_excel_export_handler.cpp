@@ -2,14 +2,14 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <memory>
 #include <QWidget>
 
 #include "_core/handlers/global_utils.h"
 #include "_zv_shared/toast/korvel_toast.h"
-#include "cache/file_cache_manager.h"
 #include "excel/excel_group_exchange.h"
 #include "generated/l10n.h"
-#include "global/korvel_global.h"
 #include "logger/zv_logger.h"
 #include "media_store/uuid_utils.h"
 #include "utils/ui_language.h"
@@ -18,10 +18,26 @@ namespace korvel {
 
 namespace {
 
+// A folder of this run's own (mode 0700) for the files it writes before they are copied to
+// Downloads: a shared folder would let two runs (two users, two test programs) write and read
+// the same name at once. Removed, with what it holds, when the run ends.
+std::unique_ptr<QTemporaryDir> runFolder()
+{
+    auto dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("korvel-excel-XXXXXX")));
+    if (!dir->isValid())
+        return nullptr;
+    return dir;
+}
+
 QCoro::Task<void> exportAll(QWidget *context, bool cheques)
 {
     QPointer<QWidget> guard(context);
-    const QString folder = KorvelGlobal::tempCacheManager().folder();
+    const std::unique_ptr<QTemporaryDir> dir = runFolder();
+    if (!dir) {
+        KorvelToast::showErrorToast(guard);
+        co_return;
+    }
+    const QString folder = dir->path();
     const QString language = currentUiLanguage();
     const qint64 now = UtcTimestamp::nowMs();
     const Result<ExcelGroupExporter::Export> exported = cheques
@@ -44,9 +60,14 @@ QCoro::Task<void> exportAll(QWidget *context, bool cheques)
 QCoro::Task<void> saveSample(QWidget *context, bool cheques)
 {
     QPointer<QWidget> guard(context);
+    const std::unique_ptr<QTemporaryDir> dir = runFolder();
+    if (!dir) {
+        KorvelToast::showErrorToast(guard);
+        co_return;
+    }
     const Result<QString> written =
-        cheques ? ExcelGroupExporter::writeChequeSample(QDir::tempPath(), currentUiLanguage(), UtcTimestamp::nowMs())
-                : ExcelGroupExporter::writeFactorSample(QDir::tempPath(), currentUiLanguage(), UtcTimestamp::nowMs());
+        cheques ? ExcelGroupExporter::writeChequeSample(dir->path(), currentUiLanguage(), UtcTimestamp::nowMs())
+                : ExcelGroupExporter::writeFactorSample(dir->path(), currentUiLanguage(), UtcTimestamp::nowMs());
     if (written.isFailure()) {
         KorvelToast::showErrorToast(guard);
         co_return;

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
+#include "_core/handlers/global_utils.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "excel/excel_group_exchange.h"
-#include "excel/excel_reader.h"
 #include "_zv_shared/core/file_selection.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
@@ -23,26 +23,31 @@ platform::FileSelectorChannel *&selectorSlot()
 
 std::optional<QString> pickWorkbook()
 {
+    // Downloads, where the exports and the sample workbooks are saved.
     return FileSelection::openOne(selectorSlot(), S::current().selectFile(),
-                                  {{QStringLiteral("Excel"), {QStringLiteral("xlsx")}}});
+                                  {{QStringLiteral("Excel"), {QStringLiteral("xlsx")}}}, GlobalUtils::downloadsFolder());
 }
 
-template <typename Model, typename Store>
-KorvelExcelImportHandler::Outcome importFile(const QString &path, QWidget *context, Store store)
+template <typename Read, typename Store>
+KorvelExcelImportHandler::Outcome importFile(const QString &path, QWidget *context, Read read, Store store)
 {
     ZvLogger::event(QStringLiteral("import started"), QStringLiteral("Excel"), {{QStringLiteral("file"), path}});
-    const auto sheets =
-        ExcelReader<Model>().readFile(path, Model::excelColumns(), Model::validate, Model::fromJson);
-    if (sheets.isFailure()) {
-        KorvelToast::showErrorToast(context, sheets.failure().message());
+    const auto groups = read(path);
+    if (groups.isFailure()) {
+        KorvelToast::showErrorToast(context, groups.failure().message());
         return KorvelExcelImportHandler::Outcome::refused;
     }
-    const Result<std::vector<QString>> stored = store(sheets.value());
+    const Result<std::vector<QString>> stored = store(groups.value());
     if (stored.isFailure()) {
         KorvelToast::showErrorToast(context, stored.failure().message());
         return KorvelExcelImportHandler::Outcome::notStored;
     }
-    for (std::size_t i = 0; i < stored.value().size(); ++i)
+    // A plain workbook says so once per sheet; an export of this program, holding a whole
+    // ledger of groups, once.
+    const bool described =
+        std::any_of(groups.value().begin(), groups.value().end(), [](const auto &g) { return g.described; });
+    const std::size_t toasts = described ? 1 : stored.value().size();
+    for (std::size_t i = 0; i < toasts; ++i)
         KorvelToast::showSuccessToast(context, S::current().excelImportSuccess());
     return KorvelExcelImportHandler::Outcome::stored;
 }
@@ -56,16 +61,20 @@ void KorvelExcelImportHandler::setFileSelector(platform::FileSelectorChannel *se
 
 KorvelExcelImportHandler::Outcome KorvelExcelImportHandler::importChequesFile(const QString &path, QWidget *context)
 {
-    return importFile<ChequeExcelModel>(path, context, [](const auto &sheets) {
-        // The default interest live now: changing the default later leaves imported groups alone.
-        return ExcelGroupImporter::storeChequeSheets(sheets, KorvelGlobal::instance()->defaultInterest());
-    });
+    return importFile(
+        path, context, [](const QString &file) { return ExcelGroupWorkbook::readCheques(file); },
+        [](const auto &groups) {
+            // The default interest live now, for groups the workbook gives none: changing the
+            // default later leaves imported groups alone.
+            return ExcelGroupImporter::storeChequeGroups(groups, KorvelGlobal::instance()->defaultInterest());
+        });
 }
 
 KorvelExcelImportHandler::Outcome KorvelExcelImportHandler::importFactorsFile(const QString &path, QWidget *context)
 {
-    return importFile<FactorExcelModel>(path, context,
-                                        [](const auto &sheets) { return ExcelGroupImporter::storeFactorSheets(sheets); });
+    return importFile(
+        path, context, [](const QString &file) { return ExcelGroupWorkbook::readFactors(file); },
+        [](const auto &groups) { return ExcelGroupImporter::storeFactorGroups(groups); });
 }
 
 KorvelExcelImportHandler::Outcome KorvelExcelImportHandler::readChequesExcel(QWidget *context)

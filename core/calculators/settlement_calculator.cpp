@@ -23,15 +23,11 @@ std::optional<mpq_class> exactSum(const Rows &rows)
     return sum;
 }
 
+// The amounts' sum as every screen shows it.
 template <typename Rows>
 double plainSum(const Rows &rows)
 {
-    if (const auto sum = exactSum(rows))
-        return exact::toDouble(*sum);
-    double s = 0;
-    for (const auto &row : rows)
-        s += row.price;
-    return s;
+    return exact::exactSumOf(rows, [](const auto &row) { return row.price; });
 }
 
 QString refusalMessage(RaasAvailability cheque, RaasAvailability factor)

@@ -3,12 +3,14 @@
 #include <QDateTime>
 #include <algorithm>
 #include <QHash>
+#include <QSet>
 #include <stdexcept>
 
 #include "cheque_group/cheque_group_repository.h"
 #include "database/app_database.h"
 #include "database/dao/check_group_dao.h"
 #include "database/dao/invoice_group_dao.h"
+#include "excel/excel_reader.h"
 #include "excel/excel_writer.h"
 #include "factor_group/factor_repository.h"
 #include "generated/l10n.h"
@@ -200,12 +202,38 @@ qint64 ExcelDateText::dayMsecs(const QString &text)
 
 QString ExcelDateText::format(qint64 msecs, const QString &language)
 {
-    return DateTimeUtils::getDateFormatWithoutDay(JalaliDate::fromMsecsSinceEpoch(msecs), language);
+    return DateTimeUtils::getPaddedDateFormat(JalaliDate::fromMsecsSinceEpoch(msecs), language);
 }
+
+// --- row layouts --------------------------------------------------------------------------------
+
+namespace {
+
+bool isKey(const QString &key, QStringView name)
+{
+    // Compared in place, length first: the keys mostly differ in length, and a call into the
+    // library per compare costs more than the compare.
+    return key.size() == name.size()
+           && std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t *>(key.constData()), name.utf16(),
+                                                  std::size_t(name.size()))
+                  == 0;
+}
+
+// The two columns only this program's export fills.
+void appendGroupColumns(std::vector<ExcelColumn> &columns)
+{
+    const S &s = S::current();
+    columns.push_back(column(QStringLiteral("group"), s.excelGroupColumn(), ExcelColumnType::textType, false, "گروه",
+                             "Group"));
+    columns.push_back(column(QStringLiteral("description"), s.description(), ExcelColumnType::textType, false,
+                             "توضیحات", "Description"));
+}
+
+} // namespace
 
 // --- cheques -----------------------------------------------------------------------------------
 
-std::vector<ExcelColumn> ChequeExcelModel::excelColumns()
+std::vector<ExcelColumn> ChequeExcelModel::plainColumns()
 {
     const S &s = S::current();
     return {column(QStringLiteral("price"), s.chequePrice(), ExcelColumnType::doubleType, false, "مبلغ چک",
@@ -215,34 +243,45 @@ std::vector<ExcelColumn> ChequeExcelModel::excelColumns()
                    "تاریخ مبدأ چک", "Cheque offset date")};
 }
 
+std::vector<ExcelColumn> ChequeExcelModel::excelColumns()
+{
+    std::vector<ExcelColumn> columns = plainColumns();
+    appendGroupColumns(columns);
+    return columns;
+}
+
 std::optional<ChequeExcelModel> ChequeExcelModel::fromJson(const ExcelValueMap &values)
 {
     // One walk over the few entries rather than a lookup per field: this runs once per row.
+    // An empty date or offset is left empty for the row check to name.
     const double *price = nullptr;
-    const QString *date = nullptr, *offset = nullptr;
-    // Compared in place, length first: the three keys differ in length, and a call into the
-    // library per compare costs more than the compare.
-    static constexpr QStringView priceKey = u"price", dateKey = u"date", offsetKey = u"offset";
-    auto is = [](const QString &key, QStringView name) {
-        return key.size() == name.size()
-               && std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t *>(key.constData()), name.utf16(),
-                                                      std::size_t(name.size()))
-                      == 0;
-    };
+    ChequeExcelModel m;
     for (const auto &[key, value] : values) {
-        if (is(key, priceKey))
+        if (isKey(key, u"price")) {
             price = std::get_if<double>(&value);
-        else if (is(key, dateKey))
-            date = std::get_if<QString>(&value);
-        else if (is(key, offsetKey))
-            offset = std::get_if<QString>(&value);
+        } else if (const QString *text = std::get_if<QString>(&value)) {
+            if (isKey(key, u"date"))
+                m.date = *text;
+            else if (isKey(key, u"offset"))
+                m.offset = *text;
+            else if (isKey(key, u"group"))
+                m.group = text->trimmed();
+            else if (isKey(key, u"description"))
+                m.description = *text;
+        }
     }
-    if (!price || !date || !offset)
+    if (!price)
         return std::nullopt;
-    return ChequeExcelModel{*price, *date, *offset};
+    m.price = *price;
+    return m;
 }
 
 std::pair<bool, QString> ChequeExcelModel::validate(const ChequeExcelModel &record, int row)
+{
+    return validateInGroup(record, row, true);
+}
+
+std::pair<bool, QString> ChequeExcelModel::validateInGroup(const ChequeExcelModel &record, int row, bool offsetRequired)
 {
     // Checked offset, date, price; the last failing check's message is the one reported.
     const S &s = S::current();
@@ -253,13 +292,18 @@ std::pair<bool, QString> ChequeExcelModel::validate(const ChequeExcelModel &reco
     const bool sameOffset = record.offset.isSharedWith(lastValidOffset)
                             && record.offset.constData() == lastValidOffset.constData()
                             && record.offset.size() == lastValidOffset.size();
-    if (!sameOffset) {
+    if (record.offset.isEmpty()) {
+        if (offsetRequired)
+            message = s.emptyOffsetAtRow(row);
+    } else if (!sameOffset) {
         if (ExcelDateText::isDateValid(record.offset))
             lastValidOffset = record.offset;
         else
             message = s.invalidOffsetAtRow(row);
     }
-    if (!ExcelDateText::isDateValid(record.date))
+    if (record.date.isEmpty())
+        message = s.emptyDateAtRow(row);
+    else if (!ExcelDateText::isDateValid(record.date))
         message = s.invalidDateAtRow(row);
     if (!(record.price > 0))
         message = s.invalidPriceAtRow(row);
@@ -268,7 +312,7 @@ std::pair<bool, QString> ChequeExcelModel::validate(const ChequeExcelModel &reco
 
 // --- invoices ----------------------------------------------------------------------------------
 
-std::vector<ExcelColumn> FactorExcelModel::excelColumns()
+std::vector<ExcelColumn> FactorExcelModel::plainColumns()
 {
     const S &s = S::current();
     return {column(QStringLiteral("price"), s.factorPrice(), ExcelColumnType::doubleType, false, "مبلغ فاکتور",
@@ -279,6 +323,13 @@ std::vector<ExcelColumn> FactorExcelModel::excelColumns()
                    "مدت تسویه", "Settlement Duration"),
             column(QStringLiteral("settlementType"), s.settlementTypeColumn(), ExcelColumnType::textType, true,
                    "نوع تسویه", "Settlement type")};
+}
+
+std::vector<ExcelColumn> FactorExcelModel::excelColumns()
+{
+    std::vector<ExcelColumn> columns = plainColumns();
+    appendGroupColumns(columns);
+    return columns;
 }
 
 std::optional<SettlementPeriodEnum> FactorExcelModel::settlementTypeFromText(const QString &text)
@@ -294,17 +345,22 @@ std::optional<SettlementPeriodEnum> FactorExcelModel::settlementTypeFromText(con
 std::optional<FactorExcelModel> FactorExcelModel::fromJson(const ExcelValueMap &values)
 {
     const double *price = valueOf<double>(values, QStringLiteral("price"));
-    const QString *date = valueOf<QString>(values, QStringLiteral("date"));
     const qint64 *duration = valueOf<qint64>(values, QStringLiteral("settlementDuration"));
-    if (!price || !date || !duration)
+    if (!price || !duration)
         return std::nullopt;
-    FactorExcelModel m{*price, *date, *duration, SettlementPeriodEnum::daily};
+    FactorExcelModel m{*price, QString(), *duration, SettlementPeriodEnum::daily, QString(), QString()};
+    if (const QString *date = valueOf<QString>(values, QStringLiteral("date")))
+        m.date = *date; // an empty one is named by the row check
     if (const QString *type = valueOf<QString>(values, QStringLiteral("settlementType"))) {
         const auto unit = settlementTypeFromText(*type);
         if (!unit)
             return std::nullopt; // a term unit we cannot tell is not guessed as days
         m.settlementType = *unit;
     }
+    if (const QString *group = valueOf<QString>(values, QStringLiteral("group")))
+        m.group = group->trimmed();
+    if (const QString *description = valueOf<QString>(values, QStringLiteral("description")))
+        m.description = *description;
     return m;
 }
 
@@ -312,43 +368,262 @@ std::pair<bool, QString> FactorExcelModel::validate(const FactorExcelModel &reco
 {
     const S &s = S::current();
     QString message;
-    if (!ExcelDateText::isDateValid(record.date))
+    if (record.date.isEmpty())
+        message = s.emptyDateAtRow(row);
+    else if (!ExcelDateText::isDateValid(record.date))
         message = s.invalidDateAtRow(row);
     if (!(record.price > 0))
         message = s.invalidPriceAtRow(row);
     return {message.isEmpty(), message};
 }
 
+// --- the groups sheet --------------------------------------------------------------------------
+
+const QString ExcelGroupInfo::sheetName = QStringLiteral("KorvelGroups");
+
+namespace {
+
+ExcelColumn infoColumn(const char *key, ExcelColumnType type)
+{
+    const QString k = QString::fromLatin1(key);
+    return ExcelColumn{k, k, type, false, {}};
+}
+
+std::vector<ExcelColumn> infoColumnsCommon()
+{
+    return {infoColumn("group", ExcelColumnType::textType),       infoColumn("name", ExcelColumnType::textType),
+            infoColumn("payee", ExcelColumnType::textType),       infoColumn("description", ExcelColumnType::textType),
+            infoColumn("colorId", ExcelColumnType::textType),     infoColumn("colorLabel", ExcelColumnType::textType)};
+}
+
+} // namespace
+
+std::vector<ExcelColumn> ExcelGroupInfo::chequeColumns()
+{
+    std::vector<ExcelColumn> columns = infoColumnsCommon();
+    columns.push_back(infoColumn("interestPercent", ExcelColumnType::doubleType));
+    columns.push_back(infoColumn("isAdvanced", ExcelColumnType::intType));
+    columns.push_back(infoColumn("offsetDate", ExcelColumnType::textType));
+    return columns;
+}
+
+std::vector<ExcelColumn> ExcelGroupInfo::factorColumns()
+{
+    std::vector<ExcelColumn> columns = infoColumnsCommon();
+    columns.push_back(infoColumn("discardWeight", ExcelColumnType::intType));
+    return columns;
+}
+
+std::optional<ExcelGroupInfo> ExcelGroupInfo::fromJson(const ExcelValueMap &values)
+{
+    const QString *key = valueOf<QString>(values, QStringLiteral("group"));
+    if (!key || key->trimmed().isEmpty())
+        return std::nullopt;
+    ExcelGroupInfo info;
+    info.key = key->trimmed();
+    auto text = [&](const char *name) {
+        const QString *t = valueOf<QString>(values, QString::fromLatin1(name));
+        return t ? *t : QString();
+    };
+    info.name = text("name");
+    info.payee = text("payee");
+    info.description = text("description");
+    info.colorLabel = text("colorLabel");
+    const QString color = text("colorId");
+    if (!color.isEmpty()) {
+        const auto tag = tryEnumByName<ColorTagType>(color);
+        if (!tag)
+            return std::nullopt;
+        info.colorId = *tag;
+    }
+    if (const double *interest = valueOf<double>(values, QStringLiteral("interestPercent")))
+        info.interestPercent = *interest;
+    if (const qint64 *advanced = valueOf<qint64>(values, QStringLiteral("isAdvanced")))
+        info.isAdvanced = *advanced != 0;
+    info.offsetDate = text("offsetDate");
+    if (const qint64 *discard = valueOf<qint64>(values, QStringLiteral("discardWeight")))
+        info.discardWeight = *discard != 0;
+    return info;
+}
+
+std::pair<bool, QString> ExcelGroupInfo::validate(const ExcelGroupInfo &info, int row)
+{
+    if (!info.offsetDate.isEmpty() && !ExcelDateText::isDateValid(info.offsetDate))
+        return {false, S::current().invalidOffsetAtRow(row)};
+    return {true, QString()};
+}
+
+// --- reading groups ----------------------------------------------------------------------------
+
+namespace {
+
+template <typename Row>
+using InfoValidator = std::function<std::pair<bool, QString>(const Row &, int, const ExcelGroupInfo *)>;
+
+template <typename Row>
+Result<std::vector<ExcelGroup<Row>>> readGroups(const QByteArray &bytes, const std::vector<ExcelColumn> &infoLayout,
+                                                const InfoValidator<Row> &validate)
+{
+    ExcelReader<Row> reader;
+    const Result<XlsxWorkbookCells> workbook = reader.decode(bytes);
+    if (workbook.isFailure())
+        return workbook.failure();
+    const auto isInfoSheet = [](const QString &name) { return name == ExcelGroupInfo::sheetName; };
+
+    // The groups sheet first: its details are wanted while the rows are checked.
+    std::vector<ExcelGroup<Row>> groups;
+    QHash<QString, std::size_t> byKey;
+    bool hasInfo = false;
+    {
+        const Result<std::vector<ExcelSheet<ExcelGroupInfo>>> infos = ExcelReader<ExcelGroupInfo>().readSheets(
+            workbook.value(), infoLayout, ExcelGroupInfo::validate, ExcelGroupInfo::fromJson, isInfoSheet);
+        if (infos.isFailure())
+            return infos.failure();
+        for (const ExcelSheet<ExcelGroupInfo> &sheet : infos.value()) {
+            hasInfo = true;
+            for (const ExcelGroupInfo &info : sheet.rows) {
+                if (byKey.contains(info.key))
+                    return FailureModel(ExcelConfig::readErrorText); // two groups of one key
+                byKey.insert(info.key, groups.size());
+                groups.push_back({info, true, {}});
+            }
+        }
+    }
+
+    const auto validator = [&](const Row &row, int number) {
+        const auto it = row.group.isEmpty() ? byKey.constEnd() : byKey.constFind(row.group);
+        return validate(row, number, it == byKey.constEnd() ? nullptr : &groups[*it].info);
+    };
+    const Result<std::vector<ExcelSheet<Row>>> sheets =
+        reader.readSheets(workbook.value(), Row::excelColumns(), validator, Row::fromJson,
+                          [&](const QString &name) { return !isInfoSheet(name); });
+    if (sheets.isFailure())
+        return sheets.failure();
+
+    for (const ExcelSheet<Row> &sheet : sheets.value()) {
+        // Rows without a group cell are their sheet's group, as is a sheet of no rows in a
+        // workbook that does not list its groups.
+        std::optional<std::size_t> own;
+        const auto sheetGroup = [&]() -> std::size_t {
+            if (!own) {
+                ExcelGroupInfo info;
+                info.name = sheet.name;
+                own = groups.size();
+                groups.push_back({info, false, {}});
+            }
+            return *own;
+        };
+        if (sheet.rows.empty() && !hasInfo)
+            sheetGroup();
+        for (const Row &row : sheet.rows) {
+            std::size_t at = 0;
+            if (row.group.isEmpty()) {
+                at = sheetGroup();
+            } else {
+                const auto it = byKey.constFind(row.group);
+                if (it != byKey.constEnd()) {
+                    at = *it;
+                } else {
+                    // A group the workbook does not describe: named after its cell.
+                    ExcelGroupInfo info;
+                    info.key = row.group;
+                    info.name = row.group;
+                    at = groups.size();
+                    byKey.insert(row.group, at);
+                    groups.push_back({info, false, {}});
+                }
+            }
+            groups[at].rows.push_back(row);
+        }
+    }
+    return groups;
+}
+
+Result<QByteArray> workbookBytes(const QString &path)
+{
+    return ExcelReaderBase().readFileBytes(path);
+}
+
+} // namespace
+
+Result<std::vector<ExcelGroup<ChequeExcelModel>>> ExcelGroupWorkbook::readCheques(const QByteArray &bytes)
+{
+    return readGroups<ChequeExcelModel>(bytes, ExcelGroupInfo::chequeColumns(),
+                                        [](const ChequeExcelModel &row, int number, const ExcelGroupInfo *info) {
+                                            // A group counting from its own start date needs no offset per cheque.
+                                            return ChequeExcelModel::validateInGroup(row, number, !info || info->isAdvanced);
+                                        });
+}
+
+Result<std::vector<ExcelGroup<FactorExcelModel>>> ExcelGroupWorkbook::readFactors(const QByteArray &bytes)
+{
+    return readGroups<FactorExcelModel>(bytes, ExcelGroupInfo::factorColumns(),
+                                        [](const FactorExcelModel &row, int number, const ExcelGroupInfo *) {
+                                            return FactorExcelModel::validate(row, number);
+                                        });
+}
+
+Result<std::vector<ExcelGroup<ChequeExcelModel>>> ExcelGroupWorkbook::readCheques(const QString &path)
+{
+    const Result<QByteArray> bytes = workbookBytes(path);
+    if (bytes.isFailure())
+        return bytes.failure();
+    return readCheques(bytes.value());
+}
+
+Result<std::vector<ExcelGroup<FactorExcelModel>>> ExcelGroupWorkbook::readFactors(const QString &path)
+{
+    const Result<QByteArray> bytes = workbookBytes(path);
+    if (bytes.isFailure())
+        return bytes.failure();
+    return readFactors(bytes.value());
+}
+
 // --- import ------------------------------------------------------------------------------------
 
-Result<std::vector<QString>> ExcelGroupImporter::storeChequeSheets(
-    const std::vector<ExcelSheet<ChequeExcelModel>> &sheets, double interestPercent)
+Result<std::vector<QString>> ExcelGroupImporter::storeChequeGroups(const std::vector<ExcelGroup<ChequeExcelModel>> &groups,
+                                                                   double interestPercent)
 {
     DayCache days;
     auto result = inOneTransaction([&] {
         std::vector<QString> uuids;
-        for (const auto &sheet : sheets) {
+        for (const auto &source : groups) {
+            const ExcelGroupInfo &info = source.info;
             CheckGroupsEntityCompanion group = CheckGroupsEntityCompanion::insert();
             group.uuid = UuidUtils::generate();
-            group.name = sheet.name;
+            group.name = info.name;
             group.createdAt = UtcTimestamp::nowMs();
-            group.colorId = ColorTagType::none;
+            group.colorId = info.colorId;
             group.importedFrom = ImportFormType::excel;
-            group.interestPercent = std::optional<double>(interestPercent);
-            group.isAdvanced = true; // every cheque carries its own offset date
+            // A described group without an interest keeps none; a plain sheet takes the default.
+            group.interestPercent = source.described ? info.interestPercent
+                                                     : std::optional<double>(info.interestPercent.value_or(interestPercent));
+            // A plain sheet: every cheque carries its own offset date.
+            group.isAdvanced = !source.described || info.isAdvanced;
+            if (source.described) {
+                group.payee = info.payee;
+                group.description = info.description;
+                group.colorLabel = std::optional<QString>(info.colorLabel);
+                if (!info.offsetDate.isEmpty())
+                    group.offsetDate = std::optional<qint64>(days(info.offsetDate));
+                else if (!info.isAdvanced)
+                    group.offsetDate = std::optional<qint64>(); // a group without a start date
+            }
             const Result<QString> added = ChequeGroupRepository::addChequeGroup(group);
             if (added.isFailure())
                 throw StoreFailure(added.failure().message());
             std::vector<CheckDetailsEntityCompanion> cheques;
-            cheques.reserve(sheet.rows.size());
-            const std::vector<QString> rowUuids = ascendingUuids(sheet.rows.size());
-            for (const ChequeExcelModel &row : sheet.rows) {
+            cheques.reserve(source.rows.size());
+            const std::vector<QString> rowUuids = ascendingUuids(source.rows.size());
+            for (const ChequeExcelModel &row : source.rows) {
                 CheckDetailsEntityCompanion c = CheckDetailsEntityCompanion::insert();
                 c.uuid = rowUuids[cheques.size()];
                 c.checkGroupId = added.value();
                 c.price = row.price;
                 c.date = days(row.date);
-                c.offsetDate = days(row.offset);
+                c.offsetDate = row.offset.isEmpty() ? qint64(0) : days(row.offset);
+                if (!row.description.isEmpty())
+                    c.description = row.description;
                 cheques.push_back(std::move(c));
             }
             if (!cheques.empty()) {
@@ -370,26 +645,32 @@ Result<std::vector<QString>> ExcelGroupImporter::storeChequeSheets(
     return result;
 }
 
-Result<std::vector<QString>> ExcelGroupImporter::storeFactorSheets(const std::vector<ExcelSheet<FactorExcelModel>> &sheets)
+Result<std::vector<QString>> ExcelGroupImporter::storeFactorGroups(const std::vector<ExcelGroup<FactorExcelModel>> &groups)
 {
     DayCache days;
     auto result = inOneTransaction([&] {
         std::vector<QString> uuids;
-        for (const auto &sheet : sheets) {
+        for (const auto &source : groups) {
+            const ExcelGroupInfo &info = source.info;
             InvoiceGroupsEntityCompanion group = InvoiceGroupsEntityCompanion::insert();
             group.uuid = UuidUtils::generate();
-            group.name = sheet.name;
+            group.name = info.name;
             group.createdAt = UtcTimestamp::nowMs();
-            group.colorId = ColorTagType::none;
-            group.discardWeight = false;
+            group.colorId = info.colorId;
+            group.discardWeight = source.described && info.discardWeight;
             group.importedFrom = ImportFormType::excel;
+            if (source.described) {
+                group.payee = info.payee;
+                group.description = info.description;
+                group.colorLabel = std::optional<QString>(info.colorLabel);
+            }
             const Result<QString> added = FactorRepository::addFactorGroup(group);
             if (added.isFailure())
                 throw StoreFailure(added.failure().message());
             std::vector<InvoiceDetailsEntityCompanion> factors;
-            factors.reserve(sheet.rows.size());
-            const std::vector<QString> rowUuids = ascendingUuids(sheet.rows.size());
-            for (const FactorExcelModel &row : sheet.rows) {
+            factors.reserve(source.rows.size());
+            const std::vector<QString> rowUuids = ascendingUuids(source.rows.size());
+            for (const FactorExcelModel &row : source.rows) {
                 InvoiceDetailsEntityCompanion f = InvoiceDetailsEntityCompanion::insert();
                 f.uuid = rowUuids[factors.size()];
                 f.invoiceGroupId = added.value();
@@ -399,6 +680,8 @@ Result<std::vector<QString>> ExcelGroupImporter::storeFactorSheets(const std::ve
                 f.settlementType = row.settlementType;
                 f.isActive = true;
                 f.createdAt = UtcTimestamp::nowMs();
+                if (!row.description.isEmpty())
+                    f.description = row.description;
                 factors.push_back(std::move(f));
             }
             if (!factors.empty()) {
@@ -420,82 +703,261 @@ Result<std::vector<QString>> ExcelGroupImporter::storeFactorSheets(const std::ve
     return result;
 }
 
+namespace {
+
+template <typename Row>
+std::vector<ExcelGroup<Row>> sheetGroups(const std::vector<ExcelSheet<Row>> &sheets)
+{
+    std::vector<ExcelGroup<Row>> groups;
+    groups.reserve(sheets.size());
+    for (const ExcelSheet<Row> &sheet : sheets) {
+        ExcelGroup<Row> g;
+        g.info.name = sheet.name;
+        g.rows = sheet.rows;
+        groups.push_back(std::move(g));
+    }
+    return groups;
+}
+
+} // namespace
+
+Result<std::vector<QString>> ExcelGroupImporter::storeChequeSheets(const std::vector<ExcelSheet<ChequeExcelModel>> &sheets,
+                                                                   double interestPercent)
+{
+    return storeChequeGroups(sheetGroups(sheets), interestPercent);
+}
+
+Result<std::vector<QString>> ExcelGroupImporter::storeFactorSheets(const std::vector<ExcelSheet<FactorExcelModel>> &sheets)
+{
+    return storeFactorGroups(sheetGroups(sheets));
+}
+
 // --- export ------------------------------------------------------------------------------------
 
-std::optional<std::vector<ExcelRow>> ExcelGroupExporter::chequeRows(const QString &language)
-{
-    const std::vector<ChequeGroupListModel> groups = CheckGroupDao().getCheckGroupsWithChecks(std::nullopt, std::nullopt, true);
-    if (groups.empty())
-        return std::nullopt;
+namespace {
+
+// One group ready to write: its row of the groups sheet and its rows.
+struct GroupOut {
+    QString name;
+    ExcelRow info;
     std::vector<ExcelRow> rows;
-    for (const ChequeGroupListModel &group : groups) {
-        for (const CheckDetailsModel &cheque : group.cheques) {
-            // An advanced group counts each cheque from its own offset date, any other from the
-            // group's.
-            const qint64 offset = group.isAdvanced ? cheque.offsetDate : group.offsetDate.value_or(0);
-            std::optional<QString> offsetText;
-            if (offset != 0) // none stored: the cell says "-"
-                offsetText = ExcelDateText::format(offset, language);
-            rows.push_back({{ExcelCell::number(cheque.price), ExcelCell::text(ExcelDateText::format(cheque.date, language)),
-                             ExcelCell::text(offsetText)}});
-        }
+    qint64 bytes = 0; // what its cells weigh, uncompressed
+};
+
+// Keys unique within the export: the name, or the name and a number when names repeat.
+class GroupKeys {
+public:
+    QString next(const QString &name)
+    {
+        const QString base = name.trimmed().isEmpty() || name.trimmed() == u"-" ? QStringLiteral("#") : name.trimmed();
+        QString key = base;
+        for (int n = 2; _used.contains(key); ++n)
+            key = base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+        _used.insert(key);
+        return key;
     }
-    return rows;
+
+private:
+    QSet<QString> _used;
+};
+
+qint64 weight(const ExcelRow &row)
+{
+    // An upper bound of the row's part of the sheet's XML: its texts and the markup of each cell.
+    qint64 bytes = 32;
+    for (const ExcelCell &cell : row.cells) {
+        bytes += 64;
+        if (const QString *t = std::get_if<QString>(&cell.value))
+            bytes += t->size() * 3;
+    }
+    return bytes;
 }
 
-std::optional<std::vector<ExcelRow>> ExcelGroupExporter::factorRows(const QString &language)
+ExcelCell textOrNone(const QString &text)
 {
-    const std::vector<FactorGroupListModel> groups =
-        InvoiceGroupDao().getFactorGroupsWithFactors(std::nullopt, std::nullopt, true);
-    if (groups.empty())
-        return std::nullopt;
-    std::vector<ExcelRow> rows;
-    for (const FactorGroupListModel &group : groups)
-        for (const InvoiceDetailsModel &f : group.invoices)
-            rows.push_back({{ExcelCell::number(f.price), ExcelCell::text(ExcelDateText::format(f.date, language)),
-                             ExcelCell::integer(f.settlementDuration),
-                             ExcelCell::text(settlementPeriodPersianName(f.settlementType))}});
-    return rows;
+    return ExcelCell::text(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
 }
+
+ExcelRow commonInfo(const QString &key, const QString &name, const QString &payee, const QString &description,
+                    ColorTagType color, const std::optional<QString> &label)
+{
+    return {{ExcelCell::text(key), textOrNone(name), textOrNone(payee), textOrNone(description),
+             color == ColorTagType::none ? ExcelCell::text(std::nullopt) : ExcelCell::text(enumName(color)),
+             textOrNone(label.value_or(QString()))}};
+}
+
+// Packs the groups, whole and in order, into workbooks the reader takes back: at most maxRows rows
+// and a share of the file size, cell and sheet limits per workbook. A group of more than maxRows
+// rows gets a workbook of its own, its rows spread over several sheets.
+Result<ExcelGroupExporter::Export> writeGroups(const QString &folder, const QString &baseName,
+                                               const std::vector<GroupOut> &groups, const std::vector<ExcelColumn> &rowLayout,
+                                               const std::vector<ExcelColumn> &infoLayout, const QString &title,
+                                               const ExcelConfig &config)
+{
+    const std::size_t maxRows = std::size_t(std::max(1, config.maxRows));
+    // Room left for the parts every workbook has (styles, workbook, the header rows).
+    const qint64 byteBudget = config.maxFileBytes - 64 * 1024;
+    const qint64 rowCells = qint64(rowLayout.size()), infoCells = qint64(infoLayout.size());
+
+    struct Pack {
+        std::vector<std::size_t> groups;
+        std::size_t rows = 0;
+        qint64 cells = 0;
+        qint64 bytes = 0;
+    };
+    std::vector<Pack> packs;
+    Pack current;
+    std::size_t totalRows = 0;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const GroupOut &g = groups[i];
+        totalRows += g.rows.size();
+        const qint64 cells = qint64(g.rows.size()) * rowCells + infoCells + rowCells + infoCells;
+        const qint64 sheets = qint64((g.rows.size() + maxRows - 1) / maxRows) + 1;
+        if (cells > config.maxCells || g.bytes > byteBudget || sheets > config.maxSheets)
+            return FailureModel(S::current().excelGroupTooLarge(g.name));
+        if (!current.groups.empty()
+            && (current.rows + g.rows.size() > maxRows || current.cells + cells > config.maxCells
+                || current.bytes + g.bytes > byteBudget)) {
+            packs.push_back(std::move(current));
+            current = {};
+        }
+        current.groups.push_back(i);
+        current.rows += g.rows.size();
+        current.cells += cells;
+        current.bytes += g.bytes;
+    }
+    if (!current.groups.empty())
+        packs.push_back(std::move(current));
+    if (totalRows == 0) // groups without a single row: nothing worth a workbook
+        packs.clear();
+
+    std::vector<ExcelWorkbookOut> workbooks;
+    for (const Pack &pack : packs) {
+        ExcelWorkbookOut book;
+        ExcelSheetOut info{ExcelGroupInfo::sheetName, infoLayout, {}, true};
+        std::vector<ExcelRow> rows;
+        rows.reserve(pack.rows);
+        for (std::size_t i : pack.groups) {
+            info.rows.push_back(groups[i].info);
+            rows.insert(rows.end(), groups[i].rows.begin(), groups[i].rows.end());
+        }
+        for (std::size_t first = 0; first < rows.size() || first == 0; first += maxRows) {
+            const std::size_t last = std::min(rows.size(), first + maxRows);
+            book.push_back({title, rowLayout,
+                            std::vector<ExcelRow>(rows.begin() + qsizetype(first), rows.begin() + qsizetype(last)), false});
+            if (last >= rows.size())
+                break;
+        }
+        book.push_back(std::move(info));
+        workbooks.push_back(std::move(book));
+    }
+    const Result<QString> file = ExcelWriter(baseName, folder, config).exportWorkbooks(workbooks);
+    if (file.isFailure())
+        return file.failure();
+    return ExcelGroupExporter::Export{ExcelGroupExporter::Outcome::written, file.value()};
+}
+
+} // namespace
 
 QString ExcelGroupExporter::chequeBaseName(const QString &language, qint64 nowMs)
 {
-    return QStringLiteral("Export_Check") + ExcelDateText::format(nowMs, language).remove(QLatin1Char('/'));
+    return QStringLiteral("Export_Check")
+           + DateTimeUtils::getDateFormatWithoutDay(JalaliDate::fromMsecsSinceEpoch(nowMs), language).remove(QLatin1Char('/'));
 }
 
 QString ExcelGroupExporter::factorBaseName(const QString &language, qint64 nowMs)
 {
-    return QStringLiteral("Export_Factor") + ExcelDateText::format(nowMs, language).remove(QLatin1Char('/'));
+    return QStringLiteral("Export_Factor")
+           + DateTimeUtils::getDateFormatWithoutDay(JalaliDate::fromMsecsSinceEpoch(nowMs), language).remove(QLatin1Char('/'));
 }
 
-Result<ExcelGroupExporter::Export> ExcelGroupExporter::exportAllCheques(const QString &folder, const QString &language,
-                                                                        qint64 nowMs)
+namespace {
+
+// Each group with its key, its row of the groups sheet (the common fields, then `details`) and
+// its rows (`rowOf`), in the order the query gives them.
+template <typename Group, typename Rows, typename Details, typename RowOf>
+std::vector<GroupOut> groupsOut(const std::vector<Group> &groups, Rows rowsOf, Details details, RowOf rowOf)
 {
-    const Result<std::optional<std::vector<ExcelRow>>> rows = catchToResult([&] { return chequeRows(language); });
-    if (rows.isFailure())
-        return rows.failure();
-    if (!rows.value())
-        return Export{Outcome::noGroups, {}};
-    const Result<QString> file = ExcelWriter(chequeBaseName(language, nowMs), folder)
-                                     .exportRows(ChequeExcelModel::excelColumns(), *rows.value(), S::current().chequesList());
-    if (file.isFailure())
-        return file.failure();
-    return Export{Outcome::written, file.value()};
+    std::vector<GroupOut> out;
+    out.reserve(groups.size());
+    GroupKeys keys;
+    for (const Group &group : groups) {
+        GroupOut g;
+        g.name = group.name;
+        const QString key = keys.next(group.name);
+        g.info = commonInfo(key, group.name, group.payee, group.description, group.colorId, group.colorLabel);
+        details(group, g.info.cells);
+        g.bytes = weight(g.info);
+        for (const auto &row : rowsOf(group)) {
+            g.rows.push_back(rowOf(group, row, key));
+            g.bytes += weight(g.rows.back());
+        }
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+template <typename Load>
+Result<ExcelGroupExporter::Export> exportGroups(Load load, const QString &folder, const QString &baseName,
+                                                const std::vector<ExcelColumn> &rowLayout,
+                                                const std::vector<ExcelColumn> &infoLayout, const QString &title,
+                                                const ExcelConfig &config)
+{
+    const Result<std::vector<GroupOut>> groups = catchToResult(load);
+    if (groups.isFailure())
+        return groups.failure();
+    if (groups.value().empty())
+        return ExcelGroupExporter::Export{ExcelGroupExporter::Outcome::noGroups, {}};
+    return writeGroups(folder, baseName, groups.value(), rowLayout, infoLayout, title, config);
+}
+
+} // namespace
+
+Result<ExcelGroupExporter::Export> ExcelGroupExporter::exportAllCheques(const QString &folder, const QString &language,
+                                                                        qint64 nowMs, const ExcelConfig &config)
+{
+    const auto date = [&](qint64 ms) { return ms != 0 ? ExcelDateText::format(ms, language) : QString(); };
+    const auto load = [&] {
+        return groupsOut(
+            CheckGroupDao().getCheckGroupsWithChecks(std::nullopt, std::nullopt, true),
+            [](const ChequeGroupListModel &group) -> const auto & { return group.cheques; },
+            [&](const ChequeGroupListModel &group, std::vector<ExcelCell> &cells) {
+                cells.push_back(group.interestPercent ? ExcelCell::number(*group.interestPercent)
+                                                      : ExcelCell::text(std::nullopt));
+                cells.push_back(ExcelCell::integer(group.isAdvanced ? 1 : 0));
+                cells.push_back(textOrNone(date(group.offsetDate.value_or(0))));
+            },
+            [&](const ChequeGroupListModel &group, const CheckDetailsModel &cheque, const QString &key) {
+                // An advanced group counts each cheque from its own offset date, any other from the
+                // group's.
+                const qint64 offset = group.isAdvanced ? cheque.offsetDate : group.offsetDate.value_or(0);
+                return ExcelRow{{ExcelCell::number(cheque.price), ExcelCell::text(date(cheque.date)),
+                                 textOrNone(date(offset)), ExcelCell::text(key), textOrNone(cheque.description)}};
+            });
+    };
+    return exportGroups(load, folder, chequeBaseName(language, nowMs), ChequeExcelModel::excelColumns(),
+                        ExcelGroupInfo::chequeColumns(), S::current().chequesList(), config);
 }
 
 Result<ExcelGroupExporter::Export> ExcelGroupExporter::exportAllFactors(const QString &folder, const QString &language,
-                                                                        qint64 nowMs)
+                                                                        qint64 nowMs, const ExcelConfig &config)
 {
-    const Result<std::optional<std::vector<ExcelRow>>> rows = catchToResult([&] { return factorRows(language); });
-    if (rows.isFailure())
-        return rows.failure();
-    if (!rows.value())
-        return Export{Outcome::noGroups, {}};
-    const Result<QString> file = ExcelWriter(factorBaseName(language, nowMs), folder)
-                                     .exportRows(FactorExportExcelModel::excelColumns(), *rows.value(), S::current().factorList());
-    if (file.isFailure())
-        return file.failure();
-    return Export{Outcome::written, file.value()};
+    const auto load = [&] {
+        return groupsOut(
+            InvoiceGroupDao().getFactorGroupsWithFactors(std::nullopt, std::nullopt, true),
+            [](const FactorGroupListModel &group) -> const auto & { return group.invoices; },
+            [](const FactorGroupListModel &group, std::vector<ExcelCell> &cells) {
+                cells.push_back(ExcelCell::integer(group.discardWeight ? 1 : 0));
+            },
+            [&](const FactorGroupListModel &, const InvoiceDetailsModel &f, const QString &key) {
+                return ExcelRow{{ExcelCell::number(f.price), ExcelCell::text(ExcelDateText::format(f.date, language)),
+                                 ExcelCell::integer(f.settlementDuration),
+                                 ExcelCell::text(settlementPeriodPersianName(f.settlementType)), ExcelCell::text(key),
+                                 textOrNone(f.description)}};
+            });
+    };
+    return exportGroups(load, folder, factorBaseName(language, nowMs), FactorExportExcelModel::excelColumns(),
+                        ExcelGroupInfo::factorColumns(), S::current().factorList(), config);
 }
 
 Result<QString> ExcelGroupExporter::writeChequeSample(const QString &folder, const QString &language, qint64 nowMs)
@@ -511,7 +973,7 @@ Result<QString> ExcelGroupExporter::writeChequeSample(const QString &folder, con
                          ExcelCell::text(ExcelDateText::format(today, language))}});
     }
     return ExcelWriter(QStringLiteral("Example_Check_Group"), folder)
-        .exportRows(ChequeExcelModel::excelColumns(), rows, S::current().chequesList());
+        .exportRows(ChequeExcelModel::plainColumns(), rows, S::current().chequesList());
 }
 
 Result<QString> ExcelGroupExporter::writeFactorSample(const QString &folder, const QString &language, qint64 nowMs)
@@ -533,7 +995,7 @@ Result<QString> ExcelGroupExporter::writeFactorSample(const QString &folder, con
                          ExcelCell::integer(s.duration), ExcelCell::text(settlementPeriodPersianName(s.unit))}});
     }
     return ExcelWriter(QStringLiteral("Example_Invoice_Group"), folder)
-        .exportRows(FactorExportExcelModel::excelColumns(), rows, S::current().factorList());
+        .exportRows(FactorExcelModel::plainColumns(), rows, S::current().factorList());
 }
 
 // --- revision ----------------------------------------------------------------------------------

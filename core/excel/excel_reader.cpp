@@ -50,6 +50,19 @@ Result<QByteArray> ExcelReaderBase::readFileBytes(const QString &path) const
     return bytes;
 }
 
+Result<XlsxWorkbookCells> ExcelReaderBase::decode(const QByteArray &bytes) const
+{
+    if (bytes.size() > _config.maxFileBytes)
+        return FailureModel(ExcelConfig::fileTooLargeText);
+    try {
+        return XlsxPackage::read(bytes, _config);
+    } catch (const ExcelReadError &e) {
+        return FailureModel(refusalText(e));
+    } catch (const std::exception &) {
+        return FailureModel(ExcelConfig::readErrorText);
+    }
+}
+
 std::optional<ExcelValue> ExcelReaderBase::castCellFromString(const ExcelColumn &column, const QString &text)
 {
     if (text.isEmpty() || (text.size() == 1 && text.front() == u'-'))

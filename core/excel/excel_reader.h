@@ -22,11 +22,15 @@ namespace korvel {
 // The record-independent part of the reader.
 class ExcelReaderBase {
 public:
+    using SheetFilter = std::function<bool(const QString &sheetName)>;
+
     explicit ExcelReaderBase(ExcelConfig config = {}) : _config(config) {}
     const ExcelConfig &config() const { return _config; }
 
     // The workbook file's bytes; the size is looked at before anything is read.
     Result<QByteArray> readFileBytes(const QString &path) const;
+    // The package's sheets as cells; the size is looked at before anything is inflated.
+    Result<XlsxWorkbookCells> decode(const QByteArray &bytes) const;
 
     static std::optional<ExcelValue> castCellFromString(const ExcelColumn &column, const QString &text);
     static std::optional<ExcelValue> castCellFromDouble(const ExcelColumn &column, double value);
@@ -97,13 +101,24 @@ public:
     Result<std::vector<ExcelSheet<T>>> readBytes(const QByteArray &bytes, const std::vector<ExcelColumn> &layout,
                                                  const RowValidator &validator, const RecordBuilder &builder) const
     {
-        if (bytes.size() > _config.maxFileBytes)
-            return FailureModel(ExcelConfig::fileTooLargeText);
+        const Result<XlsxWorkbookCells> workbook = decode(bytes);
+        if (workbook.isFailure())
+            return workbook.failure();
+        return readSheets(workbook.value(), layout, validator, builder);
+    }
+
+    // The sheets `take` accepts (every sheet without one) of a decoded workbook: a workbook that
+    // holds sheets of different layouts is decoded once and read a layout at a time.
+    Result<std::vector<ExcelSheet<T>>> readSheets(const XlsxWorkbookCells &workbook, const std::vector<ExcelColumn> &layout,
+                                                  const RowValidator &validator, const RecordBuilder &builder,
+                                                  const SheetFilter &take = {}) const
+    {
         try {
-            const XlsxWorkbookCells workbook = XlsxPackage::read(bytes, _config);
             std::vector<ExcelSheet<T>> result;
             result.reserve(workbook.sheets.size());
             for (const XlsxSheetCells &sheet : workbook.sheets) {
+                if (take && !take(sheet.name))
+                    continue;
                 ExcelSheet<T> out;
                 out.name = sheet.name;
                 SheetRows rows(workbook, sheet, layout);

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <xlsxwriter.h>
@@ -58,11 +60,26 @@ double ExcelWriter::fittedWidth(const ExcelColumn &column, const std::vector<Exc
     return std::clamp(double(widest) * 1.1 + 4.0, 10.0, 80.0);
 }
 
-void ExcelWriter::writeWorkbook(const QString &path, const std::vector<ExcelColumn> &layout,
-                                const std::vector<ExcelRow> &rows, std::size_t first, std::size_t last,
-                                const QString &title) const
+void ExcelWriter::writeWorkbook(const QString &path, const ExcelWorkbookOut &sheets) const
 {
-    const QByteArray pathUtf8 = path.toUtf8();
+    // A free temporary name beside the target, hidden from a file manager's usual view.
+    QTemporaryFile reserved(QFileInfo(path).dir().filePath(QStringLiteral(".") + QFileInfo(path).fileName()
+                                                             + QStringLiteral(".XXXXXX.part")));
+    if (!reserved.open())
+        throw std::runtime_error("cannot create the workbook: " + reserved.errorString().toStdString());
+    const QString partial = reserved.fileName();
+    reserved.close();
+    struct Remover {
+        QString path;
+        ~Remover()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } remover{partial};
+    reserved.setAutoRemove(false);
+
+    const QByteArray pathUtf8 = partial.toUtf8();
     lxw_workbook *workbook = workbook_new(pathUtf8.constData());
     if (!workbook)
         throw std::runtime_error("cannot create the workbook");
@@ -76,17 +93,6 @@ void ExcelWriter::writeWorkbook(const QString &path, const std::vector<ExcelColu
         }
     } closer{workbook};
 
-    // A sheet name cannot hold []:*?/\ and is at most 31 characters.
-    QString sheetName = title;
-    for (const QChar bad : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
-        sheetName.replace(bad, u' ');
-    sheetName = sheetName.left(31).trimmed();
-    const QByteArray sheetUtf8 = sheetName.toUtf8();
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName.isEmpty() ? nullptr : sheetUtf8.constData());
-    if (!sheet)
-        throw std::runtime_error("cannot add the sheet");
-    worksheet_right_to_left(sheet);
-
     lxw_format *header = workbook_add_format(workbook);
     format_set_font_size(header, 13);
     format_set_bold(header);
@@ -97,45 +103,77 @@ void ExcelWriter::writeWorkbook(const QString &path, const std::vector<ExcelColu
     format_set_align(body, LXW_ALIGN_CENTER);
     format_set_align(body, LXW_ALIGN_VERTICAL_CENTER);
 
-    for (std::size_t c = 0; c < layout.size(); ++c) {
-        const QByteArray t = layout[c].title.toUtf8();
-        check(worksheet_write_string(sheet, 0, lxw_col_t(c), t.constData(), header), "header");
-        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), fittedWidth(layout[c], rows, first, last, c),
-                                   nullptr),
-              "column width");
-    }
-    lxw_row_t r = 1;
-    for (std::size_t i = first; i < last; ++i, ++r) {
-        const std::vector<ExcelCell> &cells = rows[i].cells;
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            const ExcelCell &cell = cells[c];
-            const auto col = lxw_col_t(c);
-            switch (cell.type) {
-            case ExcelCellType::doubleType:
-            case ExcelCellType::intType:
-                if (const auto *d = std::get_if<double>(&cell.value)) {
-                    check(worksheet_write_number(sheet, r, col, *d, body), "number");
+    QStringList usedNames;
+    for (const ExcelSheetOut &out : sheets) {
+        // A sheet name cannot hold []:*?/\, is at most 31 characters and is unique in its workbook
+        // (regardless of case).
+        QString sheetName = out.title;
+        for (const QChar bad : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
+            sheetName.replace(bad, u' ');
+        sheetName = sheetName.left(31).trimmed();
+        if (sheetName.isEmpty())
+            sheetName = QStringLiteral("Sheet");
+        const QString stem = sheetName;
+        for (int n = 2; usedNames.contains(sheetName, Qt::CaseInsensitive); ++n) {
+            const QString suffix = QStringLiteral(" ") + QString::number(n);
+            sheetName = stem.left(31 - suffix.size()).trimmed() + suffix;
+        }
+        usedNames << sheetName;
+        const QByteArray sheetUtf8 = sheetName.toUtf8();
+        lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetUtf8.constData());
+        if (!sheet)
+            throw std::runtime_error("cannot add the sheet");
+        worksheet_right_to_left(sheet);
+        if (out.hidden)
+            worksheet_hide(sheet);
+
+        const std::vector<ExcelColumn> &layout = out.layout;
+        const std::vector<ExcelRow> &rows = out.rows;
+        for (std::size_t c = 0; c < layout.size(); ++c) {
+            const QByteArray t = layout[c].title.toUtf8();
+            check(worksheet_write_string(sheet, 0, lxw_col_t(c), t.constData(), header), "header");
+            check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), fittedWidth(layout[c], rows, 0, rows.size(), c),
+                                       nullptr),
+                  "column width");
+        }
+        lxw_row_t r = 1;
+        for (std::size_t i = 0; i < rows.size(); ++i, ++r) {
+            const std::vector<ExcelCell> &cells = rows[i].cells;
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const ExcelCell &cell = cells[c];
+                const auto col = lxw_col_t(c);
+                switch (cell.type) {
+                case ExcelCellType::doubleType:
+                case ExcelCellType::intType:
+                    if (const auto *d = std::get_if<double>(&cell.value)) {
+                        check(worksheet_write_number(sheet, r, col, *d, body), "number");
+                        break;
+                    }
+                    if (const auto *n = std::get_if<qint64>(&cell.value)) {
+                        check(worksheet_write_number(sheet, r, col, double(*n), body), "number");
+                        break;
+                    }
+                    [[fallthrough]];
+                case ExcelCellType::textType: {
+                    const QByteArray t = cellText(cell).toUtf8();
+                    check(worksheet_write_string(sheet, r, col, t.constData(), body), "text");
                     break;
                 }
-                if (const auto *n = std::get_if<qint64>(&cell.value)) {
-                    check(worksheet_write_number(sheet, r, col, double(*n), body), "number");
-                    break;
                 }
-                [[fallthrough]];
-            case ExcelCellType::textType: {
-                const QByteArray t = cellText(cell).toUtf8();
-                check(worksheet_write_string(sheet, r, col, t.constData(), body), "text");
-                break;
-            }
             }
         }
     }
     closer.closed = true;
     check(workbook_close(workbook), "save");
+    // Complete: only now does the workbook appear under its name (replacing an older one).
+    if (std::rename(pathUtf8.constData(), path.toUtf8().constData()) != 0)
+        throw std::runtime_error("cannot put the workbook in place");
+    remover.path.clear();
 }
 
 void ExcelWriter::zipFiles(const QString &zipPath, const QStringList &files) const
 {
+    // libzip writes the archive under a temporary name and renames it into place when it closes.
     QFile::remove(zipPath);
     int error = 0;
     zip_t *archive = zip_open(zipPath.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -164,28 +202,44 @@ void ExcelWriter::zipFiles(const QString &zipPath, const QStringList &files) con
 Result<QString> ExcelWriter::exportRows(const std::vector<ExcelColumn> &layout, const std::vector<ExcelRow> &rows,
                                         const QString &title) const
 {
+    // Consecutive chunks of at most maxRows rows, one workbook each.
+    const std::size_t chunk = std::size_t(std::max(1, _config.maxRows));
+    std::vector<ExcelWorkbookOut> workbooks;
+    for (std::size_t first = 0; first < rows.size(); first += chunk) {
+        const std::size_t last = std::min(rows.size(), first + chunk);
+        workbooks.push_back({ExcelSheetOut{title, layout, std::vector<ExcelRow>(rows.begin() + qsizetype(first),
+                                                                                rows.begin() + qsizetype(last)),
+                                           false}});
+    }
+    return exportWorkbooks(workbooks);
+}
+
+Result<QString> ExcelWriter::exportWorkbooks(const std::vector<ExcelWorkbookOut> &workbooks) const
+{
     try {
-        if (rows.empty()) {
+        if (workbooks.empty()) {
             ZvLogger::warning(QStringLiteral("export produced no file"), kCategory, std::nullopt,
                               {{QStringLiteral("name"), _baseName}});
             return FailureModel(S::current().somethingWentWrong());
         }
         if (!QDir().mkpath(_folder))
             throw std::runtime_error("cannot create the export folder");
-        const std::size_t chunk = std::size_t(std::max(1, _config.maxRows));
-        const std::size_t chunks = (rows.size() + chunk - 1) / chunk;
         const QDir dir(_folder);
         QStringList files;
-        for (std::size_t i = 0; i < chunks; ++i) {
-            const QString name = chunks == 1 ? _baseName + QStringLiteral(".xlsx")
-                                             : _baseName + QString::number(i + 1) + QStringLiteral(".xlsx");
+        std::size_t rowCount = 0;
+        for (std::size_t i = 0; i < workbooks.size(); ++i) {
+            const QString name = workbooks.size() == 1 ? _baseName + QStringLiteral(".xlsx")
+                                                       : _baseName + QString::number(i + 1) + QStringLiteral(".xlsx");
             const QString path = dir.filePath(name);
-            writeWorkbook(path, layout, rows, i * chunk, std::min(rows.size(), (i + 1) * chunk), title);
+            writeWorkbook(path, workbooks[i]);
+            for (const ExcelSheetOut &sheet : workbooks[i])
+                if (!sheet.hidden)
+                    rowCount += sheet.rows.size();
             files << path;
         }
         if (files.size() == 1) {
             ZvLogger::event(QStringLiteral("export done"), kCategory,
-                            {{QStringLiteral("file"), files.front()}, {QStringLiteral("rows"), QString::number(rows.size())}});
+                            {{QStringLiteral("file"), files.front()}, {QStringLiteral("rows"), QString::number(rowCount)}});
             return files.front();
         }
         const QString zipPath = dir.filePath(_baseName + QStringLiteral(".zip"));

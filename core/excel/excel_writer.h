@@ -12,6 +12,15 @@ namespace korvel {
 
 class FileCacheManager;
 
+// One sheet of a workbook to write: its rows under the layout's header row.
+struct ExcelSheetOut {
+    QString title;
+    std::vector<ExcelColumn> layout;
+    std::vector<ExcelRow> rows;
+    bool hidden = false; // kept for the program's own reading; a person can show it
+};
+using ExcelWorkbookOut = std::vector<ExcelSheetOut>;
+
 class ExcelWriter {
 public:
     ExcelWriter(const QString &fileName, const FileCacheManager &cache, ExcelConfig config = {});
@@ -25,13 +34,18 @@ public:
     Result<QString> exportRows(const std::vector<ExcelColumn> &layout, const std::vector<ExcelRow> &rows,
                                const QString &title) const;
 
+    // Every workbook as its own file: one gives base name and ".xlsx", several are numbered and
+    // zipped into base name and ".zip". No workbook: as exportRows without rows.
+    Result<QString> exportWorkbooks(const std::vector<ExcelWorkbookOut> &workbooks) const;
+
     // The width (in characters) a column needs to show its header and every value of it.
     static double fittedWidth(const ExcelColumn &column, const std::vector<ExcelRow> &rows, std::size_t first,
                               std::size_t last, std::size_t index);
 
 private:
-    void writeWorkbook(const QString &path, const std::vector<ExcelColumn> &layout, const std::vector<ExcelRow> &rows,
-                       std::size_t first, std::size_t last, const QString &title) const;
+    // Written under a temporary name in the same folder and renamed into place once complete,
+    // so that no one (another copy of the program, a file manager, a test) opens half a workbook.
+    void writeWorkbook(const QString &path, const ExcelWorkbookOut &sheets) const;
     void zipFiles(const QString &zipPath, const QStringList &files) const;
 
     ExcelConfig _config;

@@ -1,6 +1,7 @@
 #include "factor_group/factor_base_controller.h"
 
 #include "database/dao/group_rows.h"
+#include "utils/exact_decimal.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "media_store/media_paths.h"
@@ -57,10 +58,7 @@ void FactorBaseController::removeFactorAt(int i)
 
 void FactorBaseController::calculatePriceSumAndCount()
 {
-    double sum = 0;
-    for (const FactorDto &f : std::as_const(_factors))
-        sum += f.amount;
-    _priceSum = sum;
+    _priceSum = exact::exactSumOf(_factors, [](const FactorDto &f) { return f.amount; });
     calculatedFactorsCount();
 }
 

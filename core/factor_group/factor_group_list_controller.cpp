@@ -112,6 +112,8 @@ void FactorGroupListController::getAllGroups(const std::optional<QString> &title
     auto result = _repository.getAllFactorGroups(_isSortingAscending, title, std::nullopt, filters);
     if (_closed)
         return;
+    if (result.isOk())
+        _loadedSearchText = title.value_or(QString()).trimmed();
     if (result.isFailure()) {
         setLoading(false);
         _groupsStatus = ApiStatus<int>::failure(result.failure());
@@ -136,6 +138,7 @@ void FactorGroupListController::getFactorGroupGrid(std::optional<FactorGroupGrid
         emit reloadFailed(result.failure().message());
         return;
     }
+    _loadedSearchText = _titleSearchText.trimmed();
     setGroups(std::move(result).value());
     if (!_groupsStatus.isSuccess() || _isLoading) {
         setLoading(false);

@@ -38,6 +38,9 @@ public:
     QString searchText() const { return _searchText; }
     void setSearchText(const QString &text) { _searchText = text; }
     QString titleSearchText() const { return _titleSearchText; }
+    // The search text the shown list was loaded with (the list title or the grid title text);
+    // blank when it was not searched. An empty list then means "nothing matches this".
+    QString loadedSearchText() const { return _loadedSearchText; }
     void setTitleSearchText(const QString &text) { _titleSearchText = text; }
 
     std::optional<FactorGroupGridSortType> gridSortType() const { return _gridSortType; }
@@ -123,6 +126,7 @@ private:
     int _selectedCount = 0;
     QString _searchText;
     QString _titleSearchText;
+    QString _loadedSearchText;
     std::optional<FactorGroupGridSortType> _gridSortType;
     bool _isSortingAscending = true;
     RangeModel<qint64> _factorCountRange;

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QHash>
 #include <stdexcept>
 
@@ -83,14 +82,6 @@ QString MediaRepo::attach(const QString &pickedPath) const
     const QFileInfo picked(pickedPath);
     if (!picked.isFile())
         throw std::runtime_error("Selected file does not exist: " + pickedPath.toStdString());
-    {
-        // Content decides, not the name: a renamed document is not an image.
-        QImageReader reader(pickedPath);
-        reader.setDecideFormatFromContent(true);
-        if (reader.read().isNull())
-            throw std::runtime_error("Selected file is not an image: " + pickedPath.toStdString());
-    }
-
     const QString extension = MediaPath::normalizeExtension(MediaPath::extensionOf(pickedPath));
     const QString mimeType = AppFileUtils::mimeTypeFromExtension(extension);
     const QString uuid = UuidUtils::generate();

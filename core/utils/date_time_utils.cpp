@@ -59,6 +59,15 @@ QString DateTimeUtils::getDateFormatWithoutDay(const JalaliDate &date, const QSt
         .arg(p.day);
 }
 
+QString DateTimeUtils::getPaddedDateFormat(const JalaliDate &date, const QString &language)
+{
+    const Ymd p = partsFor(date, language == QLatin1String("fa"));
+    return QStringLiteral("%1/%2/%3")
+        .arg(fourDigitYear(p.year))
+        .arg(p.month, 2, 10, QLatin1Char('0'))
+        .arg(p.day, 2, 10, QLatin1Char('0'));
+}
+
 QString DateTimeUtils::getFullDateFormat(const JalaliDate &date, const QString &language)
 {
     const bool persian = language == QLatin1String("fa");

@@ -14,6 +14,9 @@ class DateTimeUtils {
 public:
     // "1403/05/7" or "2024/07/28". Throws std::out_of_range for a year outside 0 to 9999.
     static QString getDateFormatWithoutDay(const JalaliDate &date, const QString &language);
+    // "1403/05/07" or "2024/07/28": every part at its full width, so that such texts sort as
+    // the days they name (workbook cells).
+    static QString getPaddedDateFormat(const JalaliDate &date, const QString &language);
     // "یک شنبه 1403/5/7" or "Sunday 2024/7/28".
     static QString getFullDateFormat(const JalaliDate &date, const QString &language);
     // The full form of a Gregorian date-time (its local day) or of a Jalali date.

@@ -293,4 +293,45 @@ double ratioToDouble(int128 num, int128 den)
     return toDouble(q);
 }
 
+void ExactSum::add(double x)
+{
+    _plain += x;
+    if (!_finite)
+        return;
+    if (!std::isfinite(x)) {
+        _finite = false;
+        return;
+    }
+    if (_fast) {
+        if (const auto d = smallDecimal(x)) {
+            int128 scaled = _sum, term = d->mantissa;
+            bool fits = true;
+            if (d->scale > _scale)
+                fits = mulChecked(_sum, pow10i(d->scale - _scale), scaled);
+            else
+                fits = mulChecked(term, pow10i(_scale - d->scale), term);
+            int128 next = 0;
+            if (fits && addChecked(scaled, term, next)) {
+                _sum = next;
+                _scale = std::max(_scale, d->scale);
+                return;
+            }
+        }
+        // No longer fits 128 bits: carry on in rationals from what was summed so far.
+        _exact = mpq_class(toMpz(_sum), toMpz(pow10i(_scale)));
+        _exact.canonicalize();
+        _fast = false;
+    }
+    _exact += fromDouble(x);
+}
+
+double ExactSum::value() const
+{
+    if (!_finite)
+        return _plain;
+    if (_fast)
+        return ratioToDouble(_sum, pow10i(_scale));
+    return toDouble(_exact);
+}
+
 } // namespace korvel::exact

@@ -75,4 +75,33 @@ mpz_class toMpz(int128 v);
 // The double nearest to num / den (den > 0).
 double ratioToDouble(int128 num, int128 den);
 
+// The exact sum of amounts as the user typed them (each read through its shortest decimal text),
+// rounded once when read: 1000.1 three times is 3000.3, as the calculators give it, where a plain
+// double loop gives 3000.2999999999997. Every sum a screen shows, copies or sorts by is this one.
+// Sums in 128-bit integers while they fit, then in rationals; a non-finite amount makes the sum
+// the plain double sum (infinite or not a number).
+class ExactSum {
+public:
+    void add(double x);
+    double value() const;
+
+private:
+    int128 _sum = 0; // scaled by 10^_scale while _fast
+    int _scale = 0;
+    bool _fast = true;
+    bool _finite = true;
+    mpq_class _exact;
+    double _plain = 0;
+};
+
+// The exact sum of `amount(item)` over the items.
+template <typename Items, typename Amount>
+double exactSumOf(const Items &items, Amount amount)
+{
+    ExactSum sum;
+    for (const auto &item : items)
+        sum.add(amount(item));
+    return sum.value();
+}
+
 } // namespace korvel::exact

@@ -42,4 +42,13 @@ bool DownloadsPlugin::revealInFileManager(const QString &filePath)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
 }
 
+bool DownloadsPlugin::openFile(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    if (!info.isFile())
+        return false;
+    trace("file handed to the desktop: " + info.absoluteFilePath());
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
 } // namespace korvel::runner

@@ -13,6 +13,7 @@ public:
     QString downloadsPath() const override;
     // The desktop's file manager service selects the file; without one the folder is opened.
     bool revealInFileManager(const QString &filePath) override;
+    bool openFile(const QString &filePath) override;
 };
 
 } // namespace korvel::runner

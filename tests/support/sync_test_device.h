@@ -65,9 +65,10 @@ struct SyncTestDevice {
         return BaseDao<CheckGroupsEntityTable>(db).getByIdString(uuid);
     }
     // An image file in the images folder and its Media row waiting for upload.
-    QString attachImage(const QString &uuid, const QByteArray &bytes)
+    // A file attached as the attach step stores it (a picture unless another extension says not).
+    QString attachImage(const QString &uuid, const QByteArray &bytes, const QString &extension = QStringLiteral(".jpg"))
     {
-        const QString path = folder + QStringLiteral("/images/") + uuid + QStringLiteral(".jpg");
+        const QString path = folder + QStringLiteral("/images/") + uuid + extension;
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(bytes);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -36,6 +37,8 @@ bool reveal(const QString &filePath)
 }
 
 // Copies into a file that must not exist yet; false with the reason when it does or on error.
+// The copy is written under a temporary name beside the target and renamed into place only when
+// complete (never over an existing file), so no one can open half of it under its name.
 bool copyExclusive(const QString &source, const QString &target, QString *error, bool *taken)
 {
     *taken = false;
@@ -44,25 +47,36 @@ bool copyExclusive(const QString &source, const QString &target, QString *error,
         *error = in.errorString();
         return false;
     }
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        // Someone else created a file of that name meanwhile: the name is taken, try the next.
-        *taken = QFileInfo(target).isFile();
+    const QFileInfo targetInfo(target);
+    QTemporaryFile out(targetInfo.dir().filePath(QStringLiteral(".") + targetInfo.fileName() + QStringLiteral(".XXXXXX.part")));
+    if (!out.open()) {
         *error = out.errorString();
         return false;
     }
+    out.setAutoRemove(false);
+    const QString partial = out.fileName();
     char buffer[64 * 1024];
     while (!in.atEnd()) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0 || out.write(buffer, n) != n) {
             *error = n < 0 ? in.errorString() : out.errorString();
-            out.remove();
+            out.close();
+            QFile::remove(partial);
             return false;
         }
     }
     if (!out.flush()) {
         *error = out.errorString();
-        out.remove();
+        out.close();
+        QFile::remove(partial);
+        return false;
+    }
+    out.close();
+    if (!QFile::rename(partial, target)) {
+        // Someone else created a file of that name meanwhile: the name is taken, try the next.
+        *taken = QFileInfo(target).isFile();
+        *error = QStringLiteral("cannot put the copy in place");
+        QFile::remove(partial);
         return false;
     }
     return true;

@@ -15,12 +15,14 @@
 #include "_core/scaffold/desktop_title_bar.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "utils/date_time_utils.h"
+#include "_zv_shared/widgets/app_indicator.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "generated/l10n.h"
+#include "sync/sync_status_service.h"
 #include "workspace/workspace_services.h"
 
 namespace korvel {
@@ -104,7 +106,11 @@ AppScaffold::AppScaffold(QWidget *body, Options options, QWidget *parent)
         // The bare body: no width cap, no bars, no app bar.
         outer->addWidget(_body, 1);
     } else {
-        _titleBar = new DesktopTitleBar({_options.showTitleBarTools, _options.showSearch}, this);
+        RxValue<QString> *search = _options.searchController;
+        if (!search && body)
+            if (auto *own = body->findChild<RxNotifier *>(QStringLiteral("searchController")))
+                search = dynamic_cast<RxValue<QString> *>(own);
+        _titleBar = new DesktopTitleBar({_options.showTitleBarTools, _options.showSearch, search}, this);
         outer->addWidget(_titleBar);
         auto *row = new QHBoxLayout();
         row->setContentsMargins(0, 0, 0, 0);
@@ -347,18 +353,20 @@ QWidget *AppScaffold::buildFooter()
         sync = nullptr;
     }
     if (sync) {
-        auto *area = new TapArea([] {
+        _syncService = sync;
+        _syncBox = new TapArea([] {
             if (auto *nav = AppNavigator::root())
                 nav->pushNamed(RouteNames::sync);
         }, footer);
-        area->setObjectName(QStringLiteral("footerSync"));
-        auto *l = new QHBoxLayout(area);
+        _syncBox->setObjectName(QStringLiteral("footerSync"));
+        auto *l = new QHBoxLayout(_syncBox);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(6);
-        l->addWidget(shortDivider(area));
-        l->addWidget(footerText(lastSyncText(Korveltems().syncLastSyncedAtMs(), language), c.contrastColor, area));
-        l->addWidget(new SvgIcon(QStringLiteral("Refresh"), 18, c.primaryColor, false, area));
-        row->addWidget(area);
+        row->addWidget(_syncBox);
+        rebuildFooterSync();
+        // Live: "syncing" while a run goes, the new time once it has finished.
+        connect(sync, &SyncStatusService::isSyncingChanged, this, [this] { rebuildFooterSync(); });
+        connect(sync, &SyncStatusService::lastSyncedAtMsChanged, this, [this] { rebuildFooterSync(); });
     }
 
     _backupBox = new TapArea([] {
@@ -375,6 +383,42 @@ QWidget *AppScaffold::buildFooter()
     connect(g, &KorvelGlobal::isAutoBackupChanged, this, [this] { rebuildFooterBackup(); });
     connect(g, &KorvelGlobal::isBackingUpChanged, this, [this] { rebuildFooterBackup(); });
     return footer;
+}
+
+void AppScaffold::rebuildFooterSync()
+{
+    // Built once and then only updated: the state changes while the element's own button is
+    // handling its tap, so nothing here may be deleted.
+    auto *l = static_cast<QHBoxLayout *>(_syncBox->layout());
+    const BaseTheme c = baseTheme();
+    if (l->isEmpty()) {
+        l->addWidget(shortDivider(_syncBox));
+        auto *ring = new AppProgressRing(12, 1.5, c.primaryColor, _syncBox);
+        ring->setObjectName(QStringLiteral("footerSyncRing"));
+        l->addWidget(ring);
+        auto *text = footerText(QString(), c.contrastColor, _syncBox);
+        text->setObjectName(QStringLiteral("footerSyncText"));
+        l->addWidget(text);
+        SvgIconButton::Options o;
+        o.size = 18;
+        o.color = c.primaryColor;
+        o.padding = QMargins(4, 4, 4, 4);
+        QPointer<SyncStatusService> service(_syncService);
+        auto *now = new SvgIconButton(QStringLiteral("sync"), [service] {
+            if (service && !service->isSyncing())
+                QCoro::connect(service->syncNow(true), service.data(), [](const DataSyncReport &) {});
+        }, o, _syncBox);
+        now->setObjectName(QStringLiteral("footerSyncButton"));
+        now->setToolTip(S::current().sync());
+        l->addWidget(now);
+    }
+    SyncStatusService *sync = _syncService;
+    const bool running = sync && sync->isSyncing();
+    _syncBox->findChild<QWidget *>(QStringLiteral("footerSyncRing"))->setVisible(running);
+    _syncBox->findChild<AppText *>(QStringLiteral("footerSyncText"))
+        ->setText(running ? QStringLiteral("در حال همگام\u200Cسازی...")
+                          : lastSyncText(sync ? sync->lastSyncedAtMs() : 0, KorvelGlobal::instance()->appLocale()));
+    _syncBox->findChild<QWidget *>(QStringLiteral("footerSyncButton"))->setEnabled(!running);
 }
 
 void AppScaffold::rebuildFooterBackup()

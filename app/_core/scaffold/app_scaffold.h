@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "global/korvel_global.h"
+#include "_zv_shared/widgets/rx_value.h"
 #include "_core/routes/controller_registry.h"
 
 class QTimer;
@@ -18,6 +19,7 @@ namespace korvel {
 class AppText;
 class DesktopSideBar;
 class DesktopTitleBar;
+class SyncStatusService;
 
 struct AppScaffoldOptions {
     QWidget *appBar = nullptr;
@@ -26,6 +28,9 @@ struct AppScaffoldOptions {
     bool showSideBar = true;
     bool showTitleBarTools = true;
     bool showSearch = true;
+    // The page's search text, handed to the title bar's search box. None: a body that owns an
+    // RxValue<QString> named "searchController" (a list page) gives its own.
+    RxValue<QString> *searchController = nullptr;
     bool limitBodyWidth = true;
     bool showFooter = true;
     bool confirmClosePage = false;
@@ -87,6 +92,7 @@ protected:
 private:
     QWidget *buildFooter();
     void rebuildFooterBackup();
+    void rebuildFooterSync();
     void onEscape();
 
     QWidget *_body;
@@ -95,6 +101,8 @@ private:
     DesktopSideBar *_sideBar = nullptr;
     QWidget *_footer = nullptr;
     QWidget *_backupBox = nullptr;
+    QWidget *_syncBox = nullptr;
+    QPointer<SyncStatusService> _syncService;
     bool _shownOnce = false;
     const void *_controllerSeen = nullptr;
     std::function<const void *()> _controllerPeek;

@@ -106,7 +106,7 @@ DesktopTitleBar::DesktopTitleBar(Options options, QWidget *parent) : QWidget(par
     if (options.showTitleBarTools && options.showSearch) {
         // The search box sits between two equal spaces: centred between the buttons and the tools.
         if (const SearchBoxFactory &factory = searchBoxFactory()) {
-            _searchBox = factory(this);
+            _searchBox = factory(this, options.searchController);
             row->addWidget(_searchBox);
             row->addStretch(1);
         }

@@ -5,7 +5,9 @@
 // left, whatever the language.
 #include <QWidget>
 #include <functional>
+#include <type_traits>
 
+#include "_zv_shared/widgets/rx_value.h"
 #include "_zv_shared/widgets/svg_icon.h"
 
 namespace korvel {
@@ -18,6 +20,8 @@ public:
     struct Options {
         bool showTitleBarTools = true;
         bool showSearch = true;
+        // The page's search text, which the search box edits; none: the box keeps its own.
+        RxValue<QString> *searchController = nullptr;
     };
     explicit DesktopTitleBar(Options options, QWidget *parent = nullptr);
 
@@ -35,8 +39,16 @@ public:
     QWidget *searchBox() const { return _searchBox; }
     // The global search box the bar centres between its buttons and its tools; installed by the
     // application above the screens it opens, so the shell does not reach into them.
-    using SearchBoxFactory = std::function<QWidget *(QWidget *parent)>;
+    // The factory gets the page's search text to edit, or none.
+    using SearchBoxFactory = std::function<QWidget *(QWidget *parent, RxValue<QString> *searchController)>;
     static void setSearchBoxFactory(SearchBoxFactory factory);
+    // A box that edits no page's search text.
+    template <typename F>
+        requires std::is_invocable_r_v<QWidget *, F, QWidget *>
+    static void setSearchBoxFactory(F factory)
+    {
+        setSearchBoxFactory(SearchBoxFactory([factory](QWidget *parent, RxValue<QString> *) { return factory(parent); }));
+    }
     // The asset of the maximise button now.
     QString maximizeIcon() const;
 

@@ -14,12 +14,13 @@ platform::FileSelectorChannel *FileSelection::selector(platform::FileSelectorCha
 }
 
 std::optional<QString> FileSelection::openOne(platform::FileSelectorChannel *chosen, const QString &title,
-                                              const QList<platform::FileTypeFilter> &filters)
+                                              const QList<platform::FileTypeFilter> &filters,
+                                              const QString &initialFolder)
 {
     platform::FileSelectorChannel *s = selector(chosen);
     if (!s)
         return std::nullopt;
-    const std::optional<QString> path = s->openFile(title, filters);
+    const std::optional<QString> path = s->openFile(title, filters, initialFolder);
     if (!path || path->isEmpty())
         return std::nullopt;
     return path;

@@ -14,8 +14,10 @@ public:
     // The chooser to use: `chosen` when set, otherwise the host's; none without a host.
     static platform::FileSelectorChannel *selector(platform::FileSelectorChannel *chosen);
     // The picked path; none when the dialog was cancelled, gave an empty path, or no chooser exists.
+    // The dialog opens in `initialFolder` when one is given.
     static std::optional<QString> openOne(platform::FileSelectorChannel *chosen, const QString &title,
-                                          const QList<platform::FileTypeFilter> &filters);
+                                          const QList<platform::FileTypeFilter> &filters,
+                                          const QString &initialFolder = {});
 };
 
 } // namespace korvel

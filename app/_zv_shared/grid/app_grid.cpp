@@ -724,7 +724,13 @@ QColor AppGrid::rowBackground(int shownRow) const
 void AppGrid::updateEmptyView()
 {
     const bool empty = _model->rowCount() == 0 && _model->columnCount() > 0;
-    if (empty && !_emptyView && emptyView) {
+    if (empty && emptyView) {
+        // Made afresh whenever the rows are set empty: what it says depends on the search that
+        // emptied the list (a search text, or none).
+        if (_emptyView) {
+            _emptyView->hide();
+            _emptyView->deleteLater();
+        }
         _emptyView = emptyView();
         if (_emptyView) {
             _emptyView->setParent(this);

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "_core/media_views/media_thumbnail.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -160,8 +161,21 @@ void PickImage::rebuild()
 {
     _frame->setVisible(!_image);
     _filled->setVisible(bool(_image));
-    if (_image)
-        _imageView->setPixmap(QPixmap(*_image));
+    delete _fileTile;
+    _fileTile = nullptr;
+    if (!_image)
+        return;
+    const QPixmap picture(*_image);
+    _imageView->setPixmap(picture);
+    // A chosen document that is not a picture (an invoice's PDF) shows as a file tile.
+    const bool document = picture.isNull() && QFileInfo(*_image).isFile() && !AttachmentViewer::isImageFile(*_image);
+    _imageView->setVisible(!document);
+    if (document) {
+        _fileTile = new AttachmentFileTile(*_image, _filled);
+        _fileTile->setFixedHeight(180);
+        static_cast<QVBoxLayout *>(_filled->layout())->insertWidget(0, _fileTile);
+        _fileTile->show();
+    }
 }
 
 void PickImage::onPick()

@@ -50,6 +50,8 @@ public:
     AppButton *deleteButton() const { return _delete; }
     QWidget *emptyFrame() const { return _frame; }
     CoverImageView *imageView() const { return _imageView; }
+    // The tile shown instead of the picture when the chosen file is not one, or none.
+    QWidget *fileTile() const { return _fileTile; }
 
     // The extensions the chooser offers.
     static QStringList imageExtensions();
@@ -70,6 +72,7 @@ private:
     QWidget *_frame = nullptr;
     QWidget *_filled = nullptr;
     CoverImageView *_imageView = nullptr;
+    QWidget *_fileTile = nullptr;
     AppButton *_edit = nullptr;
     AppButton *_delete = nullptr;
 };

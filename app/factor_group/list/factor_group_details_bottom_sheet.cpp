@@ -142,7 +142,7 @@ FactorGroupDetailsBottomSheet::FactorGroupDetailsBottomSheet(FactorGroupListMode
     fv->addWidget(fact(s.raasBasedOn(), AppText::titleSmall(_group.discardWeight ? s.onlyDate() : s.dateAndPrice(), oneLine), facts));
     fv->addWidget(fact(s.factorCount(), AppText::titleSmall(s.chequesWithCount(_group.invoices.size()), oneLine), facts));
     if (_group.media) {
-        auto *thumb = new MediaThumbnail(_group.media, 35);
+        auto *thumb = new MediaThumbnail(_group.media, 35, true); // a circle, as on the cheque sheet
         thumb->setObjectName(QStringLiteral("thumbnail"));
         fv->addWidget(fact(s.attachedImage(), thumb, facts));
     }

@@ -23,6 +23,7 @@
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "calculators/factor_raas_calculator.h"
+#include "utils/exact_decimal.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "global/raas_settings.h"
@@ -243,8 +244,10 @@ FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::fun
                           layoutKey);
     _grid->setColumns(buildColumns());
     _grid->emptyView = [this]() -> QWidget * {
-        if (!_c->titleSearchText().isEmpty())
-            return new NotFoundWidget(_c->titleSearchText());
+        // The text the list was searched with: the title bar's (through a chip's reload) or the
+        // title column's, so the message names what was actually looked for.
+        if (!_c->loadedSearchText().isEmpty())
+            return new NotFoundWidget(_c->loadedSearchText());
         return new ListEmptyWidget(QStringLiteral("receipt"), S::current().noFactorGroup(), QString());
     };
     _grid->rowMenuItems = [this](int row) {
@@ -450,9 +453,7 @@ void FactorGroupGrid::cellClicked(const QString &field, const QString &uuid, int
     }
     if (field == QLatin1String("sum")) {
         const FactorGroupListModel *g = _c->groupById(uuid);
-        double total = 0;
-        for (const InvoiceDetailsModel &r : g->invoices)
-            total += r.price;
+        const double total = exact::exactSumOf(g->invoices, [](const InvoiceDetailsModel &r) { return r.price; });
         QApplication::clipboard()->setText(FactorGroupRow::amountText(total));
         KorvelToast::showSuccessToast(this, S::current().valueCoppied());
         return;

@@ -1,5 +1,7 @@
 #include "factor_group/list/factor_group_list_screen.h"
 
+#include "_zv_shared/widgets/rx_value.h"
+
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -390,6 +392,12 @@ FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : QWidget(parent)
     // Groups an Excel import stored appear without leaving the page.
     connect(&ImportedGroupsRevision::instance(), &ImportedGroupsRevision::factorGroupsChanged, _c,
             [c = _c] { c->getAllGroups(); });
+
+    // The page's search text, edited by the frame's title-bar search box (which does not reload
+    // the list itself; the chips' reloads carry it).
+    auto *search = new RxValue<QString>(_c->searchText(), this);
+    search->setObjectName(QStringLiteral("searchController"));
+    connect(search, &RxNotifier::changed, _c, [c = _c, search] { c->setSearchText(search->value()); });
 
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);

@@ -3,9 +3,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -64,6 +66,42 @@ QProgressBar *levelBar(double percent)
                            .arg(withAlpha(c, 0.15).name(QColor::HexArgb), c.name()));
     return bar;
 }
+
+// Three square tiles a row, 8 apart, in reading order; the height follows the width.
+class TileGrid : public QWidget {
+public:
+    using QWidget::QWidget;
+    static constexpr int columns = 3;
+    static constexpr int gap = 8;
+    void add(QWidget *tile)
+    {
+        tile->setParent(this);
+        _tiles << tile;
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        const int rows = int((_tiles.size() + columns - 1) / columns);
+        return rows == 0 ? 0 : rows * edge(w) + (rows - 1) * gap;
+    }
+    QSize sizeHint() const override { return {480, heightForWidth(480)}; }
+    QSize minimumSizeHint() const override { return {3 * 120 + 2 * gap, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int e = edge(width());
+        for (int i = 0; i < _tiles.size(); ++i) {
+            const QRect cell((i % columns) * (e + gap), (i / columns) * (e + gap), e, e);
+            _tiles[i]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), cell));
+        }
+    }
+
+private:
+    static int edge(int w) { return std::max(0, (w - (columns - 1) * gap) / columns); }
+    QList<QWidget *> _tiles;
+};
 
 } // namespace
 
@@ -235,47 +273,61 @@ void MediaListScreen::rebuild()
         _body->addWidget(none, 1, Qt::AlignCenter);
         return;
     }
-    auto *grid = new QGridLayout;
-    grid->setSpacing(8);
-    for (std::size_t i = 0; i < _rows.size(); ++i)
-        grid->addWidget(tile(_rows[i]), int(i / 3), int(i % 3));
-    _body->addLayout(grid);
+    auto *grid = new TileGrid;
+    grid->setObjectName(QStringLiteral("mediaGrid"));
+    for (const MediaModel &row : _rows)
+        grid->add(tile(row));
+    _body->addWidget(grid);
     _body->addStretch(1);
 }
 
 QWidget *MediaListScreen::tile(const MediaModel &row)
 {
-    struct Square : RoundedBox {
-        using RoundedBox::RoundedBox;
+    // The badge reaches this far beyond the square's top-right corner.
+    constexpr int overhang = 8;
+    struct Tile : QWidget {
+        using QWidget::QWidget;
+        QWidget *square = nullptr;
         QWidget *remove = nullptr;
-
+        MediaModel row;
     protected:
-        void resizeEvent(QResizeEvent *e) override
+        void resizeEvent(QResizeEvent *) override
         {
-            RoundedBox::resizeEvent(e);
-            if (height() != width())
-                setFixedHeight(width()); // square tiles
-            if (remove) // over the top-right corner in every language
-                remove->move(width() - remove->width() - 4, 4);
+            // The delete badge over the top-right corner in every language.
+            const int edge = width() - overhang;
+            square->setGeometry(0, overhang, edge, edge);
+            remove->move(edge + overhang - remove->width(), 0);
+        }
+        void mouseReleaseEvent(QMouseEvent *e) override
+        {
+            if (e->button() == Qt::LeftButton && square->geometry().contains(e->position().toPoint()))
+                MediaThumbnail::openPreview(this, row);
         }
     };
-    auto *t = new Square(baseTheme().surfaceVariantColor, baseTheme().borderColor, 12);
+    auto *t = new Tile;
+    t->row = row;
     t->setObjectName(QStringLiteral("mediaTile"));
     t->setProperty("uuid", row.uuid);
     t->setMinimumSize(120, 120);
-    auto *v = new QVBoxLayout(t);
+    t->setCursor(Qt::PointingHandCursor);
+    auto *square = new RoundedBox(baseTheme().surfaceVariantColor, baseTheme().borderColor, 12, t);
+    square->setObjectName(QStringLiteral("mediaTileSquare"));
+    t->square = square;
+    auto *v = new QVBoxLayout(square);
     v->setContentsMargins(2, 2, 2, 2);
-    auto *image = new MediaSourceImage(
-        MediaModelSourceX::toMediaSource(row), &KorvelGlobal::mediaCacheManager(), false, {},
-        [](QWidget *parent) -> QWidget * {
-            auto *missing = new QLabel(S::current().attachmentFileMissing(), parent);
-            missing->setAlignment(Qt::AlignCenter);
-            return missing;
-        });
+    // Whether the file is missing or cannot be drawn, the tile says the file is not there.
+    auto missing = [](QWidget *parent) -> QWidget * {
+        auto *text = new QLabel(S::current().attachmentFileMissing(), parent);
+        text->setObjectName(QStringLiteral("fileMissingText"));
+        text->setAlignment(Qt::AlignCenter);
+        return text;
+    };
+    auto *image = new MediaSourceImage(MediaModelSourceX::toMediaSource(row), &KorvelGlobal::mediaCacheManager(), false,
+                                       missing, missing);
     image->setRadius(10);
     v->addWidget(image);
     const bool uploaded = MediaModelSourceX::isUploadedToCdn(row);
-    auto *badge = new RoundedBox(QColor(255, 255, 255, 200), {}, 8, t);
+    auto *badge = new RoundedBox(QColor(255, 255, 255, 200), {}, 8, square);
     badge->setObjectName(uploaded ? QStringLiteral("uploadedBadge") : QStringLiteral("notUploadedBadge"));
     auto *bh = new QHBoxLayout(badge);
     bh->setContentsMargins(4, 4, 4, 4);
@@ -283,15 +335,32 @@ QWidget *MediaListScreen::tile(const MediaModel &row)
                               uploaded ? baseTheme().successColor : QColor(0xF9, 0x21, 0x2E)));
     badge->setFixedSize(28, 28);
     badge->move(6, 6);
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     SvgIconButton::Options d;
     d.size = 14;
     d.color = QColor(0xF9, 0x21, 0x2E);
     d.padding = QMargins(5, 5, 5, 5);
     const MediaModel copy = row;
-    auto *remove = new SvgIconButton(QStringLiteral("close"), [this, copy] { confirmDelete(copy); }, d, t);
+    // A small white circle under the red close icon.
+    struct CircleButton : SvgIconButton {
+        using SvgIconButton::SvgIconButton;
+
+    protected:
+        void paintEvent(QPaintEvent *e) override
+        {
+            {
+                QPainter p(this);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(QColor(0, 0, 0, 40), 1));
+                p.setBrush(Qt::white);
+                p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+            }
+            SvgIconButton::paintEvent(e);
+        }
+    };
+    auto *remove = new CircleButton(QStringLiteral("close"), [this, copy] { confirmDelete(copy); }, d, t);
     remove->setObjectName(QStringLiteral("deleteMediaButton"));
     remove->setFixedSize(26, 26);
-    remove->setStyleSheet(QStringLiteral("background: white; border-radius: 13px;"));
     t->remove = remove;
     remove->raise();
     return t;

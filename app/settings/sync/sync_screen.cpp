@@ -25,6 +25,7 @@
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/modal_route.h"
+#include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
@@ -113,34 +114,6 @@ QString isolated(const QString &t)
 {
     return t.isRightToLeft() ? t : QChar(0x2066) + t + QChar(0x2069);
 }
-
-// A sync icon that turns once a second while it is shown.
-class SpinningSyncIcon : public SvgIcon {
-public:
-    explicit SpinningSyncIcon(QColor color) : SvgIcon(QStringLiteral("sync"), 22, color)
-    {
-        _turn.setStartValue(0.0);
-        _turn.setEndValue(360.0);
-        _turn.setDuration(1000);
-        _turn.setLoopCount(-1);
-        QObject::connect(&_turn, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        _turn.start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *e) override
-    {
-        QPainter p(this);
-        p.translate(width() / 2.0, height() / 2.0);
-        p.rotate(_turn.currentValue().toReal());
-        p.translate(-width() / 2.0, -height() / 2.0);
-        p.end();
-        SvgIcon::paintEvent(e);
-    }
-
-private:
-    QVariantAnimation _turn;
-};
 
 // Two equal buttons under an icon, a title and a message; both close the route, the confirm
 // button then runs its action.
@@ -324,6 +297,35 @@ QWidget *SyncScreen::idleCard()
     h->addWidget(new SvgIcon(QStringLiteral("cloud"), 22, baseTheme().textSecondaryColor));
     h->addWidget(text(S::current().noSyncInProgress(), AppTextEnum::bodyMedium), 1);
     return card;
+}
+
+SpinningSyncIcon::SpinningSyncIcon(QColor color, QWidget *parent) : QWidget(parent), _color(std::move(color))
+{
+    setObjectName(QStringLiteral("spinningSyncIcon"));
+    setFixedSize(22, 22);
+    _turn.setStartValue(0.0);
+    _turn.setEndValue(360.0);
+    _turn.setDuration(1000);
+    _turn.setLoopCount(-1);
+    connect(&_turn, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    _turn.start();
+}
+
+qreal SpinningSyncIcon::angle() const { return _turn.currentValue().toReal(); }
+
+void SpinningSyncIcon::paintEvent(QPaintEvent *)
+{
+    // Drawn here, in the turned painter: the plain icon paints with a painter of its own, which
+    // would drop the rotation.
+    const QPixmap pm = KitAssets::renderSvg(KitAssets::iconPath(QStringLiteral("sync")), size(), _color, devicePixelRatioF());
+    if (pm.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(angle());
+    p.translate(-width() / 2.0, -height() / 2.0);
+    p.drawPixmap(0, 0, pm);
 }
 
 QWidget *SyncScreen::runningCard()

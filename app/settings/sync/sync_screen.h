@@ -4,6 +4,7 @@
 // history; the second chooses the automatic-sync mode. The app bar's menu offers a full sync and
 // clearing the history, each after a confirmation.
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include "sync/sync_controller.h"
@@ -16,6 +17,23 @@ namespace korvel {
 
 class AppButton;
 class AppText;
+
+// The running card's sync icon: one full turn a second for as long as it is shown; the
+// animation goes with the icon.
+class SpinningSyncIcon : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpinningSyncIcon(QColor color, QWidget *parent = nullptr);
+    // The turn now, in degrees.
+    qreal angle() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QColor _color;
+    QVariantAnimation _turn;
+};
 
 class SyncScreen : public QWidget {
     Q_OBJECT

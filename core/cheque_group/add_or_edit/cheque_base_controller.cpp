@@ -1,6 +1,7 @@
 #include "cheque_group/add_or_edit/cheque_base_controller.h"
 
 #include "database/dao/group_rows.h"
+#include "utils/exact_decimal.h"
 #include "generated/l10n.h"
 #include "workspace/global_repository.h"
 #include "global/korvel_global.h"
@@ -57,10 +58,7 @@ AddChequeItemDto *ChequeBaseController::rowByKey(quint64 key)
 
 void ChequeBaseController::calculatePriceSumAndCount()
 {
-    double sum = 0;
-    for (const auto &c : cheques)
-        sum += c.price;
-    _priceSum = sum;
+    _priceSum = exact::exactSumOf(cheques, [](const auto &c) { return c.price; });
     calculatedChequesCount();
 }
 

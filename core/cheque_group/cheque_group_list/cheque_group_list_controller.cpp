@@ -118,6 +118,8 @@ bool ChequeGroupListController::getAllGroups(const std::optional<QString> &title
     auto result = repository.getAllChequeGroups(_isAscending, title, std::nullopt, given(raasDateRange),
                                                       given(priceSumRange), given(chequeCountRange), std::nullopt);
     _isLoading = false;
+    if (result.isOk())
+        _loadedSearchText = title.value_or(QString()).trimmed();
     if (result.isFailure()) {
         _listStatus = ApiStatus<GroupList>::failure(result.failure());
         emit isLoadingChanged(false);
@@ -143,6 +145,7 @@ bool ChequeGroupListController::getChequeGroupGrid(std::optional<GridChequeGroup
         return false;
     }
     // The list status belongs to the list load; a grid reload leaves it as it is.
+    _loadedSearchText = gridTitleSearchText.trimmed();
     replaceGroups(std::move(result).value());
     shiftUpPinnedGridItems();
     return true;

@@ -46,6 +46,9 @@ public:
     int selectedCount() const { return _selectedCount; }
     const std::optional<ListReportModel> &listReport() const { return _listReport; }
     int filterRevision() const { return _filterRevision; }
+    // The search text the shown list was loaded with (the list title or the grid title text);
+    // blank when it was not searched. An empty list then means "nothing matches this".
+    QString loadedSearchText() const { return _loadedSearchText; }
     std::optional<GridChequeGroupSortType> gridSortType() const { return _gridSortType; }
     bool isAscending() const { return _isAscending; }
     void setGridSortType(std::optional<GridChequeGroupSortType> type);
@@ -112,6 +115,7 @@ private:
     void setCount();
 
     GroupList _groups;
+    QString _loadedSearchText;
     bool _isLoading = true;
     ApiStatus<GroupList> _listStatus;
     std::optional<int> _chequeGroupCount;

@@ -228,38 +228,7 @@ inline std::optional<RangeModel<qint64>> toMsRange(const std::optional<RangeMode
 template <typename Rows>
 double exactPriceSum(const Rows &rows)
 {
-    exact::int128 sum = 0;
-    int scale = 0;
-    bool fits = true;
-    for (const auto &row : rows) {
-        const auto d = exact::smallDecimal(row.price);
-        if (!d) {
-            fits = false;
-            break;
-        }
-        exact::int128 scaled = sum, term = d->mantissa;
-        if (d->scale > scale) {
-            fits = exact::mulChecked(sum, exact::pow10i(d->scale - scale), scaled);
-            scale = d->scale;
-        } else {
-            fits = exact::mulChecked(term, exact::pow10i(scale - d->scale), term);
-        }
-        if (!fits || !exact::addChecked(scaled, term, sum)) {
-            fits = false;
-            break;
-        }
-    }
-    if (fits)
-        return exact::ratioToDouble(sum, exact::pow10i(scale));
-    mpq_class exactSum;
-    for (const auto &row : rows) {
-        if (const auto q = exact::tryFromDouble(row.price))
-            exactSum += *q;
-        else
-            return std::accumulate(rows.begin(), rows.end(), 0.0,
-                                   [](double s, const auto &r) { return s + r.price; });
-    }
-    return exact::toDouble(exactSum);
+    return exact::exactSumOf(rows, [](const auto &row) { return row.price; });
 }
 
 // Reorders `items` by `less` applied to their indexes (ascending), or its reverse; not stable.

@@ -10,6 +10,13 @@
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_filter_chips_bar.h"
+#include "_core/scaffold/app_scaffold.h"
+#include "_core/scaffold/desktop_title_bar.h"
+#include "_zv_shared/widgets/app_text_field.h"
+#include "_zv_shared/widgets/list_empty_widget.h"
+#include "desktop_search/desktop_search_box.h"
+#include "_core/media_views/media_thumbnail.h"
+#include "workspace/global_repository.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_grid.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_row.h"
 #include "cheque_group/cheque_group_list/view/choice_tile.h"
@@ -22,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
 using namespace korvel;
@@ -83,6 +91,23 @@ TEST_F(ChequeGroupPageTest, GridShowsEveryGroupWithItsRaasAndNamesLiterally)
     // Sharing writes the name as it is stored and today's raas as today.
     s->onShare("rent");
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("Previous Day"));
+}
+
+TEST_F(ChequeGroupPageTest, TheTotalCellShowsCopiesAndSortsByTheExactSum)
+{
+    // Added in doubles these three come to 1380535.9999999998: a unit low once the fraction is cut.
+    addChequeGroup("g", "G");
+    const double amounts[] = {610968.2, 638419.6, 131148.2};
+    for (int i = 0; i < 3; ++i)
+        addCheque("g", QString("c%1").arg(i), amounts[i], QDate::currentDate().addDays(i).startOfDay().toMSecsSinceEpoch());
+    ChequeGroupListScreen *s = openPage();
+    ASSERT_TRUE(s);
+    const AppGridRow *row = rowOf(s->grid(), "g");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->cells.value("sum").sortKey.toDouble(), 1380536.0);
+    EXPECT_TRUE(row->cells.value("sum").value.startsWith("1,380,536 ")) << row->cells.value("sum").value.toStdString();
+    s->grid()->tapCell("g", "sum");
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("1,380,536 "));
 }
 
 TEST_F(ChequeGroupPageTest, TextsOfTheRowAndTheSheet)
@@ -331,4 +356,81 @@ TEST_F(ChequeGroupPageTest, GroupsAnImportStoredAppearOnTheOpenPage)
     EXPECT_EQ(controller()->chequeGroups().size(), 3);
     ImportedGroupsRevision::instance().chequeGroupsImported();
     QTRY_COMPARE(controller()->chequeGroups().size(), 4);
+}
+
+// The title bar's search box edits the list's search text: typing does not reload the list (the
+// dropdown answers it), a chip's reload carries the text, and when nothing matches the grid names
+// the text it searched for.
+TEST_F(ChequeGroupPageTest, TitleBarSearchBoxIsTheListSearchText)
+{
+    addSampleGroups();
+    DesktopTitleBar::setSearchBoxFactory([](QWidget *parent, RxValue<QString> *search) -> QWidget * {
+        return new DesktopSearchBox(search, parent);
+    });
+    auto *screen = new ChequeGroupListScreen;
+    AppScaffold frame(screen);
+    frame.resize(1280, 800);
+    frame.show();
+    auto *box = qobject_cast<DesktopSearchBox *>(frame.titleBar()->searchBox());
+    ASSERT_TRUE(box);
+    ChequeGroupListController *c = controller();
+    ASSERT_EQ(c->chequeGroups().size(), 3u);
+
+    QTest::keyClicks(box->field()->lineEdit(), "Sho");
+    EXPECT_EQ(c->searchText, QString("Sho"));
+    EXPECT_EQ(c->chequeGroups().size(), 3u);
+    QTRY_VERIFY(box->isDropdownShown() && !box->isLoading());
+    ASSERT_EQ(box->handler().chequeGroups().size(), 1u);
+    EXPECT_EQ(box->handler().chequeGroups()[0].name, QString("Shop"));
+
+    auto reloadThroughAChip = [&] {
+        c->chequeCountRange = {qint64(0), std::nullopt};
+        c->syncFilterState();
+        screen->chips()->removeChip("count");
+    };
+    reloadThroughAChip();
+    ASSERT_EQ(c->chequeGroups().size(), 1u);
+    EXPECT_EQ(c->chequeGroups()[0].name, QString("Shop"));
+
+    box->field()->lineEdit()->selectAll();
+    QTest::keyClicks(box->field()->lineEdit(), "zzz");
+    reloadThroughAChip();
+    EXPECT_TRUE(c->chequeGroups().empty());
+    auto *none = qobject_cast<NotFoundWidget *>(screen->grid()->grid()->emptyViewWidget());
+    ASSERT_TRUE(none);
+    ASSERT_TRUE(none->valueText());
+    EXPECT_EQ(none->valueText()->text(), S::current().notFoundForValue("zzz"));
+
+    // The grid's own title filter names its own text.
+    c->gridTitleSearchText = "nothing-here";
+    c->getChequeGroupGrid();
+    none = qobject_cast<NotFoundWidget *>(screen->grid()->grid()->emptyViewWidget());
+    ASSERT_TRUE(none && none->valueText());
+    EXPECT_EQ(none->valueText()->text(), S::current().notFoundForValue("nothing-here"));
+    DesktopTitleBar::setSearchBoxFactory(DesktopTitleBar::SearchBoxFactory());
+}
+
+// The details sheet's picture is a circle that opens the one image preview.
+TEST_F(ChequeGroupPageTest, TheDetailsSheetsPictureOpensTheImagePreview)
+{
+    AppDatabase::setWorkspaceMediaDir(folder + "/images");
+    QImage picture(12, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QTemporaryDir pickedFrom;
+    const QString picked = pickedFrom.filePath("picked.png");
+    ASSERT_TRUE(picture.save(picked));
+    const Result<QString> media = GlobalRepository::attachMedia(picked);
+    ASSERT_TRUE(media.isOk());
+    addChequeGroup("pic", "With picture", [&](auto &g) { g.mediaId = std::optional<QString>(media.value()); });
+    ChequeGroupListScreen *s = openPage();
+    ModalRoute *sheet = s->showDetails("pic");
+    ASSERT_TRUE(sheet);
+    auto *thumb = sheet->findChild<MediaThumbnail *>();
+    ASSERT_TRUE(thumb && thumb->hasSource());
+    EXPECT_EQ(thumb->size(), QSize(35, 35));
+    QTest::mouseClick(thumb, Qt::LeftButton);
+    const auto routes = ModalRoute::openRoutes(&stack);
+    ASSERT_EQ(routes.size(), 2);
+    EXPECT_NE(routes.last()->findChild<QWidget *>("mediaPreview"), nullptr);
+    EXPECT_EQ(routes.last()->findChild<MediaSourceImage *>("previewImage")->state(), MediaSourceImage::State::loaded);
 }

@@ -4,6 +4,7 @@
 // column layout through a restart; and the page, sheet and flow screens rendered in both
 // languages and looks.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,7 +17,11 @@
 #include "global/raas_settings.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
+#include "_core/scaffold/app_scaffold.h"
 #include "_core/scaffold/current_index.h"
+#include "_core/scaffold/desktop_title_bar.h"
+#include "_zv_shared/widgets/list_empty_widget.h"
+#include "desktop_search/desktop_search_box.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/grid/app_grid.h"
@@ -329,6 +334,18 @@ TEST_F(FactorPagesTest, PinsCopyFilterAndDeletesOnThePage)
     EXPECT_EQ(count("InvoiceGroups", "is_deleted = 1"), 3);
 }
 
+TEST_F(FactorPagesTest, TheTotalCellCopiesTheExactSum)
+{
+    // Added in doubles these three come to 1380535.9999999998: a unit low once the fraction is cut.
+    addInvoiceGroup("g", "G");
+    const double amounts[] = {610968.2, 638419.6, 131148.2};
+    for (int i = 0; i < 3; ++i)
+        addInvoice("g", QString("r%1").arg(i), amounts[i], day(i + 1));
+    c()->getAllGroups();
+    page()->grid()->cellClicked("sum", "g");
+    EXPECT_EQ(QApplication::clipboard()->text(), "1,380,536");
+}
+
 TEST_F(FactorPagesTest, SortDialogSubmitsTheChosenSortAndCancelDropsIt)
 {
     for (int i = 0; i < 3; ++i) {
@@ -549,4 +566,45 @@ TEST_F(FactorPagesTest, GroupsAnImportStoredAppearOnTheOpenPage)
     EXPECT_EQ(c()->factorGroups().size(), 1);
     ImportedGroupsRevision::instance().factorGroupsImported();
     QTRY_COMPARE(c()->factorGroups().size(), 2);
+}
+
+// The title bar's search box edits the page's search text: a chip's reload carries it, and when
+// nothing matches the grid names the text it searched for.
+TEST_F(FactorPagesTest, TitleBarSearchBoxIsThePageSearchText)
+{
+    addInvoiceGroup("g0", "Bakery");
+    addInvoiceGroup("g1", "Garage");
+    DesktopTitleBar::setSearchBoxFactory([](QWidget *parent, RxValue<QString> *search) -> QWidget * {
+        return new DesktopSearchBox(search, parent);
+    });
+    // The home page is built again with the box bound to the new page.
+    currentIndex() = 0;
+    currentIndex() = 1;
+    QApplication::processEvents();
+    ASSERT_TRUE(page());
+    DesktopSearchBox *box = nullptr;
+    for (QWidget *w = page(); w && !box; w = w->parentWidget())
+        if (auto *frame = qobject_cast<AppScaffold *>(w))
+            box = qobject_cast<DesktopSearchBox *>(frame->titleBar()->searchBox());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(shown().size(), 2);
+
+    QTest::keyClicks(box->field()->lineEdit(), "bake");
+    EXPECT_EQ(c()->searchText(), QString("bake"));
+    auto reloadThroughAChip = [&] {
+        c()->factorCountRange() = {qint64(0), std::nullopt};
+        c()->syncFilterState();
+        page()->chipsBar()->remove("factorCount");
+    };
+    reloadThroughAChip();
+    EXPECT_EQ(shown(), QStringList{"Bakery"});
+
+    box->field()->lineEdit()->selectAll();
+    QTest::keyClicks(box->field()->lineEdit(), "zzz");
+    reloadThroughAChip();
+    EXPECT_TRUE(shown().isEmpty());
+    auto *none = qobject_cast<NotFoundWidget *>(page()->grid()->grid()->emptyViewWidget());
+    ASSERT_TRUE(none && none->valueText());
+    EXPECT_EQ(none->valueText()->text(), S::current().notFoundForValue("zzz"));
+    DesktopTitleBar::setSearchBoxFactory(DesktopTitleBar::SearchBoxFactory());
 }

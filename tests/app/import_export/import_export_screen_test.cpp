@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "_core/scaffold/current_index.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "excel/excel_config.h"
 #include "excel/excel_group_exchange.h"
@@ -36,15 +38,17 @@ namespace {
 class ChosenFile : public platform::FileSelectorChannel {
 public:
     std::optional<QString> openFile(const QString &, const QList<platform::FileTypeFilter> &filters,
-                                    const QString &) override
+                                    const QString &initialFolder) override
     {
         ++asked;
         lastFilters = filters;
+        lastFolder = initialFolder;
         return path;
     }
     std::optional<QString> path;
     int asked = 0;
     QList<platform::FileTypeFilter> lastFilters;
+    QString lastFolder;
 };
 
 class ImportExportScreenTest : public GroupDaoTest, public ::testing::WithParamInterface<const char *> {
@@ -93,12 +97,19 @@ protected:
                 return route;
         return nullptr;
     }
-    // Closes the "saved to Downloads" dialog an export opens over a shown page.
-    void closeSavedDialog()
+    // Closes the "saved to Downloads" dialog an export opens over a shown page once the copy is
+    // complete, and returns the path it names.
+    QString closeSavedDialog()
     {
-        QTRY_VERIFY(savedDialog() != nullptr);
-        savedDialog()->close();
+        [&] { QTRY_VERIFY(savedDialog() != nullptr); }();
+        ModalRoute *dialog = savedDialog();
+        if (!dialog)
+            return {};
+        auto *path = dialog->content()->findChild<QLabel *>("savedPath");
+        const QString saved = path ? path->text() : QString();
+        dialog->close();
         QApplication::processEvents();
+        return saved;
     }
 
     TempHome home;
@@ -150,8 +161,9 @@ TEST_P(ImportExportInLanguage, SampleWorkbooksImportBackAndCloseTheSheet)
         const bool cheques = sheet->kind() == ImportExcelBottomSheet::Kind::cheques;
         const QString sample = downloads() + (cheques ? "/Example_Check_Group.xlsx" : "/Example_Invoice_Group.xlsx");
         QTest::mouseClick(sheet->sampleTile(), Qt::LeftButton);
-        QTRY_VERIFY(QFile::exists(sample));
-        closeSavedDialog();
+        // The dialog names the file once it is in Downloads whole; the file's mere existence says
+        // nothing about its being complete.
+        ASSERT_EQ(closeSavedDialog(), sample);
 
         QSignalSpy cheque(&ImportedGroupsRevision::instance(), &ImportedGroupsRevision::chequeGroupsChanged);
         QSignalSpy factor(&ImportedGroupsRevision::instance(), &ImportedGroupsRevision::factorGroupsChanged);
@@ -160,6 +172,7 @@ TEST_P(ImportExportInLanguage, SampleWorkbooksImportBackAndCloseTheSheet)
         QTest::mouseClick(sheet->selectFileButton(), Qt::LeftButton);
         QApplication::processEvents();
         EXPECT_EQ(chooser.lastFilters.value(0).extensions, QStringList{"xlsx"});
+        EXPECT_EQ(chooser.lastFolder, downloads()); // where the sample and the exports went
         EXPECT_TRUE(toasts(ToastKind::error).isEmpty()) << toasts(ToastKind::error).join("|").toStdString();
         const QStringList successes = toasts(ToastKind::success).mid(successesBefore);
         EXPECT_EQ(successes, QStringList{S::current().excelImportSuccess()});
@@ -170,6 +183,29 @@ TEST_P(ImportExportInLanguage, SampleWorkbooksImportBackAndCloseTheSheet)
     EXPECT_EQ(count("CheckDetails"), 4);
     EXPECT_EQ(count("InvoiceDetails"), 3);
     EXPECT_EQ(count("InvoiceDetails", "settlement_type = 'monthly'"), 1);
+}
+
+TEST_P(ImportExportInLanguage, AnExportedLedgerImportsBackAsItsGroups)
+{
+    addChequeGroup("a", "Shop", [](auto &g) { g.payee = QString("Sara"); });
+    addCheque("a", "a1", 1000.5, day(3));
+    addChequeGroup("b", "Rent", [](auto &g) { g.colorId = ColorTagType::green; });
+    addCheque("b", "b1", 2000, day(5));
+    addCheque("b", "b2", 3000, day(9));
+    QTest::mouseClick(screen->tile(0), Qt::LeftButton);
+    const QString exported = closeSavedDialog();
+    ASSERT_TRUE(exported.endsWith(".xlsx")) << exported.toStdString();
+
+    ImportExcelBottomSheet *sheet = openSheet(3);
+    ASSERT_NE(sheet, nullptr);
+    chooser.path = exported;
+    QTest::mouseClick(sheet->selectFileButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(toasts(ToastKind::error).isEmpty()) << toasts(ToastKind::error).join("|").toStdString();
+    EXPECT_EQ(toasts(ToastKind::success), QStringList{S::current().excelImportSuccess()}); // once for the ledger
+    EXPECT_EQ(count("CheckGroups", "imported_from = 'excel' AND name = 'Shop' AND payee = 'Sara'"), 1);
+    EXPECT_EQ(count("CheckGroups", "imported_from = 'excel' AND name = 'Rent' AND color_id = 'green'"), 1);
+    EXPECT_EQ(count("CheckDetails"), 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ImportExportInLanguage, ::testing::Values("fa", "en"));
@@ -194,4 +230,46 @@ TEST_F(ImportExportScreenTest, ARefusedWorkbookKeepsTheSheetOpenAndStoresNothing
     EXPECT_EQ(toasts(ToastKind::error), QStringList{ExcelConfig::readErrorText});
     EXPECT_EQ(ModalRoute::openRoutes(screen.get()).size(), 1);
     EXPECT_EQ(count("CheckGroups"), 0);
+}
+
+TEST_F(ImportExportScreenTest, TheSampleIsWrittenInAFolderOfItsOwnNotUnderASharedTemporaryName)
+{
+    // Another run of the program (or another test program) holding the shared temporary folder's
+    // sample name must not matter: each run writes into its own folder and leaves nothing there.
+    QTemporaryDir temp;
+    const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    ASSERT_TRUE(QDir(temp.path()).mkdir("Example_Check_Group.xlsx"));
+    ImportExcelBottomSheet *sheet = openSheet(3);
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->sampleTile(), Qt::LeftButton);
+    const QString saved = closeSavedDialog();
+    EXPECT_EQ(saved, downloads() + "/Example_Check_Group.xlsx");
+    EXPECT_TRUE(toasts(ToastKind::error).isEmpty());
+    // The run's folder goes once the copy is done.
+    const auto left = [&] { return QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); };
+    QTRY_VERIFY(left() == QStringList{"Example_Check_Group.xlsx"});
+    if (wasSet)
+        qputenv("TMPDIR", previous);
+    else
+        qunsetenv("TMPDIR");
+    EXPECT_EQ(QDir(downloads()).entryList(QDir::Files | QDir::Hidden), QStringList{"Example_Check_Group.xlsx"});
+}
+
+TEST_P(ImportExportInLanguage, TheImportHelpSpeaksOfAFileOnThisComputer)
+{
+    for (int tile : {3, 2}) {
+        ImportExcelBottomSheet *sheet = openSheet(tile);
+        ASSERT_NE(sheet, nullptr);
+        QStringList texts;
+        for (auto *text : sheet->findChildren<AppText *>())
+            texts << text->text();
+        const QString all = texts.join('\n');
+        EXPECT_TRUE(all.contains(S::current().downloadsFolderHint()));
+        for (const char *phone : {"phone", "گوشی"})
+            EXPECT_FALSE(all.contains(QString::fromUtf8(phone), Qt::CaseInsensitive)) << all.toStdString();
+        ModalRoute::openRoutes(screen.get()).back()->close();
+        QApplication::processEvents();
+    }
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <limits>
+#include <vector>
 
 #include <cmath>
 
@@ -198,4 +200,35 @@ TEST(ChequeRaasCalculator, AmountsBeyondTheFastRangeAreExactToo)
     EXPECT_EQ(mixed.dayCount(), 10);
     EXPECT_EQ(mixed.headDate(), addDays(kStart(), 10));
     EXPECT_EQ(mixed.interest(), 3e16);
+}
+
+TEST(ExactSum, SumsAsTypedAndCarriesOnInRationalsOrDoubles)
+{
+    struct Case {
+        std::vector<double> amounts;
+        double sum;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {{}, 0.0},
+        {{1000.1, 1000.1, 1000.1}, 3000.3},            // 3000.2999999999997 in doubles
+        {{610968.2, 638419.6, 131148.2}, 1380536.0},   // 1380535.9999999998 in doubles
+        {{0.1, 1e300, -1e300, 0.2}, 0.3},              // beyond 128 bits: rationals from there on
+        {{1.5, inf}, inf},                             // not finite: the double sum
+    };
+    for (const Case &c : cases) {
+        exact::ExactSum sum;
+        for (double x : c.amounts)
+            sum.add(x);
+        EXPECT_EQ(sum.value(), c.sum) << c.amounts.size();
+    }
+    // The calculator's own sum is the same.
+    ChequeGroupListModel g;
+    g.offsetDate = 0;
+    for (double x : {610968.2, 638419.6, 131148.2}) {
+        CheckDetailsModel c;
+        c.price = x;
+        g.cheques.append(c);
+    }
+    EXPECT_EQ(ChequeRaasCalculator(g, RoundType::none).priceSum(), 1380536.0);
 }

@@ -120,6 +120,21 @@ TEST_F(ChequeEditControllerTest, TotalsCopySortAndReport)
     EXPECT_EQ(c.selectedCount(), 0);
 }
 
+TEST_F(ChequeEditControllerTest, TheTotalIsTheCalculatorsExactSum)
+{
+    AddChequeController c;
+    useClock(c);
+    c.onInit();
+    const double amounts[] = {610968.2, 638419.6, 131148.2}; // 1380535.9999999998 added in doubles
+    fillRow(c.cheques[0], amounts[0], day(30));
+    for (int i = 1; i < 3; ++i) {
+        c.addNewCheque();
+        fillRow(c.cheques.back(), amounts[i], day(30 + i));
+    }
+    c.calculatePriceSumAndCount();
+    EXPECT_EQ(c.priceSum(), 1380536.0);
+}
+
 TEST_F(ChequeEditControllerTest, SeriesCountIsAWholeNumberWithinTheCap)
 {
     struct Case {

@@ -7,6 +7,7 @@
 #include "datastore/datastore_models.h"
 #include "datastore/json_event_reader.h"
 #include "support/json_document_sink.h"
+#include "support/sync_response_text.h"
 
 namespace korvel {
 namespace {
@@ -172,33 +173,12 @@ TEST(SyncResponseRows, AcknowledgementsAndDeletionsAreRowSetsToo)
 
 // ---- large answers read in pieces ----
 
-// The whole answer as it was read, for comparing two readings.
-std::string describe(const SyncResponse &r)
-{
-    std::string out = std::to_string(r.status) + "|" + r.error.value_or("-").toStdString() + "|" + std::to_string(r.durationMs);
-    const auto rows = [&](const SyncRowSet &set) {
-        for (const QStringList &shape : set.shapes)
-            out += "\n  shape " + shape.join(',').toStdString();
-        for (const SyncRowSet::Row &row : set.rows) {
-            out += "\n  " + std::to_string(row.shape) + " uuid=" + row.uuid.value_or("<none>").toStdString() + ":";
-            for (const SqlValue &v : row.values)
-                out += " " + std::to_string(v.index()) + "=" + DataStore::toJsonValue(v).dump();
-        }
-    };
-    for (const SyncTableResponse &t : r.tables) {
-        out += "\n" + t.name.toStdString() + " " + std::to_string(t.status) + " " + std::to_string(t.syncServerDate) + " "
-               + t.checksum.toStdString() + " " + t.warnings.join(',').toStdString();
-        rows(t.newToClient);
-        rows(t.newToServer);
-        rows(t.deleted);
-    }
-    return out;
-}
+using test::describeSyncResponse;
 
 std::string readingOf(const std::string &text, int threads)
 {
     try {
-        return describe(SyncResponse::parse(text.data(), text.data() + text.size(), {0, threads}));
+        return describeSyncResponse(SyncResponse::parse(text.data(), text.data() + text.size(), {0, threads}));
     } catch (const std::exception &e) {
         return std::string("error: ") + e.what();
     }

@@ -7,25 +7,25 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 #include <zip.h>
 
+#include "calculators/cheque_raas_calculator.h"
+#include "calculators/factor_raas_calculator.h"
+#include "database/dao/check_group_dao.h"
+#include "database/dao/invoice_group_dao.h"
 #include "excel/excel_group_exchange.h"
 #include "excel/excel_reader.h"
 #include "excel/excel_writer.h"
 #include "generated/l10n.h"
 #include "utils/korvel_utils.h"
 #include "core/database/dao/group_fixture.h"
+#include "core/excel/workbook_builder.h"
 
 using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Name and bytes of every entry of a zip file.
 std::vector<std::pair<QString, QByteArray>> zipEntries(const QString &path)
@@ -82,8 +82,11 @@ TEST(ExcelDateTextTest, ReadsJalaliAndGregorianDayTexts)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ExcelDateText::parse(QString::fromUtf8(c.text)), c.day) << c.text;
-    EXPECT_EQ(ExcelDateText::format(jalaliDay(1402, 3, 7), "fa"), "1402/03/7");
+    // Written at full width in both calendars, so that texts sort as their days.
+    EXPECT_EQ(ExcelDateText::format(jalaliDay(1402, 3, 7), "fa"), "1402/03/07");
+    EXPECT_EQ(ExcelDateText::format(jalaliDay(1406, 1, 2), "fa"), "1406/01/02");
     EXPECT_EQ(ExcelDateText::format(jalaliDay(1402, 3, 7), "en"), "2023/05/28");
+    EXPECT_EQ(ExcelDateText::format(jalaliDay(1402, 10, 11), "en"), "2024/01/01");
 }
 
 TEST(ExcelWriterTest, SixThousandAndOneRowsMakeThreeNumberedWorkbooksInOneZip)
@@ -136,19 +139,17 @@ protected:
     }
     Result<std::vector<QString>> importCheques(const QString &file)
     {
-        const auto sheets = ExcelReader<ChequeExcelModel>().readFile(file, ChequeExcelModel::excelColumns(),
-                                                                     ChequeExcelModel::validate, ChequeExcelModel::fromJson);
-        if (sheets.isFailure())
-            return sheets.failure();
-        return ExcelGroupImporter::storeChequeSheets(sheets.value(), 3.0);
+        const auto groups = ExcelGroupWorkbook::readCheques(file);
+        if (groups.isFailure())
+            return groups.failure();
+        return ExcelGroupImporter::storeChequeGroups(groups.value(), 3.0);
     }
     Result<std::vector<QString>> importFactors(const QString &file)
     {
-        const auto sheets = ExcelReader<FactorExcelModel>().readFile(file, FactorExcelModel::excelColumns(),
-                                                                     FactorExcelModel::validate, FactorExcelModel::fromJson);
-        if (sheets.isFailure())
-            return sheets.failure();
-        return ExcelGroupImporter::storeFactorSheets(sheets.value());
+        const auto groups = ExcelGroupWorkbook::readFactors(file);
+        if (groups.isFailure())
+            return groups.failure();
+        return ExcelGroupImporter::storeFactorGroups(groups.value());
     }
     SqlRows rowsOf(const QString &table, const QString &groupColumn, const QString &group)
     {
@@ -158,59 +159,292 @@ protected:
     QTemporaryDir out;
 };
 
-TEST_F(ExcelExchangeTest, ChequesRoundTripInBothLanguagesEitherWay)
-{
-    // An advanced group (each cheque its own offset) and one that counts from the group's date.
-    addChequeGroup("adv", "A", [](auto &g) { g.isAdvanced = true; });
-    addChequeGroup("plain", "B", [](auto &g) { g.offsetDate = std::optional<qint64>(jalaliDay(1402, 1, 1)); });
-    struct Cheque {
-        const char *group;
-        double price;
-        qint64 date, offset;
-    };
-    const Cheque cheques[] = {{"adv", 1500000, jalaliDay(1402, 3, 7), jalaliDay(1402, 2, 1)},
-                              {"adv", 2750000.5, jalaliDay(1403, 12, 30), jalaliDay(1403, 6, 31)},
-                              {"plain", 990, jalaliDay(1404, 1, 1), jalaliDay(1399, 5, 5)}};
-    int n = 0;
-    for (const Cheque &c : cheques) {
-        auto row = CheckDetailsEntityCompanion::insert();
-        row.uuid = QString("c%1").arg(++n);
-        row.checkGroupId = QString(c.group);
-        row.price = c.price;
-        row.date = c.date;
-        row.offsetDate = c.offset;
-        BaseDao<CheckDetailsEntityTable>(db).insertOne(row);
-    }
-    // What a plain group's cheque carries is the group's offset, not its own.
-    const qint64 expectedOffsets[] = {cheques[0].offset, cheques[1].offset, jalaliDay(1402, 1, 1)};
+namespace {
 
-    for (const char *exportLang : {"fa", "en"}) {
-        for (const char *importLang : {"fa", "en"}) {
-            S::load(QString(exportLang));
-            const auto exported = ExcelGroupExporter::exportAllCheques(out.path(), exportLang, now);
-            ASSERT_TRUE(exported.isOk()) << exported.failure().message().toStdString();
-            ASSERT_EQ(exported.value().outcome, ExcelGroupExporter::Outcome::written);
-            S::load(QString(importLang));
-            const auto imported = importCheques(exported.value().file);
-            ASSERT_TRUE(imported.isOk()) << exportLang << importLang << imported.failure().message().toStdString();
-            ASSERT_EQ(imported.value().size(), 1u);
-            const QString group = imported.value()[0];
-            const SqlRow g = raw("CheckGroups", group);
-            EXPECT_EQ(g[u"name"], SqlValue(QString(exportLang) == "fa" ? QString("لیست چک ها") : QString("Cheques List")));
-            EXPECT_EQ(g.integer(u"is_advanced"), 1);
-            EXPECT_EQ(g[u"imported_from"], SqlValue(QString("excel")));
-            const SqlRows rows = rowsOf("CheckDetails", "check_group_id", group);
-            ASSERT_EQ(rows.size(), 3u);
-            for (std::size_t i = 0; i < 3; ++i) {
-                EXPECT_EQ(std::get<double>(rows[i][u"price"]), cheques[i].price) << exportLang << importLang << i;
-                EXPECT_EQ(rows[i].integer(u"date"), cheques[i].date) << exportLang << importLang << i;
-                EXPECT_EQ(rows[i].integer(u"offset_date"), expectedOffsets[i]) << exportLang << importLang << i;
-            }
-            // The imported group is exported next time too; drop it so each pass sees the same.
-            db->customStatement("DELETE FROM \"CheckDetails\" WHERE \"check_group_id\" = ?", {group});
-            db->customStatement("DELETE FROM \"CheckGroups\" WHERE \"uuid\" = ?", {group});
+// A seeded ledger of cheque and invoice groups as a user builds them: repeated and empty names,
+// Persian texts, colours, groups with no rows, advanced groups and groups counting from their own
+// start date (a few without one), amounts with cents, monthly and daily terms.
+void addRandomLedger(const std::shared_ptr<AppDatabase> &db, std::mt19937 &rng, int groups)
+{
+    const QString names[] = {"علی رضایی", "Ali", "Ali", "گروه ۱۴۰۵", "", "Supplier, North (2)",
+                             "یک نام بسیار بلند برای گروهی که در نام برگه جا نمی شود"};
+    const QString texts[] = {"", "پرداخت اقساطی", "line one\nline two", "note"};
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    auto someDay = [&] { return jalaliDay(1400 + pick(7), 1 + pick(12), 1 + pick(29)); };
+    auto amount = [&] { return double(1 + pick(900'000'000)) / 100.0; };
+    // What both kinds of group and of row have.
+    auto describe = [&](auto &group, const QString &id) {
+        group.uuid = id;
+        group.name = names[pick(7)];
+        group.payee = texts[pick(4)];
+        group.description = texts[pick(4)];
+        group.colorId = enumAt<ColorTagType>(std::size_t(pick(8)));
+        group.colorLabel = std::optional<QString>(pick(2) ? QString("برچسب") : QString());
+        group.importedFrom = ImportFormType::none;
+    };
+    auto rowCount = [&] { return pick(10) == 0 ? 0 : 1 + pick(9); };
+    auto fill = [&](auto &row, const QString &id, int r) {
+        row.uuid = QString("%1-%2").arg(id).arg(r);
+        row.price = amount();
+        row.date = someDay();
+        row.description = texts[pick(4)];
+    };
+    for (int g = 0; g < groups; ++g) {
+        const QString id = QString("cg%1").arg(g);
+        auto group = CheckGroupsEntityCompanion::insert();
+        describe(group, id);
+        group.isAdvanced = pick(2) == 0;
+        group.interestPercent = pick(10) == 0 ? std::optional<double>() : std::optional<double>(double(pick(60)) / 10.0);
+        group.offsetDate = pick(8) == 0 ? std::optional<qint64>() : std::optional<qint64>(someDay());
+        BaseDao<CheckGroupsEntityTable>(db).insertOne(group);
+        for (int r = 0, rows = rowCount(); r < rows; ++r) {
+            auto c = CheckDetailsEntityCompanion::insert();
+            fill(c, id, r);
+            c.checkGroupId = id;
+            c.offsetDate = someDay();
+            BaseDao<CheckDetailsEntityTable>(db).insertOne(c);
+        }
+
+        const QString fid = QString("fg%1").arg(g);
+        auto invoices = InvoiceGroupsEntityCompanion::insert();
+        describe(invoices, fid);
+        invoices.discardWeight = pick(2) == 0;
+        BaseDao<InvoiceGroupsEntityTable>(db).insertOne(invoices);
+        for (int r = 0, rows = rowCount(); r < rows; ++r) {
+            auto f = InvoiceDetailsEntityCompanion::insert();
+            fill(f, fid, r);
+            f.invoiceGroupId = fid;
+            f.settlementDuration = qint64(pick(120));
+            f.settlementType = pick(3) == 0 ? SettlementPeriodEnum::monthly : SettlementPeriodEnum::daily;
+            BaseDao<InvoiceDetailsEntityTable>(db).insertOne(f);
         }
     }
+}
+
+template <typename Group>
+std::vector<Group> pickGroups(const std::vector<Group> &all, const std::vector<QString> &ids, QString Group::*id)
+{
+    std::vector<Group> out;
+    for (const QString &wanted : ids)
+        for (const Group &g : all)
+            if (g.*id == wanted)
+                out.push_back(g);
+    return out;
+}
+
+// The fields both kinds of group have, and their rows' common ones, the same; false when the
+// rows differ in number.
+template <typename Group, typename Rows>
+bool expectSameGroup(const Group &a, const Group &b, Rows Group::*rows, const std::string &at)
+{
+    EXPECT_EQ(b.name, a.name) << at;
+    EXPECT_EQ(b.payee, a.payee) << at;
+    EXPECT_EQ(b.description, a.description) << at;
+    EXPECT_EQ(b.colorId, a.colorId) << at;
+    EXPECT_EQ(b.colorLabel.value_or(""), a.colorLabel.value_or("")) << at;
+    const Rows &ra = a.*rows, &rb = b.*rows;
+    EXPECT_EQ(rb.size(), ra.size()) << at;
+    if (rb.size() != ra.size())
+        return false;
+    for (qsizetype r = 0; r < ra.size(); ++r) {
+        EXPECT_EQ(rb[r].price, ra[r].price) << at;
+        EXPECT_EQ(rb[r].date, ra[r].date) << at;
+        EXPECT_EQ(rb[r].description, ra[r].description) << at;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(ExcelExchangeTest, ALedgerExportedImportsBackAsTheSameGroupsWithTheSameRaasInEitherLanguage)
+{
+    std::mt19937 rng(20261215);
+    db->transaction([&] { addRandomLedger(db, rng, 300); });
+    const std::vector<ChequeGroupListModel> cheques = CheckGroupDao().getCheckGroupsWithChecks(std::nullopt, std::nullopt, true);
+    const std::vector<FactorGroupListModel> factors =
+        InvoiceGroupDao().getFactorGroupsWithFactors(std::nullopt, std::nullopt, true);
+    ASSERT_EQ(cheques.size(), 300u);
+    ASSERT_EQ(factors.size(), 300u);
+    const FactorRaasOptions optionSets[] = {{RoundType::none, false}, {RoundType::up, true}};
+
+    for (const auto &[exportLang, importLang] : {std::pair{"fa", "fa"}, {"en", "en"}, {"fa", "en"}, {"en", "fa"}}) {
+        const std::string pass = std::string(exportLang) + "→" + importLang;
+        S::load(QString(exportLang));
+        const auto chequeFile = ExcelGroupExporter::exportAllCheques(out.path(), exportLang, now);
+        const auto factorFile = ExcelGroupExporter::exportAllFactors(out.path(), exportLang, now);
+        ASSERT_TRUE(chequeFile.isOk() && factorFile.isOk()) << pass;
+        // Under the row cap the whole ledger is one workbook of each kind.
+        ASSERT_TRUE(chequeFile.value().file.endsWith(".xlsx") && factorFile.value().file.endsWith(".xlsx")) << pass;
+        S::load(QString(importLang));
+        const auto chequeIds = importCheques(chequeFile.value().file);
+        const auto factorIds = importFactors(factorFile.value().file);
+        ASSERT_TRUE(chequeIds.isOk()) << pass << chequeIds.failure().message().toStdString();
+        ASSERT_TRUE(factorIds.isOk()) << pass << factorIds.failure().message().toStdString();
+
+        const auto backCheques = pickGroups(CheckGroupDao().getCheckGroupsWithChecks(std::nullopt, std::nullopt, true),
+                                            chequeIds.value(), &ChequeGroupListModel::chequeGroupId);
+        ASSERT_EQ(backCheques.size(), cheques.size()) << pass;
+        int differentRaas = 0;
+        for (std::size_t i = 0; i < cheques.size(); ++i) {
+            const ChequeGroupListModel &a = cheques[i], &b = backCheques[i];
+            const std::string at = pass + " cheque group " + std::to_string(i);
+            if (!expectSameGroup(a, b, &ChequeGroupListModel::cheques, at))
+                continue;
+            EXPECT_EQ(b.interestPercent, a.interestPercent) << at;
+            EXPECT_EQ(b.isAdvanced, a.isAdvanced) << at;
+            EXPECT_EQ(b.offsetDate.value_or(0), a.offsetDate.value_or(0)) << at;
+            for (qsizetype r = 0; r < a.cheques.size() && a.isAdvanced; ++r)
+                EXPECT_EQ(b.cheques[r].offsetDate, a.cheques[r].offsetDate) << at;
+            for (RoundType round : {RoundType::none, RoundType::up}) {
+                const ChequeRaasCalculator x(a, round), y(b, round);
+                differentRaas += x.availability() != y.availability() || x.headDate() != y.headDate()
+                                 || x.dayCount() != y.dayCount() || x.priceSum() != y.priceSum()
+                                 || x.interest() != y.interest();
+            }
+        }
+        EXPECT_EQ(differentRaas, 0) << pass;
+
+        const auto backFactors = pickGroups(InvoiceGroupDao().getFactorGroupsWithFactors(std::nullopt, std::nullopt, true),
+                                            factorIds.value(), &FactorGroupListModel::factorGroupId);
+        ASSERT_EQ(backFactors.size(), factors.size()) << pass;
+        differentRaas = 0;
+        for (std::size_t i = 0; i < factors.size(); ++i) {
+            const FactorGroupListModel &a = factors[i], &b = backFactors[i];
+            const std::string at = pass + " invoice group " + std::to_string(i);
+            if (!expectSameGroup(a, b, &FactorGroupListModel::invoices, at))
+                continue;
+            EXPECT_EQ(b.discardWeight, a.discardWeight) << at;
+            for (qsizetype r = 0; r < a.invoices.size(); ++r) {
+                EXPECT_EQ(b.invoices[r].settlementDuration, a.invoices[r].settlementDuration) << at;
+                EXPECT_EQ(b.invoices[r].settlementType, a.invoices[r].settlementType) << at;
+            }
+            for (const FactorRaasOptions &options : optionSets) {
+                const auto x = FactorRaasCalculator::fromInvoiceGroup(a, options);
+                const auto y = FactorRaasCalculator::fromInvoiceGroup(b, options);
+                differentRaas += x.availability() != y.availability() || x.headDate() != y.headDate()
+                                 || x.dayCount() != y.dayCount() || x.priceSum() != y.priceSum();
+            }
+        }
+        EXPECT_EQ(differentRaas, 0) << pass;
+
+        // The imported groups would be exported next time too; drop them so each pass sees the same.
+        db->transaction([&] {
+            db->customStatement("DELETE FROM \"CheckDetails\" WHERE \"check_group_id\" IN "
+                                "(SELECT \"uuid\" FROM \"CheckGroups\" WHERE \"imported_from\" = 'excel')");
+            db->customStatement("DELETE FROM \"CheckGroups\" WHERE \"imported_from\" = 'excel'");
+            db->customStatement("DELETE FROM \"InvoiceDetails\" WHERE \"invoice_group_id\" IN "
+                                "(SELECT \"uuid\" FROM \"InvoiceGroups\" WHERE \"imported_from\" = 'excel')");
+            db->customStatement("DELETE FROM \"InvoiceGroups\" WHERE \"imported_from\" = 'excel'");
+        });
+    }
+}
+
+TEST_F(ExcelExchangeTest, ALedgerBeyondOneWorkbookIsSplitAtGroupsAndEachPartImportsBack)
+{
+    // Workbooks of at most five rows: groups of 3, 4 and 12 rows and an empty one.
+    ExcelConfig small;
+    small.maxRows = 5;
+    const int sizes[] = {3, 4, 12, 0};
+    for (int g = 0; g < 4; ++g) {
+        addChequeGroup(QString("g%1").arg(g), QString("Group %1").arg(g), [](auto &c) { c.isAdvanced = true; });
+        for (int r = 0; r < sizes[g]; ++r) {
+            auto c = CheckDetailsEntityCompanion::insert();
+            c.uuid = QString("g%1-%2").arg(g).arg(r);
+            c.checkGroupId = QString("g%1").arg(g);
+            c.price = 100 + r;
+            c.date = jalaliDay(1403, 1 + r % 12, 1);
+            c.offsetDate = jalaliDay(1402, 1, 1);
+            BaseDao<CheckDetailsEntityTable>(db).insertOne(c);
+        }
+    }
+    S::load(QStringLiteral("en"));
+    const auto exported = ExcelGroupExporter::exportAllCheques(out.path(), "en", now, small);
+    ASSERT_TRUE(exported.isOk()) << exported.failure().message().toStdString();
+    ASSERT_TRUE(exported.value().file.endsWith(".zip"));
+    const auto entries = zipEntries(exported.value().file);
+    ASSERT_EQ(entries.size(), 4u); // [3], [4], [12 over three sheets], [the empty group]
+    QStringList names;
+    std::vector<int> rows;
+    for (const auto &[name, data] : entries) {
+        QFile part(out.filePath(name));
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        part.write(data);
+        part.close();
+        const auto groups = ExcelGroupWorkbook::readCheques(part.fileName());
+        ASSERT_TRUE(groups.isOk()) << name.toStdString() << groups.failure().message().toStdString();
+        for (const auto &g : groups.value()) {
+            names << g.info.name;
+            rows.push_back(int(g.rows.size()));
+        }
+    }
+    EXPECT_EQ(names, QStringList({"Group 0", "Group 1", "Group 2", "Group 3"}));
+    EXPECT_EQ(rows, std::vector<int>({3, 4, 12, 0}));
+
+    // A group no workbook can hold is named, and nothing is written.
+    small.maxCells = 50; // room for the groups of 3 and 4 rows, not for the one of 12
+    QTemporaryDir none;
+    const auto tooLarge = ExcelGroupExporter::exportAllCheques(none.path(), "en", now, small);
+    ASSERT_TRUE(tooLarge.isFailure());
+    EXPECT_EQ(tooLarge.failure().message(), S::current().excelGroupTooLarge("Group 2"));
+    EXPECT_TRUE(QDir(none.path()).isEmpty());
+}
+
+TEST_F(ExcelExchangeTest, APlainWorkbookStillGivesOneGroupPerSheetAndAnUnlistedGroupCellItsOwnGroup)
+{
+    // Another program's workbook: the plain columns, two sheets, no groups sheet.
+    S::load(QStringLiteral("fa"));
+    const QByteArray header = "<row r=\"1\">" + inlineCell("A1", "مبلغ چک") + inlineCell("B1", "تاریخ چک")
+                              + inlineCell("C1", "تاریخ مبدأ چک") + "</row>";
+    auto row = [](int r, const char *price, const QString &group = {}) {
+        const QByteArray n = QByteArray::number(r);
+        QByteArray xml = "<row r=\"" + n + "\">" + numberCell(("A" + n).constData(), price)
+                         + inlineCell(("B" + n).constData(), "1402/3/7") + inlineCell(("C" + n).constData(), "1402/01/01");
+        if (!group.isEmpty())
+            xml += inlineCell(("D" + n).constData(), group);
+        return xml + "</row>";
+    };
+    const auto plain = ExcelGroupWorkbook::readCheques(zipParts(workbookParts({header + row(2, "10") + row(3, "20"), header})));
+    ASSERT_TRUE(plain.isOk()) << plain.failure().message().toStdString();
+    ASSERT_EQ(plain.value().size(), 2u);
+    EXPECT_EQ(plain.value()[0].info.name, "Sheet1");
+    EXPECT_EQ(plain.value()[0].rows.size(), 2u);
+    EXPECT_FALSE(plain.value()[0].described);
+    EXPECT_EQ(plain.value()[1].info.name, "Sheet2"); // a header-only sheet: a group without rows
+    EXPECT_TRUE(plain.value()[1].rows.empty());
+    const auto stored = ExcelGroupImporter::storeChequeGroups(plain.value(), 2.5);
+    ASSERT_TRUE(stored.isOk());
+    const SqlRow g = raw("CheckGroups", stored.value()[0]);
+    EXPECT_EQ(g.integer(u"is_advanced"), 1);
+    EXPECT_EQ(std::get<double>(g[u"interest_percent"]), 2.5);
+
+    // A group column a person filled in: rows gather by it across the sheet.
+    const QByteArray withGroups = "<row r=\"1\">" + inlineCell("A1", "مبلغ چک") + inlineCell("B1", "تاریخ چک")
+                                  + inlineCell("C1", "تاریخ مبدأ چک") + inlineCell("D1", "گروه") + "</row>"
+                                  + row(2, "1", "X") + row(3, "2", "Y") + row(4, "3", "X") + row(5, "4");
+    const auto gathered = ExcelGroupWorkbook::readCheques(zipParts(workbookParts({withGroups})));
+    ASSERT_TRUE(gathered.isOk()) << gathered.failure().message().toStdString();
+    ASSERT_EQ(gathered.value().size(), 3u);
+    EXPECT_EQ(gathered.value()[0].info.name, "X");
+    EXPECT_EQ(gathered.value()[0].rows.size(), 2u);
+    EXPECT_EQ(gathered.value()[1].info.name, "Y");
+    EXPECT_EQ(gathered.value()[2].info.name, "Sheet1"); // the row without a group
+}
+
+TEST_F(ExcelExchangeTest, WorkbooksAppearOnlyWhenCompleteAndLeaveNoPartialFile)
+{
+    addChequeGroup("g", "G");
+    addCheque("g", "c", 1000, jalaliDay(1403, 1, 1));
+    // An older workbook of the same name is replaced whole, and nothing else is left in the folder.
+    QFile old(out.filePath(ExcelGroupExporter::chequeBaseName("fa", now) + ".xlsx"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("half a workbook");
+    old.close();
+    S::load(QStringLiteral("fa"));
+    const auto exported = ExcelGroupExporter::exportAllCheques(out.path(), "fa", now);
+    ASSERT_TRUE(exported.isOk());
+    EXPECT_EQ(exported.value().file, old.fileName());
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(old).fileName()});
+    EXPECT_TRUE(ExcelGroupWorkbook::readCheques(exported.value().file).isOk());
 }
 
 TEST_F(ExcelExchangeTest, InvoiceTermsRoundTripDailyAndMonthly)

@@ -147,6 +147,40 @@ TEST_F(ExcelReaderTest, RowsAreRefusedWithTheValidatorsFirstMessage)
     EXPECT_EQ(offset.failure().message(), S::current().invalidOffsetAtRow(2));
 }
 
+TEST_F(ExcelReaderTest, AnEmptyDateOrOffsetCellIsNamedEmptyNotInvalid)
+{
+    // An absent cell, and "-" (what the export writes for no value), are empty; the checks run
+    // offset, date, price, the last failing one naming the row.
+    struct Case {
+        const char *why;
+        QByteArray row;
+        QString message;
+    };
+    const auto bare = [](const QByteArray &cells) { return "<row r=\"2\">" + cells + "</row>"; };
+    const Case cases[] = {
+        {"no offset cell", bare(numberCell("A2", "5") + inlineCell("B2", "1402/03/07")), S::current().emptyOffsetAtRow(2)},
+        {"offset -", chequeRow(2, "5", "1402/03/07", "-"), S::current().emptyOffsetAtRow(2)},
+        {"no date cell", bare(numberCell("A2", "5") + inlineCell("C2", "1402/01/01")), S::current().emptyDateAtRow(2)},
+        {"date - and no offset", bare(numberCell("A2", "5") + inlineCell("B2", "-")), S::current().emptyDateAtRow(2)},
+        {"empty date, price 0", bare(numberCell("A2", "0") + inlineCell("C2", "1402/01/01")), S::current().invalidPriceAtRow(2)},
+        {"bad offset stays invalid", chequeRow(2, "5", "1402/03/07", "1402/13/01"), S::current().invalidOffsetAtRow(2)},
+    };
+    for (const Case &c : cases) {
+        const auto result = readCheques(zipParts(workbookParts({chequeHeader() + c.row})));
+        ASSERT_TRUE(result.isFailure()) << c.why;
+        EXPECT_EQ(result.failure().message(), c.message) << c.why;
+    }
+    // Invoices: an empty date cell.
+    const QByteArray invoice = "<row r=\"1\">" + inlineCell("A1", "مبلغ فاکتور") + inlineCell("B1", "تاریخ فاکتور")
+                               + inlineCell("C1", "مدت تسویه") + "</row><row r=\"2\">" + numberCell("A2", "9")
+                               + numberCell("C2", "30") + "</row>";
+    const auto factors = ExcelReader<FactorExcelModel>().readBytes(zipParts(workbookParts({invoice})),
+                                                                   FactorExcelModel::excelColumns(),
+                                                                   FactorExcelModel::validate, FactorExcelModel::fromJson);
+    ASSERT_TRUE(factors.isFailure());
+    EXPECT_EQ(factors.failure().message(), S::current().emptyDateAtRow(2));
+}
+
 TEST_F(ExcelReaderTest, RowLimitCountsDataRowsNotTheHeader)
 {
     const auto full = readCheques(zipParts(workbookParts({chequeSheet(3000)})));

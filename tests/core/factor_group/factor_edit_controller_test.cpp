@@ -206,6 +206,10 @@ TEST_F(FactorEditTest, RowsCopySortTotalsAndReport)
     EXPECT_EQ(add.factors().last().amount, 300);
     EXPECT_FALSE(add.factors().last().id);
     EXPECT_EQ(add.priceSum(), 700);
+    // The exact sum, not the double loop's 1380535.9999999998.
+    AddFactorController exact;
+    exact.setFactors({row(610968.2, day(2), 1), row(638419.6, day(1), 1), row(131148.2, day(3), 1)});
+    EXPECT_EQ(exact.priceSum(), 1380536.0);
     EXPECT_EQ(add.unsavedCount(), 4);
     EXPECT_EQ(add.leaveConfirmationText(), S::current().unsavedFactors(4));
 

@@ -38,7 +38,7 @@ const std::map<std::string, std::string>& expectedTemplates() {
     {"deleteFactorWithCount", "i"}, {"settelmentDurationWithValueAndPeriod", "it"},
     {"sureToDeleteFactorsWithCount", "i"}, {"sureToDeleteFactorWithPriceAndcurrencyAndDate", "ttt"},
     {"unsavedFactors", "i"}, {"expitedShareContentWithInterestAndDaysAndPriceAndCurrency", "rttt"},
-    {"lateShareContentWithInterestAndDaysAndPriceAndCurrency", "rttt"}, {"emptyDateAtRow", "i"},
+    {"lateShareContentWithInterestAndDaysAndPriceAndCurrency", "rttt"}, {"emptyDateAtRow", "i"}, {"excelGroupTooLarge", "t"},
     {"emptyOffsetAtRow", "i"}, {"invalidDateAtRow", "i"}, {"invalidOffsetAtRow", "i"},
     {"invalidPriceAtRow", "i"}, {"fileSizeKb", "i"}, {"oldAppDataMigrationOtpDescription", "t"},
     {"oldAppDataMigrationOtpResendCooldown", "i"}, {"oldAppDataMigrationRollbackFailedId", "t"},
@@ -76,14 +76,14 @@ QSet<int> slotSet(const Message& m) {
 TEST(MessageCatalogueTest, HoldsEveryKeyOnceInStoredOrderWithItsTemplates) {
   const auto keys = messageKeys();
   const auto& file = catalogueFile();
-  ASSERT_EQ(keys.size(), 798u);
+  ASSERT_EQ(keys.size(), 800u);
   ASSERT_EQ(file.size(), keys.size());
   size_t i = 0;
   for (auto it = file.begin(); it != file.end(); ++it, ++i) EXPECT_EQ(keys[i].key, it.key());
 
   int templates = 0;
   for (const auto& k : keys) templates += k.argKinds.empty() ? 0 : 1;
-  EXPECT_EQ(templates, 86);
+  EXPECT_EQ(templates, int(expectedTemplates().size()));
   for (const auto& [key, kinds] : expectedTemplates())
     EXPECT_GE(messageKeyIndex(key), 0) << key << " is missing";
   EXPECT_EQ(messageKeyIndex("noSuchKey"), -1);

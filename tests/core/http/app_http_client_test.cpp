@@ -1,6 +1,14 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "global/korvel_global.h"
@@ -178,3 +186,91 @@ TEST(ApiStatusCodeHandlerTest, MapsCodesToActions)
 }
 
 } // namespace
+
+namespace {
+
+// A loopback HTTPS server with a key and certificate made for this test run (by the openssl
+// tool); it answers every complete request with a success body and counts what it decrypted.
+class LoopbackTlsServer {
+public:
+    bool start(const QString &folder)
+    {
+        const QString key = folder + "/key.pem", cert = folder + "/cert.pem";
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                                  "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                                  "subjectAltName=IP:127.0.0.1"});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            return false;
+        QFile k(key), c(cert);
+        if (!k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly))
+            return false;
+        certificate = QSslCertificate(c.readAll(), QSsl::Pem);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(certificate);
+        config.setPrivateKey(QSslKey(k.readAll(), QSsl::Ec, QSsl::Pem));
+        server.setSslConfiguration(config);
+        QObject::connect(&server, &QSslServer::pendingConnectionAvailable, &server, [this] {
+            while (auto *socket = qobject_cast<QSslSocket *>(server.nextPendingConnection()))
+                QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] { read(socket); });
+        });
+        return !certificate.isNull() && server.listen(QHostAddress::LocalHost);
+    }
+    QString baseUrl() const { return QString("https://127.0.0.1:%1").arg(server.serverPort()); }
+
+    QSslServer server;
+    QSslCertificate certificate;
+    int requests = 0;
+
+private:
+    void read(QSslSocket *socket)
+    {
+        QByteArray &buffer = _buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QByteArray head = buffer.left(end).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+        if (buffer.size() < end + 4 + length)
+            return;
+        ++requests;
+        const QByteArray body = R"({"status":0,"data":{}})";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+    QHash<QSslSocket *, QByteArray> _buffers;
+};
+
+} // namespace
+
+// A server whose certificate the system does not trust is refused: the call fails generically
+// without a status and the request never reaches the server. Trusting the same certificate makes
+// the same call succeed, so the refusal is the certificate's and nothing else's.
+TEST_F(AppHttpClientTest, AnUntrustedServerCertificateIsRefusedBeforeAnythingIsSent)
+{
+    QTemporaryDir folder;
+    LoopbackTlsServer tls;
+    ASSERT_TRUE(QSslSocket::supportsSsl());
+    ASSERT_TRUE(tls.start(folder.path()));
+
+    AppHttpClient client(tls.baseUrl(), kApiKey);
+    const Result<Json> refused = post(client, "/public/check-update", Json{{"apiToken", "tok"}});
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(refused.failure().message(), AppHttpClient::genericErrorMessage());
+    EXPECT_EQ(refused.failure().statusCode, std::nullopt);
+    EXPECT_EQ(tls.requests, 0);
+    EXPECT_TRUE(logText("logApi").contains("========== onError Method POST " + tls.baseUrl() + "/public/check-update\n"));
+
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(tls.certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    AppHttpClient trusted(tls.baseUrl(), kApiKey);
+    const Result<Json> accepted = post(trusted, "/public/check-update");
+    QSslConfiguration::setDefaultConfiguration(saved);
+    ASSERT_TRUE(accepted.isOk()) << accepted.failure().message().toStdString();
+    EXPECT_EQ(tls.requests, 1);
+}

@@ -62,21 +62,22 @@ public:
 
 } // namespace
 
-TEST_F(MediaRepoTest, AttachCopiesTheImageUnderANewNameAndRecordsIt)
+TEST_F(MediaRepoTest, AttachCopiesTheFileUnderANewNameAndRecordsIt)
 {
     struct Case {
         QString name;
-        const char *format;
+        const char *format; // none: a document, not a picture
         QString ext;
         QString mime;
     };
     const Case cases[] = {
         {"photo.png", "PNG", ".png", "image/png"},
         {"Scan.JPEG", "JPEG", ".jpeg", "image/jpeg"},
-        {"noextension", "PNG", ".jpg", "image/jpeg"}, // the name decides the extension, the content the acceptance
+        {"noextension", "PNG", ".jpg", "image/jpeg"}, // the name decides the extension and the type
+        {"report.pdf", nullptr, ".pdf", "application/pdf"}, // an invoice's PDF is an attachment too
     };
     for (const Case &c : cases) {
-        const QString source = picture(c.name, c.format);
+        const QString source = c.format ? picture(c.name, c.format) : file(c.name, "%PDF-1.4 an invoice");
         const QString uuid = MediaRepo::forMountedWorkspace().attach(source);
         const QString copy = images + "/" + uuid + c.ext;
         EXPECT_TRUE(QFile::exists(copy)) << c.name.toStdString();
@@ -94,17 +95,15 @@ TEST_F(MediaRepoTest, AttachCopiesTheImageUnderANewNameAndRecordsIt)
     // The same file twice: two copies, two rows.
     const QString again = picture("again.png", "PNG");
     EXPECT_NE(MediaRepo::forMountedWorkspace().attach(again), MediaRepo::forMountedWorkspace().attach(again));
-    EXPECT_EQ(mediaRows().size(), 5u);
-    EXPECT_EQ(QDir(images).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(mediaRows().size(), 6u);
+    EXPECT_EQ(QDir(images).entryList(QDir::Files).size(), 6);
 }
 
-TEST_F(MediaRepoTest, AttachRefusesMissingAndNonImageFilesBeforeCopying)
+TEST_F(MediaRepoTest, AttachRefusesAMissingFileBeforeCopying)
 {
     const std::pair<QString, QString> cases[] = {
         {picked.filePath("gone.png"), "Selected file does not exist: "},
-        {file("report.pdf", "%PDF-1.4 not an image"), "Selected file is not an image: "},
-        {file("fake.png", "plain text with an image name"), "Selected file is not an image: "},
-        {file("empty.jpg", ""), "Selected file is not an image: "},
+        {picked.path(), "Selected file does not exist: "}, // a folder is no file
     };
     for (const auto &[path, error] : cases) {
         try {

@@ -167,8 +167,10 @@ ChequeGroupGrid::ChequeGroupGrid(ChequeGroupListController *controller, ChequeGr
         return ChequeGridLayoutStore::fittingWindowWidth(std::max(600, width));
     }), kStoreKey);
     _grid->emptyView = [this]() -> QWidget * {
-        if (!_controller->gridTitleSearchText.isEmpty())
-            return new NotFoundWidget(_controller->searchText);
+        // The text the list was searched with: the title bar's (through a chip's reload) or the
+        // title column's, so the message names what was actually looked for.
+        if (!_controller->loadedSearchText().isEmpty())
+            return new NotFoundWidget(_controller->loadedSearchText());
         return new ListEmptyWidget(QStringLiteral("card-edit"), S::current().noChequeGroupFound(), QString());
     };
     _grid->rowMenuItems = [this](int row) {

@@ -13,6 +13,7 @@
 #include "_zv_shared/widgets/keyboard_event_detector.h"
 #include "_zv_shared/widgets/list_report_widget.h"
 #include "_zv_shared/widgets/modal_route.h"
+#include "_zv_shared/widgets/rx_value.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "account/permission_manager.h"
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
@@ -60,6 +61,11 @@ void ChequeGroupListScreen::registerPage()
 ChequeGroupListScreen::ChequeGroupListScreen(QWidget *parent) : QWidget(parent), _controller(controller())
 {
     setObjectName(QStringLiteral("chequeGroupListScreen"));
+    // The list's search text, edited by the frame's title-bar search box (which does not reload
+    // the list itself; the chips' reloads carry it).
+    auto *search = new RxValue<QString>(_controller->searchText, this);
+    search->setObjectName(QStringLiteral("searchController"));
+    connect(search, &RxNotifier::changed, _controller, [c = _controller, search] { c->searchText = search->value(); });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *inner = new QWidget;

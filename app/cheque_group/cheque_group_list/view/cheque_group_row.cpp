@@ -4,6 +4,7 @@
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "calculators/cheque_raas_calculator.h"
+#include "utils/exact_decimal.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "global/raas_settings.h"
@@ -128,12 +129,14 @@ QString ChequeGroupRow::daysText(qint64 n)
     return DisplayTexts::dayDistanceText(n);
 }
 
+double ChequeGroupRow::priceSum(const ChequeGroupListModel &group)
+{
+    return exact::exactSumOf(group.cheques, [](const CheckDetailsModel &c) { return c.price; });
+}
+
 QString ChequeGroupRow::sumText(const ChequeGroupListModel &group)
 {
-    double sum = 0;
-    for (const auto &c : group.cheques)
-        sum += c.price;
-    return amountText(sum) + QLatin1Char(' ') + currencyLocalizedName(KorvelGlobal::instance()->defaultCurrency());
+    return amountText(priceSum(group)) + QLatin1Char(' ') + currencyLocalizedName(KorvelGlobal::instance()->defaultCurrency());
 }
 
 AppGridRow ChequeGroupRow::generateRow(const ChequeGroupListModel &group, int position, const QDate &today,
@@ -195,10 +198,8 @@ AppGridRow ChequeGroupRow::generateRow(const ChequeGroupListModel &group, int po
     }
     row.cells.insert(QStringLiteral("raas"), raas);
 
-    double sum = 0;
-    for (const auto &c : group.cheques)
-        sum += c.price;
-    AppGridCell total = AppGridCell::generateCell(sumText(group), {}, sum);
+    // The calculator's exact sum: a plain double loop sorts groups by a total a unit off.
+    AppGridCell total = AppGridCell::generateCell(sumText(group), {}, priceSum(group));
     row.cells.insert(QStringLiteral("sum"), total);
 
     AppGridCell actions = AppGridCell::generateCell(s.options(), QStringLiteral("•••"), {});

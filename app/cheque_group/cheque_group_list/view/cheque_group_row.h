@@ -28,8 +28,10 @@ public:
     static QString daysText(qint64 dayDifference);
     // The calendar days from today to the raas day of headDateMs.
     static qint64 dayDifference(qint64 headDateMs, const QDate &today);
-    // The total cell's text: the plain cheque sum and the default currency's name.
+    // The total cell's text: the cheques' sum and the default currency's name.
     static QString sumText(const ChequeGroupListModel &group);
+    // The exact sum of the group's cheques, as the calculators give it (the total cell's value).
+    static double priceSum(const ChequeGroupListModel &group);
 };
 
 } // namespace korvel

@@ -69,6 +69,14 @@ TEST_F(DownloadsTest, TakenNamesGetACounterBeforeTheLastExtension)
         EXPECT_TRUE(QFile::exists(source)); // copied, not moved
     }
     EXPECT_TRUE(generalLog().contains("[Export] file saved\n target: " + downloads() + "/a(2).pdf\n"));
+    // Each copy was written under a temporary name and renamed into place: none is left behind.
+    QStringList all;
+    for (const auto &[name, expected] : cases)
+        all << expected;
+    all.sort();
+    QStringList listed = QDir(downloads()).entryList(QDir::Files | QDir::Hidden);
+    listed.sort();
+    EXPECT_EQ(listed, all);
 }
 
 TEST_F(DownloadsTest, OnlyTheBaseNameIsUsedWhateverThePath)

@@ -1,9 +1,14 @@
-// Thumbnails of attached images: no row, an image with nowhere to come from, a local copy, a
-// remote copy that loads slowly or fails, and saving from the preview into Downloads.
+// Thumbnails of attachments: no row, an image with nowhere to come from, a local copy, a remote
+// copy that loads slowly or fails, saving from the preview into Downloads, the preview's zoom and
+// pan, and documents that open in the desktop's viewer.
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QWheelEvent>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -16,6 +21,7 @@
 #include "media_store/media_paths.h"
 #include "_core/media_views/media_thumbnail.h"
 #include "_zv_shared/toast/korvel_toast.h"
+#include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "generated/l10n.h"
 
@@ -165,4 +171,117 @@ TEST_F(ThumbFixture, SavingTheSameLocalImageTwiceNumbersTheSecondCopy)
     }
     EXPECT_TRUE(QFile::exists(downloads + "/u-local.png"));
     EXPECT_TRUE(QFile::exists(downloads + "/u-local(1).png"));
+}
+
+// The one preview: fitted, wheel and pinch zoom within the limits, drag pans without closing, and
+// a tap on the image or Escape closes it.
+TEST_F(ThumbFixture, ThePreviewZoomsPansAndClosesOnATapOrEscape)
+{
+    const QString file = localImage("u-zoom");
+    auto openOne = [&]() -> std::pair<ModalRoute *, MediaSourceImage *> {
+        MediaThumbnail::openPreview(window.get(), row("u-zoom", file));
+        const auto routes = ModalRoute::openRoutes(window.get());
+        if (routes.size() != 1)
+            return {nullptr, nullptr};
+        auto *image = routes[0]->findChild<MediaSourceImage *>("previewImage");
+        QApplication::processEvents();
+        return {routes[0], image};
+    };
+    auto [route, image] = openOne();
+    ASSERT_TRUE(route && image);
+    EXPECT_EQ(image->state(), MediaSourceImage::State::loaded);
+    EXPECT_EQ(image->scale(), 1.0);
+
+    const QPointF at = QRectF(image->rect()).center() + QPointF(30, 20);
+    auto wheel = [&](int delta) {
+        QWheelEvent e(at, image->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(image, &e);
+    };
+    wheel(120);
+    EXPECT_NEAR(image->scale(), 1.1, 1e-9);
+    for (int i = 0; i < 30; ++i)
+        wheel(120);
+    EXPECT_EQ(image->scale(), MediaSourceImage::maxScale);
+    for (int i = 0; i < 60; ++i)
+        wheel(-120);
+    EXPECT_EQ(image->scale(), MediaSourceImage::minScale);
+
+    // A touchpad pinch zooms as well.
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at,
+                              image->mapTo(image->window(), at), image->mapToGlobal(at), 0.5, QPointF());
+    QApplication::sendEvent(image, &pinch);
+    EXPECT_NEAR(image->scale(), MediaSourceImage::minScale * 1.5, 1e-9);
+
+    // A drag moves the picture and leaves the preview open.
+    const QPoint from = image->rect().center();
+    const QPointF before = image->offset();
+    QTest::mousePress(image, Qt::LeftButton, {}, from);
+    QTest::mouseMove(image, from + QPoint(25, 10));
+    QTest::mouseRelease(image, Qt::LeftButton, {}, from + QPoint(25, 10));
+    EXPECT_EQ(image->offset() - before, QPointF(25, 10));
+    EXPECT_FALSE(route->isClosed());
+
+    // A tap on the picture closes it.
+    QPointer<ModalRoute> alive(route);
+    QTest::mouseClick(image, Qt::LeftButton, {}, from);
+    EXPECT_TRUE(!alive || alive->isClosed());
+    QTRY_VERIFY(ModalRoute::openRoutes(window.get()).isEmpty());
+
+    // So does Escape.
+    std::tie(route, image) = openOne();
+    ASSERT_TRUE(route && image);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : image, Qt::Key_Escape);
+    QTRY_VERIFY(ModalRoute::openRoutes(window.get()).isEmpty());
+}
+
+// An attachment that is not a picture: a file tile in the thumbnail and the picker, and a tap hands
+// the file to the desktop instead of opening the preview. Programs and scripts are never handed.
+TEST_F(ThumbFixture, ADocumentShowsAsAFileTileAndOpensInTheDesktopViewer)
+{
+    QStringList opened;
+    AttachmentViewer::setOpener([&](const QString &f) {
+        opened << f;
+        return true;
+    });
+    const QString folder = MediaPaths::mediaRoot() + "/images";
+    QDir().mkpath(folder);
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(folder + "/" + name);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString pdf = write("u-pdf.pdf", "%PDF-1.4\n% an invoice\n");
+
+    auto *thumb = new MediaThumbnail(row("u-pdf", pdf), 35, true, window.get());
+    thumb->show();
+    EXPECT_EQ(thumb->image()->state(), MediaSourceImage::State::file);
+    QTest::mouseClick(thumb, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{QFileInfo(pdf).absoluteFilePath()});
+    EXPECT_TRUE(ModalRoute::openRoutes(window.get()).isEmpty()) << "no image preview for a document";
+
+    // A large tile names the type and the file.
+    MediaSourceImage big(MediaSourceLocal{pdf}, nullptr, false);
+    big.resize(160, 160);
+    big.show();
+    auto *tile = big.findChild<AttachmentFileTile *>();
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->typeText(), "PDF");
+    EXPECT_TRUE(tile->showsTexts());
+    EXPECT_FALSE(thumb->image()->findChild<AttachmentFileTile *>()->showsTexts()) << "a 35-pixel tile shows the icon alone";
+
+    // A picture that cannot be decoded is still a broken image, not a document.
+    const QString broken = write("u-broken.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + "cut short");
+    MediaSourceImage bad(MediaSourceLocal{broken}, nullptr, true);
+    EXPECT_EQ(bad.state(), MediaSourceImage::State::error);
+
+    opened.clear();
+    const QString script = write("u-run.sh", "#!/bin/sh\necho hi\n");
+    const QString launcher = write("u-app.desktop", "[Desktop Entry]\nExec=sh\n");
+    EXPECT_FALSE(AttachmentViewer::open(script));
+    EXPECT_FALSE(AttachmentViewer::open(launcher));
+    EXPECT_FALSE(AttachmentViewer::open(folder + "/missing.pdf"));
+    EXPECT_TRUE(opened.isEmpty());
+    AttachmentViewer::setOpener({});
 }

@@ -1,5 +1,6 @@
 // PickImage driven by clicks with a scripted file chooser.
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "_zv_shared/image_picker/pick_image.h"
+#include "_core/media_views/media_thumbnail.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "platform/file_selector_channel.h"
 
@@ -71,6 +73,30 @@ TEST_F(PickImageTest, ChoosingShowsTheImageWithBothButtonsAndReportsOnce)
     EXPECT_EQ(chooser.lastFilters[0].label, "Images");
     EXPECT_EQ(chooser.lastFilters[0].extensions,
               QStringList({"jpg", "jpeg", "png", "bmp", "webp", "gif", "tif", "tiff", "apng"}));
+}
+
+// A chosen document (typed into the chooser past its filter) is kept and shown as a file tile;
+// choosing a picture again brings the picture back.
+TEST_F(PickImageTest, AChosenDocumentShowsAsAFileTile)
+{
+    const QString pdf = dir.filePath("invoice.pdf");
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+    f.close();
+    auto w = make();
+    chooser.answers = {pdf, png};
+    QTest::mouseClick(w->emptyFrame(), Qt::LeftButton);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], pdf);
+    auto *tile = qobject_cast<AttachmentFileTile *>(w->fileTile());
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->isVisible());
+    EXPECT_FALSE(w->imageView()->isVisible());
+    EXPECT_EQ(tile->typeText(), "PDF");
+    QTest::mouseClick(w->editButton(), Qt::LeftButton);
+    EXPECT_EQ(w->fileTile(), nullptr);
+    EXPECT_TRUE(w->imageView()->isVisible());
 }
 
 TEST_F(PickImageTest, EditThenCancelKeepsTheImageAndDeleteReportsNothing)

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -21,8 +22,12 @@
 #include "preferences/korvel_preference.h"
 #include "preferences/korveltems.h"
 #include "settings/developer_tools/developer_tools_screen.h"
+#include "_core/media_views/media_thumbnail.h"
 #include "settings/media/media_list_screen.h"
 #include "settings/sync/sync_screen.h"
+#include "_core/scaffold/app_scaffold.h"
+#include "_zv_shared/widgets/app_text.h"
+#include "_zv_shared/widgets/kit_assets.h"
 #include "support/fake_datastore.h"
 #include "support/gallery_look.h"
 #include "support/sync_test_device.h"
@@ -181,6 +186,109 @@ TEST_F(SyncScreensTest, ImagesListUploadsWaitingImagesAndDeletesOneWithItsServer
     EXPECT_TRUE(device->mediaRow("m1")->isDeleted.value_or(false));
 }
 
+// A tile's tap opens the one image preview (a document goes to the desktop's viewer instead); the
+// delete badge sits over the square's top-right corner, reaching 8 beyond it, in both directions.
+TEST_F(SyncScreensTest, TappingATileOpensThePreviewAndTheDeleteBadgeSitsOnTheTopRightCorner)
+{
+    QStringList opened;
+    AttachmentViewer::setOpener([&](const QString &f) {
+        opened << QFileInfo(f).fileName();
+        return true;
+    });
+    device->attachImage("m1", pngOf(Qt::green));
+    device->attachImage("m2", "%PDF-1.4\n% an invoice\n", ".pdf");
+
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.resize(1000, 800);
+        auto *screen = new MediaListScreen(device->media, device->db, &window);
+        screen->resize(window.size());
+        window.show();
+        QTRY_COMPARE(screen->rows().size(), std::size_t(2));
+        QApplication::processEvents();
+        QWidget *image = nullptr, *document = nullptr;
+        for (QWidget *tile : screen->findChildren<QWidget *>("mediaTile"))
+            (tile->property("uuid").toString() == "m1" ? image : document) = tile;
+        ASSERT_TRUE(image && document);
+
+        auto *square = image->findChild<QWidget *>("mediaTileSquare");
+        auto *badge = image->findChild<QWidget *>("deleteMediaButton");
+        ASSERT_TRUE(square && badge);
+        EXPECT_EQ(badge->geometry().right(), square->geometry().right() + 8);
+        EXPECT_EQ(badge->geometry().top(), square->geometry().top() - 8);
+        EXPECT_TRUE(badge->isVisible());
+
+        QTest::mouseClick(image, Qt::LeftButton, {}, square->geometry().center());
+        auto routes = ModalRoute::openRoutes(&window);
+        ASSERT_EQ(routes.size(), 1);
+        EXPECT_NE(routes[0]->findChild<QWidget *>("mediaPreview"), nullptr);
+        routes[0]->close();
+        QTRY_VERIFY(ModalRoute::openRoutes(&window).isEmpty());
+
+        // The badge deletes, it does not preview.
+        QTest::mouseClick(badge, Qt::LeftButton);
+        routes = ModalRoute::openRoutes(&window);
+        ASSERT_EQ(routes.size(), 1);
+        EXPECT_EQ(routes[0]->findChild<QWidget *>("mediaPreview"), nullptr);
+        routes[0]->close();
+        QTRY_VERIFY(ModalRoute::openRoutes(&window).isEmpty());
+
+        EXPECT_NE(document->findChild<AttachmentFileTile *>(), nullptr);
+        QTest::mouseClick(document, Qt::LeftButton, {}, document->findChild<QWidget *>("mediaTileSquare")->geometry().center());
+        EXPECT_TRUE(ModalRoute::openRoutes(&window).isEmpty());
+    }
+    EXPECT_EQ(opened, QStringList({"m2.pdf", "m2.pdf"}));
+    AttachmentViewer::setOpener({});
+}
+
+// The footer's last-sync element follows the service: "syncing" with the sync button disabled
+// while a run goes, the time of the run after it; its button starts a run.
+TEST_F(SyncScreensTest, TheFooterFollowsTheSyncServiceAndItsButtonStartsARun)
+{
+    auto *status = WorkspaceServices::syncStatusService();
+    KorvelGlobal::instance()->setAppLocale("en");
+    AppScaffold frame(new QWidget);
+    frame.resize(1200, 700);
+    frame.show();
+    auto text = [&] { return frame.footer()->findChild<AppText *>("footerSyncText"); };
+    auto button = [&] { return frame.footer()->findChild<QAbstractButton *>("footerSyncButton"); };
+    ASSERT_TRUE(text() && button());
+    EXPECT_EQ(text()->text(), QString::fromUtf8("آخرین همگام\u200Cسازی : انجام نشده"));
+    EXPECT_TRUE(button()->isEnabled());
+    EXPECT_EQ(button()->toolTip(), S::current().sync());
+
+    // What the footer shows at each change of the running flag (the frame follows it first).
+    QStringList seen;
+    QList<bool> enabled, ring;
+    QObject::connect(status, &SyncStatusService::isSyncingChanged, &frame, [&] {
+        seen << text()->text();
+        enabled << button()->isEnabled();
+        ring << frame.footer()->findChild<QWidget *>("footerSyncRing")->isVisibleTo(frame.footer());
+    });
+    device->addChequeGroup("g1", "one");
+    QTest::mouseClick(button(), Qt::LeftButton);
+    QTRY_COMPARE(seen.size(), 2);
+    EXPECT_EQ(seen[0], QString::fromUtf8("در حال همگام\u200Cسازی..."));
+    EXPECT_EQ(enabled, QList<bool>({false, true}));
+    EXPECT_EQ(ring, QList<bool>({true, false}));
+    ASSERT_GT(status->lastSyncedAtMs(), 0);
+    EXPECT_EQ(text()->text(), AppScaffold::lastSyncText(status->lastSyncedAtMs(), "en"));
+    EXPECT_EQ(server.row("team-1", "CheckGroups", "g1")->value("name", ""), "one");
+}
+
+// The running card's icon turns: its angle advances and the picture drawn turns with it.
+TEST(SpinningSyncIconTest, TheIconTurnsAsItIsDrawn)
+{
+    KitAssets::setRoot(QStringLiteral(KORVEL_SOURCE_DIR));
+    SpinningSyncIcon icon(QColor(0x11, 0x94, 0x72));
+    icon.show();
+    const qreal first = icon.angle();
+    const QImage before = icon.grab().toImage();
+    QTRY_VERIFY(std::abs(icon.angle() - first) > 20 && std::abs(icon.angle() - first) < 340);
+    EXPECT_NE(icon.grab().toImage(), before);
+}
+
 TEST(MediaListTexts, ReportAndQuotaLevels)
 {
     EXPECT_EQ(MediaListScreen::_reportMessage(MediaSyncReport{}, 0), S::current().noFilesToSync());
@@ -304,10 +412,18 @@ TEST_P(SyncGallery, SyncAndImagesScreens)
         screen.selectTab(1);
         save(&screen, "sync_preferences");
     }
+    {
+        // The footer of a framed page after the runs above.
+        AppScaffold frame(new QWidget);
+        frame.resize(1200, 160);
+        frame.show();
+        save(&frame, "footer_last_sync");
+    }
     device->attachImage("m1", pngOf(QColor(0x11, 0x94, 0x72)));
     device->attachImage("m2", pngOf(QColor(0xFF, 0xA7, 0x65)));
     awaitTask(device->media->syncPendingMedia());
     device->attachImage("m3", pngOf(QColor(0x3B, 0x82, 0xF6)));
+    device->attachImage("m4", "%PDF-1.4\n% an invoice\n", ".pdf"); // an invoice's PDF among the pictures
     MediaListScreen media(device->media, device->db);
     paintBackground(&media);
     media.resize(1000, 760);
@@ -315,6 +431,13 @@ TEST_P(SyncGallery, SyncAndImagesScreens)
     QTRY_VERIFY(media.statCard() && !media.statCard()->texts().isEmpty());
     QTRY_COMPARE(media.findChildren<QWidget *>("uploadedBadge").size(), 2);
     save(&media, "media_list");
+    // The preview of the first tile, over the list.
+    QWidget *first = media.findChildren<QWidget *>("mediaTile").value(0);
+    ASSERT_TRUE(first);
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->findChild<QWidget *>("mediaTileSquare")->geometry().center());
+    ASSERT_EQ(ModalRoute::openRoutes(&media).size(), 1);
+    save(&media, "media_preview");
+    ModalRoute::openRoutes(&media).first()->close();
     restoreDefaultLook();
 }
 
