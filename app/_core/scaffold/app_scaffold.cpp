@@ -416,7 +416,7 @@ void AppScaffold::rebuildFooterSync()
     const bool running = sync && sync->isSyncing();
     _syncBox->findChild<QWidget *>(QStringLiteral("footerSyncRing"))->setVisible(running);
     _syncBox->findChild<AppText *>(QStringLiteral("footerSyncText"))
-        ->setText(running ? QStringLiteral("در حال همگام\u200Cسازی...")
+        ->setText(running ? S::current().syncing()
                           : lastSyncText(sync ? sync->lastSyncedAtMs() : 0, KorvelGlobal::instance()->appLocale()));
     _syncBox->findChild<QWidget *>(QStringLiteral("footerSyncButton"))->setEnabled(!running);
 }
