@@ -4,6 +4,7 @@
 
 #include <QStackedWidget>
 
+#include "_core/handlers/catcher_handler.h"
 #include "logger/zv_logger.h"
 
 namespace korvel {
@@ -79,7 +80,9 @@ QWidget *AppNavigator::build(const RouteState &state)
 {
     const RouteEntry *e = _table.find(state.name);
     const QString outer = std::exchange(_buildingLocation, state.location);
-    QWidget *w = e->builder(state);
+    // A page whose builder throws is shown as the error view; the stack stays usable.
+    QWidget *w = CatcherHandler::buildOrErrorView([&] { return e->builder(state); },
+                                                  QStringLiteral("the page ") + state.location);
     _buildingLocation = outer;
     w->setObjectName(w->objectName().isEmpty() ? state.name : w->objectName());
     w->setProperty("routeName", state.name);
