@@ -19,15 +19,13 @@ using namespace korvel::test;
 
 namespace {
 
-const QColor kBrandGreen(0x11, 0x94, 0x72);
-
 // x of the middle of the green (current) dot.
 int currentDotX(QWidget *indicator)
 {
     const QImage image = indicator->grab().toImage();
     int first = -1, last = -1;
     for (int x = 0; x < image.width(); ++x)
-        if (image.pixelColor(x, image.height() / 2) == kBrandGreen) {
+        if (image.pixelColor(x, image.height() / 2) == baseTheme().primaryColor) {
             if (first < 0)
                 first = x;
             last = x;
