@@ -22,6 +22,7 @@
 #include "_zv_shared/grid/app_grid_sort_proxy.h"
 #include "_zv_shared/grid/grid_menu_delegate.h"
 #include "_zv_shared/widgets/kit_assets.h"
+#include "generated/l10n.h"
 
 namespace korvel {
 
@@ -617,7 +618,7 @@ void AppGrid::showSetColumnsDialog()
     dialog->setObjectName(QStringLiteral("setColumnsDialog"));
     auto *v = new QVBoxLayout(dialog);
     // The heading of the column list is fixed text, the same in both languages.
-    auto *heading = new QLabel(QStringLiteral("نمایش ستون ها"), dialog);
+    auto *heading = new QLabel(S::current().showColumns(), dialog);
     heading->setObjectName(QStringLiteral("heading"));
     QFont f = heading->font();
     f.setBold(true);
