@@ -181,9 +181,8 @@ QString DesktopSideBar::collapseIcon() const
 
 void DesktopSideBar::rebuild()
 {
-    for (QObject *child : children())
-        if (child->isWidgetType())
-            delete child;
+    // A copy of the list: each delete takes its child out of children().
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     delete layout();
     _entries.clear();
 

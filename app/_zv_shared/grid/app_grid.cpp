@@ -109,11 +109,14 @@ AppGrid::AppGrid(QWidget *parent) : QWidget(parent)
 
     // One scroll position for the body and both frozen sides.
     QScrollBar *bodyBar = _views[kSideBody]->verticalScrollBar();
-    connect(bodyBar, &QScrollBar::rangeChanged, this, [this, bodyBar](int min, int max) {
-        _scrollBar->setRange(min, max);
-        _scrollBar->setPageStep(bodyBar->pageStep());
-        _scrollBar->setSingleStep(bodyBar->singleStep());
-        _scrollBar->setVisible(max > min);
+    // Bound to the outer bar, not to the grid: the body's range still changes while the grid's
+    // children are torn down, after the grid itself has ceased to be one.
+    QScrollBar *outerBar = _scrollBar;
+    connect(bodyBar, &QScrollBar::rangeChanged, outerBar, [outerBar, bodyBar](int min, int max) {
+        outerBar->setRange(min, max);
+        outerBar->setPageStep(bodyBar->pageStep());
+        outerBar->setSingleStep(bodyBar->singleStep());
+        outerBar->setVisible(max > min);
     });
     connect(_scrollBar, &QScrollBar::valueChanged, this, [this](int v) {
         for (QTableView *view : _views)
