@@ -1,6 +1,7 @@
 // The icons that stand for the looks: the title bar's toggle shows the moon in the light look and
-// the sun in the dark look and follows a switch of the look; the settings page's appearance row
-// shows its palette in both; the drawings themselves tell the moon from the sun.
+// the sun in the dark look and follows a switch of the look, and the settings gear beside it is
+// not drawn as a second sun; the settings page's appearance row shows its palette in both; the
+// drawings themselves tell the sun from the others.
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,6 +19,42 @@
 using namespace korvel;
 
 namespace {
+
+// The number of separate pieces the drawing is made of (pixels more than a quarter covered,
+// joined at their sides). A sun is a disc with detached rays; a moon or a gear is one outline.
+int pieces(const QImage &img)
+{
+    const int w = img.width(), h = img.height();
+    QVector<bool> seen(w * h, false);
+    auto drawn = [&](int x, int y) { return qAlpha(img.pixel(x, y)) > 64; };
+    int count = 0;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (seen[y0 * w + x0] || !drawn(x0, y0))
+                continue;
+            ++count;
+            QVector<QPoint> stack{QPoint(x0, y0)};
+            seen[y0 * w + x0] = true;
+            while (!stack.isEmpty()) {
+                const QPoint p = stack.takeLast();
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (q.x() < 0 || q.y() < 0 || q.x() >= w || q.y() >= h || seen[q.y() * w + q.x()] || !drawn(q.x(), q.y()))
+                        continue;
+                    seen[q.y() * w + q.x()] = true;
+                    stack << q;
+                }
+            }
+        }
+    return count;
+}
+
+// An icon as drawn on screen, in black at 48 pixels so that its shape alone counts.
+QImage drawing(const QString &name)
+{
+    return KitAssets::renderSvg(KitAssets::iconPath(name), QSize(48, 48), Qt::black, 1).toImage().convertToFormat(
+        QImage::Format_ARGB32);
+}
 
 class ThemeIconsTest : public ::testing::Test {
 protected:
@@ -65,6 +102,9 @@ TEST_F(ThemeIconsTest, TitleBarToggleShowsTheLookItSwitchesTo)
         ASSERT_TRUE(icon);
         EXPECT_EQ(icon->name(), QString::fromLatin1(k.icon));
         EXPECT_TRUE(icon->isLoaded());
+        SvgIcon *settings = iconOf(bar.settingsButton());
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->name(), QStringLiteral("Settings"));
         // A click switches the look, and the icon follows it.
         QTest::mouseClick(bar.themeToggle(), Qt::LeftButton);
         QApplication::processEvents();
@@ -93,39 +133,27 @@ TEST_F(ThemeIconsTest, AppearanceRowShowsItsPaletteInBothLooks)
     }
 }
 
-// The drawings, not only the names: the sun is the same turned half round, the moon is not, and
-// the palette is neither of them.
-TEST_F(ThemeIconsTest, MoonAndSunDrawingsTellTheLooksApart)
+// The drawings, not only the names: the sun is a disc with detached rays; the moon, the settings
+// gear beside the toggle and the appearance row's palette are not.
+TEST_F(ThemeIconsTest, OnlyTheSunIsDrawnWithDetachedRays)
 {
-    auto draw = [](const QString &name) {
-        return KitAssets::renderSvg(KitAssets::iconPath(name), QSize(48, 48), Qt::black, 1).toImage().convertToFormat(
-            QImage::Format_ARGB32);
+    struct Case {
+        const char *icon;
+        int fewest, most;
     };
-    // The share of drawn pixels whose coverage differs between a and b by more than a quarter.
-    auto difference = [](const QImage &a, const QImage &b) {
-        int drawn = 0, differ = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const int p = qAlpha(a.pixel(x, y)), q = qAlpha(b.pixel(x, y));
-                if (p > 64 || q > 64) {
-                    ++drawn;
-                    if (std::abs(p - q) > 64)
-                        ++differ;
-                }
-            }
-        return drawn ? double(differ) / drawn : 0.0;
+    const Case cases[] = {
+        {"Sun", 9, 9},      // the disc and eight rays
+        {"Moon", 1, 1},     // one crescent
+        {"Settings", 1, 2}, // a toothed wheel round its hub
+        {"Pallete2", 1, 4}, // the palette and its paint spots
     };
-    auto halfTurn = [](const QImage &img) { return img.mirrored(true, true); };
-    const QImage moon = draw(QStringLiteral("Moon")), sun = draw(QStringLiteral("Sun")),
-                 palette = draw(QStringLiteral("Pallete2"));
-    ASSERT_FALSE(moon.isNull());
-    ASSERT_FALSE(sun.isNull());
-    ASSERT_FALSE(palette.isNull());
-    EXPECT_LT(difference(sun, halfTurn(sun)), 0.15);
-    EXPECT_GT(difference(moon, halfTurn(moon)), 0.5);
-    EXPECT_GT(difference(moon, sun), 0.5);
-    EXPECT_GT(difference(palette, sun), 0.5);
-    EXPECT_GT(difference(palette, moon), 0.5);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.icon);
+        const QImage img = drawing(QString::fromLatin1(k.icon));
+        ASSERT_FALSE(img.isNull());
+        EXPECT_GE(pieces(img), k.fewest);
+        EXPECT_LE(pieces(img), k.most);
+    }
 }
 
 } // namespace
