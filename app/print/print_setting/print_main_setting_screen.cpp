@@ -3,13 +3,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include "_zv_shared/widgets/app_switch.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_text_field.h"
@@ -42,10 +43,10 @@ public:
         value->setAlignment((QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
                             Qt::AlignAbsolute | Qt::AlignVCenter);
         row->addWidget(value, 1);
-        // Mirrored by the text direction: it points forward in both languages.
-        auto *arrow = new QLabel(QStringLiteral("›"), this);
-        arrow->setStyleSheet(text);
-        row->addWidget(arrow);
+        // The kit's arrow, pointing forward in the reading direction.
+        const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+        row->addWidget(kitIcon(rtl ? QStringLiteral("arrow_back") : QStringLiteral("arrow_forward"), 18,
+                               appTheme().colors().textSecondaryColor, this));
     }
     QLabel *value;
 

@@ -1,17 +1,19 @@
 #include "settings/print/advanced_print_settings.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 #include <tuple>
 
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_zv_shared/image_picker/pick_image.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include "_zv_shared/widgets/app_switch.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_text_field.h"
@@ -39,9 +41,10 @@ public:
         row->setContentsMargins(4, 12, 4, 12);
         _text = AppText::bodyMedium(text, {}, this);
         row->addWidget(_text, 1);
-        auto *arrow = new QLabel(QStringLiteral("›"), this);
-        arrow->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(appTheme().colors().textPrimaryColor.name()));
-        row->addWidget(arrow);
+        // The kit's arrow, pointing forward in the reading direction.
+        const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+        row->addWidget(kitIcon(rtl ? QStringLiteral("arrow_back") : QStringLiteral("arrow_forward"), 18,
+                               appTheme().colors().textSecondaryColor, this));
     }
 
     void setText(const QString &text) { _text->setText(text); }

@@ -9,12 +9,13 @@
 namespace {
 
 // Arrows, technical and geometric symbols, dingbats, supplementary arrows and emoji: the ranges
-// that stood in for icons (☐ ☑ ✎ 🗑 ⎙ 📎 ⏱ ⋮ ✕ ⇅ ⤴ ◉ ○ ●). Typographic marks (…, •, −, ∞) are text.
+// that stood in for icons (☐ ☑ ✎ 🗑 ⎙ 📎 ⏱ ⋮ ✕ ⇅ ⤴ ◉ ○ ●), and the single angle quotes that stood in for a
+// row's arrow (‹ ›). Typographic marks (…, •, −, ∞) are text.
 bool isIconGlyph(uint c)
 {
     return (c >= 0x2190 && c <= 0x21FF) || (c >= 0x2300 && c <= 0x23FF) || (c >= 0x25A0 && c <= 0x27BF) ||
            (c >= 0x2900 && c <= 0x297F) || (c >= 0x2B00 && c <= 0x2BFF) || c == 0x22EE || c == 0x22EF ||
-           c == 0x2295 || (c >= 0x1F000 && c <= 0x1FAFF);
+           c == 0x2295 || c == 0x2039 || c == 0x203A || (c >= 0x1F000 && c <= 0x1FAFF);
 }
 
 } // namespace
