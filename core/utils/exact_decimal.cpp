@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -197,6 +198,30 @@ std::optional<SmallDecimal> smallDecimal(double x)
             return SmallDecimal{static_cast<qint64>(x), 0};
         return std::nullopt;
     }
+    // A few decimals, as amounts and rates are typed: the shortest text of x has k fraction digits
+    // for the least k at which some whole m reads back as m / 10^k == x (no fewer digits can, and
+    // while x·10^k < 2^52 at most one m lies that close). The division is exact IEEE rounding of
+    // m / 10^k, so the test is the read-back itself, without writing the text.
+    static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    const double magnitude = std::fabs(x);
+    for (int k = 1; k < int(std::size(kScales)); ++k) {
+        const double scaled = magnitude * kScales[k];
+        if (!(scaled < 0x1p52))
+            break;
+        // The nearest whole number by the adding trick (0 <= scaled < 2^52): no call into libm.
+        const double nearest = (scaled + 0x1p52) - 0x1p52;
+        for (const double m : {nearest, nearest - 1, nearest + 1}) {
+            if (m / kScales[k] == magnitude) {
+                const auto mantissa = static_cast<qint64>(m);
+                return SmallDecimal{x < 0 ? -mantissa : mantissa, k};
+            }
+        }
+    }
+    return smallDecimalFromText(x);
+}
+
+std::optional<SmallDecimal> smallDecimalFromText(double x)
+{
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
     const char *p = buf;

@@ -58,6 +58,9 @@ struct SmallDecimal {
     int scale = 0;
 };
 std::optional<SmallDecimal> smallDecimal(double x);
+// The same read through the written shortest text, for a finite x that is not whole (the general
+// way smallDecimal falls back to).
+std::optional<SmallDecimal> smallDecimalFromText(double x);
 
 // 10^n for 0 <= n <= 38.
 int128 pow10i(int n);

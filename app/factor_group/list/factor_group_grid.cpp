@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "utils/year_offsets.h"
 #include "_core/handlers/text_share_handler.h"
 #include "_core/media_views/media_thumbnail.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
@@ -370,6 +371,7 @@ void FactorGroupGrid::rebuildRows()
     const FactorRaasOptions options = RaasSettings::factorOptions();
     _raas.clear();
     _raas.reserve(std::size_t(groups.size()));
+    const LocalCalendarScope calendar; // one calendar for every row
     for (const FactorGroupListModel &g : groups)
         _raas.push_back(FactorRaasCalculator::fromInvoiceGroup(g, options));
     resetRows();
