@@ -80,28 +80,46 @@ bool ChequeRaasCalculator::computeFast(const ChequeGroupListModel &group, RoundT
     qint64 unit = 1;       // 10^scale: an amount of one
     int128 priceSum = 0;   // scaled by 10^scale
     int128 weightedMs = 0; // sum of span in ms × weight, scaled by 10^scale
-    for (const CheckDetailsModel &c : group.cheques) {
-        const auto d = smallDecimal(c.price); // nothing for an amount that is not finite
-        if (!d)
-            return false;
-        if (d->scale > scale) {
-            const int128 up = kPow10[d->scale - scale];
-            if (!mulChecked(priceSum, up, priceSum) || !mulChecked(weightedMs, up, weightedMs))
-                return false;
-            scale = d->scale;
-            unit = kPow10[scale];
+    // The rows are read a handful at a time into a small local table first: their loads then
+    // overlap instead of each waiting for memory behind the arithmetic of the one before.
+    struct Row {
+        double price;
+        qint64 date;
+        qint64 start;
+    };
+    constexpr qsizetype kBatch = 16;
+    Row rows[kBatch];
+    const qsizetype count = group.cheques.size();
+    const CheckDetailsModel *cheques = group.cheques.constData();
+    for (qsizetype from = 0; from < count; from += kBatch) {
+        const qsizetype n = std::min(kBatch, count - from);
+        for (qsizetype i = 0; i < n; ++i) {
+            const CheckDetailsModel &c = cheques[from + i];
+            rows[i] = Row{c.price, c.date, advanced ? c.offsetDate : baseOffsetDate};
         }
-        qint64 price = 0;
-        qint64 span = 0;
-        const qint64 start = advanced ? c.offsetDate : baseOffsetDate;
-        if (__builtin_mul_overflow(d->mantissa, kPow10[scale - d->scale], &price)
-            || __builtin_sub_overflow(c.date, start, &span))
-            return false;
-        baseOffsetDate = std::min(baseOffsetDate, start);
-        const qint64 weight = price >= unit ? price : unit;
-        // Two 64-bit factors: the product fits 128 bits.
-        if (!addChecked(priceSum, price, priceSum) || !addChecked(weightedMs, int128(span) * weight, weightedMs))
-            return false;
+        for (qsizetype i = 0; i < n; ++i) {
+            const Row &c = rows[i];
+            const auto d = smallDecimal(c.price); // nothing for an amount that is not finite
+            if (!d)
+                return false;
+            if (d->scale > scale) {
+                const int128 up = kPow10[d->scale - scale];
+                if (!mulChecked(priceSum, up, priceSum) || !mulChecked(weightedMs, up, weightedMs))
+                    return false;
+                scale = d->scale;
+                unit = kPow10[scale];
+            }
+            qint64 price = 0;
+            qint64 span = 0;
+            if (__builtin_mul_overflow(d->mantissa, kPow10[scale - d->scale], &price)
+                || __builtin_sub_overflow(c.date, c.start, &span))
+                return false;
+            baseOffsetDate = std::min(baseOffsetDate, c.start);
+            const qint64 weight = price >= unit ? price : unit;
+            // Two 64-bit factors: the product fits 128 bits.
+            if (!addChecked(priceSum, price, priceSum) || !addChecked(weightedMs, int128(span) * weight, weightedMs))
+                return false;
+        }
     }
     const int128 one = unit;
 

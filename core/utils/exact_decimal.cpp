@@ -189,7 +189,7 @@ DecimalDigits toDecimalDigits(const mpq_class &q, int places)
     return out;
 }
 
-std::optional<SmallDecimal> smallDecimal(double x)
+std::optional<SmallDecimal> smallDecimalOfFraction(double x)
 {
     if (!std::isfinite(x))
         return std::nullopt;
@@ -210,6 +210,15 @@ std::optional<SmallDecimal> smallDecimal(double x)
             break;
         // The nearest whole number by the adding trick (0 <= scaled < 2^52): no call into libm.
         const double nearest = (scaled + 0x1p52) - 0x1p52;
+        if (scaled < 0x1p40) {
+            // Here the m sought lies within 2^-12 of scaled (the read-back interval and the
+            // product's rounding are both far smaller), so only the nearest can be it.
+            if (std::fabs(scaled - nearest) < 0x1p-12 && nearest / kScales[k] == magnitude) {
+                const auto mantissa = static_cast<qint64>(nearest);
+                return SmallDecimal{x < 0 ? -mantissa : mantissa, k};
+            }
+            continue;
+        }
         for (const double m : {nearest, nearest - 1, nearest + 1}) {
             if (m / kScales[k] == magnitude) {
                 const auto mantissa = static_cast<qint64>(m);
@@ -308,11 +317,8 @@ mpz_class toMpz(int128 v)
     return negative ? mpz_class(-z) : z;
 }
 
-double ratioToDouble(int128 num, int128 den)
+double ratioToDoubleOfLarge(int128 num, int128 den)
 {
-    constexpr int128 limit = int128(1) << 53;
-    if (num < limit && num > -limit && den < limit)
-        return static_cast<double>(num) / static_cast<double>(den);
     mpq_class q(toMpz(num), toMpz(den));
     q.canonicalize();
     return toDouble(q);

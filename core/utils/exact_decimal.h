@@ -57,7 +57,17 @@ struct SmallDecimal {
     qint64 mantissa = 0;
     int scale = 0;
 };
-std::optional<SmallDecimal> smallDecimal(double x);
+std::optional<SmallDecimal> smallDecimalOfFraction(double x);
+inline std::optional<SmallDecimal> smallDecimal(double x)
+{
+    // Most amounts are whole: read here without a call; the rest (and NaN, the infinities) there.
+    if (__builtin_fabs(x) < 0x1p63) { // false for NaN and the infinities
+        const auto whole = static_cast<qint64>(x);
+        if (static_cast<double>(whole) == x)
+            return SmallDecimal{whole, 0};
+    }
+    return smallDecimalOfFraction(x);
+}
 // The same read through the written shortest text, for a finite x that is not whole (the general
 // way smallDecimal falls back to).
 std::optional<SmallDecimal> smallDecimalFromText(double x);
@@ -76,7 +86,15 @@ int128 roundHalfAwayDiv(int128 a, int128 b);
 
 mpz_class toMpz(int128 v);
 // The double nearest to num / den (den > 0).
-double ratioToDouble(int128 num, int128 den);
+double ratioToDoubleOfLarge(int128 num, int128 den);
+inline double ratioToDouble(int128 num, int128 den)
+{
+    // Both exact in a double: IEEE division rounds the quotient correctly.
+    constexpr int128 limit = int128(1) << 53;
+    if (num < limit && num > -limit && den < limit)
+        return static_cast<double>(static_cast<qint64>(num)) / static_cast<double>(static_cast<qint64>(den));
+    return ratioToDoubleOfLarge(num, den);
+}
 
 // The exact sum of amounts as the user typed them (each read through its shortest decimal text),
 // rounded once when read: 1000.1 three times is 3000.3, as the calculators give it, where a plain
