@@ -222,7 +222,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    constexpr int kRounds = 21;
+    constexpr int kRounds = 51;
+    // The groups are made and the day lookups filled before the first timed round.
+    chequeExactRun();
+    chequeDoublesRun();
+    factorExactRun();
+    factorDoublesRun();
     const bench::SideBySide cheque = bench::sideBySide(chequeExactRun, chequeDoublesRun, kRounds);
     const bench::SideBySide invoice = bench::sideBySide(factorExactRun, factorDoublesRun, kRounds);
     std::printf("medians of %d rounds in turn (fastest-slowest): cheque raas exact %.2f ms (%.2f-%.2f), doubles "

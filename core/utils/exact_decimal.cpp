@@ -277,7 +277,7 @@ int128 pow10i(int n)
     return table.at(static_cast<size_t>(n));
 }
 
-int128 floorDiv(int128 a, int128 b)
+int128 floorDivOfLarge(int128 a, int128 b)
 {
     int128 q = a / b;
     if (a % b != 0 && (a < 0) != (b < 0))
@@ -285,17 +285,7 @@ int128 floorDiv(int128 a, int128 b)
     return q;
 }
 
-int128 ceilDiv(int128 a, int128 b)
-{
-    return -floorDiv(-a, b);
-}
-
-int128 truncDiv(int128 a, int128 b)
-{
-    return a / b;
-}
-
-int128 roundHalfAwayDiv(int128 a, int128 b)
+int128 roundHalfAwayDivOfLarge(int128 a, int128 b)
 {
     const int128 q = a / b;
     const int128 r = a % b;

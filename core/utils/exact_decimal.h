@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -78,11 +79,41 @@ int128 pow10i(int n);
 inline bool mulChecked(int128 a, int128 b, int128 &out) { return !__builtin_mul_overflow(a, b, &out); }
 inline bool addChecked(int128 a, int128 b, int128 &out) { return !__builtin_add_overflow(a, b, &out); }
 
-// Quotients of whole numbers, b > 0.
-int128 floorDiv(int128 a, int128 b);
-int128 ceilDiv(int128 a, int128 b);
-int128 truncDiv(int128 a, int128 b);
-int128 roundHalfAwayDiv(int128 a, int128 b);
+// Quotients of whole numbers, b > 0. Sums of a usual group fit 64 bits: those are divided inline,
+// without the 128-bit division routine.
+int128 floorDivOfLarge(int128 a, int128 b);
+int128 roundHalfAwayDivOfLarge(int128 a, int128 b);
+
+inline bool fits64(int128 v) { return v == static_cast<qint64>(v); }
+
+inline int128 floorDiv(int128 a, int128 b)
+{
+    if (fits64(a) && fits64(b)) {
+        const auto x = static_cast<qint64>(a), y = static_cast<qint64>(b);
+        const qint64 q = x / y;
+        return q - ((x % y != 0) && ((x < 0) != (y < 0)));
+    }
+    return floorDivOfLarge(a, b);
+}
+inline int128 ceilDiv(int128 a, int128 b) { return -floorDiv(-a, b); }
+inline int128 truncDiv(int128 a, int128 b)
+{
+    if (fits64(a) && fits64(b) && a != std::numeric_limits<qint64>::min())
+        return static_cast<qint64>(a) / static_cast<qint64>(b);
+    return a / b;
+}
+inline int128 roundHalfAwayDiv(int128 a, int128 b)
+{
+    if (fits64(a) && fits64(b) && a != std::numeric_limits<qint64>::min()) {
+        const auto x = static_cast<qint64>(a), y = static_cast<qint64>(b);
+        const qint64 q = x / y, r = x % y;
+        // |r| < y <= 2^63 - 1, so twice |r| fits in unsigned 64 bits.
+        if (2 * static_cast<quint64>(r < 0 ? -r : r) >= static_cast<quint64>(y))
+            return x < 0 ? q - 1 : q + 1;
+        return q;
+    }
+    return roundHalfAwayDivOfLarge(a, b);
+}
 
 mpz_class toMpz(int128 v);
 // The double nearest to num / den (den > 0).
