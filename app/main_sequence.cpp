@@ -59,24 +59,13 @@ QString s_stoppedAt;
 // Start-up's debug output is never shown: what must survive goes to the file logger.
 void discardDebugOutput(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-QString errorText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 QCoro::Task<void> runGuardedInBackground(StartupStep step)
 {
     try {
         co_await step.run();
     } catch (...) {
         ZvLogger::warning(QStringLiteral("start-up step failed: ") + step.name, QStringLiteral("App"),
-                          errorText(std::current_exception()));
+                          CatcherHandler::errorText(std::current_exception()));
     }
 }
 
@@ -188,8 +177,8 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
               },
               /*awaited=*/false, /*guarded=*/true});
     s.append({QStringLiteral("appSource"), [] { return sync([] { KorvelGlobal::instance()->setAppSource(); }); }});
-    // Push messaging and local notifications: one block whose first failure ends it and is only
-    // written to the debug output (no push provider runs on this desktop).
+    // Push messaging and local notifications: a failure of the push part (no push provider runs
+    // on this desktop) is only written to the debug output; local notifications start regardless.
     s.append({QStringLiteral("notifications"), [] { return startPushAndLocalNotifications(); },
               /*awaited=*/true, /*guarded=*/true});
     s.append({QStringLiteral("backupHandler"), []() -> QCoro::Task<void> {
@@ -198,7 +187,8 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
               }});
     s.append({QStringLiteral("rootView"), [host] {
                   return sync([host] {
-                      CatcherHandler::installErrorHooks();
+                      CatcherHandler::installErrorHooks(host);
+                      KitEnvironment::setBuildGuard(&CatcherHandler::buildOrErrorView);
                       KitEnvironment::setNavigator(
                           [](QWidget *) { return AppNavigator::root() && AppNavigator::root()->canPop(); },
                           [](QWidget *) {
@@ -270,7 +260,7 @@ QCoro::Task<QString> MainSequence::run(QList<StartupStep> steps, std::function<v
         }
         if (!failure)
             continue;
-        const QString text = errorText(failure);
+        const QString text = CatcherHandler::errorText(failure);
         if (step.guarded) {
             ZvLogger::warning(QStringLiteral("start-up step failed: ") + step.name, QStringLiteral("App"), text);
             continue;
@@ -283,17 +273,20 @@ QCoro::Task<QString> MainSequence::run(QList<StartupStep> steps, std::function<v
 
 void MainSequence::shutdown()
 {
+    // The window's last size, also when it was resized just before closing.
+    if (platform::HostServices *host = platform::HostServices::current())
+        DesktopConfigHandler::rememberWindowSize(host->mainWindow());
     try {
         OperationLogWriter::instance().flush();
     } catch (...) {
         ZvLogger::warning(QStringLiteral("operation log flush failed at exit"), QStringLiteral("App"),
-                          errorText(std::current_exception()));
+                          CatcherHandler::errorText(std::current_exception()));
     }
     try {
         WorkspaceManager::release();
     } catch (...) {
         ZvLogger::warning(QStringLiteral("workspace unmount failed at exit"), QStringLiteral("App"),
-                          errorText(std::current_exception()));
+                          CatcherHandler::errorText(std::current_exception()));
     }
     OperationLogWriter::instance().dispose();
     ZvLogger::event(QStringLiteral("Close App"), QStringLiteral("App"));

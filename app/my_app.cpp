@@ -5,6 +5,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include "_core/handlers/catcher_handler.h"
 #include "global/korvel_global.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/themes/desktop_transition.h"
@@ -62,7 +63,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent)
     if (auto *manager = WorkspaceManager::instanceOrNull()) {
         WorkspaceRestart::listen(*manager);
         connect(manager, &WorkspaceManager::workspaceSwitched, this, [](const WorkspaceModel &workspace) {
-            QCoro::connect(WorkspaceWelcomeSheet::show(workspace), QCoreApplication::instance(), [] {});
+            CatcherHandler::runInBackground(WorkspaceWelcomeSheet::show(workspace), QStringLiteral("welcome sheet"));
         });
     }
 }

@@ -68,6 +68,13 @@ public:
         std::function<void(std::function<void()> finished)> handler) = 0;
     static constexpr int shutdownTimeoutMs() { return 20000; }
 
+    // An exception that escaped an event handler or a queued call is caught at the event loop,
+    // which goes on running; the runner hands its text and where it was caught (the receiver and
+    // the event) to this handler. Without one it is written to standard error. An empty function
+    // removes it.
+    using UncaughtErrorHandler = std::function<void(const QString &error, const QString &where)>;
+    virtual void setUncaughtErrorHandler(UncaughtErrorHandler handler) { (void)handler; }
+
     // The host the app module was started by, recorded by the module's entry so that services
     // created later can reach the channels. Each binary that includes this header has its own.
     static HostServices *current() { return currentSlot(); }

@@ -16,6 +16,7 @@
 #include "plugins/screen_info_plugin.h"
 #include "plugins/url_launcher_plugin.h"
 #include "plugins/window_manager_plugin.h"
+#include "runner_application.h"
 #include "runner_trace.h"
 #include "url_scheme_registrar.h"
 
@@ -49,6 +50,11 @@ void RunnerHost::setAsyncShutdownHandler(std::function<void(std::function<void()
 {
     _syncShutdown = nullptr;
     _asyncShutdown = std::move(handler);
+}
+
+void RunnerHost::setUncaughtErrorHandler(UncaughtErrorHandler handler)
+{
+    RunnerApplication::setErrorHandler(std::move(handler));
 }
 
 void RunnerHost::runShutdown(std::function<void()> done, int timeoutMs)

@@ -32,6 +32,7 @@ public:
 
     void setShutdownHandler(std::function<void()> handler) override;
     void setAsyncShutdownHandler(std::function<void(std::function<void()>)> handler) override;
+    void setUncaughtErrorHandler(UncaughtErrorHandler handler) override;
 
     // Runs the registered shutdown handler once, then `done` (exactly once, also when the handler
     // throws or an asynchronous one does not finish within `timeoutMs`).

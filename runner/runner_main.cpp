@@ -13,6 +13,7 @@
 #include "platform/host_services.h"
 #include "plugins/app_links_plugin.h"
 #include "plugins/app_plugins.h"
+#include "runner_application.h"
 #include "runner_host.h"
 #include "runner_trace.h"
 #include "single_instance.h"
@@ -74,7 +75,7 @@ int runnerMain(int argc, char **argv)
     // The app module's report preview is a web view, which needs the shared OpenGL contexts decided
     // before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    RunnerApplication app(argc, argv);
     QApplication::setApplicationName("korvel");
     QApplication::setOrganizationName("Quenloft");
     // The program's version resource: name and build number, read back by the footer and the logs.

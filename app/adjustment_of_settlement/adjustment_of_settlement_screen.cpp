@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/layout_clearing.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/themes/app_theme_mode_manager.h"
@@ -127,7 +128,9 @@ QWidget *AdjustmentOfSettlementScreen::filledSlot(QWidget *card, std::function<v
     // The small clear button over the card's top start corner.
     auto *clear = new QToolButton(holder);
     clear->setObjectName(QStringLiteral("clearButton"));
-    clear->setText(QStringLiteral("✕"));
+    clear->setIcon(QIcon(KitAssets::renderSvg(KitAssets::iconPath(QStringLiteral("close")), QSize(12, 12),
+                                              appTheme().colors().errorColor, clear->devicePixelRatioF())));
+    clear->setIconSize(QSize(12, 12));
     clear->setToolTip(S::current().cancel());
     clear->setFixedSize(24, 24);
     clear->setCursor(Qt::PointingHandCursor);

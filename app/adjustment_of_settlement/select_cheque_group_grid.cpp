@@ -6,6 +6,8 @@
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/date_picker/app_date_range_picker.h"
+#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/grid/group_row_cells.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "adjustment_of_settlement/adjustment_of_settlement_controller.h"
 #include "calculators/cheque_raas_calculator.h"
@@ -34,36 +36,28 @@ AppGridRow SelectChequeGroupRow::generateRow(const ChequeGroupListModel &group, 
     const ChequeRaasCalculator calc(group, RaasSettings::chequeRoundType());
     AppGridRow row;
     row.userData = group.chequeGroupId;
-    QString title = group.name;
-    const QString label = group.colorLabel.value_or(QString());
-    if (!label.isEmpty())
-        title += QStringLiteral("  ● ") + label;
-    if (group.media)
-        title += QStringLiteral("  📎");
-    AppGridCell titleCell = AppGridCell::generateCell(group.name, title);
-    if (!label.isEmpty())
-        titleCell.foreground = QColor(colorTagHexColor(group.colorId).value_or(QStringLiteral("#888888")));
-    titleCell.toolTip = group.description;
-    row.cells[QStringLiteral("title")] = titleCell;
+    row.cells[QStringLiteral("title")] =
+        GroupRowCells::titleCell(group.name, group.colorLabel, group.colorId, group.media.has_value(), group.description);
     row.cells[QStringLiteral("count")] =
         AppGridCell::generateCell(QString::number(group.cheques.size()), {}, qint64(group.cheques.size()));
     if (calc.hasRaas()) {
         const QString date = DateTimeUtils::getFullDateFormatFromDate(QDateTime::fromMSecsSinceEpoch(calc.headDate()));
         const QString distance = SelectGroupRowTexts::text(calc.headDate(), today);
-        AppGridCell raas = AppGridCell::generateCell(date, (showDistance ? distance : date) + QStringLiteral("  ⏱"),
-                                                     calc.headDate());
-        raas.foreground = SelectGroupRowTexts::raasColor(calc.headDate(), today);
-        raas.toolTip = distance;
-        row.cells[QStringLiteral("raas")] = raas;
+        const qint64 passed = SelectGroupRowTexts::headDateIsNegative(calc.headDate(), today) ? -1 : 0;
+        row.cells[QStringLiteral("raas")] = GroupRowCells::raasCell(date, distance, showDistance, passed, calc.headDate());
     } else {
         // No raas (no cheques, or no start date): nothing that reads as a date.
         row.cells[QStringLiteral("raas")] = AppGridCell::generateCell(QString(), QStringLiteral("-"), qint64(0));
     }
     const double sum = calc.priceSum();
-    AppGridCell sumCell = AppGridCell::generateCell(SelectGroupRowTexts::grouped(sum), sumCopyText(group), sum);
+    AppGridCell sumCell = GroupRowCells::sumCell(SelectGroupRowTexts::grouped(sum), sum);
+    sumCell.display = sumCopyText(group);
     sumCell.foreground = SelectGroupRowTexts::sumColor();
     row.cells[QStringLiteral("sum")] = sumCell;
-    row.cells[QStringLiteral("actions")] = AppGridCell::generateCell(QString(), QStringLiteral("✔ ") + s.select());
+    AppGridCell select = AppGridCell::generateCell(QString(), s.select());
+    select.look = AppGridCellLook::chip;
+    select.tint = appTheme().colors().primaryColor;
+    row.cells[QStringLiteral("actions")] = select;
     return row;
 }
 
@@ -116,6 +110,9 @@ SelectChequeGroupGrid::SelectChequeGroupGrid(AdjustmentOfSettlementController *c
         s.amount());
     auto actions = col(QStringLiteral("actions"), s.options(), 150, 230);
     fitColumns({title, count, raas, sum, actions}, 0.6);
+    // Names may be cut; counts, dates, totals and the Select button show whole.
+    for (const auto &c : {count, raas, sum, actions})
+        c->fitContent = true;
     _grid->setColumns({title, count, raas, sum, actions});
     _grid->emptyView = [] { return new QWidget(); };
     connect(_c, &AdjustmentOfSettlementController::chequeGroupsChanged, this, [this] { rebuildRows(); });
@@ -141,6 +138,16 @@ void SelectChequeGroupGrid::choose(const QString &uuid)
 {
     if (_c->selectChequeGroup(uuid))
         closeDialog();
+}
+
+void SelectChequeGroupGrid::quickView(const QString &uuid, const QString &part)
+{
+    for (const ChequeGroupListModel &g : _c->chequeGroups()) {
+        if (g.chequeGroupId != uuid)
+            continue;
+        GroupRowCells::openQuickView(this, part, g.media, S::current().description(), g.description);
+        return;
+    }
 }
 
 void SelectChequeGroupGrid::copySum(const QString &uuid)

@@ -26,6 +26,7 @@ protected:
     void rebuildRows() override;
     void choose(const QString &uuid) override;
     void copySum(const QString &uuid) override;
+    void quickView(const QString &uuid, const QString &part) override;
     void titleSearch() override;
 };
 

@@ -1,5 +1,7 @@
 #include "adjustment_of_settlement/select_group_grid_base.h"
 
+#include "_core/themes/app_theme_mode_manager.h"
+
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
@@ -9,6 +11,7 @@
 #include <cmath>
 
 #include "_zv_shared/grid/app_grid_colors.h"
+#include "_zv_shared/grid/group_row_cells.h"
 #include "_zv_shared/grid/app_grid_model.h"
 #include "_zv_shared/widgets/app_indicator.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -38,10 +41,10 @@ QString SelectGroupRowTexts::grouped(double value) { return toPrice(value); }
 
 QColor SelectGroupRowTexts::raasColor(qint64 headDateMs, const QDate &today)
 {
-    return headDateIsNegative(headDateMs, today) ? QColor(0xF9, 0x21, 0x2E) : QColor(0x11, 0x94, 0x72);
+    return headDateIsNegative(headDateMs, today) ? baseTheme().errorColor : baseTheme().primaryColor;
 }
 
-QColor SelectGroupRowTexts::sumColor() { return QColor(0x9A, 0x6B, 0x54); }
+QColor SelectGroupRowTexts::sumColor() { return baseTheme().amountColor; }
 
 RangeModel<QDateTime> SelectGroupFilterBounds::raasDays(const std::optional<QDateTime> &first,
                                                         const std::optional<QDateTime> &last)
@@ -113,8 +116,11 @@ void SelectGroupGridBase::fitColumns(const QList<AppGridColumnPtr> &columns, dou
 void SelectGroupGridBase::finishSetup()
 {
     const AppGridColors colors = AppGridColors::current();
+    _grid->onCellTapped = [this](int sourceRow, const QString &field, const QString &part) {
+        if (const AppGridRow *row = _grid->row(sourceRow))
+            cellClicked(field, row->userData.toString(), part);
+    };
     for (QTableView *view : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()}) {
-        view->viewport()->installEventFilter(this);
         // The space under the last row takes the grid's background in both looks.
         QPalette pal = view->palette();
         pal.setColor(QPalette::Base, colors.background);
@@ -153,8 +159,12 @@ void SelectGroupGridBase::closeDialog()
         route->close();
 }
 
-void SelectGroupGridBase::cellClicked(const QString &field, const QString &uuid)
+void SelectGroupGridBase::cellClicked(const QString &field, const QString &uuid, const QString &part)
 {
+    if (part == GroupRowCells::paperclip || part == GroupRowCells::description) {
+        quickView(uuid, part);
+        return;
+    }
     if (field == QLatin1String("raas")) {
         if (!_showDistance.remove(uuid))
             _showDistance.insert(uuid);
@@ -166,29 +176,6 @@ void SelectGroupGridBase::cellClicked(const QString &field, const QString &uuid)
         return;
     }
     choose(uuid);
-}
-
-bool SelectGroupGridBase::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        for (QTableView *view : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()}) {
-            if (view->viewport() != watched)
-                continue;
-            const QModelIndex index = view->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-            if (!index.isValid())
-                return false;
-            const AppGridRow *row = _grid->row(_grid->sourceRowAt(index.row()));
-            const auto *proxy = static_cast<const QSortFilterProxyModel *>(view->model());
-            const auto columns = static_cast<const AppGridModel *>(proxy->sourceModel())->columns();
-            if (!row || index.column() < 0 || index.column() >= columns.size())
-                return false;
-            cellClicked(columns.at(index.column())->field, row->userData.toString());
-            return true;
-        }
-    }
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-        return true; // the release decides
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace korvel

@@ -2,7 +2,8 @@
 // What the settlement's two picker dialogs share: the title, the load status (a spinner, the grid,
 // or a retry view), the grid whose rows carry each group's uuid, the 100 ms wait of the title
 // search, and the cell clicks: the raas cell switches between the date and its distance from
-// today, the total copies, any other cell (the Select button included) chooses the group.
+// today, the total copies, the title's icons open the image or the description, any other cell
+// (the Select button included) chooses the group.
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
@@ -53,8 +54,9 @@ public:
     QString shownState() const;
     QWidget *retryView() const { return _retry; }
 
-    // A click on a cell of the group's row, as the user makes it (also used by tests).
-    void cellClicked(const QString &field, const QString &uuid);
+    // A click on a cell of the group's row, as the user makes it (also used by tests); part is the
+    // icon under the pointer (the title's quick views), empty for the rest of the cell.
+    void cellClicked(const QString &field, const QString &uuid, const QString &part = {});
     bool showsDistance(const QString &uuid) const { return _showDistance.contains(uuid); }
 
 protected:
@@ -71,12 +73,13 @@ protected:
     virtual void rebuildRows() = 0;
     virtual void choose(const QString &uuid) = 0;
     virtual void copySum(const QString &uuid) = 0;
+    // The title's paperclip (the image preview) or description icon (its dialog).
+    virtual void quickView(const QString &uuid, const QString &part) = 0;
     // The title search ran its wait: reload the grid.
     virtual void titleSearch() = 0;
     void titleChanged(const QString &text);
     void closeDialog();
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
     AdjustmentOfSettlementController *_c;

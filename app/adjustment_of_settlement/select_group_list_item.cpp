@@ -15,6 +15,7 @@
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/kit_environment.h"
+#include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "adjustment_of_settlement/select_group_grid_base.h"
 #include "calculators/cheque_raas_calculator.h"
@@ -31,8 +32,9 @@
 namespace korvel {
 
 namespace {
-const QColor kGreen(0x11, 0x94, 0x72);
-const QColor kBrown(0x9A, 0x6B, 0x54);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor greenColour() { return baseTheme().primaryColor; }
+QColor brownColour() { return baseTheme().amountColor; }
 
 QString liveCurrency()
 {
@@ -45,14 +47,41 @@ QString storedCurrency()
     return currencyLocalizedName(currencyFromValue(Korveltems().defaultCurrency()), CurrencyForm::Full);
 }
 
-QLabel *chip(const QString &objectName, const QColor &tint, QWidget *parent)
+// A rounded chip tinted with one colour: its text, then a kit icon in the same colour.
+class IconChip : public QLabel {
+public:
+    static constexpr int iconSize = 14;
+    IconChip(const QString &icon, const QColor &tint, QWidget *parent) : QLabel(parent), _icon(icon), _tint(tint) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter p(this);
+        const int x = layoutDirection() == Qt::RightToLeft ? 8 : width() - 8 - iconSize;
+        const QPixmap pm = KitAssets::renderSvg(KitAssets::iconPath(_icon), QSize(iconSize, iconSize), _tint,
+                                                devicePixelRatioF());
+        p.drawPixmap(x, (height() - iconSize) / 2, pm);
+    }
+
+private:
+    QString _icon;
+    QColor _tint;
+};
+
+QLabel *chip(const QString &objectName, const QColor &tint, const QString &icon, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new IconChip(icon, tint, parent);
     label->setObjectName(objectName);
+    // A light wash, so the chip's text keeps its contrast on it in both looks.
     QColor bg = tint;
     bg.setAlpha(30);
-    label->setStyleSheet(QStringLiteral("QLabel#%1{color:%2;background:%3;border-radius:8px;padding:4px 10px;}")
-                             .arg(objectName, tint.name(), bg.name(QColor::HexArgb)));
+    // Room at the end for the icon, whichever way the text reads.
+    const bool rtl = parent && parent->layoutDirection() == Qt::RightToLeft;
+    label->setStyleSheet(QStringLiteral("QLabel#%1{color:%2;background:%3;border-radius:8px;padding:4px %4px 4px %5px;}")
+                             .arg(objectName, tint.name(), bg.name(QColor::HexArgb))
+                             .arg(rtl ? 10 : 14 + IconChip::iconSize)
+                             .arg(rtl ? 14 + IconChip::iconSize : 10));
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }
@@ -116,9 +145,10 @@ void SelectGroupListItemBase::build(const QString &icon, const QString &name, Co
     top->addWidget(nameText);
     if (color != ColorTagType::none) {
         const QColor tag(colorTagHexColor(color).value_or(QStringLiteral("#888888")));
-        auto *dot = new QLabel(QStringLiteral("●"), this);
+        auto *dot = new QLabel(this);
         dot->setObjectName(QStringLiteral("colorDot"));
-        dot->setStyleSheet(QStringLiteral("color:%1;").arg(tag.name()));
+        dot->setFixedSize(8, 8);
+        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(tag.name()));
         top->addWidget(dot);
         auto *tagLabel = new QLabel(label.value_or(QString()), this);
         tagLabel->setObjectName(QStringLiteral("colorLabel"));
@@ -127,8 +157,8 @@ void SelectGroupListItemBase::build(const QString &icon, const QString &name, Co
     }
     top->addStretch(1);
     const bool fa = KorvelGlobal::instance()->appLocale() == QLatin1String("fa");
-    auto *arrow = new QLabel(fa ? QStringLiteral("←") : QStringLiteral("→"), this);
-    arrow->setStyleSheet(QStringLiteral("color:%1;").arg(appTheme().colors().textPrimaryColor.name()));
+    auto *arrow = new SvgIcon(fa ? QStringLiteral("arrow_back") : QStringLiteral("arrow_forward"), 18,
+                              appTheme().colors().textPrimaryColor, false, this);
     top->addWidget(arrow);
     col->addLayout(top);
     AppTextOptions small;
@@ -147,14 +177,14 @@ void SelectGroupListItemBase::build(const QString &icon, const QString &name, Co
     for (const QString &extra : extraIcons)
         bottom->addWidget(new SvgIcon(extra, 18, {}, this));
     if (hasImage) {
-        auto *clip = new QLabel(QStringLiteral("📎"), this);
+        auto *clip = new SvgIcon(QStringLiteral("Paperclip"), 18, {}, false, this);
         clip->setObjectName(QStringLiteral("paperclip"));
         bottom->addWidget(clip);
     }
-    _raasChip = chip(QStringLiteral("raasChip"), kGreen, this);
+    _raasChip = chip(QStringLiteral("raasChip"), greenColour(), QStringLiteral("History"), this);
     bottom->addWidget(_raasChip);
-    _totalChip = chip(QStringLiteral("totalChip"), kBrown, this);
-    _totalChip->setText(totalText + QStringLiteral("  Σ"));
+    _totalChip = chip(QStringLiteral("totalChip"), brownColour(), QStringLiteral("Sum"), this);
+    _totalChip->setText(totalText);
     bottom->addWidget(_totalChip);
     col->addLayout(bottom);
     row->addLayout(col, 1);
@@ -174,7 +204,7 @@ void SelectGroupListItemBase::refreshRaas()
     const QString text = _showDistance
                              ? SelectGroupRowTexts::text(*_headDate, QDate::currentDate())
                              : DateTimeUtils::getDateFormatWithoutDay(JalaliDate::fromMsecsSinceEpoch(*_headDate));
-    _raasChip->setText(text + QStringLiteral("  ⏱"));
+    _raasChip->setText(text);
 }
 
 void SelectGroupListItemBase::toggleRaas()

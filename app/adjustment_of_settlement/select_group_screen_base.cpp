@@ -1,7 +1,7 @@
 #include "adjustment_of_settlement/select_group_screen_base.h"
 
 #include <QGridLayout>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -34,7 +34,7 @@ SelectGroupScreenBase::SelectGroupScreenBase(AdjustmentOfSettlementController *c
     _stack = new QStackedLayout(holder);
     _spinner = new AppIndicator(holder);
     _retry = new RetryWidget([this] { load(); }, holder);
-    _scroll = new QScrollArea(holder);
+    _scroll = new AppScrollArea(holder);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _grid = new QWidget(_scroll);

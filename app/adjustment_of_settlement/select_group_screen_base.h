@@ -7,10 +7,11 @@
 #include <QWidget>
 
 class QGridLayout;
-class QScrollArea;
 class QStackedLayout;
 
 namespace korvel {
+
+class AppScrollArea;
 
 class AdjustmentOfSettlementController;
 class CustomAppBar;
@@ -55,7 +56,7 @@ private:
     QStackedLayout *_stack = nullptr;
     QWidget *_spinner = nullptr;
     QWidget *_retry = nullptr;
-    QScrollArea *_scroll = nullptr;
+    AppScrollArea *_scroll = nullptr;
     QWidget *_grid = nullptr;
     QGridLayout *_gridLayout = nullptr;
     QList<QWidget *> _cards;

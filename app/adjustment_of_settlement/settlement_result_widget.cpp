@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -27,9 +27,10 @@ namespace korvel {
 
 namespace {
 
-const QColor kGreen(0x11, 0x94, 0x72);
-const QColor kRed(0xF9, 0x21, 0x2E);
-const QColor kBrown(0x9A, 0x6B, 0x54);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor greenColour() { return baseTheme().primaryColor; }
+QColor redColour() { return baseTheme().errorColor; }
+QColor brownColour() { return baseTheme().amountColor; }
 
 QString currency()
 {
@@ -88,7 +89,7 @@ SettlementResultWidget::SettlementResultWidget(ChequeGroupListModel chequeGroup,
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // The sheet's own background shows through, in either look.
@@ -111,7 +112,7 @@ SettlementResultWidget::SettlementResultWidget(ChequeGroupListModel chequeGroup,
         // No raas on one side: the calculator's reason, and nothing that would read as a figure.
         AppTextOptions o;
         o.textAlign = Qt::AlignHCenter;
-        o.style = appTheme().textStyle(AppTextEnum::bodyMedium).withColor(kRed);
+        o.style = appTheme().textStyle(AppTextEnum::bodyMedium).withColor(redColour());
         auto *refusal = AppText::bodyMedium(_refusal, o, content);
         refusal->setObjectName(QStringLiteral("refusal"));
         col->addWidget(refusal);
@@ -121,8 +122,8 @@ SettlementResultWidget::SettlementResultWidget(ChequeGroupListModel chequeGroup,
 
     auto *cards = new QHBoxLayout();
     cards->setSpacing(12);
-    cards->addWidget(figureCard(s.chequesHead(), raasDateText(), s.isFactorsHead(), kGreen, QStringLiteral("raasCard"), content), 1);
-    cards->addWidget(figureCard(s.chequesPrice(), priceDifferenceText(), s.isFactorsPrice(), kBrown,
+    cards->addWidget(figureCard(s.chequesHead(), raasDateText(), s.isFactorsHead(), greenColour(), QStringLiteral("raasCard"), content), 1);
+    cards->addWidget(figureCard(s.chequesPrice(), priceDifferenceText(), s.isFactorsPrice(), brownColour(),
                                 QStringLiteral("amountCard"), content), 1);
     col->addLayout(cards);
 
@@ -217,12 +218,12 @@ void SettlementResultWidget::refreshInterest()
     const QColor text = appTheme().colors().textPrimaryColor;
     const QString html = span(s.interest(), text)
                          + span(QLatin1Char(' ') + (expedited ? s.expited() : s.late()) + QLatin1Char(' '),
-                                expedited ? kRed : kGreen)
-                         + span(NumericProfitWidget::percentText(_interest) + QStringLiteral(" % "), kGreen)
-                         + span(s.forKey(), text) + QStringLiteral("<br/>") + span(raasDateText(false), kGreen)
+                                expedited ? redColour() : greenColour())
+                         + span(NumericProfitWidget::percentText(_interest) + QStringLiteral(" % "), greenColour())
+                         + span(s.forKey(), text) + QStringLiteral("<br/>") + span(raasDateText(false), greenColour())
                          // A blank after "equivalent to" keeps the amount from running into it.
                          + span(s.equivalent() + QLatin1Char(' '), text)
-                         + span(groupedAbs(calculatedInterest()) + QLatin1Char(' ') + currency() + QLatin1Char(' '), kBrown)
+                         + span(groupedAbs(calculatedInterest()) + QLatin1Char(' ') + currency() + QLatin1Char(' '), brownColour())
                          + span(expedited ? s.deduction() : s.addition(), text);
     _interestCard->setText(html);
 }

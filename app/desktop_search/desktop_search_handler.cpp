@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/permissions/permission_guard.h"
@@ -131,7 +131,7 @@ QWidget *DesktopSearchHandler::buildResults(QWidget *context, const QString &sho
     auto *body = new QWidget();
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(8, 8, 8, 8);
-    auto *scroll = new QScrollArea(body);
+    auto *scroll = new AppScrollArea(body);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *list = new QWidget(scroll);

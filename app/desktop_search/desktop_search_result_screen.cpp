@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,7 +96,7 @@ DesktopSearchResultScreen::DesktopSearchResultScreen(const QString &searchText, 
     _c = r.find<DesktopSearchResultController>();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     _body = new QWidget(scroll);

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "_core/scaffold/app_scaffold.h"
+#include "_core/handlers/catcher_handler.h"
 #include "_core/scaffold/current_index.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "generated/l10n.h"
@@ -57,6 +58,13 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
         QTimer::singleShot(0, this, [this, action] { action(this); });
 }
 
+LoanState *HomeScreen::loanState()
+{
+    if (!_loanState)
+        _loanState = new LoanState(this);
+    return _loanState;
+}
+
 void HomeScreen::showPage(int index)
 {
     if (index < 0 || index >= pageCount)
@@ -69,18 +77,21 @@ void HomeScreen::showPage(int index)
     // The group lists are grids, and the settlement puts two group cards side by side: these
     // pages use the whole width.
     o.limitBodyWidth = index > 2;
-    if (const auto &builder = pageBuilders()[std::size_t(index)])
-        body = builder();
-    if (!body) {
+    // A page that throws while it is built is shown as the error view inside the frame, so the
+    // side bar still leads elsewhere.
+    body = CatcherHandler::buildOrErrorView([&]() -> QWidget * {
+        if (const auto &builder = pageBuilders()[std::size_t(index)])
+            if (QWidget *built = builder())
+                return built;
         switch (index) {
-        case 0: body = emptyPage(QStringLiteral("card-edit"), s.chequeHead()); o.limitBodyWidth = false; break;
-        case 1: body = emptyPage(QStringLiteral("receipt"), s.factorHead()); o.limitBodyWidth = false; break;
-        case 2: body = emptyPage(QStringLiteral("convertshape"), s.adjustmentOfSettlement()); break;
-        case 3: body = new LoanScreen(); break;
-        case 4: body = new ImportExportScreen(); break;
-        default: body = emptyPage(QStringLiteral("Settings"), s.settings()); break;
+        case 0: o.limitBodyWidth = false; return emptyPage(QStringLiteral("card-edit"), s.chequeHead());
+        case 1: o.limitBodyWidth = false; return emptyPage(QStringLiteral("receipt"), s.factorHead());
+        case 2: return emptyPage(QStringLiteral("convertshape"), s.adjustmentOfSettlement());
+        case 3: return new LoanScreen(loanState());
+        case 4: return new ImportExportScreen();
+        default: return emptyPage(QStringLiteral("Settings"), s.settings());
         }
-    }
+    }, QStringLiteral("the home page %1").arg(index));
     // The page shown before goes at once, its controller with it.
     if (_page) {
         _page->hide();

@@ -10,7 +10,7 @@
 
 namespace korvel {
 
-
+class LoanState;
 
 class HomeScreen : public QWidget {
     Q_OBJECT
@@ -28,9 +28,13 @@ public:
 
     int shownIndex() const { return _shownIndex; }
     AppScaffold *page() const { return _page; }
+    // The loan page's inputs and result: kept here, so they outlive the page while another home
+    // page is shown.
+    LoanState *loanState();
 
 private:
     void showPage(int index);
+    LoanState *_loanState = nullptr;
     QPointer<AppScaffold> _page;
     int _shownIndex = -1;
 };

@@ -2,9 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
+#include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_scroll_bar.h"
@@ -47,7 +48,7 @@ private:
 
 // A scroll area that asks for its whole content's height: the route fits the sheet to it and
 // caps it at the window, and only then does the content scroll.
-class WholeContentScroll : public QScrollArea {
+class WholeContentScroll : public AppScrollArea {
 public:
     WholeContentScroll()
     {
@@ -62,13 +63,13 @@ public:
     int heightForWidth(int width) const override
     {
         if (!widget())
-            return QScrollArea::heightForWidth(width);
+            return AppScrollArea::heightForWidth(width);
         return widget()->hasHeightForWidth() ? widget()->heightForWidth(width) : widget()->sizeHint().height();
     }
     QSize sizeHint() const override
     {
         if (!widget())
-            return QScrollArea::sizeHint();
+            return AppScrollArea::sizeHint();
         const QSize content = widget()->sizeHint();
         const int width = std::max(content.width(), 360);
         const int height = widget()->hasHeightForWidth() ? widget()->heightForWidth(width) : content.height();
@@ -102,7 +103,12 @@ QWidget *bullet(const QString &text, QWidget *parent)
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(34, 0, 0, 0);
     h->setSpacing(8);
-    h->addWidget(bodyText(QStringLiteral("•"), row), 0, Qt::AlignTop);
+    auto *dot = new QWidget(row); // the dot sits on the first line's middle
+    dot->setFixedSize(5, 18);
+    auto *dv = new QVBoxLayout(dot);
+    dv->setContentsMargins(0, 0, 0, 0);
+    dv->addWidget(kitDot(5, {}, dot), 0, Qt::AlignCenter);
+    h->addWidget(dot, 0, Qt::AlignTop);
     h->addWidget(bodyText(text, row), 1);
     return row;
 }

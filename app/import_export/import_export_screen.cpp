@@ -4,7 +4,7 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QStyle>
 #include <QVBoxLayout>
 

@@ -25,7 +25,8 @@ namespace korvel {
 
 namespace {
 
-const QColor kBrandGreen(0x11, 0x94, 0x72);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor brandGreenColour() { return baseTheme().primaryColor; }
 
 // The slide's picture, 200 high and as wide as the window less 100; nothing drawn when the
 // picture is not among the assets.
@@ -94,7 +95,7 @@ protected:
         for (int i = 0; i < IntroController::slideCount; ++i) {
             const bool current = i == _c->currentIndex.value();
             const int w = current ? 24 : 8;
-            p.setBrush(current ? kBrandGreen : (c.isLight ? c.greySwatch[300] : c.greySwatch[600]));
+            p.setBrush(current ? brandGreenColour() : (c.isLight ? c.greySwatch[300] : c.greySwatch[600]));
             p.drawRoundedRect(QRectF(x, 0, w, 8), 4, 4);
             x += w + 8;
         }
@@ -226,9 +227,9 @@ void IntroScreen::refresh()
     const bool last = _controller->isLast();
     AppButtonOptions bo;
     bo.type = last ? ButtonType::filled : ButtonType::flat;
-    bo.textStyle = appTheme().textStyle(AppTextEnum::titleMedium).withWeight(700).withColor(last ? QColor(Qt::white) : kBrandGreen);
+    bo.textStyle = appTheme().textStyle(AppTextEnum::titleMedium).withWeight(700).withColor(last ? QColor(Qt::white) : brandGreenColour());
     bo.endIcon = new SvgIcon(fa ? QStringLiteral("arrow_back") : QStringLiteral("arrow_forward"), 20,
-                             last ? QColor(Qt::white) : kBrandGreen);
+                             last ? QColor(Qt::white) : brandGreenColour());
     bo.contentPadding = QMargins(24, 0, 24, 0);
     _goToApp = new AppButton([this] { onGoNext(); }, S::current().goToApp(), bo, _buttonHolder);
     _goToApp->setObjectName(QStringLiteral("goToApp"));

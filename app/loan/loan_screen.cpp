@@ -4,7 +4,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -63,7 +63,9 @@ QString LoanScreen::currencyName()
     return currencyLocalizedName(KorvelGlobal::instance()->defaultCurrency());
 }
 
-LoanScreen::LoanScreen(QWidget *parent) : QWidget(parent)
+LoanScreen::LoanScreen(QWidget *parent) : LoanScreen(nullptr, parent) {}
+
+LoanScreen::LoanScreen(LoanState *state, QWidget *parent) : QWidget(parent), _state(state ? state : new LoanState(this))
 {
     setObjectName(QStringLiteral("loanScreen"));
     const S &s = S::current();
@@ -81,7 +83,7 @@ LoanScreen::LoanScreen(QWidget *parent) : QWidget(parent)
         shareOptions.startIcon = new SvgIcon(QStringLiteral("Share"), 18, t.colors().primaryColor);
     auto *shareButton = new AppButton([this] { share(); }, s.share(), shareOptions);
     shareButton->setObjectName(QStringLiteral("share"));
-    auto *shareIcon = kitIconButtonOrGlyph(QStringLiteral("Share"), QStringLiteral("⤴"), [this] { share(); }, 20);
+    auto *shareIcon = kitIconButton(QStringLiteral("Share"), [this] { share(); }, 20);
     shareIcon->setObjectName(QStringLiteral("shareIcon"));
     _shareButton = shareButton;
     _shareIcon = shareIcon;
@@ -89,7 +91,7 @@ LoanScreen::LoanScreen(QWidget *parent) : QWidget(parent)
     outer->addWidget(new CustomAppBar(bar, this));
 
     // The page scrolls as a whole.
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *page = new QWidget(scroll);
@@ -103,7 +105,7 @@ LoanScreen::LoanScreen(QWidget *parent) : QWidget(parent)
     iv->setSpacing(8);
     iv->addWidget(label(s.loanPriceWithCurrency(currencyName()), inputs));
     KorvelCalculatorFieldOptions amount;
-    amount.value = _amount;
+    amount.value = _state->amount;
     amount.showAsDecimal = false;
     amount.autoShow = false;
     amount.onChanged = [this](std::optional<double> v) { setAmount(v); };
@@ -111,12 +113,12 @@ LoanScreen::LoanScreen(QWidget *parent) : QWidget(parent)
     _amountField->setObjectName(QStringLiteral("amount"));
     iv->addWidget(_amountField);
     iv->addWidget(label(s.salaryInterest(), inputs));
-    _rateControl = new NumericProfitWidget(_rate, [this](double v) { setRate(v); }, inputs);
+    _rateControl = new NumericProfitWidget(_state->rate, [this](double v) { setRate(v); }, inputs);
     iv->addWidget(_rateControl);
     iv->addSpacing(8);
     iv->addWidget(label(s.loanPeriod(), inputs));
     KorvelCalculatorFieldOptions months = amount;
-    months.value = _months;
+    months.value = _state->months;
     months.onChanged = [this](std::optional<double> v) { setMonths(v); };
     _monthsField = new KorvelCalculatorField(months, inputs);
     _monthsField->setObjectName(QStringLiteral("months"));
@@ -155,35 +157,35 @@ LoanScreen::LoanScreen(QWidget *parent) : QWidget(parent)
 
 void LoanScreen::setAmount(std::optional<double> amount)
 {
-    _amount = amount.value_or(0);
+    _state->amount = amount.value_or(0);
     recalculate();
 }
 
 void LoanScreen::setRate(double rate)
 {
-    _rate = rate;
+    _state->rate = rate;
     recalculate();
 }
 
 void LoanScreen::setMonths(std::optional<double> months)
 {
-    _months = months.value_or(0);
+    _state->months = months.value_or(0);
     recalculate();
 }
 
 // Every input change rebuilds the result at once; the month count drops its fraction.
 void LoanScreen::recalculate()
 {
-    const qint64 months = std::isfinite(_months) ? qint64(std::trunc(_months)) : 0;
-    _result.emplace(months, _amount, _rate);
+    const qint64 months = std::isfinite(_state->months) ? qint64(std::trunc(_state->months)) : 0;
+    _state->result.emplace(months, _state->amount, _state->rate);
     redrawResult();
 }
 
 QString LoanScreen::rowText(double value) const { return toPrice(value) + QLatin1Char(' ') + currencyName(); }
 
-QString LoanScreen::installmentText() const { return rowText(_result ? _result->installment() : 0); }
-QString LoanScreen::profitText() const { return rowText(_result ? _result->profit() : 0); }
-QString LoanScreen::finalPriceText() const { return rowText(_result ? _result->finalPrice() : 0); }
+QString LoanScreen::installmentText() const { return rowText(_state->result ? _state->result->installment() : 0); }
+QString LoanScreen::profitText() const { return rowText(_state->result ? _state->result->profit() : 0); }
+QString LoanScreen::finalPriceText() const { return rowText(_state->result ? _state->result->finalPrice() : 0); }
 
 void LoanScreen::redrawResult()
 {
@@ -203,17 +205,17 @@ void LoanScreen::copyRow(int row)
 
 std::optional<QString> LoanScreen::shareText() const
 {
-    if (!_result)
+    if (!_state->result)
         return std::nullopt;
     const S &s = S::current();
     const QString currency = currencyName();
-    QString text = s.loanPriceWithValueAndCurrency(toPrice(_amount), currency);
-    text += QLatin1Char('\n') + s.salaryInterest() + QStringLiteral(" : ") + NumericProfitWidget::percentText(_rate) +
+    QString text = s.loanPriceWithValueAndCurrency(toPrice(_state->amount), currency);
+    text += QLatin1Char('\n') + s.salaryInterest() + QStringLiteral(" : ") + NumericProfitWidget::percentText(_state->rate) +
             QLatin1Char('%');
-    text += s.loanPeriodWithMonth(_result->months()) + QLatin1Char('\n');
-    text += s.installmentWithPriceAndCurrency(toPrice(_result->installment()), currency);
-    text += s.loanInterestWithValueAndCurrency(toPrice(_result->profit()), currency);
-    text += s.loanFinalPriceWithValueAndCurrency(toPrice(_result->finalPrice()), currency);
+    text += s.loanPeriodWithMonth(_state->result->months()) + QLatin1Char('\n');
+    text += s.installmentWithPriceAndCurrency(toPrice(_state->result->installment()), currency);
+    text += s.loanInterestWithValueAndCurrency(toPrice(_state->result->profit()), currency);
+    text += s.loanFinalPriceWithValueAndCurrency(toPrice(_state->result->finalPrice()), currency);
     return text;
 }
 

@@ -15,15 +15,29 @@ class CustomAppBar;
 class KorvelCalculatorField;
 class NumericProfitWidget;
 
+// The page's inputs and result. The home screen owns one, so switching to another home page and
+// back finds them as the user left them.
+class LoanState : public QObject {
+public:
+    using QObject::QObject;
+    double amount = 0;
+    double rate = 0;
+    double months = 0;
+    std::optional<LoanCalculator> result;
+};
+
 class LoanScreen : public QWidget {
     Q_OBJECT
 public:
+    // With a state of its own.
     explicit LoanScreen(QWidget *parent = nullptr);
+    // Over a state that outlives the page.
+    explicit LoanScreen(LoanState *state, QWidget *parent = nullptr);
 
-    double amount() const { return _amount; }
-    double rate() const { return _rate; }
-    double months() const { return _months; }
-    const std::optional<LoanCalculator> &result() const { return _result; }
+    double amount() const { return _state->amount; }
+    double rate() const { return _state->rate; }
+    double months() const { return _state->months; }
+    const std::optional<LoanCalculator> &result() const { return _state->result; }
 
     // The three result values as shown ("9,455,960 Rial"); "0 ..." before any input.
     QString installmentText() const;
@@ -55,10 +69,7 @@ private:
     void redrawResult();
     QString rowText(double value) const;
 
-    double _amount = 0;
-    double _rate = 0;
-    double _months = 0;
-    std::optional<LoanCalculator> _result;
+    LoanState *_state;
 
     KorvelCalculatorField *_amountField = nullptr;
     NumericProfitWidget *_rateControl = nullptr;

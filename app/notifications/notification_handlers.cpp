@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "_core/handlers/url_launcher_handler.h"
+#include "_core/handlers/catcher_handler.h"
 #include "_core/routes/app_navigator.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "logger/zv_logger.h"
@@ -54,17 +55,6 @@ void verboseDebug(const QString &line)
 {
     if (ZvLogger::verbose())
         qDebug().noquote() << line;
-}
-
-QString errorText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 } // namespace
@@ -128,7 +118,7 @@ void FirebaseServiceHandler::initServices()
         if (!push->initializeApp(options))
             throw std::runtime_error("the push app could not be set up");
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("⚠️ Firebase initialization error: ") + errorText(std::current_exception());
+        qDebug().noquote() << QStringLiteral("⚠️ Firebase initialization error: ") + CatcherHandler::errorText(std::current_exception());
     }
 }
 
@@ -154,7 +144,7 @@ void NotificationHandler::start()
         },
         [](const QString &error) { qDebug().noquote() << QStringLiteral("⚠️ onTokenRefresh error: ") + error; });
     const auto handle = [](const platform::PushMessage &m) {
-        QCoro::connect(pushHandling(m), QCoreApplication::instance(), [] {});
+        CatcherHandler::runInBackground(pushHandling(m), QStringLiteral("push handling"));
     };
     push->setBackgroundHandler([](const platform::PushMessage &m) {
         verboseDebug(QStringLiteral("korvelPrime: pushHandling: Background Called"));
@@ -162,10 +152,10 @@ void NotificationHandler::start()
             // The workspace and preferences are those of this process; only the channel needs
             // setting up before the message is handled.
             LocalNotificationHandler::initialize();
-            QCoro::connect(pushHandling(m), QCoreApplication::instance(), [] {});
+            CatcherHandler::runInBackground(pushHandling(m), QStringLiteral("push handling"));
         } catch (...) {
             verboseDebug(QStringLiteral("korvelPrime: pushHandling: Background Error: ") +
-                         errorText(std::current_exception()));
+                         CatcherHandler::errorText(std::current_exception()));
         }
     });
     push->onMessage(handle);
@@ -178,7 +168,7 @@ void NotificationHandler::requestPermission()
         try {
             push->requestPermission();
         } catch (...) {
-            qDebug().noquote() << QStringLiteral("⚠️ FCM requestPermission error: ") + errorText(std::current_exception());
+            qDebug().noquote() << QStringLiteral("⚠️ FCM requestPermission error: ") + CatcherHandler::errorText(std::current_exception());
         }
     }
     if (platform::LocalNotificationsChannel *local = NotificationChannels::local()) {
@@ -187,7 +177,7 @@ void NotificationHandler::requestPermission()
             verboseDebug(QStringLiteral("notification permission: %1").arg(allowed ? "granted" : "refused"));
         } catch (...) {
             verboseDebug(QStringLiteral("❌ Error requesting notification permission: ") +
-                         errorText(std::current_exception()));
+                         CatcherHandler::errorText(std::current_exception()));
         }
     }
 }
@@ -226,7 +216,7 @@ void LocalNotificationHandler::initialize()
             throw std::runtime_error("the channel was refused");
         verboseDebug(QStringLiteral("local notifications initialised"));
     } catch (...) {
-        verboseDebug(QStringLiteral("❌ Error initializing local notifications: ") + errorText(std::current_exception()));
+        verboseDebug(QStringLiteral("❌ Error initializing local notifications: ") + CatcherHandler::errorText(std::current_exception()));
     }
 }
 
@@ -248,7 +238,7 @@ bool LocalNotificationHandler::showSimpleNotification(const QString &body, const
         verboseDebug(QStringLiteral("✅ Simple notification shown: ") + title);
         return true;
     } catch (...) {
-        verboseDebug(QStringLiteral("❌ Error showing notification: ") + errorText(std::current_exception()));
+        verboseDebug(QStringLiteral("❌ Error showing notification: ") + CatcherHandler::errorText(std::current_exception()));
         return false;
     }
 }
@@ -296,25 +286,27 @@ void LocalNotificationHandler::startActionListener()
         if (!local)
             throw std::runtime_error("no local notifications plugin is registered");
         local->onTap([](const platform::LocalNotification &n) {
-            QCoro::connect(onActionReceived(n), QCoreApplication::instance(), [] {});
+            CatcherHandler::runInBackground(onActionReceived(n), QStringLiteral("notification tap"));
         });
         if (const auto initial = local->takeInitialTap())
-            QCoro::connect(onActionReceived(*initial), QCoreApplication::instance(), [] {});
+            CatcherHandler::runInBackground(onActionReceived(*initial), QStringLiteral("notification tap"));
     } catch (...) {
-        verboseDebug(QStringLiteral("❌ Error setting notification listeners: ") + errorText(std::current_exception()));
+        verboseDebug(QStringLiteral("❌ Error setting notification listeners: ") + CatcherHandler::errorText(std::current_exception()));
     }
 }
 
 QCoro::Task<void> startPushAndLocalNotifications()
 {
+    // A missing push provider ends only the push part: the desktop shows local notifications and
+    // reports their taps without one, so the channel and the tap listener are always set up.
     try {
         FirebaseServiceHandler::initServices();
         NotificationHandler::start();
-        LocalNotificationHandler::initialize();
-        LocalNotificationHandler::startActionListener();
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("Firebase - ") + errorText(std::current_exception());
+        qDebug().noquote() << QStringLiteral("Firebase - ") + CatcherHandler::errorText(std::current_exception());
     }
+    LocalNotificationHandler::initialize();
+    LocalNotificationHandler::startActionListener();
     co_return;
 }
 

@@ -71,8 +71,9 @@ public:
     static bool isStartupLocation(const QString &path);
 };
 
-// The start-up block: the push app, the push handler, the local channel and the tap listener, in
-// that order; the first failure ends the block and goes only to the debug output.
+// The start-up block: the push app and the push handler, whose first failure (no push provider)
+// ends the push part and goes only to the debug output; then the local channel and the tap
+// listener, which never depend on push.
 QCoro::Task<void> startPushAndLocalNotifications();
 
 } // namespace korvel

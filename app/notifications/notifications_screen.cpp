@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/routes/controller_registry.h"
@@ -209,7 +209,7 @@ void NotificationsScreen::rebuild()
         _body = new ListEmptyWidget(QStringLiteral("Bell"), s.message_empty(), {}, this);
         _body->setObjectName(QStringLiteral("notificationsEmpty"));
     } else {
-        auto *scroll = new QScrollArea(this);
+        auto *scroll = new AppScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

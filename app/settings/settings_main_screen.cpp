@@ -5,7 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -106,7 +106,7 @@ SettingsMainScreen::SettingsMainScreen(QWidget *parent) : QWidget(parent)
     CustomAppBarOptions bar;
     bar.title = s.settings();
     outer->addWidget(new CustomAppBar(bar, this));
-    _scroll = new QScrollArea(this);
+    _scroll = new AppScrollArea(this);
     _scroll->setObjectName(QStringLiteral("settingsScroll"));
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
@@ -391,7 +391,7 @@ PrivacyPolicyScreen::PrivacyPolicyScreen(QWidget *parent) : QWidget(parent)
     CustomAppBarOptions bar;
     bar.title = S::current().privacyPolicy();
     outer->addWidget(new CustomAppBar(bar, this));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *page = new QWidget(scroll);

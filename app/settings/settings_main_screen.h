@@ -9,9 +9,9 @@
 #include <QWidget>
 #include <functional>
 
-class QScrollArea;
-
 namespace korvel {
+
+class AppScrollArea;
 
 class AppSwitch;
 class AppText;
@@ -52,7 +52,7 @@ private:
     SettingsMenuItem *_menuItem(const QString &icon, const QString &title, std::function<void()> onTap,
                                 const QString &value = {}, const QColor &fg = {});
     void refreshValues();
-    QScrollArea *_scroll = nullptr;
+    AppScrollArea *_scroll = nullptr;
     QWidget *_column = nullptr;
     QList<SettingsMenuItem *> _rows;
     QList<AppSwitch *> _switches;

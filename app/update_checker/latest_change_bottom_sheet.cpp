@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -123,7 +123,7 @@ LatestChangeView::LatestChangeView(const QList<LatestChangeModel> &changes, QWid
     title->setObjectName(QStringLiteral("latestChangesTitle"));
     outer->addWidget(title);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

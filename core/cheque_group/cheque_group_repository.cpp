@@ -1,5 +1,7 @@
 #include "cheque_group/cheque_group_repository.h"
 
+#include "media_store/media_repo.h"
+
 #include "database/dao/check_dao.h"
 #include "database/dao/check_group_dao.h"
 #include "database/dao/created_by_stamp.h"
@@ -39,12 +41,15 @@ Result<ChequeGroupListModel> ChequeGroupRepository::getChequeById(const QString 
 }
 
 Result<QString> ChequeGroupRepository::addChequeGroupWithCheques(const CheckGroupsEntityCompanion &group,
-                                                                 const std::vector<CheckDetailsEntityCompanion> &cheques)
+                                                                 const std::vector<CheckDetailsEntityCompanion> &cheques,
+                                                                 const QString &pickedImage)
 {
     return catchToResult([&] {
         CheckGroupDao dao;
         return dao.db().transaction([&] {
             CheckGroupsEntityCompanion row = group;
+            if (!pickedImage.isEmpty())
+                row.mediaId = std::optional<QString>(MediaRepo::forMountedWorkspace().attach(pickedImage));
             row.order = dao.getMaxOrder() + 1;
             const QString id = dao.insertOne(CreatedByStamp::withCreatedBy(row));
             std::vector<CheckDetailsEntityCompanion> rows = cheques;
@@ -75,9 +80,12 @@ Result<void> ChequeGroupRepository::editChequeGroupWithCheques(const QString &gr
             row.isAdvanced = edit.isAdvanced;
             row.interestPercent = edit.interestPercent;
             row.offsetDate = edit.isAdvanced ? 0 : edit.offsetDate;
-            if (edit.mediaId) {
-                row.mediaId = *edit.mediaId;
-                if (edit.mediaId->isEmpty())
+            std::optional<QString> mediaId = edit.mediaId;
+            if (!edit.pickedImage.isEmpty())
+                mediaId = MediaRepo::forMountedWorkspace().attach(edit.pickedImage);
+            if (mediaId) {
+                row.mediaId = *mediaId;
+                if (mediaId->isEmpty())
                     row.imageUrl.clear();
             }
             dao.updateOne(row);

@@ -25,6 +25,9 @@ struct ChequeGroupEdit {
     // The media row the group points to: none keeps the stored one (the image is unchanged), a
     // newly attached uuid, or "" when the image was removed.
     std::optional<QString> mediaId;
+    // A newly picked image: attached inside the edit's transaction, its uuid becomes mediaId, so
+    // an edit that fails or a process killed before the commit leaves no picture behind.
+    QString pickedImage;
     struct Cheque {
         QString id; // empty for a new cheque
         double price = 0;
@@ -49,8 +52,12 @@ public:
 
     // A new group and its cheques in one transaction: either both are stored or nothing is, so a
     // retried save with the same group uuid never leaves a second group behind.
+    // With a picked image, the image is attached inside the same transaction and becomes the
+    // group's media: a save that fails or a process killed before the commit leaves no picture
+    // behind that no group shows.
     static Result<QString> addChequeGroupWithCheques(const CheckGroupsEntityCompanion &group,
-                                                     const std::vector<CheckDetailsEntityCompanion> &cheques);
+                                                     const std::vector<CheckDetailsEntityCompanion> &cheques,
+                                                     const QString &pickedImage = QString());
 
     // Writes the edit of a live group in one transaction: the group row keeps its sync version,
     // creation time, order, import origin and creator; an unchanged cheque is not written at all,

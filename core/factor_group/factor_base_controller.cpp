@@ -5,7 +5,6 @@
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "media_store/media_paths.h"
-#include "media_store/media_repo.h"
 #include "utils/jalali_date.h"
 #include "utils/korvel_utils.h"
 
@@ -170,15 +169,6 @@ void FactorBaseController::setModifyStatus(ApiStatus<QString> status)
     emit modifyStatusChanged();
 }
 
-QString FactorBaseController::attachImage(const QString &path)
-{
-    if (_attachedPath == path && !_attachedMediaId.isEmpty())
-        return _attachedMediaId;
-    _attachedMediaId = MediaRepo::forMountedWorkspace().attach(path);
-    _attachedPath = path;
-    return _attachedMediaId;
-}
-
 namespace {
 
 qint64 dayOf(const FactorDto &f) { return f.date ? f.date->toMSecsSinceEpoch() : 0; }
@@ -214,14 +204,6 @@ void AddFactorController::modify()
 {
     if (modifyStatus().isLoading())
         return;
-    QString mediaId;
-    try {
-        if (image)
-            mediaId = attachImage(*image);
-    } catch (const std::exception &e) {
-        setModifyStatus(ApiStatus<QString>::failure(FailureModel::fromException(e)));
-        return;
-    }
     setModifyStatus(ApiStatus<QString>::loading());
 
     auto group = InvoiceGroupsEntityCompanion::insert();
@@ -234,7 +216,7 @@ void AddFactorController::modify()
     group.description = description;
     group.importedFrom = ImportFormType::none;
     group.createdAt = QDateTime::currentMSecsSinceEpoch();
-    group.mediaId = std::optional<QString>(mediaId);
+    group.mediaId = std::optional<QString>(QString()); // the picked image is attached with the group
     if (image)
         group.imageUrl = QFileInfo(*image).fileName();
 
@@ -252,7 +234,7 @@ void AddFactorController::modify()
         c.description = f.description.value_or(QString());
         rows.push_back(c);
     }
-    const Result<QString> saved = FactorRepository::addFactorGroupWithFactors(group, rows);
+    const Result<QString> saved = FactorRepository::addFactorGroupWithFactors(group, rows, image.value_or(QString()));
     if (saved.isFailure())
         setModifyStatus(ApiStatus<QString>::failure(saved.failure()));
     else
@@ -344,15 +326,14 @@ void EditFactorController::modify()
     edit.colorLabel = colorLabel;
     edit.colorId = colorId;
     edit.discardWeight = discardWeight;
-    try {
-        // The image is attached again only when another one was picked or it was removed.
-        if (image != _loadedImage) {
-            edit.mediaId = image ? attachImage(*image) : QString();
-            edit.imageUrl = image ? QFileInfo(*image).fileName() : QString();
-        }
-    } catch (const std::exception &e) {
-        setModifyStatus(ApiStatus<QString>::failure(FailureModel::fromException(e)));
-        return;
+    // The image is attached again (inside the edit's transaction) only when another one was
+    // picked, or cleared when it was removed.
+    if (image != _loadedImage) {
+        if (image)
+            edit.pickedImage = *image;
+        else
+            edit.mediaId = QString();
+        edit.imageUrl = image ? QFileInfo(*image).fileName() : QString();
     }
     setModifyStatus(ApiStatus<QString>::loading());
     std::vector<FactorRepository::FactorEdit> rows;

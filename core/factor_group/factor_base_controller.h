@@ -107,9 +107,6 @@ signals:
 
 protected:
     void setModifyStatus(ApiStatus<QString> status);
-    // The media id to store: attaches a newly picked image once per picked path, so a retry after
-    // a failed save does not attach it again. Throws when the file cannot be attached.
-    QString attachImage(const QString &path);
 
     QList<FactorDto> _factors;
 
@@ -125,8 +122,6 @@ private:
     bool _isAllSelected = false;
     int _selectedCount = 0;
     ApiStatus<QString> _modifyStatus;
-    QString _attachedPath;
-    QString _attachedMediaId;
 };
 
 class AddFactorController : public FactorBaseController {

@@ -121,6 +121,7 @@ void FactorGroupListController::getAllGroups(const std::optional<QString> &title
         emit reloadFailed(result.failure().message());
         return;
     }
+    _shownSortType.reset();
     setGroups(std::move(result).value());
     setLoading(false);
     _groupsStatus = ApiStatus<int>::success(int(_factorGroups.size()));
@@ -138,6 +139,9 @@ void FactorGroupListController::getFactorGroupGrid(std::optional<FactorGroupGrid
         emit reloadFailed(result.failure().message());
         return;
     }
+    // Created date is the default order, which no column shows.
+    _shownSortType = sortType == FactorGroupGridSortType::createdDate ? std::nullopt : sortType;
+    _shownAscending = ascending;
     _loadedSearchText = _titleSearchText.trimmed();
     setGroups(std::move(result).value());
     if (!_groupsStatus.isSuccess() || _isLoading) {

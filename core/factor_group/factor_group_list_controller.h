@@ -46,6 +46,9 @@ public:
     std::optional<FactorGroupGridSortType> gridSortType() const { return _gridSortType; }
     void setGridSortType(std::optional<FactorGroupGridSortType> type);
     bool isSortingAscending() const { return _isSortingAscending; }
+    // The sort the listed groups were loaded in (none: the default order), for the grid's header.
+    std::optional<FactorGroupGridSortType> shownSortType() const { return _shownSortType; }
+    bool isShownAscending() const { return _shownAscending; }
     void setSortingAscending(bool ascending);
 
     // The three filters. The raas range covers whole days: from the first instant of the first
@@ -129,6 +132,8 @@ private:
     QString _loadedSearchText;
     std::optional<FactorGroupGridSortType> _gridSortType;
     bool _isSortingAscending = true;
+    std::optional<FactorGroupGridSortType> _shownSortType;
+    bool _shownAscending = true;
     RangeModel<qint64> _factorCountRange;
     RangeModel<QDateTime> _raasDateRange;
     RangeModel<double> _priceSumRange;

@@ -1,5 +1,7 @@
 #include "factor_group/factor_repository.h"
 
+#include "media_store/media_repo.h"
+
 #include "database/dao/created_by_stamp.h"
 #include "database/dao/invoice_dao.h"
 #include "database/dao/invoice_group_dao.h"
@@ -27,12 +29,16 @@ Result<FactorGroupListModel> FactorRepository::getFactorGroupById(const QString 
 }
 
 Result<QString> FactorRepository::addFactorGroupWithFactors(const InvoiceGroupsEntityCompanion &group,
-                                                            const std::vector<InvoiceDetailsEntityCompanion> &factors)
+                                                            const std::vector<InvoiceDetailsEntityCompanion> &factors,
+                                                            const QString &pickedImage)
 {
     return catchToResult([&] {
         InvoiceGroupDao groups;
         return groups.db().transaction([&] {
-            const QString uuid = groups.insertOne(CreatedByStamp::withCreatedBy(group));
+            InvoiceGroupsEntityCompanion row = group;
+            if (!pickedImage.isEmpty())
+                row.mediaId = std::optional<QString>(MediaRepo::forMountedWorkspace().attach(pickedImage));
+            const QString uuid = groups.insertOne(CreatedByStamp::withCreatedBy(row));
             InvoiceDao(AppDatabase::appDB()).insertMany(factors);
             return uuid;
         });
@@ -59,6 +65,9 @@ Result<void> FactorRepository::editFactorGroupWithFactors(const GroupEdit &group
             if (!stored)
                 throw DatabaseStateError(
                     QStringLiteral("The invoice group \"%1\" no longer exists.").arg(group.uuid).toStdString());
+            std::optional<QString> mediaId = group.mediaId;
+            if (!group.pickedImage.isEmpty())
+                mediaId = MediaRepo::forMountedWorkspace().attach(group.pickedImage);
             const InvoiceGroupsModel edited = stored->copyWith([&](InvoiceGroupsModel &g) {
                 g.name = group.name;
                 g.payee = group.payee;
@@ -66,8 +75,8 @@ Result<void> FactorRepository::editFactorGroupWithFactors(const GroupEdit &group
                 g.colorLabel = group.colorLabel;
                 g.colorId = group.colorId;
                 g.discardWeight = group.discardWeight;
-                if (group.mediaId) {
-                    g.mediaId = *group.mediaId;
+                if (mediaId) {
+                    g.mediaId = *mediaId;
                     g.imageUrl = group.imageUrl.value_or(QString());
                 }
             });

@@ -23,8 +23,12 @@ public:
 
     // A new group and its rows in one transaction: both stored or neither. The group's uuid is
     // the caller's, so a retry after a failure can never store a second group.
+    // With a picked image, the image is attached inside the same transaction and becomes the
+    // group's media: a save that fails or a process killed before the commit leaves no picture
+    // behind that no group shows.
     static Result<QString> addFactorGroupWithFactors(const InvoiceGroupsEntityCompanion &group,
-                                                     const std::vector<InvoiceDetailsEntityCompanion> &factors);
+                                                     const std::vector<InvoiceDetailsEntityCompanion> &factors,
+                                                     const QString &pickedImage = QString());
 
     // The edited columns of a stored group. Everything else the stored row holds (creator,
     // creation time, order, origin, sync version, image when not given) is kept.
@@ -39,6 +43,8 @@ public:
         // Set only when the image changed: the new media uuid, or "" when it was removed.
         std::optional<QString> mediaId;
         std::optional<QString> imageUrl;
+        // A newly picked image: attached inside the edit's transaction, its uuid becomes mediaId.
+        QString pickedImage;
     };
     // One invoice row as edited: its stored uuid when it came from the store.
     struct FactorEdit {

@@ -33,7 +33,7 @@ PaymentFailure noAccount() { return paymentFailure(HollbexPaymentService::noAcco
 HollbexDeviceInfo HollbexDeviceInfo::current()
 {
     HollbexDeviceInfo d;
-    // The Parts' sources name no Linux build: this program reports itself as the Linux desktop.
+    // The backend tells builds apart by their source key; this program is the Linux desktop build.
     d.appSourceKey = appSourceName(AppSource::linux64);
     const QString product = QSysInfo::prettyProductName();
     d.deviceModel = QStringLiteral("Korvel Desktop (Linux") + (product.isEmpty() ? QString() : QStringLiteral(", ") + product)

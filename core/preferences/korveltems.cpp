@@ -178,6 +178,21 @@ bool Korveltems::setThemeMode(int mode) const { return _prefs.savePrefInt(k("the
 
 bool Korveltems::isWindowsMaximized() const { return _prefs.getPrefBool(k("isWindowsMaximized"), false); }
 bool Korveltems::setWindowsMaximized(bool v) const { return _prefs.savePrefBool(k("isWindowsMaximized"), v); }
+
+std::optional<QSize> Korveltems::windowSize() const
+{
+    const qint64 w = _prefs.getPrefInt(k("windowWidth"), 0);
+    const qint64 h = _prefs.getPrefInt(k("windowHeight"), 0);
+    if (w <= 0 || h <= 0 || w > 100000 || h > 100000)
+        return std::nullopt;
+    return QSize(int(w), int(h));
+}
+
+bool Korveltems::setWindowSize(QSize size) const
+{
+    const bool width = _prefs.savePrefInt(k("windowWidth"), size.width());
+    return _prefs.savePrefInt(k("windowHeight"), size.height()) && width;
+}
 bool Korveltems::hasSeenIntro() const { return _prefs.getPrefBool(k("hasSeenIntro"), false); }
 bool Korveltems::setHasSeenIntro() const { return _prefs.savePrefBool(k("hasSeenIntro"), true); }
 

@@ -9,6 +9,7 @@
 // they return whether the file was written.
 #include <QJsonObject>
 #include <QMap>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -69,6 +70,9 @@ public:
 
     bool isWindowsMaximized() const;
     bool setWindowsMaximized(bool value) const;
+    // The main window's size when it was last in its normal state; none before the first.
+    std::optional<QSize> windowSize() const;
+    bool setWindowSize(QSize size) const;
     bool hasSeenIntro() const;
     bool setHasSeenIntro() const; // stores true
 

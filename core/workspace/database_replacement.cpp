@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <unistd.h>
 #include <memory>
+#include <optional>
+#include <QSet>
 #include <stdexcept>
 
 #include "workspace/workspace_manager.h"
@@ -128,9 +130,6 @@ struct Swap {
                     journalsAside << QLatin1String(suffix);
                 }
             }
-            renameOver(prepared.incomingDatabase, target);
-            databaseSwapped = true;
-            qDebug().noquote() << "Replaced the database file.";
             if (!prepared.incomingImages.isEmpty()) {
                 if (exists(imagesDir)) {
                     renameOver(imagesDir, previousImages);
@@ -140,39 +139,59 @@ struct Swap {
                 imagesSwapped = true;
                 qDebug().noquote() << "Images directory successfully generated.";
             }
+            // The database goes last and in one rename: while the new file still waits under its
+            // incoming name, a process that dies puts the old files back at the next mount; once
+            // it is in place, the next mount completes the swap.
+            renameOver(prepared.incomingDatabase, target);
+            databaseSwapped = true;
+            qDebug().noquote() << "Replaced the database file.";
         } catch (...) {
             undo();
             throw;
         }
     }
 
-    // Puts back whatever run() moved; the new files are dropped.
+    // Puts back whatever run() moved; the new files are dropped. The new database first leaves
+    // the database's name for its incoming one, so a process that dies while the old files go
+    // back is put back by the next mount as well.
     void undo()
     {
-        if (imagesSwapped) {
-            removeAny(imagesDir);
-            imagesSwapped = false;
-        }
-        if (imagesAside) {
-            removeAny(imagesDir);
-            renameOver(previousImages, imagesDir);
-            imagesAside = false;
-        }
         if (databaseSwapped) {
             for (const char *suffix : journalSuffixes)
                 removeAny(target + QLatin1String(suffix));
+            renameOver(target, prepared.incomingDatabase);
+            databaseSwapped = false;
         }
-        if (databaseAside && databaseLinked && !databaseSwapped) {
-            QFile::remove(previous); // the old file never left its own name
-        } else if (databaseAside) {
-            renameOver(previous, target); // one step: the new file is replaced, never missing
-        } else if (databaseSwapped) {
-            removeAny(target);
-        }
-        databaseAside = databaseLinked = databaseSwapped = false;
-        for (const QString &suffix : std::as_const(journalsAside))
-            renameOver(previous + suffix, target + suffix);
+        if (imagesSwapped && !imagesAside)
+            removeAny(imagesDir); // there were no images before
+        putBackPrevious(prepared.folder);
+        databaseAside = databaseLinked = imagesSwapped = imagesAside = false;
         journalsAside.clear();
+    }
+
+    // Undoes an unfinished swap from what lies in the workspace folder: the old images back under
+    // their name, the old database under its name (where it is not still there), its journals
+    // with it.
+    static void putBackPrevious(const QString &folder)
+    {
+        const Swap swap(PreparedRestore{folder, {}, {}});
+        if (QFileInfo(swap.previousImages).isDir()) {
+            removeAny(swap.imagesDir);
+            renameOver(swap.previousImages, swap.imagesDir);
+        }
+        if (exists(swap.previous)) {
+            if (exists(swap.target))
+                QFile::remove(swap.previous); // a second name of the file that never left
+            else
+                renameOver(swap.previous, swap.target);
+        }
+        for (const char *suffix : journalSuffixes) {
+            const QString aside = swap.previous + QLatin1String(suffix);
+            if (exists(aside) && !exists(swap.target + QLatin1String(suffix)))
+                renameOver(aside, swap.target + QLatin1String(suffix));
+            else
+                removeAny(aside);
+        }
     }
 
     // The new database, mounted: every table reads.
@@ -184,7 +203,7 @@ struct Swap {
     }
 
     // After success: the old files go, and so does anything left of the new ones.
-    void finish()
+    void finish() const
     {
         removeAny(previous);
         for (const char *suffix : journalSuffixes)
@@ -192,7 +211,7 @@ struct Swap {
         removeAny(previousImages);
     }
 
-    void discardIncoming()
+    void discardIncoming() const
     {
         removeAny(prepared.incomingDatabase);
         if (!prepared.incomingImages.isEmpty())
@@ -202,15 +221,53 @@ struct Swap {
 
 } // namespace
 
+namespace {
+// The workspace folders a restore of this process is working in: their files in between are its
+// own, not the leftovers of a process that died.
+QSet<QString> &foldersBeingRestored()
+{
+    static QSet<QString> folders;
+    return folders;
+}
+
+struct RestoreInProgress {
+    QString folder;
+    explicit RestoreInProgress(const QString &f) : folder(QDir::cleanPath(f)) { foldersBeingRestored().insert(folder); }
+    ~RestoreInProgress() { foldersBeingRestored().remove(folder); }
+};
+} // namespace
+
 bool DatabaseReplacement::recoverInterruptedSwap(const QString &workspaceFolder)
 {
-    const QDir folder(workspaceFolder);
-    const QString imagesDir = folder.filePath(QLatin1String(WorkspacePaths::mediaFolderName));
-    const QString previousImages = imagesDir + QStringLiteral(".previous");
-    if (exists(imagesDir) || !QFileInfo(previousImages).isDir())
+    if (foldersBeingRestored().contains(QDir::cleanPath(workspaceFolder)))
         return false;
-    // The process died between moving the old images aside and moving the new ones in.
-    return std::rename(QFile::encodeName(previousImages).constData(), QFile::encodeName(imagesDir).constData()) == 0;
+    const QDir folder(workspaceFolder);
+    const Swap swap(PreparedRestore{workspaceFolder,
+                                    folder.filePath(AppDatabase::databaseFileName + QStringLiteral(".restoring")),
+                                    folder.filePath(QLatin1String(WorkspacePaths::mediaFolderName) + QStringLiteral(".restoring"))});
+    const bool uncommitted = exists(swap.prepared.incomingDatabase);
+    const bool finished = !uncommitted && !exists(swap.previous) && !exists(swap.previousImages)
+                          && !exists(swap.prepared.incomingImages);
+    if (finished)
+        return false;
+    try {
+        if (uncommitted) {
+            // The process died before the new database took the database's name: the old files
+            // are the workspace.
+            Swap::putBackPrevious(workspaceFolder);
+        } else if (!exists(swap.imagesDir) && QFileInfo(swap.previousImages).isDir()) {
+            // No images under their name: the kept-aside ones are the only ones there are.
+            renameOver(swap.previousImages, swap.imagesDir);
+        }
+        // The new database is in place (or there is none to put in): what was kept aside goes.
+        if (exists(swap.previous) && !exists(swap.target))
+            renameOver(swap.previous, swap.target);
+        swap.finish();
+        swap.discardIncoming();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Completing an interrupted restore failed:" << e.what();
+    }
+    return true;
 }
 
 PreparedRestore DatabaseReplacement::prepare(const QString &archivePath, const QString &stagingDir,
@@ -257,11 +314,13 @@ QCoro::Task<void> DatabaseReplacement::replaceDatabaseFile(QString archivePath, 
 {
     std::exception_ptr failure;
     std::shared_ptr<Swap> swap;
+    std::optional<RestoreInProgress> inProgress;
     try {
         if (!QFileInfo(archivePath).isFile())
             throw fail(QStringLiteral("Backup archive not found: %1").arg(archivePath));
         WorkspaceManager &manager = WorkspaceManager::instance();
         const QString folder = AppDatabase::dbFolderPath();
+        inProgress.emplace(folder);
 
         // Unpacking and checking run off the event loop: the window stays responsive and the
         // mounted database is not touched until the swap.

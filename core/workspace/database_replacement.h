@@ -28,9 +28,10 @@ public:
     static QCoro::Task<void> replaceDatabaseFile(QString archivePath, QString stagingDir,
                                                  BackupArchiveLimits limits = {});
 
-    // Run at every mount before the images folder is made: a process that died in the middle of
-    // a swap may have left the workspace's images only under their kept-aside name; they are
-    // put back. True when something was put back.
+    // Run at every mount before the images folder is made, settling what a process that died in
+    // the middle of a swap left: before the new database took the database's name, the old
+    // database and images are put back; after it, the swap is completed. Either way the
+    // workspace is wholly the old one or wholly the restored one. True when something was done.
     static bool recoverInterruptedSwap(const QString &workspaceFolder);
 
     // The unpacking and checking, safe to run on a worker thread: stages the archive in a private

@@ -294,7 +294,7 @@ QCoro::Task<void> WorkspaceManager::_mount(QString id)
     // The folders come first: an id that cannot be a folder fails before anything is torn down.
     const QString folder = WorkspacePaths::workspaceDir(id);
     if (DatabaseReplacement::recoverInterruptedSwap(folder))
-        debugLine(QStringLiteral("[WorkspaceManager] put back the images of an interrupted restore in ") + folder);
+        debugLine(QStringLiteral("[WorkspaceManager] settled the files of an interrupted restore in ") + folder);
     const QString mediaDir = WorkspacePaths::mediaDir(id);
 
     // Stored before the registration, which reads workspace-scoped settings of this workspace.

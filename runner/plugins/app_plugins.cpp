@@ -25,9 +25,9 @@ AppPlugins registerAppPlugins(HostWindow *window, const QStringList &arguments,
         p.byName.insert(name, plugin);
         p.registrationOrder << name;
     };
-    // SQLite needs no channel here: it is linked by the engine library the app module links. The
-    // web view, the script engine and video playback are not linked by anything yet; they are
-    // being added to the app module now.
+    // SQLite, the script engine, the web view and video playback need no channel here: the engine
+    // library links SQLite and JavaScriptCore, and the app module links Qt WebEngine (its report
+    // view library) and Qt Multimedia itself.
     add("app_links", p.appLinks = new AppLinksPlugin(arguments, window));
     add("local_notifications", p.localNotifications = new LocalNotificationsPlugin(window, true, window));
     add("battery", p.battery = new BatteryPlugin("/sys/class/power_supply", window));

@@ -8,7 +8,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotask.h>
+
+#include "_core/handlers/url_launcher_handler.h"
 #include "host_window.h"
+#include "notifications/notification_handlers.h"
 #include "plugins/local_notifications_plugin.h"
 
 namespace korvel::runner {
@@ -118,6 +122,39 @@ TEST_F(PrivateBus, AServiceThatFailsFallsBackToTheBanner)
     ASSERT_TRUE(notifications.show({1, "basic_channel", "Title", "Body", {}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.banner() && notifications.banner()->isVisible(); }, 6000));
     EXPECT_EQ(notifications.banner()->title(), "Title");
+}
+
+TEST_F(PrivateBus, WithoutAPushProviderTheAppsNotificationsGoThroughTheServiceAndTheirTapsArrive)
+{
+    HostWindow window;
+    LocalNotificationsPlugin notifications(&window, client);
+    NotificationChannels::setPush(nullptr); // the runner registers no push provider
+    NotificationChannels::setLocal(&notifications);
+    LocalNotificationHandler::setPollInterval(1); // no navigator here: the inbox wait ends quickly
+    QList<QUrl> opened;
+    UrlLauncherHandler::setOpener([&](const QUrl &u) {
+        opened << u;
+        return true;
+    });
+
+    bool started = false;
+    QCoro::connect(startPushAndLocalNotifications(), qApp, [&] { started = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 3000));
+    EXPECT_TRUE(LocalNotificationHandler::showSimpleNotification(
+        "Two cheques fall due today", {{"url", "https://example.invalid/due"}}, "Due today", 42));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.shown.size() == 1; }, 3000));
+    EXPECT_EQ(fake.shown[0].summary, "Due today");
+    EXPECT_EQ(fake.shown[0].body, "Two cheques fall due today");
+
+    // The app's tap listener is registered on the desktop service: a click reaches it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.findChildren<QDBusPendingCallWatcher *>().isEmpty(); }, 3000));
+    invokeAction(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000));
+    EXPECT_EQ(opened.first(), QUrl("https://example.invalid/due"));
+
+    NotificationChannels::setLocal(nullptr);
+    LocalNotificationHandler::setPollInterval(500);
+    UrlLauncherHandler::setOpener({});
 }
 
 } // namespace

@@ -163,6 +163,19 @@ TEST(RunnerShutdown, ClosingTheWindowRunsTheAppModulesHandlerBeforeExitingWithZe
     }
 }
 
+TEST(RunnerUncaughtErrors, AnExceptionInAnEventHandlerIsReportedAndTheProgramGoesOn)
+{
+    RunnerProcesses runner;
+    runner.environment().insert("KORVEL_PROBE_THROW_IN_EVENT", "1");
+    runner.environment().insert("KORVEL_PROBE_CLOSE_AFTER_MS", "600");
+    QProcess *p = runner.start({});
+    ASSERT_TRUE(RunnerProcesses::waitForLine(p, "probe: still running")) << RunnerProcesses::output(p).toStdString();
+    EXPECT_EQ(RunnerProcesses::waitForExit(p), 0) << RunnerProcesses::output(p).toStdString();
+    const QString out = RunnerProcesses::output(p);
+    EXPECT_TRUE(out.contains("probe: uncaught probe boom in ")) << out.toStdString();
+    EXPECT_LT(out.indexOf("probe: uncaught probe boom"), out.indexOf("probe: still running"));
+}
+
 TEST(RunnerStartFailures, EndWithCodeOneAndAClearMessage)
 {
     {

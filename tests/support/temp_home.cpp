@@ -1,6 +1,7 @@
 #include "support/temp_home.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace korvel::test {
@@ -40,6 +41,18 @@ TempHome::~TempHome()
         else
             qunsetenv(v.constData());
     }
+}
+
+QString TempHome::generalLog() const
+{
+    QString all;
+    const QDir dir(dataHome() + "/korvel/log");
+    for (const QString &name : dir.entryList({"log_*.txt"}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(f.readAll());
+    }
+    return all;
 }
 
 } // namespace korvel::test

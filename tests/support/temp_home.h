@@ -18,6 +18,8 @@ public:
     QString path() const { return _dir.path(); }
     QString dataHome() const { return _dir.path() + "/.local/share"; }
     QString configHome() const { return _dir.path() + "/.config"; }
+    // Everything the file logger wrote to its daily general logs under this home, oldest first.
+    QString generalLog() const;
 
 private:
     QTemporaryDir _dir;

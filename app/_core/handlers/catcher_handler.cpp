@@ -2,12 +2,18 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
+#include "_core/handlers/catcher_views.h"
+#include "_core/routes/app_navigator.h"
+#include "_zv_shared/widgets/modal_route.h"
+#include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "logger/zv_logger.h"
+#include "platform/host_services.h"
 
 namespace korvel {
 
@@ -38,6 +44,8 @@ QHash<QString, CatcherTexts> pageTexts()
             {QStringLiteral("en"), {title, description, QStringLiteral("Accept"), QStringLiteral("Cancel")}}};
 }
 
+// The report page over the page in front. Posted, so a report filed while a screen is being
+// built never opens a dialog in the middle of that build.
 void showPage(const CatcherTexts &texts, const QString &trace)
 {
     if (state().page) {
@@ -46,25 +54,25 @@ void showPage(const CatcherTexts &texts, const QString &trace)
     }
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    QMessageBox box(QMessageBox::Critical, texts.pageTitle, texts.pageDescription, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    box.setDetailedText(trace);
-    box.addButton(texts.accept, QMessageBox::AcceptRole);
-    box.addButton(texts.cancel, QMessageBox::RejectRole);
-    box.exec();
+    QTimer::singleShot(0, QCoreApplication::instance(), [texts, trace] {
+        QWidget *context = AppNavigator::root() ? AppNavigator::root()->currentPage() : nullptr;
+        if (!context)
+            context = QApplication::activeWindow();
+        if (!context)
+            return;
+        auto holder = std::make_shared<QPointer<ModalRoute>>();
+        // Nothing is sent anywhere: Accept and Cancel both only close the page.
+        auto *page = new CatcherReportPage(texts, trace, [holder](bool) {
+            if (*holder)
+                (*holder)->close();
+        });
+        *holder = openAppDialog(page, context, /*isDismissible=*/false);
+    });
 }
 
 void onTerminate()
 {
-    QString what = QStringLiteral("unknown error");
-    if (const std::exception_ptr current = std::current_exception()) {
-        try {
-            std::rethrow_exception(current);
-        } catch (const std::exception &e) {
-            what = QString::fromUtf8(e.what());
-        } catch (...) {
-        }
-    }
+    const QString what = CatcherHandler::errorText(std::current_exception());
     ZvLogger::error(QStringLiteral("The app hit an unexpected error"), QStringLiteral("Crash"), what);
     std::abort();
 }
@@ -106,7 +114,68 @@ const CatcherOptions &CatcherHandler::options()
 #endif
 }
 
-void CatcherHandler::installErrorHooks() { std::set_terminate(&onTerminate); }
+void CatcherHandler::installErrorHooks(platform::HostServices *host)
+{
+    std::set_terminate(&onTerminate);
+    if (host)
+        host->setUncaughtErrorHandler([](const QString &error, const QString &where) {
+            reportPlatformError(error, QStringLiteral("caught at the event loop: ") + where);
+        });
+}
+
+namespace {
+
+QCoro::Task<void> reportingFailure(QCoro::Task<void> task, QString what)
+{
+    QString error;
+    try {
+        co_await task;
+        co_return;
+    } catch (...) {
+        error = CatcherHandler::errorText(std::current_exception());
+    }
+    CatcherHandler::reportPlatformError(error, QStringLiteral("in the background task ") + what);
+}
+
+} // namespace
+
+QString CatcherHandler::errorText(std::exception_ptr e)
+{
+    if (!e)
+        return QStringLiteral("unknown error");
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception &ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+void CatcherHandler::runInBackground(QCoro::Task<void> task, const QString &what)
+{
+    QCoro::Task<void> guarded = reportingFailure(std::move(task), what);
+    QCoro::connect(std::move(guarded), QCoreApplication::instance(), [] {});
+}
+
+QWidget *CatcherHandler::errorView(const QString &details)
+{
+    const S &s = S::current();
+    return new CatcherErrorView(s.somethingWentWrong(), s.contactSupport(), details);
+}
+
+QWidget *CatcherHandler::buildOrErrorView(const std::function<QWidget *()> &build, const QString &where)
+{
+    QString error;
+    try {
+        return build();
+    } catch (...) {
+        error = CatcherHandler::errorText(std::current_exception());
+    }
+    const QString details = error + QStringLiteral("\nwhile building ") + where;
+    reportUiError(error, QStringLiteral("widgets library"), details);
+    return errorView(details);
+}
 
 bool CatcherHandler::_isOfflineNetworkSvg(const std::optional<QString> &error, const std::optional<QString> &stackTrace)
 {

@@ -28,13 +28,12 @@ QString amount(double value)
 
 QString shortDate(qint64 ms) { return DateTimeUtils::getDateFormatWithoutDay(JalaliDate::fromMsecsSinceEpoch(ms)); }
 
-// By calendar day: a raas falling today is today, not a day already past.
+// By the moment, not the calendar day: a raas at today's midnight has already begun, so once
+// that midnight has passed it reads as a day before.
 QString dayWord(qint64 headDate, qint64 nowMs)
 {
     const S &s = S::current();
-    const QDate head = QDateTime::fromMSecsSinceEpoch(headDate).date();
-    const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs).date();
-    return head < today ? s.dayBefore() : head == today ? s.today() : s.day();
+    return headDate < nowMs ? s.dayBefore() : s.day();
 }
 
 QString raasValue(qint64 headDate, double dayCount, qint64 nowMs)

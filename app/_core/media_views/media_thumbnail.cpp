@@ -455,7 +455,7 @@ QWidget *MediaThumbnail::buildPreview(QWidget *context, const MediaSource &sourc
     v->setContentsMargins(16, 12, 16, 16);
     auto *header = new QHBoxLayout;
     QPointer<QWidget> ctx(context);
-    auto *download = kitIconButtonOrGlyph(QStringLiteral("Download"), QStringLiteral("⤓"), [ctx, source] {
+    auto *download = kitIconButton(QStringLiteral("Download"), [ctx, source] {
         if (ctx)
             saveToDownloads(ctx, source);
     }, 22, content);

@@ -2,6 +2,7 @@
 
 #include <QStackedWidget>
 
+#include "_core/handlers/catcher_handler.h"
 #include "logger/zv_logger.h"
 
 namespace korvel {
@@ -76,7 +77,9 @@ std::optional<RouteState> AppNavigator::stateFor(const QString &name, const QMap
 QWidget *AppNavigator::build(const RouteState &state)
 {
     const RouteEntry *e = _table.find(state.name);
-    QWidget *w = e->builder(state);
+    // A page whose builder throws is shown as the error view; the stack stays usable.
+    QWidget *w = CatcherHandler::buildOrErrorView([&] { return e->builder(state); },
+                                                  QStringLiteral("the page ") + state.location);
     w->setObjectName(w->objectName().isEmpty() ? state.name : w->objectName());
     w->setProperty("routeName", state.name);
     _stack->addWidget(w);

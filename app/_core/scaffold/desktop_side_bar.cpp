@@ -21,7 +21,8 @@ namespace korvel {
 
 namespace {
 
-const QColor kBrandGreen(0x11, 0x94, 0x72);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor brandGreenColour() { return baseTheme().primaryColor; }
 
 // A picture from the assets at a fixed size, optionally turned and tappable.
 class AssetPicture : public QWidget {
@@ -100,7 +101,7 @@ DesktopItemSideMenu::DesktopItemSideMenu(bool isSelected, bool isCollapsed, cons
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(isCollapsed ? 0 : 20, 0, 12, 0);
     row->setSpacing(12);
-    auto *iconWidget = new SvgIcon(icon, 22, isSelected ? kBrandGreen : QColor(), false, this);
+    auto *iconWidget = new SvgIcon(icon, 22, isSelected ? brandGreenColour() : QColor(), false, this);
     iconWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (isCollapsed) {
         row->addStretch(1);
@@ -113,7 +114,7 @@ DesktopItemSideMenu::DesktopItemSideMenu(bool isSelected, bool isCollapsed, cons
     o.type = AppTextEnum::titleSmall;
     o.maxLines = 1;
     if (isSelected)
-        o.style = appTheme().textStyle(AppTextEnum::titleSmall).withColor(kBrandGreen).withSize(14).withWeight(700);
+        o.style = appTheme().textStyle(AppTextEnum::titleSmall).withColor(brandGreenColour()).withSize(14).withWeight(700);
     _text = new AppText(title, o, this);
     _text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(_text, 1);
@@ -132,7 +133,7 @@ void DesktopItemSideMenu::paintEvent(QPaintEvent *)
     if (_selected) {
         // The selection marker at the start edge.
         const int x = layoutDirection() == Qt::RightToLeft ? width() - 5 : 0;
-        p.fillRect(QRect(x, 0, 5, height()), kBrandGreen);
+        p.fillRect(QRect(x, 0, 5, height()), brandGreenColour());
     }
 }
 

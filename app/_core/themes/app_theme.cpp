@@ -1,6 +1,7 @@
 #include "_core/themes/app_theme.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace korvel {
 
@@ -13,6 +14,11 @@ QFont::Weight qtWeight(int w)
 
 } // namespace
 
+int scaledTextSize(int pixelSize)
+{
+    return std::max(1, qRound(pixelSize * kAppTextScale));
+}
+
 QFont TextStyle::font(const QFont &base) const
 {
     QFont f = base;
@@ -24,7 +30,7 @@ QFont TextStyle::font(const QFont &base) const
         f.setFamilies(families);
     }
     if (pixelSize)
-        f.setPixelSize(*pixelSize);
+        f.setPixelSize(scaledTextSize(*pixelSize));
     if (weight)
         f.setWeight(qtWeight(*weight));
     if (letterSpacing)
@@ -48,7 +54,7 @@ QFont AppTheme::appFont() const
     f.setFamilies({_fontFamily, QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans"),
                    QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans Arabic UI"),
                    QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(14);
+    f.setPixelSize(scaledTextSize(14));
     return f;
 }
 
@@ -137,18 +143,6 @@ QPalette AppTheme::palette() const
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, disabledColor());
     return p;
-}
-
-QString AppTheme::styleSheet() const
-{
-    const BaseTheme &b = _base;
-    return QStringLiteral(
-               "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 4px; }"
-               "QMenu::item { padding: 6px 16px; border-radius: 6px; }"
-               "QMenu::item:selected { background: %4; }"
-               "QToolTip { background: %4; color: %2; border: 1px solid %3; }")
-        .arg(b.surfaceColor.name(), b.textPrimaryColor.name(), b.borderColor.name(),
-             b.surfaceVariantColor.name());
 }
 
 } // namespace korvel

@@ -30,6 +30,11 @@ enum class AppTextEnum {
     labelSmall,
 };
 
+// The root view draws every text at 95 % of its style's size, in both languages.
+inline constexpr double kAppTextScale = 0.95;
+// A style's size in pixels as drawn: scaled, rounded to whole pixels.
+int scaledTextSize(int pixelSize);
+
 // One text style. Unset members inherit from the widget's font.
 struct TextStyle {
     std::optional<int> pixelSize;
@@ -40,7 +45,7 @@ struct TextStyle {
     QColor color;
     bool ellipsis = false;
 
-    // The font for this style, starting from base (which carries the family).
+    // The font for this style, starting from base (which carries the family), at the scaled size.
     QFont font(const QFont &base = QFont()) const;
 
     // Copies with one member changed, for the "style in that colour" cases.
@@ -81,8 +86,6 @@ public:
 
     // A palette for the standard Qt widgets of a page (what the kit does not draw itself).
     QPalette palette() const;
-    // Style rules for the standard widgets the kit leaves to Qt (menus, tool tips, scroll bars).
-    QString styleSheet() const;
 
 private:
     BaseTheme _base;

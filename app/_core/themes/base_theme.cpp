@@ -108,6 +108,9 @@ BaseTheme BaseTheme::darkTheme(bool resolvedIsLight)
     t.borderColor = QColor::fromRgb(0x3B414C);
     t.disabledColor = QColor::fromRgb(0x4A515D);
     t.textPrimaryColor = QColor::fromRgb(0xE6E8EB);
+    t.primaryColor = QColor::fromRgb(0x2FBF8F);
+    t.onPrimaryColor = QColor::fromRgb(0x1E2227);
+    t.amountColor = QColor::fromRgb(0xD09C80);
     t.contrastColor = QColor(Qt::white);
     t.textSecondaryColor = QColor::fromRgb(0xC3C8CF);
     t.textTertiaryColor = QColor::fromRgb(0x9AA1AC);

@@ -21,13 +21,17 @@ struct ColorSwatch {
 struct BaseTheme {
     bool isLight = true;
 
-    QColor primaryColor{0x11, 0x94, 0x72};
+    // The brand green, dark enough in the light look for white on it and for it on white (5.3:1),
+    // light enough in the dark look to read on the dark surfaces; onPrimaryColor is what stands on
+    // a primary fill.
+    QColor primaryColor{0x0E, 0x7A, 0x5E};
+    QColor onPrimaryColor{Qt::white};
     QColor secondaryColor{0xF2, 0xF3, 0xF7};
     QColor tertiaryColor{0xFF, 0xA7, 0x65};
     QColor errorColor{0xF9, 0x21, 0x2E};
     QColor successColor{0x3B, 0xC2, 0x8F};
     QColor warningColor{0xF1, 0xCF, 0x30};
-    QColor amountColor{0x9A, 0x6B, 0x54};
+    QColor amountColor{0x8A, 0x5E, 0x49};
     QColor backgroundColor;
     QColor surfaceColor;
     QColor surfaceVariantColor;

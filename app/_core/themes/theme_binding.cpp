@@ -1,5 +1,7 @@
 #include "_core/themes/theme_binding.h"
 
+#include <QApplication>
+#include <QToolTip>
 #include <QPointer>
 #include <QWidget>
 
@@ -51,14 +53,19 @@ void bindThemeToGlobalState(KorvelGlobal &global)
 
 void applyThemeToWindow(QWidget *window)
 {
+    // No style sheet on the window: under one, a page built before it joins the window keeps
+    // the desktop's palette (Qt resolves no inherited palette across a style-sheeted parent), so
+    // scroll areas filled light under the dark look's near-white text and plain labels drew black.
     auto lay = [w = QPointer<QWidget>(window)] {
         if (!w)
             return;
         const AppTheme &t = appTheme();
         w->setPalette(t.palette());
         w->setFont(t.appFont());
-        w->setStyleSheet(t.styleSheet());
         w->setAutoFillBackground(true);
+        // Menus and tool tips are windows of their own: they take the look by their class.
+        QApplication::setPalette(t.palette(), "QMenu");
+        QToolTip::setPalette(t.palette());
     };
     lay();
     QObject::connect(&AppThemeModeManager::instance(), &AppThemeModeManager::themeChanged, window, lay);

@@ -26,8 +26,9 @@ int &lockDuration()
     return ms;
 }
 
-const QColor kRed(0xF9, 0x21, 0x2E);
-const QColor kGreen(0x11, 0x94, 0x72);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor redColour() { return baseTheme().errorColor; }
+QColor greenColour() { return baseTheme().primaryColor; }
 
 } // namespace
 
@@ -37,7 +38,7 @@ public:
     explicit WorkspaceWelcomeBadge(QWidget *parent) : QWidget(parent)
     {
         setFixedSize(72, 72);
-        _ring = new AppProgressRing(32, 3, kGreen, this);
+        _ring = new AppProgressRing(32, 3, greenColour(), this);
         _ring->move(20, 20);
     }
     void set(bool syncing, bool failed)
@@ -53,7 +54,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor tint = _failed ? kRed : kGreen;
+        QColor tint = _failed ? redColour() : greenColour();
         QColor fill = tint;
         fill.setAlphaF(0.12);
         p.setPen(Qt::NoPen);
@@ -165,7 +166,7 @@ void WorkspaceWelcomeBody::refresh()
     const S &s = S::current();
     _badge->set(isSyncing(), isFailed());
     QString status;
-    QColor color = kGreen;
+    QColor color = greenColour();
     _counts->setText(QString());
     if (!_run) {
         status = QString();
@@ -173,7 +174,7 @@ void WorkspaceWelcomeBody::refresh()
         status = isLocked() ? s.workspaceSyncInProgress() : s.workspaceSyncBackground();
     } else if (isFailed()) {
         status = s.workspaceSyncFailedDetail();
-        color = kRed;
+        color = redColour();
     } else {
         status = s.workspaceSyncDone();
         _counts->setText(s.workspaceSyncCounts(QString::number(_run->report()->rowsSent),
@@ -186,6 +187,20 @@ void WorkspaceWelcomeBody::refresh()
     const bool locked = isLocked();
     _button->setLabel(locked ? s.workspaceSyncWaiting() : s.accept());
     _button->setEnabled(!locked);
+}
+
+ModalRoute *WorkspaceWelcomeSheet::open(QWidget *context, std::optional<QString> summary,
+                                        std::shared_ptr<EntrySyncRun> entrySync)
+{
+    SheetOrDialogOptions options;
+    options.barrierDismissible = false;
+    options.showCloseIcon = false;
+    ModalRoute *route = openBottomSheetOrDialog(context, [summary, entrySync](QWidget *) {
+        return new WorkspaceWelcomeBody(summary, entrySync);
+    }, options);
+    QPointer<WorkspaceWelcomeBody> body = qobject_cast<WorkspaceWelcomeBody *>(route->content());
+    route->setBackGuard([body] { return body && !body->isLocked(); });
+    return route;
 }
 
 QCoro::Task<void> WorkspaceWelcomeSheet::show(WorkspaceModel workspace)
@@ -206,12 +221,7 @@ QCoro::Task<void> WorkspaceWelcomeSheet::show(WorkspaceModel workspace)
     WorkspaceManager &manager = WorkspaceManager::instance();
     std::shared_ptr<EntrySyncRun> run = manager.entrySync();
     const std::optional<QString> summary = workspace.cachedLicenseSummary;
-    SheetOrDialogOptions options;
-    options.barrierDismissible = false;
-    options.showCloseIcon = false;
-    ModalRoute *route = openBottomSheetOrDialog(context, [summary, run](QWidget *) {
-        return new WorkspaceWelcomeBody(summary, run);
-    }, options);
+    ModalRoute *route = open(context, summary, run);
     if (route && !route->isClosed())
         co_await qCoro(route, &ModalRoute::closed);
 }

@@ -16,6 +16,7 @@ namespace korvel {
 
 class AppButton;
 class AppText;
+class ModalRoute;
 class WorkspaceWelcomeBadge;
 
 class WorkspaceWelcomeBody : public QWidget {
@@ -51,6 +52,9 @@ private:
 
 class WorkspaceWelcomeSheet {
 public:
+    // Opens the sheet over context: taps outside never close it; going back (Escape) does once
+    // the body is no longer locked.
+    static ModalRoute *open(QWidget *context, std::optional<QString> summary, std::shared_ptr<EntrySyncRun> entrySync);
     // Waits for the interface restart to settle, then opens the sheet over the page in front and
     // completes when it closes; shows nothing when no page appears within about 6 s.
     static QCoro::Task<void> show(WorkspaceModel workspace);

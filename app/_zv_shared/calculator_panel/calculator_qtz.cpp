@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -29,7 +29,8 @@ namespace korvel {
 namespace {
 
 // The operator keys always use a fixed brown accent.
-const QColor kBrown(0x9A, 0x6B, 0x54);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor brownColour() { return baseTheme().amountColor; }
 
 QColor withAlpha(QColor c, double a)
 {
@@ -165,7 +166,7 @@ CalculatorQtz::CalculatorQtz(Options options, QWidget *parent) : QWidget(parent)
     v->addWidget(_display);
 
     auto *exprRow = new QHBoxLayout;
-    auto *backspace = kitIconButtonOrGlyph(QStringLiteral("Backspace"), QStringLiteral("⌫"), [this] {
+    auto *backspace = kitIconButton(QStringLiteral("Backspace"), [this] {
         if (_controller)
             _controller->removeDigit();
     }, 26, this);
@@ -173,7 +174,7 @@ CalculatorQtz::CalculatorQtz(Options options, QWidget *parent) : QWidget(parent)
     backspace->setObjectName(QStringLiteral("backspace"));
     _backspace = backspace;
     exprRow->addWidget(backspace);
-    _expressionScroll = new QScrollArea(this);
+    _expressionScroll = new AppScrollArea(this);
     _expressionScroll->setFrameShape(QFrame::NoFrame);
     _expressionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _expressionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -196,7 +197,7 @@ CalculatorQtz::CalculatorQtz(Options options, QWidget *parent) : QWidget(parent)
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
     const TextStyle digitStyle = t.textStyle(AppTextEnum::titleLarge).withSize(23);
-    const TextStyle opStyle = t.textStyle(AppTextEnum::titleLarge).withColor(kBrown).withSize(23);
+    const TextStyle opStyle = t.textStyle(AppTextEnum::titleLarge).withColor(brownColour()).withSize(23);
     const QColor keyBg = _options.theme.keyBackground;
     auto addKey = [&](const QString &label, int row, int col, QColor bg, TextStyle style, std::function<void()> tap,
                       int span = 1, QSize size = QSize(66, 66)) {
@@ -221,7 +222,7 @@ CalculatorQtz::CalculatorQtz(Options options, QWidget *parent) : QWidget(parent)
            ctl(&CalculatorController::allClear), 2, QSize(136, 66));
     auto *copy = addKey(QStringLiteral("copy"), 0, 2, keyBg, digitStyle, [this] { copyDisplay(); });
     copy->setIconName(QStringLiteral("Copy"));
-    addKey(QStringLiteral("÷"), 0, 3, withAlpha(kBrown, 0.15), opStyle, ctl(&CalculatorController::setDivisionOp));
+    addKey(QStringLiteral("÷"), 0, 3, withAlpha(brownColour(), 0.15), opStyle, ctl(&CalculatorController::setDivisionOp));
     const int rows[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
     const QString ops[3] = {QStringLiteral("×"), QStringLiteral("-"), QStringLiteral("+")};
     void (CalculatorController::*opFns[3])() = {&CalculatorController::setMultiplicationOp,
@@ -230,7 +231,7 @@ CalculatorQtz::CalculatorQtz(Options options, QWidget *parent) : QWidget(parent)
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)
             addKey(QString::number(rows[r][c]), r + 1, c, keyBg, digitStyle, digit(rows[r][c]));
-        addKey(ops[r], r + 1, 3, withAlpha(kBrown, 0.15), opStyle, ctl(opFns[r]));
+        addKey(ops[r], r + 1, 3, withAlpha(brownColour(), 0.15), opStyle, ctl(opFns[r]));
     }
     addKey(QStringLiteral("000"), 4, 0, keyBg, digitStyle.withSize(20), [this] {
         if (!_controller)
@@ -299,7 +300,16 @@ void CalculatorQtz::showEvent(QShowEvent *event)
         // Opening: clear the engine, then put the initial value on it.
         _opened = true;
         _controller->allClear();
-        _controller->setValue(_options.value);
+        if (_options.typedStart.isEmpty()) {
+            _controller->setValue(_options.value);
+        } else {
+            for (QChar ch : std::as_const(_options.typedStart)) {
+                if (ch == QLatin1Char('.'))
+                    _controller->addPoint();
+                else if (ch.isDigit())
+                    _controller->addDigit(ch.digitValue());
+            }
+        }
     }
     setFocus(Qt::OtherFocusReason);
 }

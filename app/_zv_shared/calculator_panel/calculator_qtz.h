@@ -13,9 +13,10 @@
 #include "_zv_shared/calculator/calc_number_format.h"
 
 class QLabel;
-class QScrollArea;
 
 namespace korvel {
+
+class AppScrollArea;
 
 class CalculatorController;
 class ModalRoute;
@@ -64,6 +65,9 @@ public:
         OnChanged onChanged;
         CalcNumberFormat numberFormat = CalcNumberFormat::english();
         CalculatorController *controller = nullptr; // the host's engine; not owned
+        // Keys typed on a closed field (ASCII digits and "."): they start a new number in place
+        // of value, as typing into a filled cell does.
+        QString typedStart;
     };
 
     static constexpr int panelWidth = 450;
@@ -113,7 +117,7 @@ private:
     bool _opened = false;
     QLabel *_display = nullptr;
     QLabel *_expression = nullptr;
-    QScrollArea *_expressionScroll = nullptr;
+    AppScrollArea *_expressionScroll = nullptr;
     QWidget *_backspace = nullptr;
     QWidget *_accept = nullptr;
     QWidget *_exit = nullptr;

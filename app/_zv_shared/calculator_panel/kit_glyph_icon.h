@@ -1,6 +1,6 @@
 #pragma once
-// Icons of these controls whose pictures may be missing from the asset folder: the picture when
-// the asset exists, otherwise a text glyph of the same meaning, so a key never shows up blank.
+// Kit icons as widgets: the picture of "assets/icons/<name>.svg" tinted in one colour, and the same
+// as a button. A picture that cannot be read shows the kit's placeholder, never a text glyph.
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
@@ -10,9 +10,9 @@
 namespace korvel {
 
 bool kitIconExists(const QString &name);
-QWidget *kitIconOrGlyph(const QString &name, const QString &glyph, int size, const QColor &color,
-                        QWidget *parent = nullptr);
-QAbstractButton *kitIconButtonOrGlyph(const QString &name, const QString &glyph, std::function<void()> onTap,
-                                      int size, QWidget *parent = nullptr);
+QWidget *kitIcon(const QString &name, int size, const QColor &color, QWidget *parent = nullptr);
+QAbstractButton *kitIconButton(const QString &name, std::function<void()> onTap, int size, QWidget *parent = nullptr);
+// A round dot of one colour (a list bullet, a colour tag); the text colour when none is given.
+QWidget *kitDot(int size, const QColor &color = {}, QWidget *parent = nullptr);
 
 } // namespace korvel

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -117,20 +117,48 @@ void KorvelCalculatorField::openCalculator()
     clearFocus();
     QPointer<KorvelCalculatorField> self(this);
     QTimer::singleShot(openDelayMs, this, [self] {
-        if (!self)
-            return;
-        self->_opening = false;
-        CalculatorQtz::Options o;
-        o.theme = CalculatorThemeData::greenAccent();
-        o.numberFormat = CalcNumberFormat::english();
-        o.value = self->_options.value;
-        QPointer<KorvelCalculatorField> field = self;
-        o.onChanged = [field](std::optional<double> v, const QString &) {
-            if (field)
-                field->result(v);
-        };
-        self->_route = CalculatorQtz::showDialog(self, std::move(o));
+        if (self)
+            self->showCalculator(QString());
     });
+}
+
+void KorvelCalculatorField::showCalculator(const QString &typedStart)
+{
+    _opening = false;
+    CalculatorQtz::Options o;
+    o.theme = CalculatorThemeData::greenAccent();
+    o.numberFormat = CalcNumberFormat::english();
+    o.value = _options.value;
+    o.typedStart = typedStart;
+    QPointer<KorvelCalculatorField> field(this);
+    o.onChanged = [field](std::optional<double> v, const QString &) {
+        if (field)
+            field->result(v);
+    };
+    _route = CalculatorQtz::showDialog(this, std::move(o));
+}
+
+void KorvelCalculatorField::keyPressEvent(QKeyEvent *e)
+{
+    // The field shows focus, so a digit typed on it is the start of a number: the calculator
+    // opens at once holding it, and the keys that follow reach the calculator.
+    const QString text = e->text();
+    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && text.size() == 1 && !_opening && !_route) {
+        const QChar ch = text.front();
+        QString start;
+        if (ch.isDigit() && ch.digitValue() >= 0)
+            start = QString::number(ch.digitValue());
+        else if (ch == QLatin1Char('.') || ch == QChar(0x066B)) // "." or the Arabic decimal mark
+            start = QStringLiteral(".");
+        if (!start.isEmpty()) {
+            clearFocus();
+            showCalculator(start);
+            e->accept();
+            return;
+        }
+    }
+    TapFieldFrame::keyPressEvent(e);
 }
 
 void KorvelCalculatorField::result(std::optional<double> value)
@@ -154,7 +182,9 @@ KorvelRangeCalculatorField::KorvelRangeCalculatorField(OnRange onChanged, std::o
     v->setContentsMargins(0, 0, 0, 0);
     AppTextFieldOptions o;
     o.hintText = hintText.value_or(S::current().amount());
-    o.contentPadding = QMargins(16, 14, 16, 14);
+    // Narrow at the sides: the field sits in grid headers, where its hint must show whole.
+    o.contentPadding = QMargins(8, 14, 8, 14);
+    o.keepClearRoom = false;
     o.fillColor = t.colors().backgroundColor;
     o.style = t.textStyle(AppTextEnum::bodySmall);
     o.readOnly = true;

@@ -51,8 +51,10 @@ protected:
     void openFromTap() override { openCalculator(); }
     bool showsError() const override { return !_errorText.isEmpty(); }
     void showEvent(QShowEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
 
 private:
+    void showCalculator(const QString &typedStart);
     void result(std::optional<double> value);
     void setShownText(const QString &text);
 

@@ -96,7 +96,7 @@ NumericProfitWidget::NumericProfitWidget(double value, std::function<void(double
     _minus->setObjectName(QStringLiteral("minus"));
     _minus->setFixedSize(55, 45);
     auto *ml = new QHBoxLayout(_minus);
-    ml->addWidget(kitIconOrGlyph(QStringLiteral("Minus"), QStringLiteral("−"), 15, c.errorColor, _minus), 0, Qt::AlignCenter);
+    ml->addWidget(kitIcon(QStringLiteral("Minus"), 15, c.errorColor, _minus), 0, Qt::AlignCenter);
 
     for (QWidget *w : _plus->findChildren<QWidget *>())
         w->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include "preferences/korveltems.h"
 #include "platform/host_services.h"
@@ -48,6 +49,8 @@ QCoro::Task<void> DesktopConfigHandler::configInitialDesktopWindowSize(platform:
     options.titleBarHidden = true;        // the app draws its own title bar
     options.leaveSpecialStates = true;
     options.centerOnPointerDisplay = true;
+    // The size comes before the centring, so the restored window is centred at its own size.
+    options.size = Korveltems().windowSize();
     options.minimumSize = QSize(1300, 800);
     options.backgroundColor = QColor(0, 0, 0, 0);
     options.skipTaskbar = false;
@@ -68,7 +71,26 @@ void DesktopConfigHandler::onReadyToShow(platform::HostServices &host)
         else
             wm.unmaximize();
     });
-    wm.addListener([](platform::WindowEvent event) { KorvelWindowsListener().onWindowEvent(event); });
+    QPointer<QWidget> window = host.mainWindow();
+    auto *sizeSettled = new QTimer(window);
+    sizeSettled->setSingleShot(true);
+    sizeSettled->setInterval(kRememberSizeDelayMs);
+    QObject::connect(sizeSettled, &QTimer::timeout, sizeSettled, [window] { rememberWindowSize(window); });
+    QPointer<QTimer> settle = sizeSettled;
+    wm.addListener([settle](platform::WindowEvent event) {
+        KorvelWindowsListener().onWindowEvent(event);
+        if (event == platform::WindowEvent::Resize && settle)
+            settle->start();
+    });
+}
+
+void DesktopConfigHandler::rememberWindowSize(const QWidget *window)
+{
+    if (!window || window->isMaximized() || window->isFullScreen() || window->isMinimized())
+        return;
+    const QSize size = window->size();
+    if (size.isValid() && size != Korveltems().windowSize())
+        Korveltems().setWindowSize(size);
 }
 
 } // namespace korvel

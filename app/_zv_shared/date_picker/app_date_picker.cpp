@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
@@ -14,6 +15,7 @@
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
+#include "_zv_shared/widgets/app_text_field.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "generated/l10n.h"
@@ -182,13 +184,18 @@ void AppDatePicker::openDatePicker()
     });
 }
 
+void AppDatePicker::setOpenOn(const std::optional<QDateTime> &date)
+{
+    _options.openOn = date && date->isValid() ? date : std::nullopt;
+}
+
 void AppDatePicker::openNow()
 {
     _opening = false;
-    _commit = true;
-    _selectedAtOpen = _selected;
-    _chosenAtOpen = _chosen;
-    _textAtOpen = _text.text();
+    if (!_chosen) {
+        // No date yet: the sheet starts on the caller's suggestion, else on now.
+        _selected = _options.openOn ? PickerDate::fromLocalDateTime(*_options.openOn, true) : PickerDate::now(true);
+    }
     SheetOrDialogOptions o;
     o.boxConstraints = QSize(QWIDGETSIZE_MAX, sheetMaxHeight);
     _route = openBottomSheetOrDialog(this, [this](QWidget *parent) {
@@ -200,9 +207,8 @@ void AppDatePicker::openNow()
         connect(_route, &ModalRoute::closed, this, [this] { closed(); });
 }
 
-void AppDatePicker::requestClose(bool commit)
+void AppDatePicker::requestClose()
 {
-    _commit = commit;
     if (_route)
         _route->close();
 }
@@ -219,18 +225,11 @@ void AppDatePicker::closed()
 {
     _route = nullptr;
     _sheet = nullptr;
-    if (!_commit) {
-        // Cancelled: the field shows and keeps what it had before the sheet opened.
-        _selected = _selectedAtOpen;
-        _chosen = _chosenAtOpen;
-        _text.setText(_textAtOpen);
-        return;
-    }
-    if (!_chosen) {
-        // Closed without a choice and without a starting date: now.
+    // Every way out commits the date the sheet was showing; with no choice made that is where it
+    // started (the suggestion, or now).
+    if (!_chosen && !_options.openOn)
         _selected = PickerDate::now(true);
-        _chosen = true;
-    }
+    _chosen = true;
     _text.setText(_selected.fullText(_options.locale));
     if (_options.onChanged)
         _options.onChanged(_selected.toLocalDateTime());
@@ -248,7 +247,10 @@ AppDatePickerSheet::AppDatePickerSheet(AppDatePicker *field, QWidget *parent) : 
     v->setContentsMargins(0, 16, 0, 16);
     AppTextOptions centred;
     centred.textAlign = Qt::AlignHCenter;
-    v->addWidget(AppText::titleMedium(s.chequeDate(), centred, this));
+    const QString title = field->options().title;
+    auto *titleText = AppText::titleMedium(title.isEmpty() ? s.chequeDate() : title, centred, this);
+    titleText->setObjectName(QStringLiteral("sheetTitle"));
+    v->addWidget(titleText);
 
     auto *panel = new QWidget(this);
     panel->setFixedHeight(450);
@@ -262,7 +264,10 @@ AppDatePickerSheet::AppDatePickerSheet(AppDatePicker *field, QWidget *parent) : 
     for (int i = 0; i < 3; ++i) {
         auto *b = new DateTabButton(names[i], bar);
         b->setObjectName(QStringLiteral("tab%1").arg(i));
-        connect(b, &QAbstractButton::clicked, this, [this, i] { setTab(i); });
+        connect(b, &QAbstractButton::clicked, this, [this, i] {
+            setTab(i);
+            focusPage();
+        });
         _tabs[i] = b;
         bl->addWidget(b, 1);
     }
@@ -286,25 +291,46 @@ AppDatePickerSheet::AppDatePickerSheet(AppDatePicker *field, QWidget *parent) : 
     todayOptions.textStyle = t.textStyle(AppTextEnum::titleSmall).withColor(t.colors().primaryColor);
     auto *today = AppButton::flat([this] {
         _field->takeDate(PickerDate::now(_field->isJalali()), true);
-        _field->requestClose(true);
+        _field->requestClose();
     }, s.selectTodayDate(), todayOptions, panel);
     today->setObjectName(QStringLiteral("selectToday"));
     _today = today;
     pv->addWidget(today);
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = AppButton::outlined([this] { _field->requestClose(false); }, s.cancel(), {}, panel);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    auto *accept = AppButton::filled([this] { _field->requestClose(true); }, s.accept(), {}, panel);
+    auto *accept = AppButton::filled([this] { this->accept(); }, s.accept(), {}, panel);
     accept->setObjectName(QStringLiteral("accept"));
-    _cancel = cancel;
     _accept = accept;
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(accept, 2);
-    pv->addLayout(buttons);
+    pv->addWidget(accept);
     v->addWidget(panel);
 
     setTab(Korveltems::typeDatePicker());
-    QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    // After the route has given the keyboard to its content: hand it on to the page.
+    QTimer::singleShot(0, this, [this] { focusPage(); });
+}
+
+void AppDatePickerSheet::focusPage(bool fresh)
+{
+    if (_tab == 2) {
+        auto *typed = static_cast<TypeBasedPicker *>(_pages[2]);
+        typed->refresh();
+        QLineEdit *line = typed->field()->lineEdit();
+        line->setFocus(Qt::OtherFocusReason);
+        // The first keys replace the date shown instead of joining it.
+        if (fresh)
+            line->selectAll();
+    } else {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool AppDatePickerSheet::accept()
+{
+    if (_tab == 2 && !static_cast<TypeBasedPicker *>(_pages[2])->confirm()) {
+        // Refused: the user goes on typing where they were.
+        focusPage(false);
+        return false;
+    }
+    _field->requestClose();
+    return true;
 }
 
 void AppDatePickerSheet::setTab(int index)
@@ -325,7 +351,9 @@ bool AppDatePickerSheet::event(QEvent *e)
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease || e->type() == QEvent::ShortcutOverride) {
         auto *ke = static_cast<QKeyEvent *>(e);
         if (isEnter(ke->key()) && e->type() != QEvent::ShortcutOverride) {
-            _field->requestClose(true);
+            // A release or repeat closes nothing the press refused.
+            if (e->type() == QEvent::KeyPress && !ke->isAutoRepeat())
+                accept();
             return true;
         }
     }
@@ -335,7 +363,8 @@ bool AppDatePickerSheet::event(QEvent *e)
 void AppDatePickerSheet::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape) {
-        _field->requestClose(false);
+        // Like a tap outside: the date reached is committed.
+        _field->requestClose();
         e->accept();
         return;
     }

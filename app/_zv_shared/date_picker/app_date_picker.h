@@ -1,8 +1,10 @@
 #pragma once
 // AppDatePicker: the read-only date field of every form. A click or Enter opens a sheet with three
 // tabs (day list, wheels, typed entry) in the calendar of the field's language (Jalali for "fa",
-// Gregorian otherwise). Accept, Enter, Select today, a tap outside and the close button commit the
-// date reached; Cancel and Escape close without committing. The tab used last is remembered for
+// Gregorian otherwise). Every way of closing the sheet (Accept, Enter, Select today, Escape, a tap
+// outside, the close button) commits the date reached; there is no cancel. On the typing tab the
+// field takes the keyboard at once, and Accept or Enter is refused while it holds no whole date,
+// so a date the user did not type is never taken for one. The tab used last is remembered for
 // every date field (preference "typeDatePicker").
 #include <QColor>
 #include <QStackedWidget>
@@ -33,6 +35,10 @@ struct AppDatePickerOptions {
     QColor backgroundColor; // the tab bar's panel; none: the theme's surface colour
     QColor errorColor;      // none: red
     std::function<std::optional<QString>(const QString &text)> validator;
+    QString title; // the sheet's title; none: "Cheque Date"
+    // Where the sheet starts while the field holds no date (the field keeps its hint until a
+    // date is committed); none: today.
+    std::optional<QDateTime> openOn;
 };
 
 // Opens the picker of one particular field without a click.
@@ -62,8 +68,10 @@ public:
     // Runs the validator on the text and shows its message; true when there is none.
     bool validate();
 
-    // Opens the sheet after 200 ms; when it closes, commits (or, cancelled, restores) the date.
+    // Opens the sheet after 200 ms; when it closes, commits the date reached.
     void openDatePicker();
+    // Where the sheet of a field without a date starts; see AppDatePickerOptions::openOn.
+    void setOpenOn(const std::optional<QDateTime> &date);
     ModalRoute *route() const { return _route; }
     QWidget *sheet() const { return _sheet; }
 
@@ -71,7 +79,7 @@ public:
     void takeDate(const PickerDate &date, bool updateText);
     DateTextController *textController() { return &_text; }
     const AppDatePickerOptions &options() const { return _options; }
-    void requestClose(bool commit);
+    void requestClose();
 
 protected:
     void openFromTap() override { openDatePicker(); }
@@ -88,11 +96,7 @@ private:
     AppDatePickerOptions _options;
     PickerDate _selected;
     bool _chosen = false;     // a date was reached in the sheet or given at creation
-    bool _commit = true;
     bool _opening = false;
-    PickerDate _selectedAtOpen;
-    bool _chosenAtOpen = false;
-    QString _textAtOpen;
     DateTextController _text;
     QString _errorText;
     AppText *_label = nullptr;
@@ -102,7 +106,7 @@ private:
     QPointer<QWidget> _sheet;
 };
 
-// The sheet content: title, tab bar, the three pages, Select today, Accept and Cancel.
+// The sheet content: title, tab bar, the three pages, Select today and Accept.
 class AppDatePickerSheet : public QWidget {
     Q_OBJECT
 public:
@@ -112,20 +116,25 @@ public:
     QWidget *page(int index) const { return _pages[index]; }
     QWidget *tabButton(int index) const { return _tabs[index]; }
     QWidget *acceptButton() const { return _accept; }
-    QWidget *cancelButton() const { return _cancel; }
     QWidget *todayButton() const { return _today; }
+    // Accept and Enter: closes the sheet unless the typing tab holds no whole date, which it
+    // then reports under its field; true when the sheet closes.
+    bool accept();
 
 protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // Gives the keyboard to the page on show: the typing field, else the sheet itself. A fresh
+    // page has the date on show selected, so typing replaces it.
+    void focusPage(bool fresh = true);
+
     AppDatePicker *_field;
     int _tab = 1;
     QWidget *_pages[3] = {nullptr, nullptr, nullptr};
     QWidget *_tabs[3] = {nullptr, nullptr, nullptr};
     QWidget *_accept = nullptr;
-    QWidget *_cancel = nullptr;
     QWidget *_today = nullptr;
     QStackedWidget *_stack = nullptr;
 };

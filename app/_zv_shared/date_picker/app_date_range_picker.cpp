@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -112,6 +112,7 @@ QWidget *AppDateRangePicker::buildSheet(QWidget *parent)
         AppDatePickerOptions o;
         o.locale = locale;
         o.initialDate = initial;
+        o.title = s.selectDate();
         o.onChanged = [this, isFrom](const std::optional<QDateTime> &d) {
             if (isFrom) {
                 _from = d;

@@ -11,6 +11,7 @@
 #include "_zv_shared/date_picker/wheel_view.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_text_field.h"
+#include "_zv_shared/validation/form_validation_utils.h"
 #include "generated/l10n.h"
 
 namespace korvel {
@@ -226,6 +227,7 @@ TypeBasedPicker::TypeBasedPicker(OnPickerDate onChanged, DateTextController *con
     QLineEdit *line = _field->lineEdit();
     // Every user edit is first cut to ASCII digits, then formatted, then validated.
     connect(line, &QLineEdit::textEdited, this, [this, line](const QString &edited) {
+        _edited = true;
         QString filtered;
         for (QChar ch : edited)
             if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
@@ -240,17 +242,38 @@ TypeBasedPicker::TypeBasedPicker(OnPickerDate onChanged, DateTextController *con
     });
     connect(_field, &AppTextField::textChanged, this, [this](const QString &text) {
         // The clear icon empties the text: no message, nothing reported.
-        if (text.isEmpty()) {
+        if (text.isEmpty() && !_refreshing) {
+            _edited = true;
             _controller->setText(QString());
             _field->validate();
         }
     });
 }
 
+void TypeBasedPicker::refresh()
+{
+    if (_edited)
+        return;
+    _refreshing = true;
+    _field->setText(_controller->text());
+    _refreshing = false;
+}
+
+bool TypeBasedPicker::confirm()
+{
+    const QString text = _field->text();
+    if (!_edited && !text.isEmpty())
+        return true;
+    _confirming = true;
+    const bool ok = _field->validate();
+    _confirming = false;
+    return ok && !text.isEmpty();
+}
+
 std::optional<QString> TypeBasedPicker::validate(const QString &text)
 {
     if (text.isEmpty())
-        return std::nullopt;
+        return _confirming ? FormValidationUtils::required().validate(text) : std::nullopt;
     const QStringList parts = text.split(QLatin1Char('/'));
     if (parts.size() != 3)
         return S::current().dateIsNotCorrect();

@@ -112,11 +112,19 @@ public:
     AppTextField *field() const { return _field; }
     // The message for a text: none when empty or valid (a valid text is reported).
     std::optional<QString> validate(const QString &text);
+    // Whether the field holds a whole date to accept: the date it opened with, untouched, or a
+    // valid typed one. Otherwise its message shows, an empty field's included.
+    bool confirm();
+    // Shows the date field's current text again unless the user has typed here.
+    void refresh();
 
 private:
     OnPickerDate _onChanged;
     DateTextController *_controller;
     bool _jalali;
+    bool _edited = false;    // typed in since the sheet opened
+    bool _confirming = false; // an empty text is refused, not passed over
+    bool _refreshing = false;
     AppTextField *_field = nullptr;
 };
 

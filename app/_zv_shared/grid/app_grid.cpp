@@ -6,19 +6,22 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/grid/app_grid_cell_painter.h"
 #include "_zv_shared/grid/app_grid_colors.h"
 #include "_zv_shared/grid/app_grid_header.h"
 #include "_zv_shared/grid/app_grid_model.h"
 #include "_zv_shared/grid/app_grid_sort_proxy.h"
 #include "_zv_shared/grid/grid_menu_delegate.h"
+#include "_zv_shared/widgets/kit_assets.h"
 
 namespace korvel {
 
@@ -28,11 +31,14 @@ constexpr int kSideStart = 0;
 constexpr int kSideBody = 1;
 constexpr int kSideEnd = 2;
 
-// Draws a cell: the row's background by its flags, the content at the start with a margin of 4
-// (6 at the sides), and a line under the row.
+// Draws a cell: the row's background by its flags and a line under the row, then the cell in its
+// look with a margin of 4 (6 at the sides).
 class AppGridCellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    AppGridCellDelegate(const AppGridModel *model, const AppGrid *grid, QObject *parent)
+        : QStyledItemDelegate(parent), _model(model), _grid(grid)
+    {
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -49,31 +55,17 @@ public:
         painter->fillRect(option.rect, bg);
         painter->setPen(colors.border);
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-
-        const bool rtl = option.direction == Qt::RightToLeft;
-        QRect content = option.rect.adjusted(6, 4, -6, -4);
-        const QVariant deco = index.data(Qt::DecorationRole);
-        if (deco.canConvert<QIcon>()) {
-            const QIcon icon = deco.value<QIcon>();
-            const int s = 20;
-            QRect iconRect(0, content.center().y() - s / 2, s, s);
-            if (rtl) {
-                iconRect.moveRight(content.right());
-                content.setRight(iconRect.left() - 6);
-            } else {
-                iconRect.moveLeft(content.left());
-                content.setLeft(iconRect.right() + 6);
-            }
-            icon.paint(painter, iconRect);
-        }
-        const QVariant fg = index.data(Qt::ForegroundRole);
-        painter->setPen(fg.canConvert<QColor>() ? fg.value<QColor>() : colors.text);
-        painter->setFont(option.font);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const QString shown = option.fontMetrics.elidedText(text, Qt::ElideRight, content.width());
-        painter->drawText(content, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
         painter->restore();
+        if (const AppGridCell *cell = AppGrid::cellOf(_model, index)) {
+            const bool hovered = _grid->hoveredIndex().isValid() && _grid->hoveredIndex() == index;
+            AppGridCellPainter::paint(painter, *cell, option.rect, option.direction == Qt::RightToLeft, option.font, colors,
+                                      hovered ? _grid->hoveredPart() : QString());
+        }
     }
+
+private:
+    const AppGridModel *_model;
+    const AppGrid *_grid;
 };
 
 } // namespace
@@ -159,7 +151,9 @@ QTableView *AppGrid::makeView(int side)
     _headers[side] = header;
     view->setHorizontalHeader(header);
     view->setModel(_proxy);
-    view->setItemDelegate(new AppGridCellDelegate(view));
+    view->setItemDelegate(new AppGridCellDelegate(_model, this, view));
+    view->viewport()->setMouseTracking(true);
+    view->viewport()->installEventFilter(this);
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setMinimumSectionSize(rowHeight);
@@ -180,7 +174,7 @@ QTableView *AppGrid::makeView(int side)
         view->hide();
     connect(view, &QTableView::customContextMenuRequested, this,
             [this, view](const QPoint &pos) { openRowMenu(view, pos); });
-    connect(view, &QTableView::clicked, this, &AppGrid::rowClicked);
+    connect(view, &QTableView::clicked, this, [this, view](const QModelIndex &index) { rowClicked(view, index); });
     connect(header, &QHeaderView::sectionMoved, this, [this, side](int logical, int from, int to) {
         userMovedSection(side, logical, from, to);
     });
@@ -241,6 +235,7 @@ void AppGrid::setColumns(QList<AppGridColumnPtr> columns)
             openColumnMenu(cell->column()->field,
                            cell->menuButton()->mapToGlobal(QPoint(0, cell->menuButton()->height())));
         });
+        cell->setSortIndicator(c->field == _sortField, _sortAscending);
         _cells.append(cell);
     }
     if (_store) {
@@ -258,12 +253,23 @@ void AppGrid::setColumns(QList<AppGridColumnPtr> columns)
 void AppGrid::setRows(QVector<AppGridRow> rows)
 {
     _model->setRows(std::move(rows));
-    updateEmptyView();
+    refitAfterRows();
 }
 
 void AppGrid::setRowSource(int count, std::function<AppGridRow(int index)> build)
 {
     _model->setRowSource(count, std::move(build));
+    refitAfterRows();
+}
+
+// New rows may need more room in the columns that fit their content.
+void AppGrid::refitAfterRows()
+{
+    for (const auto &c : _model->columns())
+        if (c->fitContent && !c->hidden) {
+            relayout();
+            return;
+        }
     updateEmptyView();
 }
 
@@ -385,29 +391,50 @@ void AppGrid::relayout()
     }
     --_syncing;
 
-    // Frozen sides are as wide as their columns; the body's columns are scaled to fill the rest.
+    // No column is narrower than its header and, for a column that fits its content, its cells.
+    QHash<int, double> need;
+    for (int i = 0; i < cols.size(); ++i)
+        if (!cols[i]->hidden)
+            need.insert(i, neededWidth(i));
+    // Frozen sides are as wide as their columns; the body's columns fill the rest.
     double sideWidth[3] = {0, 0, 0};
     for (int side : {kSideStart, kSideEnd}) {
-        for (int logical : visibleInSide(side))
+        for (int logical : visibleInSide(side)) {
+            cols[logical]->width = std::max(cols[logical]->width, need.value(logical));
             sideWidth[side] += cols[logical]->width;
+        }
         _views[side]->setVisible(sideWidth[side] > 0);
         _views[side]->setFixedWidth(int(std::ceil(sideWidth[side])));
     }
     const QList<int> body = visibleInSide(kSideBody);
-    const double available = bodyWidth() - sideWidth[kSideStart] - sideWidth[kSideEnd];
-    double total = 0;
-    for (int logical : body)
+    const double available = std::floor(bodyWidth() - sideWidth[kSideStart] - sideWidth[kSideEnd]);
+    double total = 0, totalNeed = 0;
+    bool belowNeed = false;
+    for (int logical : body) {
         total += cols[logical]->width;
-    // Widths are only scaled once the grid has its real size on screen.
-    if (isVisible() && available > 0 && total > 0 && std::abs(available - total) >= 1) {
-        const double scale = available / total;
+        totalNeed += need.value(logical);
+        belowNeed = belowNeed || cols[logical]->width < need.value(logical);
+    }
+    // Widths are only fitted once the grid has its real size on screen. Each column keeps what it
+    // needs; the room left is shared in proportion to what the columns had above their needs, so
+    // a layout that already fills the grid stays as it is.
+    if (isVisible() && available > 0 && !body.isEmpty() && (belowNeed || std::abs(available - total) >= 1)) {
+        const double surplus = std::max(0.0, available - totalNeed);
+        double weights = 0;
+        for (int logical : body)
+            weights += std::max(0.0, cols[logical]->width - need.value(logical));
+        const bool byNeed = weights <= 0;
+        if (byNeed)
+            weights = totalNeed;
         double used = 0;
         for (int k = 0; k < body.size(); ++k) {
             auto &c = cols[body[k]];
-            if (k + 1 == body.size())
-                c->width = std::max(c->minWidth, std::floor(available - used));
+            const double n = need.value(body[k]);
+            const double weight = byNeed ? n : std::max(0.0, c->width - n);
+            if (k + 1 == body.size() && surplus > 0)
+                c->width = std::max(n, available - used);
             else
-                c->width = std::max(c->minWidth, std::floor(c->width * scale));
+                c->width = n + std::floor(surplus * weight / weights);
             used += c->width;
         }
     }
@@ -423,6 +450,27 @@ void AppGrid::relayout()
     for (AppGridHeaderView *h : _headers)
         h->placeCells();
     updateEmptyView();
+}
+
+double AppGrid::neededWidth(int logical) const
+{
+    const auto &col = _model->columns().at(logical);
+    double need = std::max<double>(col->minWidth, _cells.value(logical) ? _cells[logical]->neededWidth() : 0);
+    if (!col->fitContent)
+        return need;
+    // The first rows stand for the rest: rows are built on demand, and a long list must not be
+    // built whole to size a column.
+    const QFont font = _views[kSideBody]->font();
+    const int rows = std::min(_model->rowCount(), 40);
+    for (int r = 0; r < rows; ++r) {
+        const AppGridRow *row = _model->row(r);
+        if (!row)
+            continue;
+        const auto it = row->cells.constFind(col->field);
+        if (it != row->cells.constEnd())
+            need = std::max<double>(need, AppGridCellPainter::neededWidth(*it, font));
+    }
+    return need;
 }
 
 void AppGrid::userMovedSection(int side, int logical, int oldVisual, int newVisual)
@@ -695,6 +743,9 @@ void AppGrid::openRowMenu(QTableView *view, const QPoint &pos)
     for (const auto &item : items) {
         QAction *a = menu->addAction(item.text);
         a->setEnabled(item.enabled);
+        if (!item.iconName.isEmpty())
+            a->setIcon(QIcon(KitAssets::renderSvg(KitAssets::iconPath(item.iconName), QSize(15, 15),
+                                                  AppGridColors::current().text, devicePixelRatioF())));
         if (item.onTap)
             connect(a, &QAction::triggered, this, item.onTap);
     }
@@ -702,13 +753,111 @@ void AppGrid::openRowMenu(QTableView *view, const QPoint &pos)
     menu->popup(view->viewport()->mapToGlobal(pos));
 }
 
-void AppGrid::rowClicked(const QModelIndex &index)
+void AppGrid::rowClicked(QTableView *view, const QModelIndex &index)
 {
-    if (!index.isValid() || !onRowSelected)
+    if (!index.isValid())
         return;
     const int source = _proxy->mapToSource(index).row();
-    if (const AppGridRow *r = _model->row(source))
+    const AppGridRow *r = _model->row(source);
+    if (!r)
+        return;
+    if (onCellTapped && index.column() < _model->columns().size()) {
+        QString part;
+        if (const AppGridCell *cell = cellOf(_model, index))
+            part = AppGridCellPainter::partAt(*cell, view->visualRect(index), view->layoutDirection() == Qt::RightToLeft,
+                                              _releasePos);
+        onCellTapped(source, _model->columns().at(index.column())->field, part);
+    }
+    if (onRowSelected)
         onRowSelected(source, *r);
+}
+
+bool AppGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress)
+        _releasePos = static_cast<QMouseEvent *>(event)->position().toPoint();
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave) {
+        // The button under the pointer gets its hover ring; only its cell is repainted.
+        QModelIndex index;
+        QString part;
+        for (QTableView *view : _views) {
+            if (view->viewport() != watched || event->type() == QEvent::Leave)
+                continue;
+            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+            index = view->indexAt(pos);
+            if (const AppGridCell *cell = cellOf(_model, index); cell && cell->look == AppGridCellLook::actions)
+                part = AppGridCellPainter::partAt(*cell, view->visualRect(index), view->layoutDirection() == Qt::RightToLeft, pos);
+        }
+        if (part.isEmpty())
+            index = {};
+        if (index != _hoverIndex || part != _hoverPart) {
+            const QPersistentModelIndex old = _hoverIndex;
+            _hoverIndex = index;
+            _hoverPart = part;
+            for (QTableView *view : _views) {
+                if (old.isValid())
+                    view->viewport()->update(view->visualRect(old));
+                if (index.isValid())
+                    view->viewport()->update(view->visualRect(index));
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+const AppGridCell *AppGrid::cellOf(const AppGridModel *model, const QModelIndex &index)
+{
+    if (!index.isValid() || index.column() >= model->columns().size())
+        return nullptr;
+    QModelIndex source = index;
+    if (const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(index.model()))
+        source = proxy->mapToSource(index);
+    const AppGridRow *r = model->row(source.row());
+    if (!r)
+        return nullptr;
+    const auto it = r->cells.constFind(model->columns().at(source.column())->field);
+    return it == r->cells.constEnd() ? nullptr : &*it;
+}
+
+QRect AppGrid::cellRect(int sourceRow, const QString &field) const
+{
+    const int logical = _model->columnOf(field);
+    if (logical < 0)
+        return {};
+    const QModelIndex shown = _proxy->mapFromSource(_model->index(sourceRow, logical));
+    return shown.isValid() ? viewOf(field)->visualRect(shown) : QRect();
+}
+
+QRect AppGrid::cellPartRect(int sourceRow, const QString &field, const QString &part) const
+{
+    const QRect rect = cellRect(sourceRow, field);
+    const AppGridRow *r = _model->row(sourceRow);
+    if (rect.isEmpty() || !r || !r->cells.contains(field))
+        return {};
+    const bool rtl = viewOf(field)->layoutDirection() == Qt::RightToLeft;
+    for (const AppGridCellPart &p : AppGridCellPainter::parts(r->cells.value(field), rect, rtl))
+        if (p.name == part)
+            return p.rect;
+    return {};
+}
+
+bool AppGrid::cellTextFits(int sourceRow, const QString &field) const
+{
+    const QRect rect = cellRect(sourceRow, field);
+    const AppGridRow *r = _model->row(sourceRow);
+    if (rect.isEmpty() || !r)
+        return false;
+    const QTableView *view = viewOf(field);
+    return AppGridCellPainter::textFits(r->cells.value(field), rect, view->layoutDirection() == Qt::RightToLeft,
+                                        view->font());
+}
+
+void AppGrid::setSortIndicator(const QString &field, bool ascending)
+{
+    _sortField = field;
+    _sortAscending = ascending;
+    for (AppGridHeaderCell *cell : std::as_const(_cells))
+        cell->setSortIndicator(cell->column()->field == field, ascending);
 }
 
 QColor AppGrid::rowBackground(int shownRow) const

@@ -6,6 +6,7 @@
 // share the model and scroll together with the body.
 #include <QList>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
@@ -29,6 +30,7 @@ struct AppGridRowMenuItem {
     QString text;
     std::function<void()> onTap;
     bool enabled = true;
+    QString iconName; // a kit icon shown before the text
 };
 
 struct AppGridColumnMovedEvent {
@@ -64,6 +66,9 @@ public:
     std::function<QList<AppGridRowMenuItem>(int row)> rowMenuItems;
     std::function<void(AppGrid *stateManager)> onLoaded;
     std::function<QWidget *()> emptyView;
+    // A click on a cell: the caller's row, the column's field and the cell's part under the pointer
+    // ("check", a button's icon name, or empty for the rest of the cell).
+    std::function<void(int sourceRow, const QString &field, const QString &part)> onCellTapped;
 
     // Keeps the column layout in the store under the key: applied to every new set of columns and
     // saved after every change the user makes.
@@ -114,6 +119,21 @@ public:
     QWidget *emptyViewWidget() const { return _emptyView; }
     void openColumnMenu(const QString &field, const QPoint &globalPos);
 
+    // Where a cell, or one of its parts, is drawn: in the viewport of viewOf(field); empty when the
+    // row or column is not shown.
+    QRect cellRect(int sourceRow, const QString &field) const;
+    QRect cellPartRect(int sourceRow, const QString &field, const QString &part) const;
+    // Whether the cell's text is shown whole at the column's current width.
+    bool cellTextFits(int sourceRow, const QString &field) const;
+    // The action button under the pointer (its icon name), empty when none.
+    QString hoveredPart() const { return _hoverIndex.isValid() ? _hoverPart : QString(); }
+    QModelIndex hoveredIndex() const { return _hoverIndex; }
+    // The column the rows are sorted by, shown in its header with the direction; empty for none.
+    void setSortIndicator(const QString &field, bool ascending);
+    QString sortIndicatorField() const { return _sortField; }
+    // The cell of a row in a model index of any of the grid's views.
+    static const AppGridCell *cellOf(const AppGridModel *model, const QModelIndex &index);
+
     // The background colour a row of the body is drawn with.
     QColor rowBackground(int shownRow) const;
 
@@ -125,6 +145,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QTableView *makeView(int side);
@@ -137,12 +158,14 @@ private:
     void userMovedSection(int side, int logical, int oldVisual, int newVisual);
     void userResizedSection(int side, int logical, int oldSize, int newSize);
     void openRowMenu(QTableView *view, const QPoint &pos);
-    void rowClicked(const QModelIndex &index);
+    void rowClicked(QTableView *view, const QModelIndex &index);
     void layoutChangedByUser(AppGridEvent::Kind kind, const QString &field);
     void saveLayout();
     void applyMargins();
     void styleScrollBar();
     int sideOf(const AppGridColumn &column) const;
+    double neededWidth(int logical) const;
+    void refitAfterRows();
     QList<int> visibleInSide(int side) const; // logical columns in display order
 
     AppGridModel *_model = nullptr;
@@ -161,6 +184,12 @@ private:
     QString _storeKey;
     bool _loaded = false;
     int _syncing = 0; // > 0 while the grid itself moves or resizes sections
+    QPoint _releasePos; // where the last click ended, in its viewport
+    QString _sortField;
+    bool _sortAscending = true;
+    // The action button under the pointer, drawn with a hover ring.
+    QPersistentModelIndex _hoverIndex;
+    QString _hoverPart;
 };
 
 } // namespace korvel

@@ -5,12 +5,24 @@
 #include <QHash>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
 #include "_zv_shared/grid/app_grid_column.h"
 
 namespace korvel {
+
+// What a cell draws beside its text (AppGridCellPainter lays each out and tells which part a
+// click fell on):
+// - text: the icon (or the named kit icon) at the start, then the text;
+// - check: the kit's check box (`checked`), then the text in a small rounded badge and the named
+//   icon as a mark (the pin of a pinned row);
+// - title: the text on one line, a dot and `label` in small type of `labelColor` after it, and under
+//   it the `buttons` as small icons with a thin line between them;
+// - chip: a rounded box tinted with `tint` holding the named icon and the text in that colour;
+// - actions: the `buttons` as icons in a row from the start, `tint` for the last one when valid.
+enum class AppGridCellLook { text, check, title, chip, actions };
 
 struct AppGridCell {
     QString value;      // the cell's value as text
@@ -19,6 +31,13 @@ struct AppGridCell {
     QIcon icon;         // drawn at the start of the content
     QColor foreground;  // text colour; the theme's text colour when invalid
     QString toolTip;
+    AppGridCellLook look = AppGridCellLook::text;
+    QString iconName;    // a kit icon ("assets/icons/<name>.svg"), tinted like the text
+    bool checked = false;
+    QColor tint;
+    QString label;
+    QColor labelColor;
+    QStringList buttons; // kit icon names; a click on one reports its name
 
     QString shownText() const { return display.isEmpty() ? value : display; }
     QVariant effectiveSortKey() const { return sortKey.isValid() ? sortKey : QVariant(value); }

@@ -54,6 +54,9 @@ public:
 
     AppGridFrozen frozen = AppGridFrozen::none;
     bool hidden = false;
+    // Whether the column widens to show its cells whole (dates, amounts, icons); a column that
+    // does not (names) cuts long texts with an ellipsis. Every header title always shows whole.
+    bool fitContent = false;
     // Whether the column menu offers "Hide" and "Show columns" for this column.
     bool enableHide = true;
     bool enableSetColumns = true;

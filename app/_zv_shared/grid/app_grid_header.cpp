@@ -6,7 +6,9 @@
 #include <QVBoxLayout>
 
 #include "_zv_shared/grid/app_grid_colors.h"
+#include "_zv_shared/widgets/app_check_box.h"
 #include "_zv_shared/widgets/app_text_field.h"
+#include "_zv_shared/widgets/kit_assets.h"
 #include "generated/l10n.h"
 
 namespace korvel {
@@ -43,11 +45,11 @@ AppGridHeaderCell::AppGridHeaderCell(AppGridColumnPtr column, QWidget *parent)
     if (_column->onSelectAll) {
         if (!_column->selectedAll)
             _column->selectedAll = std::make_shared<AppGridFlag>(false);
-        _selectAll = new QCheckBox(line);
+        _selectAll = new AppCheckBox(false, 18, line); // the box the rows draw
         _selectAll->setObjectName(QStringLiteral("selectAll"));
         _selectAll->setChecked(_column->selectedAll->value());
         // The box shows the caller's flag: a click asks the caller, who sets the flag.
-        QObject::connect(_selectAll, &QCheckBox::clicked, _selectAll, [this](bool) {
+        QObject::connect(_selectAll, &QAbstractButton::clicked, _selectAll, [this](bool) {
             const bool wanted = !_column->selectedAll->value();
             _selectAll->setChecked(_column->selectedAll->value());
             _column->onSelectAll(wanted);
@@ -63,13 +65,16 @@ AppGridHeaderCell::AppGridHeaderCell(AppGridColumnPtr column, QWidget *parent)
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(_title, 1);
 
+    // The column menu button shows while the pointer is over the header, over the title's end, so
+    // the title has the whole line the rest of the time.
     _menu = new QToolButton(line);
     _menu->setObjectName(QStringLiteral("columnMenu"));
     _menu->setAutoRaise(true);
-    _menu->setText(QStringLiteral("⋮"));
+    _menu->setIconSize(QSize(18, 18));
     _menu->setFixedSize(20, 24);
     _menu->setCursor(Qt::PointingHandCursor);
-    row->addWidget(_menu);
+    _menu->setAutoFillBackground(true);
+    _menu->hide();
     outer->addWidget(line);
     outer->addStretch(1);
 
@@ -86,6 +91,7 @@ AppGridHeaderCell::AppGridHeaderCell(AppGridColumnPtr column, QWidget *parent)
         o.fillColor = AppGridColors::current().background;
         o.initialValue = _column->searchText;
         o.showClearIcon = true;
+        o.keepClearRoom = false; // the column's width is the field's; its hint gets the room
         o.onChanged = [this](const QString &text) {
             _column->searchText = text;
             _column->onSearchChanged(text);
@@ -110,8 +116,20 @@ void AppGridHeaderCell::updateSortIcon()
     if (!_sort)
         return;
     _sort->setProperty("iconName", sortIconName());
-    _sort->setText(_column->isAscending ? QStringLiteral("↑") : QStringLiteral("↓"));
+    const AppGridColors colors = AppGridColors::current();
+    _sort->setIconSize(QSize(18, 18));
+    _sort->setIcon(QIcon(KitAssets::renderSvg(KitAssets::iconPath(sortIconName()), QSize(18, 18),
+                                              _sortActive ? colors.primary : colors.placeholder, devicePixelRatioF())));
     _sort->setToolTip(sortIconName());
+}
+
+void AppGridHeaderCell::setSortIndicator(bool active, bool ascending)
+{
+    _sortActive = active;
+    // The shown direction is the one the next tap flips.
+    if (active)
+        _column->isAscending = ascending;
+    refreshColors();
 }
 
 void AppGridHeaderCell::setShowDivider(bool show)
@@ -126,13 +144,20 @@ void AppGridHeaderCell::refreshColors()
 {
     const AppGridColors colors = AppGridColors::current();
     QPalette p = _title->palette();
-    p.setColor(QPalette::WindowText, colors.placeholder);
+    p.setColor(QPalette::WindowText, _sortActive ? colors.primary : colors.placeholder);
     _title->setPalette(p);
+    QPalette mp = _menu->palette();
+    mp.setColor(QPalette::Window, colors.surface);
+    mp.setColor(QPalette::Button, colors.surface);
+    _menu->setPalette(mp);
     QFont f = _title->font();
     f.setPixelSize(14);
-    f.setWeight(QFont::Medium);
+    f.setWeight(_sortActive ? QFont::Bold : QFont::Medium);
     _title->setFont(f);
     fitTitle();
+    updateSortIcon();
+    _menu->setIcon(QIcon(KitAssets::renderSvg(KitAssets::iconPath(QStringLiteral("more_vert")), QSize(18, 18),
+                                              colors.placeholder, devicePixelRatioF())));
 }
 
 // The title shrinks to fit its width before it is cut.
@@ -152,6 +177,44 @@ void AppGridHeaderCell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitTitle();
+    placeMenuButton();
+}
+
+void AppGridHeaderCell::placeMenuButton()
+{
+    const QWidget *line = _menu->parentWidget();
+    const int y = (line->height() - _menu->height()) / 2;
+    const int x = layoutDirection() == Qt::RightToLeft ? 0 : line->width() - _menu->width();
+    _menu->move(x, y);
+    _menu->raise();
+}
+
+void AppGridHeaderCell::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    placeMenuButton();
+    _menu->show();
+}
+
+void AppGridHeaderCell::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    _menu->hide();
+}
+
+int AppGridHeaderCell::neededWidth() const
+{
+    QFont f = _title->font();
+    f.setPixelSize(14);
+    f.setWeight(QFont::Bold);
+    int w = QFontMetrics(f).horizontalAdvance(_column->title) + 2;
+    if (_sort)
+        w += _sort->width() + 4;
+    if (_selectAll)
+        w += _selectAll->sizeHint().width() + 4;
+    const QMargins m = layout()->contentsMargins();
+    // The header view keeps a grip of 4 at each edge of the section.
+    return w + m.left() + m.right() + 8;
 }
 
 void AppGridHeaderCell::paintEvent(QPaintEvent *)

@@ -1,7 +1,7 @@
 #pragma once
 // The header of one AppGrid column: sort toggle, select-all check box, title and menu button on
 // one line, then the caller's search control and the search field.
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +24,7 @@ public:
 
     const AppGridColumnPtr &column() const { return _column; }
     QToolButton *sortButton() const { return _sort; }
-    QCheckBox *selectAllBox() const { return _selectAll; }
+    QAbstractButton *selectAllBox() const { return _selectAll; }
     QLabel *titleLabel() const { return _title; }
     QToolButton *menuButton() const { return _menu; }
     QLineEdit *searchField() const;
@@ -32,24 +32,35 @@ public:
     // "SortAscending" or "SortDescending", the icon the toggle shows.
     QString sortIconName() const;
 
+    // Marks this column as the one the rows are sorted by (title and toggle in the accent colour,
+    // the toggle showing the direction), or clears the mark.
+    void setSortIndicator(bool active, bool ascending);
+    bool isSortIndicated() const { return _sortActive; }
+
     void setShowDivider(bool show);
     void refreshColors();
+    // The width the cell needs to show its controls and its whole title.
+    int neededWidth() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void updateSortIcon();
+    void placeMenuButton();
     void fitTitle();
 
     AppGridColumnPtr _column;
     QToolButton *_sort = nullptr;
-    QCheckBox *_selectAll = nullptr;
+    QAbstractButton *_selectAll = nullptr; // an AppCheckBox
     QLabel *_title = nullptr;
     QToolButton *_menu = nullptr;
     AppTextField *_search = nullptr;
     bool _showDivider = true;
+    bool _sortActive = false;
 };
 
 // A header view that places one AppGridHeaderCell over each of its sections and keeps them in

@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/media_views/media_thumbnail.h"
@@ -93,7 +93,7 @@ PickImage::PickImage(std::optional<QString> initialImage, OnPicked onPicked, QSt
     auto *frameLayout = new QVBoxLayout(_frame);
     frameLayout->setContentsMargins(24, 24, 24, 24);
     frameLayout->setSpacing(16);
-    auto *icon = kitIconOrGlyph(QStringLiteral("GalleryAdd"), QStringLiteral("⊕"), 30, c.primaryColor, _frame);
+    auto *icon = kitIcon(QStringLiteral("GalleryAdd"), 30, c.primaryColor, _frame);
     frameLayout->addWidget(icon, 0, Qt::AlignHCenter);
     const TextStyle titleStyle = appTheme().textStyle(AppTextEnum::bodyLarge).withColor(c.primaryColor).withSize(16);
     AppTextOptions titleOptions;
@@ -205,7 +205,7 @@ void PickImage::onDelete()
 
 QWidget *ImagePreview::buildContent(const QString &path, bool isFile, QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent);
+    auto *scroll = new AppScrollArea(parent);
     scroll->setObjectName(QStringLiteral("imagePreview"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "_zv_shared/widgets/kit_assets.h"
 #include "global/korvel_global.h"
 #include "preferences/korveltems.h"
 #include "logger/zv_logger.h"
@@ -189,7 +190,11 @@ ToastWidget::ToastWidget(ToastKind kind, const QString &text, const std::optiona
     }
     row->addLayout(column, 1);
 
-    _close = new QPushButton(S::current().close() + QStringLiteral("  ✕"), this);
+    _close = new QPushButton(S::current().close(), this);
+    _close->setIcon(QIcon(KitAssets::renderSvg(KitAssets::iconPath(QStringLiteral("close")), QSize(12, 12), look.closeText,
+                                               devicePixelRatioF())));
+    _close->setIconSize(QSize(12, 12));
+    _close->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft); // icon after the text
     _close->setFlat(true);
     _close->setCursor(Qt::PointingHandCursor);
     _close->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 2px 6px; }")

@@ -143,7 +143,7 @@ QColor AppButton::labelColor() const
     if (_o.textStyle && _o.textStyle->color.isValid())
         return _o.textStyle->color;
     if (_o.type == ButtonType::filled)
-        return Qt::white;
+        return appTheme().colors().onPrimaryColor;
     return appTheme().colors().contrastColor;
 }
 
@@ -176,7 +176,7 @@ void AppButton::rebuild()
         row->addSpacing(8);
     }
     if (_o.showLoading) {
-        _spinner = new AppProgressRing(20, 1.8, Qt::white);
+        _spinner = new AppProgressRing(20, 1.8, appTheme().colors().onPrimaryColor);
         row->addWidget(_spinner, 0, Qt::AlignVCenter);
     } else {
         AppText::Options to;

@@ -1,10 +1,10 @@
 #include "_zv_shared/widgets/app_scroll_bar.h"
+#include "_zv_shared/widgets/app_scroll_area.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -13,9 +13,7 @@ namespace korvel {
 
 AppScrollBar::AppScrollBar(QWidget *content, int topOffset, QWidget *parent) : QWidget(parent), _content(content)
 {
-    auto *area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
+    auto *area = new AppScrollArea;
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (content)
         area->setWidget(content);
@@ -77,7 +75,7 @@ Qt::LayoutDirection AppScrollBar::contentDirection() const
 void AppScrollBar::applyDirection()
 {
     const Qt::LayoutDirection dir = contentDirection();
-    if (auto *sa = qobject_cast<QScrollArea *>(_area); sa && sa->widget())
+    if (auto *sa = qobject_cast<AppScrollArea *>(_area); sa && sa->widget())
         sa->widget()->setLayoutDirection(dir);
     else
         _area->viewport()->setLayoutDirection(dir);

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class QAbstractScrollArea;
-class QScrollArea;
 class QScrollBar;
 
 namespace korvel {

@@ -24,7 +24,7 @@ void AppToggle::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const AppTheme &t = appTheme();
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor fill = isChecked() ? QColor(0x11, 0x94, 0x72) : t.switchTrackOff();
+    QColor fill = isChecked() ? t.colors().primaryColor : t.switchTrackOff();
     if (!isEnabled())
         fill.setAlphaF(0.5);
     p.setPen(isChecked() ? Qt::NoPen : QPen(t.colors().borderColor, 1));

@@ -156,9 +156,9 @@ AppTextField::AppTextField(Options options, QWidget *parent) : QWidget(parent), 
     _clear->setFocusPolicy(Qt::NoFocus);
     // The button keeps its room while hidden, so the field does not jump as text comes and goes.
     QSizePolicy keep = _clear->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
+    keep.setRetainSizeWhenHidden(_o.keepClearRoom);
     _clear->setSizePolicy(keep);
-    row->addSpacing(12);
+    row->addSpacing(_o.keepClearRoom ? 12 : 4);
     row->addWidget(_clear, 0, Qt::AlignVCenter);
     col->addWidget(frame);
 

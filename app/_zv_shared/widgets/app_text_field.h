@@ -46,6 +46,9 @@ struct AppTextFieldOptions {
     QColor errorBorderColor;                // while invalid; none: borderColor, else red
     QWidget *prefixIcon = nullptr;
     bool showClearIcon = true;
+    // Whether the clear button keeps its room while hidden (the text does not move as it comes
+    // and goes); a narrow field (a grid header's filter) gives the room to its hint instead.
+    bool keepClearRoom = true;
     Qt::Alignment textAlign = Qt::AlignLeading;
 };
 

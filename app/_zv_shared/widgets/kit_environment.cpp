@@ -30,6 +30,12 @@ KitEnvironment::Pop &KitEnvironment::popHook()
     return p;
 }
 
+KitEnvironment::BuildGuard &KitEnvironment::buildGuard()
+{
+    static BuildGuard g;
+    return g;
+}
+
 QString KitEnvironment::currencyName()
 {
     if (currency())

@@ -22,7 +22,16 @@ public:
     using CanPop = std::function<bool(QWidget *context)>;
     using Pop = std::function<void(QWidget *context)>;
 
+    // Builds a sheet's or dialog's content: the shell's hook replaces content that throws while
+    // it is built by its error view and reports it; without one the builder runs as it is.
+    using BuildGuard = std::function<QWidget *(const std::function<QWidget *()> &build, const QString &where)>;
+
     static void setHotKeyLookup(HotKeyLookup lookup) { hotKeys() = std::move(lookup); }
+    static void setBuildGuard(BuildGuard guard) { buildGuard() = std::move(guard); }
+    static QWidget *guardedBuild(const std::function<QWidget *()> &build, const QString &where)
+    {
+        return buildGuard() ? buildGuard()(build, where) : build();
+    }
     static void setCurrencyName(CurrencyName name) { currency() = std::move(name); }
     static void setNavigator(CanPop canPop, Pop pop)
     {
@@ -52,6 +61,7 @@ private:
     static CurrencyName &currency();
     static CanPop &canPopHook();
     static Pop &popHook();
+    static BuildGuard &buildGuard();
 };
 
 } // namespace korvel

@@ -12,6 +12,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/widgets/kit_environment.h"
 #include "_zv_shared/widgets/svg_icon.h"
 
 namespace korvel {
@@ -163,7 +164,8 @@ ModalRoute *ModalRoute::open(QWidget *context, const Setup &setup,
         }
     }
     // A sheet's content is built with the caller's context, a dialog's with its own.
-    route->_content = builder(sheet ? context : panel);
+    route->_content = KitEnvironment::guardedBuild([&] { return builder(sheet ? context : panel); },
+                                                   sheet ? QStringLiteral("a sheet") : QStringLiteral("a dialog"));
     if (route->_content)
         col->addWidget(route->_content, 1);
     route->relayout();
@@ -255,7 +257,7 @@ void ModalRoute::mousePressEvent(QMouseEvent *e)
 
 void ModalRoute::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Escape && _dismissible) {
+    if (e->key() == Qt::Key_Escape && (_backGuard ? _backGuard() : _dismissible)) {
         close();
         return;
     }

@@ -38,6 +38,10 @@ public:
     void tapBarrier();
     // A downward drag of the sheet by dy pixels; far enough closes it when dismissing is allowed.
     void dragSheet(int dy);
+    // Whether going back (Escape) may close the route now. Without a guard only a dismissible
+    // route closes on Escape; with one, the guard decides, so a route that refuses taps outside
+    // can still be left by going back once its content allows it.
+    void setBackGuard(std::function<bool()> canGoBack) { _backGuard = std::move(canGoBack); }
 
     ~ModalRoute() override;
 
@@ -78,6 +82,7 @@ private:
     QWidget *_handle = nullptr;
     QPointer<QWidget> _previousFocus;
     int _dragStartY = -1;
+    std::function<bool()> _backGuard;
 };
 
 struct SheetOrDialogOptions {

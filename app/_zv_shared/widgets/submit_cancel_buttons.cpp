@@ -47,7 +47,7 @@ SubmitCancelButtons::SubmitCancelButtons(const QString &submitText, std::functio
     : QWidget(parent)
 {
     const AppTheme &t = appTheme();
-    const QColor submitColor = o.submitColor.isValid() ? o.submitColor : QColor(0x11, 0x94, 0x72);
+    const QColor submitColor = o.submitColor.isValid() ? o.submitColor : baseTheme().primaryColor;
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

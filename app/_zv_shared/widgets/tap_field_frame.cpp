@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/themes/app_theme_mode_manager.h"
@@ -68,7 +68,7 @@ void TapFieldFrame::focusOutEvent(QFocusEvent *e)
 
 RangeSheetBody::RangeSheetBody(QWidget *parent, const QString &objectName, const QString &title)
 {
-    scroll = new QScrollArea(parent);
+    scroll = new AppScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     content = new QWidget(scroll);

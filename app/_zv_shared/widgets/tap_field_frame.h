@@ -6,10 +6,11 @@
 #include <QColor>
 #include <QWidget>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace korvel {
+
+class AppScrollArea;
 
 class TapFieldFrame : public QWidget {
     Q_OBJECT
@@ -40,7 +41,7 @@ protected:
 // The scrolling body of a range filter's sheet: a titled column with 16 px margins and 12 px
 // between rows. The caller adds its rows, then finish() ends the column and hands back the sheet.
 struct RangeSheetBody {
-    QScrollArea *scroll = nullptr;
+    AppScrollArea *scroll = nullptr;
     QWidget *content = nullptr;
     QVBoxLayout *column = nullptr;
 

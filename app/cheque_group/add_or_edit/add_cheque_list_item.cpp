@@ -1,5 +1,6 @@
 #include "cheque_group/add_or_edit/add_cheque_list_item.h"
 
+#include "_zv_shared/widgets/app_check_box.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
@@ -62,7 +63,9 @@ void AddChequeListItem::buildReadView()
     outer->setContentsMargins(14, 10, 14, 10);
     outer->setSpacing(12);
     if (_controller->isSelectionMode()) {
-        auto *box = new AppText(row->isSelected ? QStringLiteral("☑") : QStringLiteral("☐"), {}, this);
+        // Shows the row's tick; a tap on the row toggles it.
+        auto *box = new AppCheckBox(row->isSelected, 20, this);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setObjectName(QStringLiteral("selectionBox"));
         outer->addWidget(box);
     }
@@ -176,6 +179,7 @@ void AddChequeListItem::buildEditForm()
         AppDatePickerOptions oo;
         oo.locale = uiLocale();
         oo.hintText = s.selectChequeDate();
+        oo.title = s.offsetDate();
         oo.initialDate = QDateTime::fromMSecsSinceEpoch(*row->offsetDate);
         oo.onChanged = [c, key](const std::optional<QDateTime> &d) {
             if (!d)

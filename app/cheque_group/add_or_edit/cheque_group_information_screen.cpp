@@ -22,7 +22,7 @@
 #include "utils/ui_language.h"
 
 #include <QPointer>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 namespace korvel {
@@ -61,7 +61,7 @@ ChequeGroupInformationScreen::ChequeGroupInformationScreen(ChequeBaseController 
     bar.actions = {_save};
     icol->addWidget(new CustomAppBar(bar, inner));
 
-    auto *scroll = new QScrollArea(inner);
+    auto *scroll = new AppScrollArea(inner);
     _scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -119,6 +119,7 @@ ChequeGroupInformationScreen::ChequeGroupInformationScreen(ChequeBaseController 
     AppDatePickerOptions dopt;
     dopt.locale = locale;
     dopt.hintText = s.selectOffsetDate();
+    dopt.title = s.offsetDate();
     if (c->offsetDate)
         dopt.initialDate = QDateTime::fromMSecsSinceEpoch(*c->offsetDate);
     dopt.validator = [](const QString &text) { return FormValidationUtils::required().validate(text); };

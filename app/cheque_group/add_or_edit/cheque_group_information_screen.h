@@ -4,9 +4,9 @@
 // writes the flow's controller and keeps no state of its own.
 #include <QWidget>
 
-class QScrollArea;
-
 namespace korvel {
+
+class AppScrollArea;
 
 class ChequeBaseController;
 class AppTextField;
@@ -49,7 +49,7 @@ private:
     QWidget *_offsetBlock = nullptr;
     QWidget *_labelBlock = nullptr;
     TagColorWidget *_tagPicker = nullptr;
-    QScrollArea *_scroll = nullptr;
+    AppScrollArea *_scroll = nullptr;
 };
 
 } // namespace korvel

@@ -21,7 +21,7 @@
 #include "model/currency_enum.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -79,7 +79,7 @@ ChequesScreen::ChequesScreen(ChequeBaseController *controller, QWidget *parent) 
     new QVBoxLayout(_appBarHost);
     _appBarHost->layout()->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_appBarHost);
-    _scroll = new QScrollArea(inner);
+    _scroll = new AppScrollArea(inner);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _list = new QWidget(_scroll);
@@ -91,7 +91,7 @@ ChequesScreen::ChequesScreen(ChequeBaseController *controller, QWidget *parent) 
     _scroll->viewport()->setAutoFillBackground(false);
     _list->setAutoFillBackground(false);
     col->addWidget(new AppScrollBar(_scroll), 1);
-    auto *fab = kitIconButtonOrGlyph(QStringLiteral("add"), QStringLiteral("+"), [this] { addNewCheque(); }, 28, inner);
+    auto *fab = kitIconButton(QStringLiteral("add"), [this] { addNewCheque(); }, 28, inner);
     fab->setObjectName(QStringLiteral("addRowFab"));
     auto *fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(24, 0, 24, 16);
@@ -140,12 +140,12 @@ void ChequesScreen::rebuildAppBar()
     totals->setObjectName(QStringLiteral("totals"));
     totals->setContentsMargins(16, 0, 0, 0);
     o.titleActions << totals;
-    auto *report = kitIconButtonOrGlyph(QStringLiteral("receipt"), QStringLiteral("≡"), [this] { openReport(); }, 22);
+    auto *report = kitIconButton(QStringLiteral("receipt"), [this] { openReport(); }, 22);
     report->setObjectName(QStringLiteral("report"));
     report->setToolTip(s.report());
     if (!_controller->isSelectionMode()) {
         o.title = s.chequesList();
-        auto *sort = kitIconButtonOrGlyph(QStringLiteral("SortAscending"), QStringLiteral("⇅"), [this] { openSort(); }, 22);
+        auto *sort = kitIconButton(QStringLiteral("SortAscending"), [this] { openSort(); }, 22);
         sort->setObjectName(QStringLiteral("sort"));
         sort->setToolTip(s.sort());
         AppButtonOptions no;
@@ -159,7 +159,7 @@ void ChequesScreen::rebuildAppBar()
         o.actions = {report, sort, add, next};
     } else {
         o.title = QString::number(_controller->selectedCount()) + QLatin1Char(' ') + s.itemsSelected();
-        auto *close = kitIconButtonOrGlyph(QStringLiteral("close"), QStringLiteral("✕"), [this] { _controller->closeSelectionMode(); }, 22);
+        auto *close = kitIconButton(QStringLiteral("close"), [this] { _controller->closeSelectionMode(); }, 22);
         close->setObjectName(QStringLiteral("closeSelection"));
         o.leading = close;
         o.actions = {report};

@@ -6,9 +6,10 @@
 #include <QWidget>
 
 class QVBoxLayout;
-class QScrollArea;
 
 namespace korvel {
+
+class AppScrollArea;
 
 class ChequeBaseController;
 class CustomAppBar;
@@ -43,7 +44,7 @@ private:
     CustomAppBar *_appBar = nullptr;
     QWidget *_list = nullptr;
     QVBoxLayout *_listLayout = nullptr;
-    QScrollArea *_scroll = nullptr;
+    AppScrollArea *_scroll = nullptr;
 };
 
 } // namespace korvel

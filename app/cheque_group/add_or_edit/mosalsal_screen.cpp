@@ -14,7 +14,7 @@
 #include "generated/l10n.h"
 #include "utils/ui_language.h"
 
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 namespace korvel {
@@ -43,7 +43,7 @@ MosalsalScreen::MosalsalScreen(ChequeBaseController *controller, QWidget *parent
     bar.actions = {saveButton};
     outer->addWidget(new CustomAppBar(bar, this));
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *page = new QWidget(scroll);
@@ -67,12 +67,15 @@ MosalsalScreen::MosalsalScreen(ChequeBaseController *controller, QWidget *parent
     AppDatePickerOptions so;
     so.locale = uiLocale();
     so.hintText = s.selectOffsetDate();
+    so.title = s.offsetDate();
     if (tpl && tpl->offsetDate)
         so.initialDate = QDateTime::fromMSecsSinceEpoch(*tpl->offsetDate);
     so.validator = [](const QString &text) { return FormValidationUtils::required().validate(text); };
-    so.onChanged = [c](const std::optional<QDateTime> &d) {
-        if (d)
-            c->setMosalsalOffset(d->toMSecsSinceEpoch());
+    so.onChanged = [this, c](const std::optional<QDateTime> &d) {
+        if (!d)
+            return;
+        c->setMosalsalOffset(d->toMSecsSinceEpoch());
+        suggestDates();
     };
     _start = new AppDatePicker(so, base);
     _start->setObjectName(QStringLiteral("startDate"));
@@ -134,17 +137,33 @@ void MosalsalScreen::regenerate(const QString &text)
         o.hintText = s.selectChequeDateOf(i + 1);
         o.validator = [](const QString &t) { return FormValidationUtils::required().validate(t); };
         const quint64 key = c->mosalsalCheques[size_t(i)].key;
-        o.onChanged = [c, key](const std::optional<QDateTime> &d) {
+        o.onChanged = [this, c, key](const std::optional<QDateTime> &d) {
             if (!d)
                 return;
             for (auto &row : c->mosalsalCheques)
                 if (row.key == key)
                     row.date = d->toMSecsSinceEpoch();
+            suggestDates();
         };
         auto *picker = new AppDatePicker(o, _datesHost);
         picker->setObjectName(QStringLiteral("date%1").arg(i));
         _datesLayout->addWidget(picker);
         _dates << picker;
+    }
+    suggestDates();
+}
+
+void MosalsalScreen::suggestDates()
+{
+    ChequeBaseController *c = _controller;
+    const AddChequeItemDto *tpl = c->selectedMosalsalSimple ? c->rowByKey(*c->selectedMosalsalSimple) : nullptr;
+    std::optional<qint64> from = tpl ? tpl->offsetDate : std::nullopt;
+    for (int i = 0; i < int(_dates.size()) && i < int(c->mosalsalCheques.size()); ++i) {
+        const std::optional<qint64> picked = c->mosalsalCheques[size_t(i)].date;
+        if (picked)
+            from = picked;
+        else
+            _dates[i]->setOpenOn(from ? std::optional(QDateTime::fromMSecsSinceEpoch(*from)) : std::nullopt);
     }
 }
 

@@ -27,6 +27,9 @@ public:
 
 private:
     void regenerate(const QString &text);
+    // Each due-date field still without a date opens on the latest due date picked above it,
+    // else on the series' start date.
+    void suggestDates();
     ChequeBaseController *_controller;
     AppTextField *_count = nullptr;
     KorvelCalculatorField *_amount = nullptr;

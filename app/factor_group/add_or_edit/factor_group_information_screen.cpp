@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -64,7 +64,7 @@ FactorGroupInformationScreen::FactorGroupInformationScreen(FactorBaseController 
     bar.actions = {_save};
     outerV->addWidget(new CustomAppBar(bar, content));
 
-    _scroll = new QScrollArea(content);
+    _scroll = new AppScrollArea(content);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     auto *host = new QWidget(_scroll);

@@ -6,9 +6,9 @@
 
 #include "factor_group/factor_base_controller.h"
 
-class QScrollArea;
-
 namespace korvel {
+
+class AppScrollArea;
 
 class AppButton;
 class AppTextField;
@@ -39,7 +39,7 @@ public:
 private:
     void saved();
     FactorBaseController *_c;
-    QScrollArea *_scroll = nullptr;
+    AppScrollArea *_scroll = nullptr;
     AppTextField *_name = nullptr;
     AppTextField *_payee = nullptr;
     AppTextField *_tagText = nullptr;

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "_core/routes/app_navigator.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
+#include "_zv_shared/widgets/app_check_box.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/toast/korvel_toast.h"
@@ -33,8 +34,9 @@ namespace korvel {
 
 namespace {
 
-const QColor kAccent(0x11, 0x94, 0x72);
-const QColor kRed(0xF9, 0x21, 0x2E);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor accentColour() { return baseTheme().primaryColor; }
+QColor redColour() { return baseTheme().errorColor; }
 
 QString unitLabel(SettlementPeriodEnum type)
 {
@@ -61,7 +63,7 @@ ModalRoute *openLeaveFactorListDialog(QWidget *context, const QString &text, std
     v->addWidget(body);
     auto *h = new QHBoxLayout;
     AppButtonOptions red;
-    red.backgroundColor = kRed;
+    red.backgroundColor = redColour();
     auto *yes = new AppButton([content, onYes] {
         if (ModalRoute *r = ModalRoute::of(content))
             r->close(true);
@@ -108,9 +110,9 @@ void FactorListItem::paintEvent(QPaintEvent *)
     QColor fill = t.dialogBackground();
     QColor border = t.dividerColor();
     if (row().selected) {
-        fill = kAccent;
+        fill = accentColour();
         fill.setAlphaF(0.10);
-        border = kAccent;
+        border = accentColour();
     }
     p.setBrush(fill);
     p.setPen(border);
@@ -124,8 +126,13 @@ void FactorListItem::buildCard()
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 12, 16, 12);
     auto *h = new QHBoxLayout;
-    if (_c->isSelectMode())
-        h->addWidget(AppText::titleMedium(f.selected ? QStringLiteral("☑") : QStringLiteral("☐"), {}, this));
+    if (_c->isSelectMode()) {
+        // Shows the row's tick; a tap on the card toggles it.
+        auto *box = new AppCheckBox(f.selected, 20, this);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setObjectName(QStringLiteral("selectionBox"));
+        h->addWidget(box);
+    }
     auto *amount = AppText::titleMedium(FactorGroupRow::amountText(f.amount) + QLatin1Char(' ') + FactorGroupRow::currencyName(),
                                         {}, this);
     amount->setObjectName(QStringLiteral("amount"));
@@ -182,6 +189,7 @@ void FactorListItem::buildForm()
     AppDatePickerOptions date;
     date.locale = KorvelGlobal::instance()->appLocale();
     date.hintText = s.selectFactorDate();
+    date.title = s.factorDate();
     date.initialDate = f.date;
     date.validator = [](const QString &text) { return FormValidationUtils::required().validate(text); };
     date.onChanged = [this](const std::optional<QDateTime> &d) {
@@ -232,7 +240,7 @@ void FactorListItem::buildForm()
         auto *b = new AppButton([this, type] {
             row().settlementType = type;
             _c->notifyFactorsChanged();
-        }, (chosen ? QStringLiteral("✓ ") : QString()) + text, o, this);
+        }, text, o, this);
         b->setObjectName(type == SettlementPeriodEnum::daily ? QStringLiteral("daily") : QStringLiteral("monthly"));
         return b;
     };
@@ -292,7 +300,7 @@ FactorsScreen::FactorsScreen(FactorBaseController *controller, QWidget *parent) 
     auto *bh = new QVBoxLayout(_barHolder);
     bh->setContentsMargins(0, 0, 0, 0);
     v->addWidget(_barHolder);
-    auto *scroll = new QScrollArea(content);
+    auto *scroll = new AppScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *listHost = new QWidget(scroll);
@@ -312,7 +320,7 @@ FactorsScreen::FactorsScreen(FactorBaseController *controller, QWidget *parent) 
     v->addWidget(scroll, 1);
     auto *fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(24, 8, 24, 16);
-    auto *fab = kitIconButtonOrGlyph(QStringLiteral("Plus"), QStringLiteral("+"), [this] { onTapNewFactor(); }, 28);
+    auto *fab = kitIconButton(QStringLiteral("Plus"), [this] { onTapNewFactor(); }, 28);
     fab->setObjectName(QStringLiteral("fab"));
     fabRow->addWidget(fab);
     fabRow->addStretch();
@@ -360,23 +368,23 @@ void FactorsScreen::rebuildAppBar()
     info->setObjectName(QStringLiteral("info"));
     o.titleActions = {info};
     if (_c->isSelectMode()) {
-        auto *close = kitIconButtonOrGlyph(QStringLiteral("Close"), QStringLiteral("✕"), [this] { _c->setSelectMode(false); }, 20);
+        auto *close = kitIconButton(QStringLiteral("Close"), [this] { _c->setSelectMode(false); }, 20);
         close->setObjectName(QStringLiteral("closeSelectMode"));
         o.leading = close;
         auto *report = AppButton::outlined([this] { openReport(); }, s.report());
         AppButtonOptions red;
         red.type = ButtonType::outlined;
-        red.borderColor = kRed;
-        red.textStyle = appTheme().textStyle(AppTextEnum::titleSmall).withColor(kRed);
+        red.borderColor = redColour();
+        red.textStyle = appTheme().textStyle(AppTextEnum::titleSmall).withColor(redColour());
         auto *del = new AppButton([this] { openDeleteManyDialog(); }, s.delete_(), red);
         del->setObjectName(QStringLiteral("deleteSelected"));
-        auto *all = AppButton::flat([this] { _c->selectAllRows(!_c->isAllSelected()); },
-                                    _c->isAllSelected() ? QStringLiteral("☑") : QStringLiteral("☐"));
+        auto *all = new AppCheckBox(_c->isAllSelected(), 22);
+        connect(all, &AppCheckBox::clicked, this, [this] { _c->selectAllRows(!_c->isAllSelected()); });
         all->setObjectName(QStringLiteral("selectAll"));
         o.actions = {report, del, all};
     } else {
-        auto *report = kitIconButtonOrGlyph(QStringLiteral("Report"), QStringLiteral("☰"), [this] { openReport(); }, 22);
-        auto *sort = kitIconButtonOrGlyph(QStringLiteral("Sort"), QStringLiteral("⇅"), [this] { openSortSheet(); }, 22);
+        auto *report = kitIconButton(QStringLiteral("Report"), [this] { openReport(); }, 22);
+        auto *sort = kitIconButton(QStringLiteral("Sort"), [this] { openSortSheet(); }, 22);
         AppButtonOptions nf;
         nf.type = ButtonType::outlined;
         nf.hotKeyId = QStringLiteral("factor_new");
@@ -517,7 +525,7 @@ ModalRoute *FactorsScreen::openActions(int index)
         });
         entry(s->copy(), QStringLiteral("copy"), [index](FactorsScreen *sc) { sc->_c->copyFactor(index); });
         entry(s->edit(), QStringLiteral("edit"), [index](FactorsScreen *sc) { sc->onTap(index); });
-        entry(s->delete_(), QStringLiteral("delete"), [index](FactorsScreen *sc) { sc->openDeleteFactorDialog(index); }, kRed);
+        entry(s->delete_(), QStringLiteral("delete"), [index](FactorsScreen *sc) { sc->openDeleteFactorDialog(index); }, redColour());
         return content;
     });
 }
@@ -543,7 +551,7 @@ static ModalRoute *openDeleteConfirm(QWidget *context, const QString &objectName
     v->addWidget(body);
     auto *h = new QHBoxLayout;
     AppButtonOptions red;
-    red.backgroundColor = kRed;
+    red.backgroundColor = redColour();
     auto *yes = new AppButton([content, onYes = std::move(onYes)] {
         if (ModalRoute *r = ModalRoute::of(content))
             r->close();
@@ -612,11 +620,16 @@ ModalRoute *FactorsScreen::openSortSheet()
         v->addWidget(AppText::titleSmall(s.sortBasedOn(), {}, content));
         auto *types = new QHBoxLayout;
         QList<AppButton *> typeButtons, dirButtons;
-        auto mark = [](AppButton *b, bool on, const QString &text) { b->setLabel((on ? QStringLiteral("◉  ") : QStringLiteral("○  ")) + text); };
+        auto mark = [](AppButton *b, bool on, const QString &text) {
+            b->setLabel(text);
+            if (auto *radio = b->findChild<AppRadioMark *>())
+                radio->setOn(on);
+        };
         for (ListSortType t : {ListSortType::price, ListSortType::date}) {
             const QString text = t == ListSortType::price ? s.price() : s.date();
             AppButtonOptions o;
             o.type = ButtonType::outlined;
+            o.startIcon = new AppRadioMark();
             auto *b = new AppButton({}, text, o, content);
             b->setObjectName(t == ListSortType::price ? QStringLiteral("byPrice") : QStringLiteral("byDate"));
             typeButtons << b;
@@ -628,6 +641,7 @@ ModalRoute *FactorsScreen::openSortSheet()
         for (bool asc : {true, false}) {
             AppButtonOptions o;
             o.type = ButtonType::outlined;
+            o.startIcon = new AppRadioMark();
             auto *b = new AppButton({}, asc ? s.Acsending() : s.Decsending(), o, content);
             b->setObjectName(asc ? QStringLiteral("ascending") : QStringLiteral("descending"));
             dirButtons << b;

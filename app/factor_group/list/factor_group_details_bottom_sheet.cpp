@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/handlers/text_share_handler.h"
@@ -26,9 +26,10 @@ namespace korvel {
 
 namespace {
 
-const QColor kGreen(0x11, 0x94, 0x72);
-const QColor kRed(0xF9, 0x21, 0x2E);
-const QColor kSum(0x9A, 0x6B, 0x54);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor greenColour() { return baseTheme().primaryColor; }
+QColor redColour() { return baseTheme().errorColor; }
+QColor sumColour() { return baseTheme().amountColor; }
 
 // A rounded box in a light tint of its colour.
 class TintBox : public QWidget {
@@ -94,7 +95,7 @@ FactorGroupDetailsBottomSheet::FactorGroupDetailsBottomSheet(FactorGroupListMode
     const S &s = S::current();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
@@ -110,21 +111,21 @@ FactorGroupDetailsBottomSheet::FactorGroupDetailsBottomSheet(FactorGroupListMode
     v->addWidget(name);
 
     auto *blocks = new QHBoxLayout;
-    auto *raasBox = new TintBox(kGreen, page);
+    auto *raasBox = new TintBox(greenColour(), page);
     auto *rv = new QVBoxLayout(raasBox);
-    rv->addWidget(coloured(AppTextEnum::titleSmall, s.raasDate(), kGreen, raasBox));
+    rv->addWidget(coloured(AppTextEnum::titleSmall, s.raasDate(), greenColour(), raasBox));
     const QString line = _calc.hasRaas() ? raasLine(_calc, QDateTime::currentMSecsSinceEpoch()) : s.factorGroupRow_dash();
-    auto *raasLineText = coloured(AppTextEnum::bodyMedium, line, kGreen, raasBox);
+    auto *raasLineText = coloured(AppTextEnum::bodyMedium, line, greenColour(), raasBox);
     raasLineText->setObjectName(QStringLiteral("raasLine"));
     rv->addWidget(raasLineText);
     rv->addWidget(coloured(AppTextEnum::bodyMedium,
-                           KorvelUtils::getDecimalFormat(_calc.dayCount()) + QLatin1Char(' ') + s.day(), kGreen, raasBox));
-    auto *sumBox = new TintBox(kSum, page);
+                           KorvelUtils::getDecimalFormat(_calc.dayCount()) + QLatin1Char(' ') + s.day(), greenColour(), raasBox));
+    auto *sumBox = new TintBox(sumColour(), page);
     auto *sv = new QVBoxLayout(sumBox);
-    sv->addWidget(coloured(AppTextEnum::titleSmall, s.sumOfFactors(), kSum, sumBox));
+    sv->addWidget(coloured(AppTextEnum::titleSmall, s.sumOfFactors(), sumColour(), sumBox));
     auto *total = coloured(AppTextEnum::titleMedium,
                            FactorGroupRow::amountText(_calc.priceSum()) + QLatin1Char(' ') + FactorGroupRow::currencyName(),
-                           kSum, sumBox);
+                           sumColour(), sumBox);
     total->setObjectName(QStringLiteral("total"));
     sv->addWidget(total);
     sv->addStretch();
@@ -157,27 +158,27 @@ FactorGroupDetailsBottomSheet::FactorGroupDetailsBottomSheet(FactorGroupListMode
     v->addWidget(facts);
 
     auto *actions = new QHBoxLayout;
-    auto button = [&](const QString &icon, const QString &glyph, const QString &text, std::function<void()> onTap,
+    auto button = [&](const QString &icon, const QString &text, std::function<void()> onTap,
                       const QString &objectName, QColor color = {}) {
         AppButtonOptions o;
         o.type = ButtonType::flat;
         if (color.isValid()) {
             o.textStyle = appTheme().textStyle(AppTextEnum::titleSmall).withColor(color);
         }
-        o.startIcon = kitIconOrGlyph(icon, glyph, 20, color.isValid() ? color : appTheme().colors().primaryColor);
+        o.startIcon = kitIcon(icon, 20, color.isValid() ? color : appTheme().colors().primaryColor);
         auto *b = new AppButton(std::move(onTap), text, o, page);
         b->setObjectName(objectName);
         return b;
     };
-    actions->addWidget(button(QStringLiteral("Edit"), QStringLiteral("✎"), s.edit(), [onEdit] { if (onEdit) onEdit(); },
+    actions->addWidget(button(QStringLiteral("Edit"), s.edit(), [onEdit] { if (onEdit) onEdit(); },
                               QStringLiteral("edit")), 1);
-    actions->addWidget(button(QStringLiteral("Print"), QStringLiteral("⎙"), s.pdfExport(),
+    actions->addWidget(button(QStringLiteral("Print"), s.pdfExport(),
                               [this, onPrint] { closeThen(onPrint); }, QStringLiteral("print")), 1);
-    actions->addWidget(button(QStringLiteral("Delete"), QStringLiteral("🗑"), s.delete_(),
-                              [this, onDelete] { closeThen(onDelete); }, QStringLiteral("delete"), kRed), 1);
+    actions->addWidget(button(QStringLiteral("Delete"), s.delete_(),
+                              [this, onDelete] { closeThen(onDelete); }, QStringLiteral("delete"), redColour()), 1);
     v->addLayout(actions);
     auto *shareRow = new QHBoxLayout;
-    shareRow->addWidget(button(QStringLiteral("Share"), QStringLiteral("⤴"), s.shareText(),
+    shareRow->addWidget(button(QStringLiteral("Share"), s.shareText(),
                                [this] {
                                    QWidget *ctx = window();
                                    const FactorGroupListModel g = _group;

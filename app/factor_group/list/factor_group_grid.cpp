@@ -1,4 +1,5 @@
 #include "factor_group/list/factor_group_grid.h"
+#include "_core/themes/app_theme_mode_manager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,17 +13,15 @@
 
 #include "utils/year_offsets.h"
 #include "_core/handlers/text_share_handler.h"
-#include "_core/media_views/media_thumbnail.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/date_picker/app_date_range_picker.h"
 #include "_zv_shared/grid/app_grid_colors.h"
 #include "_zv_shared/grid/app_grid_model.h"
+#include "_zv_shared/grid/group_row_cells.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/kit_environment.h"
-#include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
-#include "_zv_shared/widgets/modal_route.h"
 #include "calculators/factor_raas_calculator.h"
 #include "utils/exact_decimal.h"
 #include "generated/l10n.h"
@@ -38,46 +37,6 @@
 namespace korvel {
 
 namespace {
-
-const QColor kGreen(0x11, 0x94, 0x72);
-const QColor kRed(0xF9, 0x21, 0x2E);
-
-// The actions cell: menu, edit, print and delete glyphs in slots from the cell's start.
-class ActionCellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        // The row's background as the grid draws its other cells.
-        const AppGridColors colors = AppGridColors::current();
-        const auto look = AppGridRowLook(index.data(AppGridModel::RowLookRole).toInt());
-        QColor bg = colors.background;
-        if (look == AppGridRowLook::pinned)
-            bg = colors.surfaceVariant;
-        p->fillRect(option.rect, colors.background);
-        p->fillRect(option.rect, look == AppGridRowLook::selected ? colors.selectedRow() : bg);
-        p->setPen(colors.border);
-        p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        const bool rtl = option.direction == Qt::RightToLeft;
-        static const QString glyphs[4] = {QStringLiteral("⋮"), QStringLiteral("✎"), QStringLiteral("⎙"),
-                                          QStringLiteral("🗑")};
-        p->save();
-        QFont f = option.font;
-        f.setPixelSize(18);
-        p->setFont(f);
-        for (int i = 0; i < 4; ++i) {
-            const int w = FactorGroupGrid::actionSlotWidth;
-            QRect slot(0, option.rect.top(), w, option.rect.height());
-            if (rtl)
-                slot.moveRight(option.rect.right() - 6 - i * w);
-            else
-                slot.moveLeft(option.rect.left() + 6 + i * w);
-            p->setPen(i == FactorGroupGrid::deleteSlot ? kRed : colors.text);
-            p->drawText(slot, Qt::AlignCenter, glyphs[i]);
-        }
-        p->restore();
-    }
-};
 
 } // namespace
 
@@ -151,37 +110,25 @@ AppGridRow FactorGroupRow::generateRow(const FactorGroupListModel &group, int in
     row.isPinned = std::make_shared<AppGridFlag>(group.isPinned);
     row.userData = group.factorGroupId;
 
-    row.cells[QStringLiteral("number")] = AppGridCell::generateCell(
-        QString::number(index + 1), (group.isSelected ? QStringLiteral("☑  ") : QStringLiteral("☐  ")) + QString::number(index + 1),
-        index);
-    QString title = group.name;
-    const QString label = group.colorLabel.value_or(QString());
-    if (!label.isEmpty())
-        title += QStringLiteral("  ● ") + label;
-    if (group.media)
-        title += QStringLiteral("  📎");
-    AppGridCell titleCell = AppGridCell::generateCell(group.name, title);
-    if (!label.isEmpty())
-        titleCell.foreground = QColor(colorTagHexColor(group.colorId).value_or(QStringLiteral("#888888")));
-    titleCell.toolTip = group.description;
-    row.cells[QStringLiteral("title")] = titleCell;
+    row.cells[QStringLiteral("number")] = GroupRowCells::numberCell(index, group.isSelected, group.isPinned);
+    row.cells[QStringLiteral("title")] =
+        GroupRowCells::titleCell(group.name, group.colorLabel, group.colorId, group.media.has_value(), group.description);
     row.cells[QStringLiteral("payee")] =
         AppGridCell::generateCell(group.payee, group.payee.isEmpty() ? s.factorGroupRow_dash() : group.payee);
     row.cells[QStringLiteral("count")] =
         AppGridCell::generateCell(QString::number(group.invoices.size()), {}, qint64(group.invoices.size()));
     if (calc.hasRaas()) {
-        const QString date = fullDateText(calc.headDate());
-        const QString distance = distanceText(calc.headDate(), now);
-        AppGridCell raas = AppGridCell::generateCell(date, showDistance ? distance : date, calc.headDate());
-        raas.foreground = dayDistance(calc.headDate(), now) < 0 ? kRed : kGreen;
-        raas.toolTip = distance;
-        row.cells[QStringLiteral("raas")] = raas;
+        row.cells[QStringLiteral("raas")] =
+            GroupRowCells::raasCell(fullDateText(calc.headDate()), distanceText(calc.headDate(), now), showDistance,
+                                    dayDistance(calc.headDate(), now), calc.headDate());
     } else {
         row.cells[QStringLiteral("raas")] = AppGridCell::generateCell(QString(), s.factorGroupRow_dash());
     }
     const QString sum = amountText(calc.priceSum());
-    row.cells[QStringLiteral("sum")] = AppGridCell::generateCell(sum, sum + QLatin1Char(' ') + currency, calc.priceSum());
-    row.cells[QStringLiteral("actions")] = AppGridCell::generateCell(QString(), QString());
+    AppGridCell sumCell = GroupRowCells::sumCell(sum, calc.priceSum());
+    sumCell.display = sum + QLatin1Char(' ') + currency;
+    row.cells[QStringLiteral("sum")] = sumCell;
+    row.cells[QStringLiteral("actions")] = GroupRowCells::actionsCell(s.factorGroupRow_menu());
     return row;
 }
 
@@ -264,22 +211,16 @@ FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::fun
         const QString uuid = r->userData.toString();
         const FactorGroupListModel *g = _c->groupById(uuid);
         const S &s = S::current();
-        items << AppGridRowMenuItem{g && g->isPinned ? s.removePin() : s.pin(), [this, uuid] { _c->togglePin(uuid); }};
-        items << AppGridRowMenuItem{s.edit(), [this, uuid] { _onEdit(uuid); }};
-        items << AppGridRowMenuItem{s.textShare(), [this, uuid] { share(uuid); }};
-        // The title cell's paperclip and description marks, reachable from the row's menu.
-        if (g && g->media)
-            items << AppGridRowMenuItem{s.attachedImage(), [this, media = g->media] { MediaThumbnail::openPreview(this, media); }};
-        if (g && !g->description.isEmpty())
-            items << AppGridRowMenuItem{s.factorGroupRow_descriptionTitle(), [this, uuid] { openDescription(uuid); }};
+        items << AppGridRowMenuItem{g && g->isPinned ? s.removePin() : s.pin(), [this, uuid] { _c->togglePin(uuid); }, true,
+                                    QStringLiteral("Pin")};
+        items << AppGridRowMenuItem{s.edit(), [this, uuid] { _onEdit(uuid); }, true, QStringLiteral("Edit")};
+        items << AppGridRowMenuItem{s.textShare(), [this, uuid] { share(uuid); }, true, QStringLiteral("Share")};
         return items;
     };
-    for (QTableView *view : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()})
-        view->viewport()->installEventFilter(this);
-    _grid->frozenEndView()->setItemDelegateForColumn(FactorColumnsLayoutStore::fields().indexOf(QStringLiteral("actions")),
-                                                     new ActionCellDelegate(_grid->frozenEndView()));
-    _grid->bodyView()->setItemDelegateForColumn(FactorColumnsLayoutStore::fields().indexOf(QStringLiteral("actions")),
-                                                new ActionCellDelegate(_grid->bodyView()));
+    _grid->onCellTapped = [this](int sourceRow, const QString &field, const QString &part) {
+        if (const AppGridRow *r = _grid->row(sourceRow))
+            cellClicked(field, r->userData.toString(), part);
+    };
 
     paintViewsBackground();
     connect(_c, &FactorGroupListController::factorGroupsChanged, this, &FactorGroupGrid::rebuildRows);
@@ -362,11 +303,21 @@ QList<AppGridColumnPtr> FactorGroupGrid::buildColumns()
         s.filter(), s.gridSumTitle());
     auto actions = col(QStringLiteral("actions"), s.options(), 150);
     actions->frozen = AppGridFrozen::end;
+    // Names may be cut; counts, dates, amounts and the row's icons show whole.
+    for (const auto &c : {number, count, raas, sum, actions})
+        c->fitContent = true;
     return {number, title, payee, count, raas, sum, actions};
 }
 
 void FactorGroupGrid::rebuildRows()
 {
+    // The header shows the order the rows came in.
+    static const QHash<FactorGroupGridSortType, QString> fieldOf{
+        {FactorGroupGridSortType::name, QStringLiteral("title")},       {FactorGroupGridSortType::payee, QStringLiteral("payee")},
+        {FactorGroupGridSortType::factorCount, QStringLiteral("count")}, {FactorGroupGridSortType::raasDate, QStringLiteral("raas")},
+        {FactorGroupGridSortType::priceSum, QStringLiteral("sum")}};
+    const auto shown = _c->shownSortType();
+    _grid->setSortIndicator(shown ? fieldOf.value(*shown) : QString(), _c->isShownAscending());
     const auto &groups = _c->factorGroups();
     const FactorRaasOptions options = RaasSettings::factorOptions();
     _raas.clear();
@@ -397,53 +348,13 @@ void FactorGroupGrid::resetRows()
     _allSelected->setValue(_c->isAllSelected());
 }
 
-QString FactorGroupGrid::uuidAt(QTableView *view, const QPoint &pos, QString *field, int *slot) const
+void FactorGroupGrid::cellClicked(const QString &field, const QString &uuid, const QString &part)
 {
-    const QModelIndex index = view->indexAt(pos);
-    if (!index.isValid())
-        return {};
-    const int source = _grid->sourceRowAt(index.row());
-    const AppGridRow *r = _grid->row(source);
-    if (!r)
-        return {};
-    const auto columns = static_cast<const AppGridModel *>(
-                             static_cast<const QSortFilterProxyModel *>(view->model())->sourceModel())
-                             ->columns();
-    if (index.column() < 0 || index.column() >= columns.size())
-        return {};
-    *field = columns.at(index.column())->field;
-    const QRect rect = view->visualRect(index);
-    const int offset = view->layoutDirection() == Qt::RightToLeft ? rect.right() - pos.x() : pos.x() - rect.left();
-    *slot = (offset - 6) / actionSlotWidth;
-    return r->userData.toString();
-}
-
-bool FactorGroupGrid::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() != Qt::LeftButton)
-            return QWidget::eventFilter(watched, event);
-        for (QTableView *view : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()}) {
-            if (view->viewport() != watched)
-                continue;
-            QString field;
-            int slot = -1;
-            const QString uuid = uuidAt(view, me->position().toPoint(), &field, &slot);
-            if (uuid.isEmpty())
-                return false;
-            cellClicked(field, uuid, slot);
-            return true;
-        }
-    }
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-        return true; // the release decides; the grid's own click selection is not used here
-    return QWidget::eventFilter(watched, event);
-}
-
-void FactorGroupGrid::cellClicked(const QString &field, const QString &uuid, int actionSlot)
-{
-    if (!_c->groupById(uuid))
+    const FactorGroupListModel *group = _c->groupById(uuid);
+    if (!group)
+        return;
+    if (GroupRowCells::openQuickView(this, part, group->media, S::current().factorGroupRow_descriptionTitle(),
+                                     group->description))
         return;
     if (field == QLatin1String("number")) {
         const FactorGroupListModel *g = _c->groupById(uuid);
@@ -466,22 +377,16 @@ void FactorGroupGrid::cellClicked(const QString &field, const QString &uuid, int
         return;
     }
     if (field == QLatin1String("actions")) {
-        switch (actionSlot) {
-        case menuSlot:
+        // The icons act; the space between them does nothing.
+        if (part == GroupRowCells::menu)
             openRowMenu(uuid, QCursor::pos());
-            return;
-        case editSlot:
+        else if (part == GroupRowCells::edit)
             _onEdit(uuid);
-            return;
-        case printSlot:
+        else if (part == GroupRowCells::print)
             _onPrint(uuid);
-            return;
-        case deleteSlot:
+        else if (part == GroupRowCells::remove)
             _onDelete(uuid);
-            return;
-        default:
-            return;
-        }
+        return;
     }
     _onTap(uuid);
 }
@@ -495,30 +400,15 @@ QMenu *FactorGroupGrid::openRowMenu(const QString &uuid, const QPoint &globalPos
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("factorGroupRowMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(g->isPinned ? s.factorGroupRow_removePin() : s.factorGroupRow_pin(), this,
-                    [this, uuid] { _c->togglePin(uuid); });
-    menu->addAction(s.factorGroupRow_copy(), this, [this, uuid] { _c->copyGroup(uuid); });
-    menu->addAction(s.factorGroupRow_shareText(), this, [this, uuid] { share(uuid); });
+    menu->setLayoutDirection(layoutDirection());
+    menu->addAction(GroupRowCells::menuIcon(QStringLiteral("Pin")),
+                    g->isPinned ? s.factorGroupRow_removePin() : s.factorGroupRow_pin(), this, [this, uuid] { _c->togglePin(uuid); });
+    menu->addAction(GroupRowCells::menuIcon(QStringLiteral("Copy")), s.factorGroupRow_copy(), this,
+                    [this, uuid] { _c->copyGroup(uuid); });
+    menu->addAction(GroupRowCells::menuIcon(QStringLiteral("Share")), s.factorGroupRow_shareText(), this,
+                    [this, uuid] { share(uuid); });
     menu->popup(globalPos);
     return menu;
-}
-
-ModalRoute *FactorGroupGrid::openDescription(const QString &uuid)
-{
-    const FactorGroupListModel *g = _c->groupById(uuid);
-    if (!g || g->description.isEmpty())
-        return nullptr;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("factorGroupDescription"));
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(20, 20, 20, 20);
-    v->addWidget(AppText::titleMedium(S::current().factorGroupRow_descriptionTitle(), {}, content));
-    AppTextOptions full;
-    full.maxLines = 1000;
-    auto *text = AppText::bodyMedium(g->description, full, content);
-    text->setObjectName(QStringLiteral("description"));
-    v->addWidget(text);
-    return openAppDialog(content, this);
 }
 
 void FactorGroupGrid::share(const QString &uuid)

@@ -15,8 +15,6 @@
 
 namespace korvel {
 
-class ModalRoute;
-
 // Texts of one group's row, shared with the details sheet.
 class FactorGroupRow {
 public:
@@ -71,18 +69,13 @@ public:
     // Rebuilds every row from the controller's list: every group's raas is worked out here, the
     // cells only for the rows in sight.
     void rebuildRows();
-    // A click on a cell, as the user makes it (also used by tests): the field and the group.
-    void cellClicked(const QString &field, const QString &uuid, int actionSlot = -1);
-    // The action slots of the actions cell, from its start.
-    enum ActionSlot { menuSlot = 0, editSlot = 1, printSlot = 2, deleteSlot = 3 };
-    static constexpr int actionSlotWidth = 32;
+    // A click on a cell, as the user makes it (also used by tests): the field, the group and the
+    // part of the cell under the pointer (an icon's name, "check", or empty for the rest).
+    void cellClicked(const QString &field, const QString &uuid, const QString &part = {});
     QMenu *openRowMenu(const QString &uuid, const QPoint &globalPos);
     void share(const QString &uuid);
-    // The group's whole description in a dialog.
-    ModalRoute *openDescription(const QString &uuid);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -90,7 +83,6 @@ private:
     void resetRows();
     void paintViewsBackground();
     QList<AppGridColumnPtr> buildColumns();
-    QString uuidAt(QTableView *view, const QPoint &pos, QString *field, int *slot) const;
 
     FactorGroupListController *_c;
     std::function<void(const QString &)> _onTap, _onEdit, _onPrint, _onDelete;

@@ -3,7 +3,7 @@
 #include "_zv_shared/widgets/rx_value.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_zv_shared/widgets/layout_clearing.h"
@@ -12,6 +12,7 @@
 #include "_core/routes/controller_registry.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
+#include "_zv_shared/widgets/app_check_box.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_indicator.h"
@@ -35,16 +36,17 @@ namespace korvel {
 
 namespace {
 
-const QColor kAccent(0x11, 0x94, 0x72);
-const QColor kRed(0xF9, 0x21, 0x2E);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor accentColour() { return baseTheme().primaryColor; }
+QColor redColour() { return baseTheme().errorColor; }
 
-AppButton *iconTextButton(const QString &icon, const QString &glyph, const QString &text, std::function<void()> onTap,
+AppButton *iconTextButton(const QString &icon, const QString &text, std::function<void()> onTap,
                           QColor color = {}, ButtonType type = ButtonType::outlined)
 {
     AppButtonOptions o;
     o.type = type;
     const QColor c = color.isValid() ? color : appTheme().colors().primaryColor;
-    o.startIcon = kitIconOrGlyph(icon, glyph, 18, c);
+    o.startIcon = kitIcon(icon, 18, c);
     if (color.isValid()) {
         o.textStyle = appTheme().textStyle(AppTextEnum::titleSmall).withColor(color);
         o.borderColor = color;
@@ -107,18 +109,18 @@ void FactorGroupListAppbar::rebuild()
         o.titleActions = {count};
     }
     if (_c->isSelectMode()) {
-        auto *close = kitIconButtonOrGlyph(QStringLiteral("Close"), QStringLiteral("✕"), [this] { _c->closeSelectedMode(); }, 20);
+        auto *close = kitIconButton(QStringLiteral("Close"), [this] { _c->closeSelectedMode(); }, 20);
         close->setObjectName(QStringLiteral("closeSelectMode"));
         o.leading = close;
-        auto *print = iconTextButton(QStringLiteral("Print"), QStringLiteral("⎙"), s.pdfExport(), _onPrint);
+        auto *print = iconTextButton(QStringLiteral("Print"), s.pdfExport(), _onPrint);
         print->setObjectName(QStringLiteral("printSelection"));
-        auto *report = iconTextButton(QStringLiteral("Report"), QStringLiteral("☰"), s.report(), _onReport);
+        auto *report = iconTextButton(QStringLiteral("Report"), s.report(), _onReport);
         report->setObjectName(QStringLiteral("reportSelection"));
-        auto *del = iconTextButton(QStringLiteral("Delete"), QStringLiteral("🗑"), s.delete_(), _onDelete, kRed);
+        auto *del = iconTextButton(QStringLiteral("Delete"), s.delete_(), _onDelete, redColour());
         del->setObjectName(QStringLiteral("deleteSelection"));
         o.actions = {print, report, del};
     } else {
-        auto *sort = kitIconButtonOrGlyph(QStringLiteral("Sort"), QStringLiteral("⇅"), _onSort, 22);
+        auto *sort = kitIconButton(QStringLiteral("Sort"), _onSort, 22);
         sort->setObjectName(QStringLiteral("sort"));
         AppButtonOptions ao;
         ao.hotKeyId = QStringLiteral("factor_group_new");
@@ -182,12 +184,12 @@ void FactorGroupFilterChipsBar::rebuild()
     for (const auto &chip : std::as_const(_chips)) {
         AppButtonOptions o;
         o.type = ButtonType::outlined;
-        o.borderColor = kAccent;
-        QColor fill = kAccent;
+        o.borderColor = accentColour();
+        QColor fill = accentColour();
         fill.setAlphaF(0.08);
         o.backgroundColor = fill;
-        o.textStyle = appTheme().textStyle(AppTextEnum::labelLarge).withColor(kAccent);
-        o.endIcon = kitIconOrGlyph(QStringLiteral("Close"), QStringLiteral("✕"), 14, kAccent);
+        o.textStyle = appTheme().textStyle(AppTextEnum::labelLarge).withColor(accentColour());
+        o.endIcon = kitIcon(QStringLiteral("Close"), 14, accentColour());
         const QString key = chip.first;
         auto *b = new AppButton([this, key] { remove(key); }, chip.second, o, this);
         b->setObjectName(QStringLiteral("chip_") + key);
@@ -244,6 +246,7 @@ DesktopSortFactorGroupWidget::DesktopSortFactorGroupWidget(FactorGroupListContro
             const FactorGroupGridSortType t = order[r * 2 + i];
             AppButtonOptions to;
             to.type = ButtonType::outlined;
+            to.startIcon = new AppRadioMark();
             auto *tile = new AppButton([this, t] { choose(t); }, sortText(t), to, this);
             tile->setObjectName(QStringLiteral("sort_") + enumName(t));
             tile->setProperty("baseText", sortText(t));
@@ -256,9 +259,11 @@ DesktopSortFactorGroupWidget::DesktopSortFactorGroupWidget(FactorGroupListContro
     auto *dir = new QHBoxLayout;
     AppButtonOptions dirOptions;
     dirOptions.type = ButtonType::outlined;
+    dirOptions.startIcon = new AppRadioMark();
     _asc = new AppButton([this] { chooseAscending(true); }, s.Acsending(), dirOptions, this);
     _asc->setObjectName(QStringLiteral("ascending"));
     _asc->setProperty("baseText", s.Acsending());
+    dirOptions.startIcon = new AppRadioMark();
     _desc = new AppButton([this] { chooseAscending(false); }, s.Decsending(), dirOptions, this);
     _desc->setObjectName(QStringLiteral("descending"));
     _desc->setProperty("baseText", s.Decsending());
@@ -282,10 +287,12 @@ void DesktopSortFactorGroupWidget::restyle()
     // The chosen tile carries a filled radio mark and the accent colour.
     auto style = [](AppButton *b, bool chosen) {
         b->setProperty("chosen", chosen);
-        b->setLabel((chosen ? QStringLiteral("◉  ") : QStringLiteral("○  ")) + b->property("baseText").toString());
-        QColor fill = kAccent;
+        b->setLabel(b->property("baseText").toString());
+        if (auto *radio = b->findChild<AppRadioMark *>())
+            radio->setOn(chosen);
+        QColor fill = accentColour();
         fill.setAlphaF(0.10);
-        b->setStyleSheet(chosen ? QStringLiteral("color: %1;").arg(kAccent.name()) : QString());
+        b->setStyleSheet(chosen ? QStringLiteral("color: %1;").arg(accentColour().name()) : QString());
         Q_UNUSED(fill);
     };
     for (const auto &[type, tile] : std::as_const(_tiles))
@@ -352,7 +359,7 @@ DeleteManyFactorGroupDialog::DeleteManyFactorGroupDialog(FactorGroupListControll
     auto *buttons = new QHBoxLayout;
     AppButtonOptions red;
     red.type = ButtonType::flat;
-    red.textStyle = appTheme().textStyle(AppTextEnum::titleSmall).withColor(kRed);
+    red.textStyle = appTheme().textStyle(AppTextEnum::titleSmall).withColor(redColour());
     auto *del = new AppButton([this] { submit(); }, s.delete_(), red, this);
     del->setObjectName(QStringLiteral("delete"));
     auto *cancel = AppButton::flat([this] {

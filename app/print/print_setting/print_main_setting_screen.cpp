@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"
@@ -98,7 +98,7 @@ PrintMainSettingScreen::PrintMainSettingScreen(QWidget *parent) : QWidget(parent
     bar.actions = {profiles, confirm};
     outer->addWidget(new CustomAppBar(bar, this));
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *page = new QWidget(scroll);

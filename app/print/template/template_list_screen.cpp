@@ -3,9 +3,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollArea>
+#include <QPainter>
 #include <QVBoxLayout>
 
+#include "_zv_shared/widgets/app_scroll_area.h"
+#include "_zv_shared/widgets/svg_icon.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/themes/app_theme_mode_manager.h"
@@ -27,12 +29,9 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("templateRow"));
-        const AppTheme &t = appTheme();
-        setStyleSheet(QStringLiteral("#templateRow { border: 1px solid %1; border-radius: 12px; }").arg(t.dividerColor().name()));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 16, 12);
-        auto *icon = new QLabel(QStringLiteral("🗎"), this);
-        icon->setFixedSize(20, 20);
+        auto *icon = new SvgIcon(QStringLiteral("document"), 20, {}, false, this);
         row->addWidget(icon);
         AppTextOptions o;
         o.type = AppTextEnum::bodyLarge;
@@ -40,6 +39,15 @@ public:
     }
 
 protected:
+    // The border is painted: a style sheet on the row would keep its children in the desktop's
+    // palette instead of the look's.
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(appTheme().dividerColor(), 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap)
@@ -68,7 +76,7 @@ TemplateListScreen::TemplateListScreen(QString templateCategory, TemplateDataMod
     CustomAppBarOptions bar;
     bar.title = s.templateAppBarTitle();
     outer->addWidget(new CustomAppBar(bar, this));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     _list = new QWidget(scroll);

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_core/handlers/global_utils.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/themes/app_theme_mode_manager.h"
@@ -33,7 +34,7 @@ WebViewScreen::WebViewScreen(QWidget *parent) : QWidget(parent), _c(TemplateList
     outer->setContentsMargins(0, 0, 0, 0);
     CustomAppBarOptions bar;
     bar.title = s.webViewTitle();
-    auto *closeButton = AppButton::flat([this] { close(); }, QStringLiteral("✕"), {}, this);
+    auto *closeButton = kitIconButton(QStringLiteral("close"), [this] { close(); }, 20, this);
     closeButton->setObjectName(QStringLiteral("closePreview"));
     bar.leading = closeButton;
     if (_c->selectedTemplate && !_c->selectedTemplate->exports.empty()) {

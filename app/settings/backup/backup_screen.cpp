@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"
@@ -99,7 +99,7 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent)
     CustomAppBarOptions bar;
     bar.title = s.backupAndRestore();
     outer->addWidget(new CustomAppBar(bar, this));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *column = new QWidget(scroll);
@@ -181,10 +181,10 @@ void BackupScreen::refreshValues()
 QColor BackupScreen::usageColor(double percent)
 {
     if (percent >= 90)
-        return QColor(0xF9, 0x21, 0x2E);
+        return baseTheme().errorColor;
     if (percent >= 70)
         return QColor(0xB5, 0x47, 0x08);
-    return QColor(0x11, 0x94, 0x72);
+    return baseTheme().primaryColor;
 }
 
 double BackupScreen::barFraction(double percent) { return std::clamp(percent / 100.0, 0.0, 1.0); }

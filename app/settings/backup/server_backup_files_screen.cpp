@@ -4,10 +4,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "_zv_shared/widgets/kit_assets.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/themes/app_theme.h"
@@ -101,7 +102,7 @@ ServerBackupFilesScreen::ServerBackupFilesScreen(QWidget *parent) : QWidget(pare
     CustomAppBarOptions bar;
     bar.title = S::current().restoreData();
     outer->addWidget(new CustomAppBar(bar, this));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *column = new QWidget(scroll);
@@ -208,7 +209,9 @@ QWidget *ServerBackupFilesScreen::buildRow(const BackupFileModel &file)
     auto *menuButton = new QToolButton(row);
     menuButton->setObjectName(QStringLiteral("backupFileMenu"));
     menuButton->setToolTip(s.showMenu());
-    menuButton->setText(QStringLiteral("⋮"));
+    menuButton->setIcon(QIcon(KitAssets::renderSvg(KitAssets::iconPath(QStringLiteral("more_vert")), QSize(20, 20),
+                                                   baseTheme().textSecondaryColor, menuButton->devicePixelRatioF())));
+    menuButton->setIconSize(QSize(20, 20));
     menuButton->setAutoRaise(true);
     menuButton->setFixedSize(32, 32);
     menuButton->setStyleSheet(QStringLiteral("QToolButton { font-size: 18px; color: %1; } QToolButton::menu-indicator { image: none; width: 0; }")

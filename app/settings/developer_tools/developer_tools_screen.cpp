@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -141,7 +141,7 @@ DeveloperToolsScreen::DeveloperToolsScreen(std::shared_ptr<DataSyncRepository> r
     CustomAppBarOptions bar;
     bar.title = QStringLiteral("ابزار توسعه دهنده");
     outer->addWidget(new CustomAppBar(bar, this));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *content = new QWidget(scroll);

@@ -134,8 +134,9 @@ void SecretsWithShakingAnimation::paintEvent(QPaintEvent *)
     qreal x = (width() - rowWidth) / 2.0 + _offset * width();
     for (int i = 0; i < _digits; ++i) {
         const QRectF dot(x, _config.paddingTop, c.size, c.size);
-        p.setPen(QPen(c.borderColor, c.borderWidth));
-        p.setBrush(i < _filled ? c.enabledColor : c.disabledColor);
+        const QColor primary = baseTheme().primaryColor;
+        p.setPen(QPen(c.borderColor.isValid() ? c.borderColor : primary, c.borderWidth));
+        p.setBrush(i < _filled ? (c.enabledColor.isValid() ? c.enabledColor : primary) : c.disabledColor);
         p.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
         x += c.size + _config.spacing;
     }

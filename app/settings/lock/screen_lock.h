@@ -34,8 +34,8 @@ struct KeyPadConfig {
 struct SecretConfig {
     int size = 12;
     int borderWidth = 1;
-    QColor borderColor{0x11, 0x94, 0x72};
-    QColor enabledColor{0x11, 0x94, 0x72};
+    QColor borderColor;  // none: the look's primary colour
+    QColor enabledColor; // none: the look's primary colour
     QColor disabledColor{Qt::transparent};
 };
 

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -110,10 +110,10 @@ private:
 QColor MediaStatCard::levelColor(double percent)
 {
     if (percent >= 90)
-        return QColor(0xF9, 0x21, 0x2E);
+        return baseTheme().errorColor;
     if (percent >= 70)
         return QColor(0xB5, 0x47, 0x08);
-    return QColor(0x11, 0x94, 0x72);
+    return baseTheme().primaryColor;
 }
 
 double MediaStatCard::countPercent(const MediaStatModel &m)
@@ -177,7 +177,7 @@ MediaListScreen::MediaListScreen(std::shared_ptr<MediaSyncRepository> repository
     _syncButton->setObjectName(QStringLiteral("mediaSyncButton"));
     bar.actions = {_syncButton};
     outer->addWidget(new CustomAppBar(bar, this));
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *content = new QWidget(scroll);

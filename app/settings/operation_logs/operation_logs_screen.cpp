@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -146,7 +146,7 @@ OperationLogsScreen::OperationLogsScreen(QWidget *parent) : QWidget(parent)
     cv->setSpacing(6);
     outer->addWidget(_chips);
 
-    _scroll = new QScrollArea(this);
+    _scroll = new AppScrollArea(this);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _list = new QWidget(_scroll);

@@ -8,10 +8,11 @@
 
 #include "settings/operation_logs_controller.h"
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace korvel {
+
+class AppScrollArea;
 
 class AppText;
 class SvgIconButton;
@@ -50,7 +51,7 @@ private:
     SvgIconButton *_filterButton = nullptr;
     SvgIconButton *_clearButton = nullptr;
     QWidget *_chips = nullptr;
-    QScrollArea *_scroll = nullptr;
+    AppScrollArea *_scroll = nullptr;
     QWidget *_list = nullptr;
     QStringList _headers, _titles, _chipTexts;
     QString _countText;

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -67,7 +67,7 @@ QVBoxLayout *page(QWidget *screen, const QString &title)
     CustomAppBarOptions bar;
     bar.title = title;
     outer->addWidget(new CustomAppBar(bar, screen));
-    auto *scroll = new QScrollArea(screen);
+    auto *scroll = new AppScrollArea(screen);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *body = new QWidget(scroll);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/calculator_qtz.h"
 #include "_zv_shared/calculator_panel/numeric_profit_widget.h"
@@ -321,8 +322,7 @@ ResetDefaultSettingsDialog::ResetDefaultSettingsDialog(QWidget *parent) : QWidge
                                 s.appPin()}) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        auto *dot = new AppText(QStringLiteral("•"));
-        row->addWidget(dot);
+        row->addWidget(kitDot(5), 0, Qt::AlignVCenter);
         row->addWidget(AppText::bodyMedium(line), 1);
         v->addLayout(row);
     }

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
@@ -35,8 +35,9 @@ namespace korvel {
 
 namespace {
 
-const QColor kGreen(0x11, 0x94, 0x72);
-const QColor kRed(0xF9, 0x21, 0x2E);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor greenColour() { return baseTheme().primaryColor; }
+QColor redColour() { return baseTheme().errorColor; }
 
 QColor withAlpha(QColor c, qreal a)
 {
@@ -125,7 +126,7 @@ QWidget *confirmBody(const QString &icon, const QString &title, const QString &m
     v->setContentsMargins(24, 20, 24, 20);
     v->setSpacing(12);
     auto *head = new QHBoxLayout;
-    head->addWidget(new SvgIcon(icon, 22, destructive ? kRed : kGreen));
+    head->addWidget(new SvgIcon(icon, 22, destructive ? redColour() : greenColour()));
     head->addWidget(text(title, AppTextEnum::titleMedium), 1);
     v->addLayout(head);
     v->addWidget(text(message, AppTextEnum::bodySmall, baseTheme().textSecondaryColor));
@@ -138,7 +139,7 @@ QWidget *confirmBody(const QString &icon, const QString &title, const QString &m
     });
     AppButton::Options o;
     if (destructive)
-        o.backgroundColor = kRed;
+        o.backgroundColor = redColour();
     auto *ok = AppButton::filled({}, confirm, o);
     ok->setObjectName(QStringLiteral("confirmButton"));
     ok->setAction([ok, onConfirm] {
@@ -222,13 +223,13 @@ SyncScreen::SyncScreen(QWidget *parent) : QWidget(parent)
     _tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 24px; background: transparent; border: none; "
                                         "border-bottom: 1px solid %3; color: %1; } QTabBar::tab:selected { color: %2; "
                                         "border-bottom: 2px solid %2; }")
-                             .arg(baseTheme().textSecondaryColor.name(), kGreen.name(), baseTheme().borderColor.name()));
+                             .arg(baseTheme().textSecondaryColor.name(), greenColour().name(), baseTheme().borderColor.name()));
     outer->addWidget(_tabs);
     _pages = new QStackedWidget(this);
     outer->addWidget(_pages, 1);
 
     auto scrolling = [this](QWidget *&content) {
-        auto *scroll = new QScrollArea(_pages);
+        auto *scroll = new AppScrollArea(_pages);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         content = new QWidget(scroll);
@@ -336,12 +337,12 @@ QWidget *SyncScreen::runningCard()
     v->setContentsMargins(16, 16, 16, 16);
     v->setSpacing(10);
     auto *row = new QHBoxLayout;
-    row->addWidget(new SpinningSyncIcon(kGreen));
+    row->addWidget(new SpinningSyncIcon(greenColour()));
     auto *phase = text(phaseLabel(), AppTextEnum::titleSmall);
     phase->setObjectName(QStringLiteral("phaseLabel"));
     row->addWidget(phase, 1);
     auto *percent = text(_vm->isIndeterminate() ? QStringLiteral("…") : QStringLiteral("%1%").arg(_vm->progressPercent()),
-                         AppTextEnum::labelSmall, kGreen);
+                         AppTextEnum::labelSmall, greenColour());
     percent->setObjectName(QStringLiteral("percentLabel"));
     row->addWidget(percent);
     v->addLayout(row);
@@ -366,7 +367,7 @@ QWidget *SyncScreen::runningCard()
     }
     bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; } "
                                       "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                           .arg(withAlpha(kGreen, 0.15).name(QColor::HexArgb), kGreen.name()));
+                           .arg(withAlpha(greenColour(), 0.15).name(QColor::HexArgb), greenColour().name()));
     v->addWidget(bar);
     if (!_vm->logLines().isEmpty())
         v->addWidget(makeSyncLogView(_vm->logText()));
@@ -375,12 +376,12 @@ QWidget *SyncScreen::runningCard()
 
 QWidget *SyncScreen::errorBlock()
 {
-    auto *card = new RoundedBox(withAlpha(kRed, 0.08));
+    auto *card = new RoundedBox(withAlpha(redColour(), 0.08));
     card->setObjectName(QStringLiteral("errorBlock"));
     auto *h = new QHBoxLayout(card);
     h->setContentsMargins(12, 12, 12, 12);
-    h->addWidget(new SvgIcon(QStringLiteral("error"), 20, kRed), 0, Qt::AlignTop);
-    auto *label = text(isolated(_vm->errorText()), AppTextEnum::bodySmall, kRed);
+    h->addWidget(new SvgIcon(QStringLiteral("error"), 20, redColour()), 0, Qt::AlignTop);
+    auto *label = text(isolated(_vm->errorText()), AppTextEnum::bodySmall, redColour());
     label->setObjectName(QStringLiteral("errorText"));
     h->addWidget(label, 1);
     QPointer<SyncController> vm = _vm;
@@ -427,7 +428,7 @@ QWidget *SyncScreen::historyList()
             lastHeader = day;
         }
         const bool divider = i + 1 < runs.size() && SyncHistoryFormat::dayGroup(runs[i + 1].startedAt, language, today) == day;
-        const QColor outcome = run.success ? kGreen : kRed;
+        const QColor outcome = run.success ? greenColour() : redColour();
 
         auto *tile = new QWidget;
         tile->setObjectName(QStringLiteral("historyTile"));
@@ -454,7 +455,7 @@ QWidget *SyncScreen::historyList()
             c->addWidget(text(label, AppTextEnum::labelSmall, color));
             chips->addLayout(c);
         };
-        chip(QStringLiteral("check"), s.tablesOk(qint64(run.tablesSucceeded)), kGreen);
+        chip(QStringLiteral("check"), s.tablesOk(qint64(run.tablesSucceeded)), greenColour());
         chip(QStringLiteral("upload"), QString::number(run.totalSent), secondary);
         chip(QStringLiteral("Download"), QString::number(run.totalReceived), secondary);
         if (run.mediaUploaded > 0)
@@ -462,9 +463,9 @@ QWidget *SyncScreen::historyList()
         if (run.mediaDownloaded > 0)
             chip(QStringLiteral("image"), QString::number(run.mediaDownloaded), secondary);
         if (run.tablesFailed > 0)
-            chip(QStringLiteral("cancel"), s.tablesFailed(qint64(run.tablesFailed)), kRed);
+            chip(QStringLiteral("cancel"), s.tablesFailed(qint64(run.tablesFailed)), redColour());
         if (run.errorCount() > 0)
-            chip(QStringLiteral("error"), s.errorCount(qint64(run.errorCount())), kRed);
+            chip(QStringLiteral("error"), s.errorCount(qint64(run.errorCount())), redColour());
         chip(QStringLiteral("timer"), SyncHistoryFormat::durationLabel(run.durationMs), secondary);
         chips->addStretch(1);
         middle->addLayout(chips);
@@ -530,10 +531,10 @@ void SyncScreen::rebuildModes()
     const S &s = S::current();
     QLayout *l = _modes->layout();
     clearLayout(l);
-    auto *info = new RoundedBox(withAlpha(kGreen, 0.08));
+    auto *info = new RoundedBox(withAlpha(greenColour(), 0.08));
     auto *ih = new QHBoxLayout(info);
     ih->setContentsMargins(12, 12, 12, 12);
-    ih->addWidget(new SvgIcon(QStringLiteral("InfoCircle"), 20, kGreen), 0, Qt::AlignTop);
+    ih->addWidget(new SvgIcon(QStringLiteral("InfoCircle"), 20, greenColour()), 0, Qt::AlignTop);
     ih->addWidget(text(s.autoSyncDescription(), AppTextEnum::bodySmall), 1);
     l->addWidget(info);
     l->addWidget(text(s.syncMode(), AppTextEnum::titleMedium));
@@ -543,7 +544,7 @@ void SyncScreen::rebuildModes()
     bv->setSpacing(0);
     const bool manual = autoSyncModeFromName(KorvelGlobal::instance()->autoSyncMode()) == AutoSyncMode::manual;
     auto modeRow = [&](const QString &icon, const QString &label, bool selected, const QString &name, const QString &id) {
-        auto *row = new ClickRow(selected ? withAlpha(kGreen, 0.08) : QColor());
+        auto *row = new ClickRow(selected ? withAlpha(greenColour(), 0.08) : QColor());
         row->setObjectName(id);
         row->setProperty("selected", selected);
         row->setMinimumHeight(56);
@@ -551,7 +552,7 @@ void SyncScreen::rebuildModes()
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(16, 8, 16, 8);
         h->setSpacing(12);
-        const QColor c = selected ? kGreen : baseTheme().textSecondaryColor;
+        const QColor c = selected ? greenColour() : baseTheme().textSecondaryColor;
         h->addWidget(new SvgIcon(icon, 20, c));
         h->addWidget(text(label, AppTextEnum::bodyMedium), 1);
         h->addWidget(new RadioMark(selected, c));
@@ -606,14 +607,14 @@ void SyncScreen::showMoreOptions()
                 child->setAttribute(Qt::WA_TransparentForMouseEvents);
             v->addWidget(row);
         };
-        option(QStringLiteral("restart"), kGreen, {}, s.fullSync(), s.fullSyncNote(), QStringLiteral("fullSyncOption"), [self] {
+        option(QStringLiteral("restart"), greenColour(), {}, s.fullSync(), s.fullSyncNote(), QStringLiteral("fullSyncOption"), [self] {
             if (self)
                 self->confirmFullSync();
         });
         auto *line = new QFrame;
         line->setFrameShape(QFrame::HLine);
         v->addWidget(line);
-        option(QStringLiteral("Trash"), kRed, kRed, s.clearHistory(), s.clearHistoryNote(), QStringLiteral("clearHistoryOption"),
+        option(QStringLiteral("Trash"), redColour(), redColour(), s.clearHistory(), s.clearHistoryNote(), QStringLiteral("clearHistoryOption"),
                [self] {
                    if (self)
                        self->confirmClearHistory();

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -128,12 +128,12 @@ void TagColorWidget::_colorTag()
     boxRow->setContentsMargins(12, 0, 4, 0);
     boxRow->setSpacing(0);
 
-    auto *scroll = new QScrollArea();
+    auto *scroll = new AppScrollArea();
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral("korvel--AppScrollArea, korvel--AppScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *strip = new QWidget();
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);

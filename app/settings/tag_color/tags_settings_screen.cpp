@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/scaffold/app_scaffold.h"
@@ -52,7 +52,7 @@ TagsSettingsScreen::TagsSettingsScreen(QWidget *parent)
     bar.title = s.tag();
     outer->addWidget(new CustomAppBar(bar, this));
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *page = new QWidget(scroll);

@@ -25,7 +25,8 @@
 namespace korvel {
 
 namespace {
-const QColor kError(0xF9, 0x21, 0x2E);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor errorColour() { return baseTheme().errorColor; }
 
 AppText *fieldLabel(const QString &text)
 {
@@ -37,7 +38,7 @@ AppText *fieldLabel(const QString &text)
 AppText *errorText(const QString &objectName)
 {
     AppTextOptions o;
-    o.style = appTheme().textStyle(AppTextEnum::bodySmall).withColor(kError);
+    o.style = appTheme().textStyle(AppTextEnum::bodySmall).withColor(errorColour());
     auto *t = new AppText(QString(), o);
     t->setObjectName(objectName);
     t->setContentsMargins(6, 0, 6, 0);

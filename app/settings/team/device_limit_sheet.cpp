@@ -18,7 +18,8 @@
 namespace korvel {
 
 namespace {
-const QColor kAccent(0x11, 0x94, 0x72);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor accentColour() { return baseTheme().primaryColor; }
 const QColor kWarning(0xF1, 0xCF, 0x30);
 
 // A tile of a choice list: tinted with the accent and checked when it is the current choice.
@@ -36,7 +37,7 @@ public:
         h->setContentsMargins(14, 10, 14, 10);
         h->setSpacing(8);
         AppTextOptions o;
-        o.style = appTheme().textStyle(AppTextEnum::titleSmall).withColor(current ? kAccent : b.textPrimaryColor).withWeight(current ? 600 : 400);
+        o.style = appTheme().textStyle(AppTextEnum::titleSmall).withColor(current ? accentColour() : b.textPrimaryColor).withWeight(current ? 600 : 400);
         h->addWidget(new AppText(label, o), 1);
         if (warn) {
             auto *w = new SvgIcon(QStringLiteral("InfoCircle"), 14, kWarning);
@@ -44,7 +45,7 @@ public:
             h->addWidget(w);
         }
         if (current)
-            h->addWidget(new SvgIcon(QStringLiteral("CheckSquare"), 18, kAccent));
+            h->addWidget(new SvgIcon(QStringLiteral("CheckSquare"), 18, accentColour()));
     }
 
 protected:
@@ -52,9 +53,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = kAccent;
+        QColor fill = accentColour();
         fill.setAlphaF(0.10);
-        p.setPen(_current ? QPen(kAccent, 1) : QPen(appTheme().dividerColor(), 1));
+        p.setPen(_current ? QPen(accentColour(), 1) : QPen(appTheme().dividerColor(), 1));
         p.setBrush(_current ? fill : appTheme().dialogBackground());
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/themes/app_theme_mode_manager.h"
@@ -20,7 +20,8 @@
 namespace korvel {
 
 namespace {
-const QColor kError(0xF9, 0x21, 0x2E);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor errorColour() { return baseTheme().errorColor; }
 
 AppText *styled(const QString &text, AppTextEnum role, const QColor &color, int weight = 0, int maxLines = 0)
 {
@@ -262,17 +263,17 @@ QWidget *memberNote(const QString &icon, const QString &text)
 
 QWidget *memberErrorNote(const QString &text, std::function<void()> onClose)
 {
-    auto *box = new RoundedBox(tinted(kError, 0.08), QColor(), 12);
+    auto *box = new RoundedBox(tinted(errorColour(), 0.08), QColor(), 12);
     box->setObjectName(QStringLiteral("memberErrorNote"));
     box->setProperty("errorText", text);
     auto *h = new QHBoxLayout(box);
     h->setContentsMargins(12, 10, 8, 10);
     h->setSpacing(10);
-    h->addWidget(new SvgIcon(QStringLiteral("DangerTriangle"), 18, kError), 0, Qt::AlignTop);
-    h->addWidget(styled(text, AppTextEnum::bodySmall, kError, 0, 6), 1);
+    h->addWidget(new SvgIcon(QStringLiteral("DangerTriangle"), 18, errorColour()), 0, Qt::AlignTop);
+    h->addWidget(styled(text, AppTextEnum::bodySmall, errorColour(), 0, 6), 1);
     SvgIconButton::Options co;
     co.size = 16;
-    co.color = kError;
+    co.color = errorColour();
     auto *close = new SvgIconButton(QStringLiteral("close"), std::move(onClose), co);
     close->setToolTip(S::current().close());
     close->setObjectName(QStringLiteral("errorNoteClose"));
@@ -322,7 +323,7 @@ QWidget *memberPill(const QString &icon, const QString &text, const QColor &colo
 
 QWidget *memberScrollColumn(QVBoxLayout **column)
 {
-    auto *scroll = new QScrollArea;
+    auto *scroll = new AppScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;

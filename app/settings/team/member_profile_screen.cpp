@@ -26,8 +26,9 @@
 namespace korvel {
 
 namespace {
-const QColor kAccent(0x11, 0x94, 0x72);
-const QColor kError(0xF9, 0x21, 0x2E);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor accentColour() { return baseTheme().primaryColor; }
+QColor errorColour() { return baseTheme().errorColor; }
 
 QWidget *contactRow(QWidget *context, const QString &icon, const QString &label, const std::optional<QString> &value)
 {
@@ -51,7 +52,7 @@ QWidget *contactRow(QWidget *context, const QString &icon, const QString &label,
 
 QWidget *deviceUsageChip(int inUse, std::optional<int> limit)
 {
-    const QColor color = limit && inUse >= *limit ? kError : baseTheme().textSecondaryColor;
+    const QColor color = limit && inUse >= *limit ? errorColour() : baseTheme().textSecondaryColor;
     const QString text = QString::number(inUse) + (limit ? QStringLiteral(" / ") + QString::number(*limit) : QString());
     QWidget *pill = memberPill(QString(), text, color);
     pill->setObjectName(QStringLiteral("deviceUsage"));
@@ -99,7 +100,7 @@ QWidget *actionTile(const QString &icon, const QString &title, const QString &su
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(4, 8, 4, 8);
     h->setSpacing(12);
-    h->addWidget(new SvgIcon(icon, 20, kAccent));
+    h->addWidget(new SvgIcon(icon, 20, accentColour()));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     AppTextOptions to;

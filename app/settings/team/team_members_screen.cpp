@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"
@@ -23,7 +23,8 @@
 namespace korvel {
 
 namespace {
-const QColor kAccent(0x11, 0x94, 0x72);
+// The look's own colours, read when drawn so that a switch of the look reaches them.
+QColor accentColour() { return baseTheme().primaryColor; }
 
 QString filterLabel(MemberFilter f)
 {
@@ -73,8 +74,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (_selected) {
-            p.setPen(QPen(kAccent, 1));
-            p.setBrush(kAccent);
+            p.setPen(QPen(accentColour(), 1));
+            p.setBrush(accentColour());
         } else {
             p.setPen(QPen(appTheme().dividerColor(), 1));
             p.setBrush(appTheme().dialogBackground());
@@ -114,7 +115,7 @@ QWidget *memberTile(const LicenseMemberModel &m, bool isSelf)
     name->setObjectName(QStringLiteral("memberName"));
     first->addWidget(name);
     if (isSelf)
-        first->addWidget(memberPill(QString(), s.you(), kAccent));
+        first->addWidget(memberPill(QString(), s.you(), accentColour()));
     first->addStretch(1);
     texts->addLayout(first);
 
@@ -186,7 +187,7 @@ QWidget *inviteHint(const QString &text, std::function<void()> onTap)
     h->addWidget(new AppText(text, o), 1);
     if (onTap) {
         AppTextOptions ao;
-        ao.style = appTheme().textStyle(AppTextEnum::bodySmall).withColor(kAccent).withWeight(600);
+        ao.style = appTheme().textStyle(AppTextEnum::bodySmall).withColor(accentColour()).withWeight(600);
         auto *link = new AppText(S::current().addMember(), ao);
         link->setObjectName(QStringLiteral("inviteHintAction"));
         h->addWidget(link);

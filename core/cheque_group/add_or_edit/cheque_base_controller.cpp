@@ -3,7 +3,6 @@
 #include "database/dao/group_rows.h"
 #include "utils/exact_decimal.h"
 #include "generated/l10n.h"
-#include "workspace/global_repository.h"
 #include "global/korvel_global.h"
 #include "media_store/media_paths.h"
 #include "utils/jalali_date.h"
@@ -347,22 +346,6 @@ void ChequeBaseController::setChequeGroupStatus(ApiStatus<ChequeGroupListModel> 
     emit chequeGroupStatusChanged();
 }
 
-Result<std::optional<QString>> ChequeBaseController::mediaForSave()
-{
-    if (!imageChanged)
-        return isEdit() ? std::optional<QString>() : std::optional<QString>(QString());
-    if (image.isEmpty())
-        return std::optional<QString>(QString());
-    if (_attachedFor == image)
-        return std::optional<QString>(_attachedMediaId);
-    const Result<QString> attached = GlobalRepository::attachMedia(image);
-    if (attached.isFailure())
-        return attached.failure();
-    _attachedFor = image;
-    _attachedMediaId = attached.value();
-    return std::optional<QString>(_attachedMediaId);
-}
-
 // ---------------------------------------------------------------- add
 
 AddChequeController::AddChequeController(QObject *parent)
@@ -396,11 +379,8 @@ void AddChequeController::modifyChequeGroup()
     if (submitStatus().isLoading())
         return;
     setSubmitStatus(ApiStatus<QString>::loading());
-    const auto media = mediaForSave();
-    if (media.isFailure()) {
-        setSubmitStatus(ApiStatus<QString>::failure(media.failure()));
-        return;
-    }
+    // A new group's picture is attached inside the group's own transaction.
+    const QString picked = imageChanged ? image : QString();
     const qint64 t = now();
     auto g = CheckGroupsEntityCompanion::insert();
     g.uuid = _pendingGroupId;
@@ -415,7 +395,7 @@ void AddChequeController::modifyChequeGroup()
         g.offsetDate = std::optional<qint64>(KorvelUtils::get12OfDay(*offsetDate));
     g.createdAt = t;
     g.importedFrom = ImportFormType::none;
-    g.mediaId = std::optional<QString>(media.value().value_or(QString()));
+    g.mediaId = std::optional<QString>(QString());
     std::vector<CheckDetailsEntityCompanion> rows;
     for (const auto &c : cheques) {
         auto r = CheckDetailsEntityCompanion::insert();
@@ -429,7 +409,7 @@ void AddChequeController::modifyChequeGroup()
         r.isActive = true;
         rows.push_back(r);
     }
-    const Result<QString> saved = ChequeGroupRepository::addChequeGroupWithCheques(g, rows);
+    const Result<QString> saved = ChequeGroupRepository::addChequeGroupWithCheques(g, rows, picked);
     if (saved.isFailure())
         setSubmitStatus(ApiStatus<QString>::failure(saved.failure()));
     else
@@ -522,11 +502,6 @@ void EditChequeController::modifyChequeGroup()
     if (submitStatus().isLoading())
         return;
     setSubmitStatus(ApiStatus<QString>::loading());
-    const auto media = mediaForSave();
-    if (media.isFailure()) {
-        setSubmitStatus(ApiStatus<QString>::failure(media.failure()));
-        return;
-    }
     const qint64 t = now();
     ChequeGroupEdit edit;
     edit.name = name;
@@ -537,7 +512,12 @@ void EditChequeController::modifyChequeGroup()
     edit.isAdvanced = isAdvanced;
     edit.interestPercent = interestPercent;
     edit.offsetDate = offsetDate ? KorvelUtils::get12OfDay(*offsetDate) : 0;
-    edit.mediaId = media.value();
+    // The stored image stays unless another was picked (attached inside the edit's
+    // transaction) or it was removed.
+    if (imageChanged && image.isEmpty())
+        edit.mediaId = QString();
+    else if (imageChanged)
+        edit.pickedImage = image;
     QSet<QString> kept;
     for (const auto &c : cheques) {
         ChequeGroupEdit::Cheque e;

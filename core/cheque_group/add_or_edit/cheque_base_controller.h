@@ -141,9 +141,6 @@ protected:
     qint64 now() const;
     void setSubmitStatus(ApiStatus<QString> status);
     void setChequeGroupStatus(ApiStatus<ChequeGroupListModel> status);
-    // The media id for a save: none keeps the stored one, "" for no image, else a newly attached
-    // uuid (attached once per picked file, so a retried save does not attach it again).
-    Result<std::optional<QString>> mediaForSave();
     void recountSelection();
 
     mutable quint64 _nextKey = 1;
@@ -157,8 +154,6 @@ private:
     std::optional<ListReportModel> _report;
     ApiStatus<QString> _submitStatus;
     ApiStatus<ChequeGroupListModel> _chequeGroupStatus;
-    QString _attachedFor;
-    QString _attachedMediaId;
 };
 
 class AddChequeController : public ChequeBaseController {

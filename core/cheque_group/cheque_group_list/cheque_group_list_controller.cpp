@@ -127,6 +127,7 @@ bool ChequeGroupListController::getAllGroups(const std::optional<QString> &title
         emit errorRaised(result.failure().message());
         return false;
     }
+    _shownSortType.reset();
     replaceGroups(std::move(result).value());
     shiftUpPinnedGridItems();
     _listStatus = ApiStatus<GroupList>::success(_groups);
@@ -145,6 +146,8 @@ bool ChequeGroupListController::getChequeGroupGrid(std::optional<GridChequeGroup
         return false;
     }
     // The list status belongs to the list load; a grid reload leaves it as it is.
+    _shownSortType = sortType;
+    _shownAscending = ascending;
     _loadedSearchText = gridTitleSearchText.trimmed();
     replaceGroups(std::move(result).value());
     shiftUpPinnedGridItems();

@@ -51,6 +51,9 @@ public:
     QString loadedSearchText() const { return _loadedSearchText; }
     std::optional<GridChequeGroupSortType> gridSortType() const { return _gridSortType; }
     bool isAscending() const { return _isAscending; }
+    // The sort the listed groups were loaded in (none: the default order), for the grid's header.
+    std::optional<GridChequeGroupSortType> shownSortType() const { return _shownSortType; }
+    bool isShownAscending() const { return _shownAscending; }
     void setGridSortType(std::optional<GridChequeGroupSortType> type);
     void setAscending(bool ascending);
     const ApiStatus<QString> &deleteStatus() const { return _deleteStatus; }
@@ -125,6 +128,8 @@ private:
     std::optional<ListReportModel> _listReport;
     int _filterRevision = 0;
     std::optional<GridChequeGroupSortType> _gridSortType;
+    std::optional<GridChequeGroupSortType> _shownSortType;
+    bool _shownAscending = true;
     bool _isAscending = true;
     ApiStatus<QString> _deleteStatus;
     ApiStatus<DeleteManyReport> _deleteManyStatus;

@@ -5,6 +5,11 @@
 
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/date_picker/picker_date.h"
+#include "_zv_shared/date_picker/date_picker_tabs.h"
+#include "_zv_shared/date_picker/wheel_view.h"
+#include "_zv_shared/calculator_panel/calculator_qtz.h"
+#include "_zv_shared/calculator_panel/korvel_calculator_field.h"
+#include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_switch.h"
 #include "_zv_shared/widgets/app_text_field.h"
@@ -19,6 +24,7 @@
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -49,6 +55,14 @@ protected:
         QInputMethodEvent typed;
         typed.setCommitString(text);
         QCoreApplication::sendEvent(edit, &typed);
+    }
+    // The sample groups, with "Shop" open in the edit flow's cheques screen.
+    ChequesScreen *editShop()
+    {
+        addSampleGroups();
+        openPage()->onEdit("shop");
+        stack.activateWindow();
+        return top<ChequesScreen>();
     }
     // Fills the open row of the cheques screen and saves it with its Save button.
     void fillOpenRow(ChequesScreen *screen, double price, int daysAhead)
@@ -140,10 +154,7 @@ TEST_F(ChequeGroupFlowTest, AddAGroupWithChequesAndASeries)
 
 TEST_F(ChequeGroupFlowTest, EditRemovesAChequeAndRenamesTheGroup)
 {
-    addSampleGroups();
-    ChequeGroupListScreen *list = openPage();
-    list->onEdit("shop");
-    auto *cheques = top<ChequesScreen>();
+    auto *cheques = editShop();
     ASSERT_TRUE(cheques);
     ChequeBaseController *c = cheques->controller();
     ASSERT_TRUE(c->isEdit());
@@ -248,4 +259,138 @@ TEST_F(ChequeGroupFlowTest, NewGroupHotKeyOpensTheFlowUnlessADialogIsOpen)
     cheques->onBack();
     EXPECT_EQ(nav->currentName(), "/home");
     EXPECT_EQ(count("CheckGroups"), 3);
+}
+
+namespace {
+
+// Keys typed as a user types them: to the window, which hands them to whatever has the keyboard.
+void typeInWindow(QWidget *window, const QString &keys)
+{
+    for (QChar ch : keys)
+        QTest::keyClick(window->windowHandle(), ch.toLatin1());
+}
+
+void pressEnter(QWidget *window) { QTest::keyClick(window->windowHandle(), Qt::Key_Return); }
+
+// The content of type T in the route open on top of the window, or none.
+template <typename T>
+T *topRouteContent(QWidget *window)
+{
+    const QList<ModalRoute *> routes = ModalRoute::openRoutes(window);
+    if (routes.isEmpty() || routes.last()->isClosed())
+        return nullptr;
+    return routes.last()->findChild<T *>();
+}
+
+} // namespace
+
+TEST_F(ChequeGroupFlowTest, ANewChequeFilledFromTheKeyboardKeepsTheTypedDueDate)
+{
+    setLanguage(QStringLiteral("fa"));
+    Korveltems().setAutoCalculatorAndCalendar(true);
+    KorvelGlobal::instance()->setIsAutoCalculatorAndCalendar(true);
+    const auto restore = qScopeGuard([] { KorvelGlobal::instance()->setIsAutoCalculatorAndCalendar(false); });
+    Korveltems::setTypeDatePicker(2);
+    ChequeGroupListScreen *list = openPage();
+    stack.activateWindow();
+    list->onAddNewCheque();
+    auto *cheques = top<ChequesScreen>();
+    ASSERT_TRUE(cheques);
+    ChequeBaseController *c = cheques->controller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return topRouteContent<CalculatorQtz>(&stack) != nullptr; }, 5000))
+        << "a new row opens its calculator";
+    typeInWindow(&stack, QStringLiteral("2500000"));
+    pressEnter(&stack);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return topRouteContent<AppDatePickerSheet>(&stack) != nullptr; }, 5000))
+        << "the due date follows the amount";
+    auto *sheet = topRouteContent<AppDatePickerSheet>(&stack);
+    EXPECT_EQ(sheet->currentTab(), 2);
+    QTest::qWait(50); // a quick typist starts as soon as the sheet shows
+    typeInWindow(&stack, QStringLiteral("14051120"));
+    pressEnter(&stack);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ModalRoute::isAnyOpen(&stack); }, 5000));
+    ASSERT_EQ(c->cheques.size(), 1u);
+    EXPECT_DOUBLE_EQ(c->cheques[0].price, 2'500'000);
+    ASSERT_TRUE(c->cheques[0].date.has_value());
+    EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(*c->cheques[0].date).date(),
+              (PickerDate{true, 1405, 11, 20, QTime(0, 0)}.gregorianDay()))
+        << "the typed date, not today";
+    QTest::qWait(AppDatePicker::openDelayMs + 100);
+    EXPECT_FALSE(ModalRoute::isAnyOpen(&stack)) << "the Enter that closed the sheet does not open it again";
+}
+
+TEST_F(ChequeGroupFlowTest, EditingAChequeDigitsTypedOnTheAmountStartANewAmount)
+{
+    auto *cheques = editShop();
+    ASSERT_TRUE(cheques);
+    ChequeBaseController *c = cheques->controller();
+    QTest::mouseClick(cheques->rowItems().at(0), Qt::LeftButton);
+    KorvelCalculatorField *amount = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (AddChequeListItem *item : cheques->rowItems())
+            if (item->isEditForm())
+                amount = item->findChild<KorvelCalculatorField *>("amountField");
+        return amount != nullptr;
+    }, 2000)) << "a tap opens the row for editing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return amount->hasFocus(); }, 2000)) << "the amount field has the keyboard";
+    typeInWindow(&stack, QStringLiteral("75"));
+    auto *calculator = topRouteContent<CalculatorQtz>(&stack);
+    ASSERT_TRUE(calculator) << "a digit on the amount opens the calculator at once";
+    EXPECT_EQ(calculator->displayText(), "75") << "the typed digits, in place of 1,500,000";
+    typeInWindow(&stack, QStringLiteral("0"));
+    pressEnter(&stack);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(c->cheques[0].price, 750);
+    EXPECT_EQ(amount->text(), "750");
+}
+
+TEST_F(ChequeGroupFlowTest, SeriesDueDatesOpenOnTheStartDateThenOnTheDateAbove)
+{
+    setLanguage(QStringLiteral("fa"));
+    auto *cheques = editShop();
+    ASSERT_TRUE(cheques);
+    ChequeBaseController *c = cheques->controller();
+    const QDate start(2026, 2, 1);
+    c->cheques[0].offsetDate = start.startOfDay().toMSecsSinceEpoch();
+    cheques->onSeries(c->cheques[0].key);
+    auto *series = top<MosalsalScreen>();
+    ASSERT_TRUE(series);
+    auto *startField = series->findChild<AppDatePicker *>("startDate");
+    ASSERT_TRUE(startField);
+    typeInto(series->countField(), QStringLiteral("2"));
+    ASSERT_EQ(series->dateFields().size(), 2);
+    Korveltems::setTypeDatePicker(1);
+    auto openWheels = [](AppDatePicker *field) {
+        field->openDatePicker();
+        EXPECT_TRUE(QTest::qWaitFor([field] { return field->sheet() != nullptr; }, 5000));
+        auto *sheet = static_cast<AppDatePickerSheet *>(field->sheet());
+        return sheet ? static_cast<SelectableBasedPickerWidget *>(sheet->page(1)) : nullptr;
+    };
+    auto shownDay = [](SelectableBasedPickerWidget *w) {
+        return PickerDate{true, w->year(), w->month(), w->day(), QTime(0, 0)}.gregorianDay();
+    };
+    AppDatePicker *first = series->dateFields()[0];
+    SelectableBasedPickerWidget *wheels = openWheels(first);
+    ASSERT_TRUE(wheels);
+    EXPECT_EQ(shownDay(wheels), start) << "the first due date opens on the series' start";
+    EXPECT_EQ(static_cast<AppDatePickerSheet *>(first->sheet())->findChild<AppText *>("sheetTitle")->displayedText(),
+              S::current().chequeDate());
+    wheels->monthWheel()->jumpTo(wheels->month()); // one month on
+    first->route()->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(c->mosalsalCheques[0].date.has_value());
+    const QDate firstDue = QDateTime::fromMSecsSinceEpoch(*c->mosalsalCheques[0].date).date();
+    const PickerDate s = PickerDate::fromLocalDateTime(start.startOfDay(), true);
+    EXPECT_EQ(firstDue, (PickerDate{true, s.year, s.month + 1, s.day, QTime(0, 0)}.gregorianDay()));
+    wheels = openWheels(series->dateFields()[1]);
+    ASSERT_TRUE(wheels);
+    EXPECT_EQ(shownDay(wheels), firstDue) << "the next opens on the date picked above it";
+    series->dateFields()[1]->route()->close();
+    QCoreApplication::processEvents();
+
+    // The start date's own sheet carries its own title.
+    startField->openDatePicker();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startField->sheet() != nullptr; }, 5000));
+    EXPECT_EQ(startField->sheet()->findChild<AppText *>("sheetTitle")->displayedText(), S::current().offsetDate());
+    startField->route()->close();
 }

@@ -22,6 +22,9 @@
 #include "cheque_group/cheque_group_list/view/choice_tile.h"
 #include "cheque_group/cheque_group_list/view/desktop_sort_cheque_group_widget.h"
 #include "_zv_shared/grid/app_grid_header.h"
+#include "_core/scaffold/desktop_side_bar.h"
+#include <QLabel>
+#include <QScrollBar>
 #include "cheque_group/cheque_group_list/view/cheque_group_details_bottom_sheet.h"
 #include "cheque_group/cheque_group_list/view/delete_cheque_group_dialog.h"
 
@@ -356,6 +359,43 @@ TEST_F(ChequeGroupPageTest, GroupsAnImportStoredAppearOnTheOpenPage)
     EXPECT_EQ(controller()->chequeGroups().size(), 3);
     ImportedGroupsRevision::instance().chequeGroupsImported();
     QTRY_COMPARE(controller()->chequeGroups().size(), 4);
+}
+
+// The list page beside the expanded side bar of a 1300 × 800 window: every header title and
+// every cell shows whole, in both languages, with the default column layout.
+TEST_F(ChequeGroupPageTest, AtTheDefaultWindowSizeNoHeaderOrCellIsCut)
+{
+    addSampleGroups();
+    stack.resize(1300 - DesktopSideBar::expandedWidth - 1, 800 - 56);
+    for (const char *lang : {"fa", "en"}) {
+        SCOPED_TRACE(lang);
+        setLanguage(QString::fromLatin1(lang));
+        Korveltems().setChequeColumnOrder(QString()); // the default layout for this window
+        nav->goNamed(QStringLiteral("/home"));
+        stack.show();
+        QCoreApplication::processEvents();
+        auto *page = qobject_cast<ChequeGroupListScreen *>(nav->currentPage());
+        ASSERT_TRUE(page);
+        AppGrid *g = page->grid()->grid();
+        ASSERT_EQ(g->rowCount(), 3);
+        for (const AppGridColumnPtr &col : g->columns()) {
+            const QLabel *title = g->headerCell(col->field)->titleLabel();
+            EXPECT_EQ(title->text(), col->title) << col->field.toStdString();
+            EXPECT_GE(title->font().pixelSize(), 12) << col->field.toStdString();
+            // The filter under the title shows its hint whole too.
+            for (const QLineEdit *filter : g->headerCell(col->field)->findChildren<QLineEdit *>())
+                if (!filter->placeholderText().isEmpty())
+                    EXPECT_GE(filter->width(), filter->fontMetrics().horizontalAdvance(filter->placeholderText()) + 4)
+                        << col->field.toStdString() << ": " << filter->placeholderText().toStdString();
+            for (int row = 0; row < g->rowCount(); ++row)
+                EXPECT_TRUE(g->cellTextFits(row, col->field))
+                    << col->field.toStdString() << " row " << row << ": "
+                    << g->row(row)->cells.value(col->field).shownText().toStdString() << " in "
+                    << g->cellRect(row, col->field).width();
+        }
+        // Nothing scrolls sideways either.
+        EXPECT_FALSE(g->bodyView()->horizontalScrollBar()->isVisible());
+    }
 }
 
 // The title bar's search box edits the list's search text: typing does not reload the list (the

@@ -25,12 +25,14 @@
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/grid/app_grid.h"
+#include "_zv_shared/grid/group_row_cells.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_text_field.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
+#include "_zv_shared/date_picker/app_date_picker.h"
 #include "factor_group/add_or_edit/factor_group_information_screen.h"
 #include "factor_group/add_or_edit/factors_screen.h"
 #include "factor_group/list/factor_group_details_bottom_sheet.h"
@@ -253,6 +255,22 @@ TEST_F(FactorPagesTest, LeavingANewFlowWithEnteredRowsAsksFirst)
     EXPECT_EQ(count("InvoiceGroups"), 0);
 }
 
+TEST_F(FactorPagesTest, TheInvoiceDateSheetIsTitledForAnInvoice)
+{
+    button(page()->appBar(), "addNewFactor")->click();
+    auto *rows = top<FactorsScreen>();
+    ASSERT_TRUE(rows);
+    auto *date = rows->findChild<AppDatePicker *>("dateField");
+    ASSERT_TRUE(date);
+    date->openDatePicker();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return date->sheet() != nullptr; }, 5000));
+    auto *title = date->sheet()->findChild<AppText *>("sheetTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->displayedText(), S::current().factorDate());
+    EXPECT_NE(title->displayedText(), S::current().chequeDate());
+    date->route()->close();
+}
+
 TEST_F(FactorPagesTest, PinsCopyFilterAndDeletesOnThePage)
 {
     for (int i = 0; i < 4; ++i) {
@@ -276,13 +294,11 @@ TEST_F(FactorPagesTest, PinsCopyFilterAndDeletesOnThePage)
     EXPECT_EQ(shown(), QStringList({"G1", "G3", "G0", "G2"}));
     EXPECT_TRUE(grid->grid()->row(0)->pinned());
 
-    // The right-click menu: pin, edit, share, and the description when the group has one.
+    // The right-click menu: pin, edit, share; the description opens from the title's quick view.
     EXPECT_EQ(grid->grid()->rowMenuItems(0).size(), 3);
     db->update("UPDATE \"InvoiceGroups\" SET \"description\" = 'Paid in two parts' WHERE \"uuid\" = 'g1'");
     c()->getAllGroups();
-    const auto items = grid->grid()->rowMenuItems(0);
-    ASSERT_EQ(items.size(), 4);
-    items.last().onTap();
+    grid->cellClicked("title", "g1", GroupRowCells::description);
     ModalRoute *description = openRoute();
     ASSERT_TRUE(description);
     EXPECT_EQ(description->content()->findChild<AppText *>("description")->text(), QString("Paid in two parts"));
@@ -308,7 +324,7 @@ TEST_F(FactorPagesTest, PinsCopyFilterAndDeletesOnThePage)
     EXPECT_EQ(shown().size(), 5);
 
     // Delete one through the row's delete action and its dialog.
-    grid->cellClicked("actions", "g2", FactorGroupGrid::deleteSlot);
+    grid->cellClicked("actions", "g2", GroupRowCells::remove);
     ModalRoute *confirm = openRoute();
     ASSERT_TRUE(confirm);
     auto *dialog = shownIn<DeleteFactorGroupDialog>(confirm);
@@ -395,7 +411,7 @@ TEST_F(FactorPagesTest, PrintsHandTheTemplateListTheGroupsInListOrder)
 
     nav->pop();
     lastPrint().reset();
-    page()->grid()->cellClicked("actions", "B", FactorGroupGrid::printSlot);
+    page()->grid()->cellClicked("actions", "B", GroupRowCells::print);
     capturePrint();
     ASSERT_TRUE(lastPrint());
     EXPECT_EQ(lastPrint()->pathParameter("templateCategory"), QString("invoice_group"));

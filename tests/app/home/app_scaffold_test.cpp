@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "_zv_shared/calculator_panel/korvel_calculator_field.h"
+
 #include "global/korvel_global.h"
 #include "preferences/korvel_preference.h"
 #include "preferences/korveltems.h"
@@ -176,6 +178,36 @@ TEST_F(FrameTest, TheSideBarSwitchesAtOnceOrAfterTheClosePageQuestion)
     ModalRoute::openRoutes(lastPage).first()->content()->findChild<SubmitCancelButtons *>()->submitButton()->click();
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_EQ(currentIndex().value(), 5);
+}
+
+TEST_F(FrameTest, TheLoanPageKeepsItsInputsWhenTheUserSwitchesPageAndBack)
+{
+    auto *homeScreen = qobject_cast<HomeScreen *>(nav->currentPage());
+    const auto loanPage = [&] {
+        QWidget *body = homeScreen->page()->body();
+        auto *loan = qobject_cast<LoanScreen *>(body);
+        return loan ? loan : body->findChild<LoanScreen *>();
+    };
+    homeScreen->page()->sideBar()->entries().at(3)->click();
+    LoanScreen *loan = loanPage();
+    ASSERT_TRUE(loan);
+    loan->setAmount(100000000);
+    loan->setRate(24);
+    loan->setMonths(12);
+    const QString installment = loan->installmentText();
+
+    homeScreen->page()->sideBar()->entries().at(4)->click();
+    ASSERT_TRUE(test::flushQueued());
+    EXPECT_FALSE(loanPage());
+    homeScreen->page()->sideBar()->entries().at(3)->click();
+    LoanScreen *again = loanPage();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->amount(), 100000000);
+    EXPECT_EQ(again->rate(), 24);
+    EXPECT_EQ(again->months(), 12);
+    EXPECT_EQ(again->installmentText(), installment);
+    EXPECT_EQ(again->amountField()->text(), KorvelCalculatorField::textFor(100000000, false)) << "the field shows it too";
+    EXPECT_EQ(again->monthsField()->text(), KorvelCalculatorField::textFor(12, false));
 }
 
 TEST_F(FrameTest, APageChoiceSurvivesANewHomeScreen)

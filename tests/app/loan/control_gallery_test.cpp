@@ -162,7 +162,7 @@ TEST_P(Gallery, DatePickerSheetsAndRangeField)
     auto *wheels = static_cast<SelectableBasedPickerWidget *>(sheet->page(1));
     // Day, month, year along the reading direction: the day wheel at the right in Persian.
     EXPECT_EQ(centreX(wheels->dayWheel()) > centreX(wheels->yearWheel()), rtl);
-    field->requestClose(false);
+    field->requestClose();
     QApplication::processEvents();
 
     range->openSheet();

@@ -1,6 +1,6 @@
 // Push messages delivered through an in-process channel become a desktop notification and an inbox
 // row; the token is stored and never logged; a tap opens "/notifications" once the start-up
-// screens are passed; without a push provider the start-up block stops and the app goes on. The
+// screens are passed; without a push provider local notifications still start. The
 // inbox lists, deletes one and clears, each after a confirmation.
 #include <QApplication>
 #include <QDateTime>
@@ -172,12 +172,13 @@ TEST_F(PushTest, TheTokenIsStoredFollowsRefreshesAndIsNeverLogged)
     }
 }
 
-TEST_F(PushTest, WithoutAPushProviderTheBlockStopsBeforeTheLocalNotifications)
+TEST_F(PushTest, WithoutAPushProviderLocalNotificationsStillStart)
 {
     NotificationChannels::setPush(nullptr); // no host, no provider
     startBlock();
-    EXPECT_TRUE(local.channels.isEmpty()) << "the local steps do not run after the first failure";
-    EXPECT_FALSE(local.hasTapHandler());
+    ASSERT_EQ(local.channels.size(), 1) << "the local channel does not depend on push";
+    EXPECT_EQ(local.channels[0].key, "basic_channel");
+    EXPECT_TRUE(local.hasTapHandler());
     EXPECT_TRUE(Korveltems().firebaseToken().isEmpty());
 }
 

@@ -11,6 +11,13 @@
 #include "media_store/media_repo.h"
 #include "media_store/media_source.h"
 #include "core/workspace/workspace_test_support.h"
+#include "cheque_group/cheque_group_repository.h"
+#include "database/tables/check_details_entity_table.h"
+#include "database/tables/check_groups_entity_table.h"
+#include "database/tables/invoice_details_entity_table.h"
+#include "database/tables/invoice_groups_entity_table.h"
+#include "factor_group/factor_repository.h"
+#include "model/import_form_type.h"
 
 using namespace korvel;
 
@@ -295,4 +302,47 @@ TEST_F(MediaRepoTest, PendingCopiesLeftByAKilledProcessAreSettledAtTheNextMount)
     auto &manager = WorkspaceManager::instance();
     korvel::test::await(manager.mount(*manager.currentId()));
     EXPECT_EQ(filesIn(images), (QStringList{committed + ".png", "keep.png"}));
+}
+
+TEST_F(MediaRepoTest, APictureSavedWithAGroupSharesTheGroupsFate)
+{
+    const QString source = picture("group.png", "PNG");
+    auto chequeGroup = [](const QString &uuid) {
+        auto g = CheckGroupsEntityCompanion::insert();
+        g.uuid = uuid;
+        g.importedFrom = ImportFormType::none;
+        return g;
+    };
+    auto invoiceGroup = [](const QString &uuid) {
+        auto g = InvoiceGroupsEntityCompanion::insert();
+        g.uuid = uuid;
+        g.importedFrom = ImportFormType::none;
+        return g;
+    };
+    auto cheque = [](const QString &uuid) {
+        auto c = CheckDetailsEntityCompanion::insert();
+        c.uuid = uuid;
+        return c;
+    };
+    auto invoice = [](const QString &uuid) {
+        auto c = InvoiceDetailsEntityCompanion::insert();
+        c.uuid = uuid;
+        c.invoiceGroupId = QStringLiteral("i1");
+        return c;
+    };
+    // Two rows with one uuid: the save fails after the picture was attached.
+    EXPECT_TRUE(ChequeGroupRepository::addChequeGroupWithCheques(chequeGroup("c1"), {cheque("x"), cheque("x")}, source).isFailure());
+    EXPECT_TRUE(FactorRepository::addFactorGroupWithFactors(invoiceGroup("i1"), {invoice("y"), invoice("y")}, source).isFailure());
+    EXPECT_TRUE(mediaRows().empty());
+    EXPECT_TRUE(QDir(images).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    ASSERT_TRUE(ChequeGroupRepository::addChequeGroupWithCheques(chequeGroup("c1"), {cheque("x")}, source).isOk());
+    ASSERT_TRUE(FactorRepository::addFactorGroupWithFactors(invoiceGroup("i1"), {invoice("y")}, source).isOk());
+    const auto db = AppDatabase::appDB();
+    QStringList files;
+    for (const char *sql : {"SELECT \"media_id\" AS m FROM \"CheckGroups\"", "SELECT \"media_id\" AS m FROM \"InvoiceGroups\""})
+        files << db->select(sql).at(0).text(u"m") + ".png";
+    files.sort();
+    EXPECT_EQ(QDir(images).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    EXPECT_EQ(mediaRows().size(), 2u);
 }

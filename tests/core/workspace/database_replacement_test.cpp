@@ -478,6 +478,41 @@ TEST_F(RestoreTest, ImagesLeftAsideByARestoreThatDiedMidSwapAreBackAtTheNextMoun
     EXPECT_EQ(groupUuids(), QStringList{"old"});
 }
 
+TEST_F(RestoreTest, ASwapKilledBeforeOrAfterTheDatabaseMovedIsUndoneOrCompletedAtTheNextMount)
+{
+    // Killed with the new images in place and the new database still under its incoming name:
+    // the old workspace comes back whole.
+    const QByteArray incoming = databaseWithGroup(scratch.path() + "/src", "new");
+    auto writeFile = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QString id = manager->current()->id;
+    WorkspaceManager::release();
+    ASSERT_TRUE(QFile::link(folder + "/KorveleCheck2.db", folder + "/KorveleCheck2.db.previous")
+                || QFile::copy(folder + "/KorveleCheck2.db", folder + "/KorveleCheck2.db.previous"));
+    ASSERT_TRUE(QDir().rename(folder + "/images", folder + "/images.previous"));
+    QDir().mkpath(folder + "/images");
+    writeFile(folder + "/images/a.png", pngBytes());
+    writeFile(folder + "/KorveleCheck2.db.restoring", incoming);
+    manager = &boot();
+    ASSERT_EQ(manager->current()->id, id);
+    expectUnchanged();
+
+    // Killed after the new database took its name: the swap is completed.
+    WorkspaceManager::release();
+    ASSERT_TRUE(QDir().rename(folder + "/images", folder + "/images.previous"));
+    QDir().mkpath(folder + "/images");
+    writeFile(folder + "/images/a.png", pngBytes());
+    ASSERT_TRUE(QFile::rename(folder + "/KorveleCheck2.db", folder + "/KorveleCheck2.db.previous"));
+    writeFile(folder + "/KorveleCheck2.db", incoming);
+    manager = &boot();
+    EXPECT_EQ(groupUuids(), QStringList{"new"});
+    EXPECT_EQ(images(), QStringList{"a.png"});
+    expectNoLeftovers();
+}
+
 TEST_F(RestoreTest, AStepOfTheSwapThatFailsPutsTheOldFilesBack)
 {
     const QByteArray nested = korvel::test::zipBytes(scratch.path() + "/nested.zip", {{"a.png", pngBytes()}});

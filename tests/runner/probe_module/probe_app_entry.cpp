@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/host_services.h"
 
@@ -81,5 +82,13 @@ extern "C" Q_DECL_EXPORT int korvel_app_entry(korvel::platform::HostServices *ho
             host->windowManager().maximize();
             say(QString("maximized=%1").arg(host->windowManager().isMaximized()));
         });
+    if (qEnvironmentVariableIntValue("KORVEL_PROBE_THROW_IN_EVENT") == 1) {
+        host->setUncaughtErrorHandler([](const QString &error, const QString &where) {
+            say("uncaught " + error + " in " + where);
+        });
+        // A timer's handler that throws; the loop must go on to the next one.
+        QTimer::singleShot(50, window, [] { throw std::runtime_error("probe boom"); });
+        QTimer::singleShot(150, window, [] { say("still running"); });
+    }
     return qEnvironmentVariableIntValue("KORVEL_PROBE_EXIT_CODE");
 }

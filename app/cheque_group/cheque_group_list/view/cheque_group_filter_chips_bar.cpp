@@ -1,5 +1,6 @@
 #include "cheque_group/cheque_group_list/view/cheque_group_filter_chips_bar.h"
 
+#include "_zv_shared/widgets/svg_icon.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
@@ -11,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include "_zv_shared/widgets/app_scroll_area.h"
 
 namespace korvel {
 
@@ -31,8 +32,7 @@ public:
         o.style = appTheme().textStyle(AppTextEnum::labelSmall).withColor(green);
         _label = new AppText(label, o, this);
         l->addWidget(_label);
-        AppTextOptions x = o;
-        l->addWidget(new AppText(QStringLiteral("✕"), x, this));
+        l->addWidget(new SvgIcon(QStringLiteral("close"), 12, green, false, this));
         setCursor(Qt::PointingHandCursor);
         setToolTip(label);
     }
@@ -71,7 +71,7 @@ ChequeGroupFilterChipsBar::ChequeGroupFilterChipsBar(ChequeGroupListController *
     setObjectName(QStringLiteral("chequeGroupFilterChips"));
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(16, 0, 16, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new AppScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -4,6 +4,7 @@
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_row.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
+#include "_zv_shared/grid/group_row_cells.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/date_picker/app_date_range_picker.h"
 #include "_zv_shared/toast/korvel_toast.h"
@@ -61,9 +62,10 @@ const QStringList &ChequeGridLayoutStore::fields()
 double ChequeGridLayoutStore::minWidth(const QString &field)
 {
     // Low enough that all nine columns fit a 1300-pixel window beside the side bar: the raas and
-    // the total must be in view without a sideways scroll.
-    static const QHash<QString, double> m{{"number", 70}, {"title", 120},  {"payee", 100}, {"offset", 110}, {"count", 90},
-                                          {"interest", 80}, {"raas", 170}, {"sum", 120},   {"actions", 90}};
+    // the total must be in view without a sideways scroll. The grid widens a column beyond this
+    // to show its header title and, for dates, counts and amounts, its cells whole.
+    static const QHash<QString, double> m{{"number", 70}, {"title", 105},  {"payee", 90}, {"offset", 110}, {"count", 80},
+                                          {"interest", 80}, {"raas", 150}, {"sum", 110},   {"actions", 90}};
     return m.value(field, 100);
 }
 
@@ -181,14 +183,18 @@ ChequeGroupGrid::ChequeGroupGrid(ChequeGroupListController *controller, ChequeGr
         if (!g)
             return items;
         const S &s = S::current();
-        items.append({g->isPinned ? s.chequeGridUnpin() : s.chequeGridPin(), [this, uuid] { _controller->togglePin(uuid); }});
-        items.append({s.chequeGridEdit(), [this, uuid] { if (_actions.edit) _actions.edit(uuid); }});
-        items.append({s.chequeGridShareAsText(), [this, uuid] { if (_actions.share) _actions.share(uuid); }});
+        items.append({g->isPinned ? s.chequeGridUnpin() : s.chequeGridPin(), [this, uuid] { _controller->togglePin(uuid); },
+                      true, QStringLiteral("Pin")});
+        items.append({s.chequeGridEdit(), [this, uuid] { if (_actions.edit) _actions.edit(uuid); }, true, QStringLiteral("Edit")});
+        items.append({s.chequeGridShareAsText(), [this, uuid] { if (_actions.share) _actions.share(uuid); }, true,
+                      QStringLiteral("Share")});
         return items;
     };
     buildColumns();
+    _grid->onCellTapped = [this](int sourceRow, const QString &field, const QString &part) {
+        tapCell(uuidAt(sourceRow), field, part);
+    };
     for (QTableView *v : {_grid->frozenStartView(), _grid->bodyView(), _grid->frozenEndView()}) {
-        connect(v, &QTableView::clicked, this, &ChequeGroupGrid::onViewClicked);
         // Below the last row the grid's own background shows, in either look.
         v->viewport()->setAutoFillBackground(false);
     }
@@ -218,6 +224,8 @@ void ChequeGroupGrid::buildColumns()
         auto c = std::make_shared<AppGridColumn>(d.field, d.title, AppGridColumnType::text,
                                                  ChequeGridLayoutStore::minWidth(d.field), ChequeGridLayoutStore::minWidth(d.field));
         const QString field = d.field;
+        // Names may be cut; dates, counts, amounts and the row's icons show whole.
+        c->fitContent = field != QLatin1String("title") && field != QLatin1String("payee");
         if (const auto sort = sortOf(field)) {
             const GridChequeGroupSortType type = *sort;
             c->onAscendingSortChanged = [this, type](bool ascending) { _controller->getChequeGroupGrid(type, ascending); };
@@ -301,6 +309,13 @@ void ChequeGroupGrid::rebuildRows()
     const LocalCalendarScope calendar; // one calendar for every row
     for (const ChequeGroupListModel &g : groups)
         _raas.emplace_back(g, round);
+    // The header shows the order the rows came in.
+    QString sorted;
+    if (const auto shown = _controller->shownSortType())
+        for (const QString &f : std::as_const(_fields))
+            if (sortOf(f) == shown)
+                sorted = f;
+    _grid->setSortIndicator(sorted, _controller->isShownAscending());
     resetRows();
 }
 
@@ -343,24 +358,14 @@ QString ChequeGroupGrid::uuidAt(int sourceRow) const
     return r ? r->userData.toString() : QString();
 }
 
-void ChequeGroupGrid::onViewClicked(const QModelIndex &index)
-{
-    if (!index.isValid())
-        return;
-    const int shown = index.row();
-    const int source = _grid->sourceRowAt(shown);
-    const int col = index.column();
-    if (source < 0 || col < 0 || col >= _fields.size())
-        return;
-    tapCell(uuidAt(source), _fields[col]);
-}
-
-void ChequeGroupGrid::tapCell(const QString &uuid, const QString &field)
+void ChequeGroupGrid::tapCell(const QString &uuid, const QString &field, const QString &part)
 {
     const auto *g = _controller->groupById(uuid);
     if (!g)
         return;
-    if (field == QLatin1String("number")) {
+    if (GroupRowCells::openQuickView(this, part, g->media, S::current().description(), g->description)) {
+        return;
+    } else if (field == QLatin1String("number")) {
         _controller->setSelected(uuid, !g->isSelected);
     } else if (field == QLatin1String("raas")) {
         if (!_raasAsDays.remove(uuid))
@@ -370,7 +375,15 @@ void ChequeGroupGrid::tapCell(const QString &uuid, const QString &field)
         QGuiApplication::clipboard()->setText(ChequeGroupRow::sumText(*g));
         KorvelToast::showSuccessToast(this, S::current().valueCoppied());
     } else if (field == QLatin1String("actions")) {
-        openActionMenu(uuid, QCursor::pos());
+        // The icons act; the space between them does nothing.
+        if (part == GroupRowCells::menu)
+            openActionMenu(uuid, QCursor::pos());
+        else if (part == GroupRowCells::edit && _actions.edit)
+            _actions.edit(uuid);
+        else if (part == GroupRowCells::print && _actions.print)
+            _actions.print(uuid);
+        else if (part == GroupRowCells::remove && _actions.remove)
+            _actions.remove(uuid);
     } else if (_controller->isSelectionMode()) {
         _controller->toggleSelected(uuid);
     } else if (_actions.details) {
@@ -390,18 +403,15 @@ QMenu *ChequeGroupGrid::openActionMenu(const QString &uuid, const QPoint &global
     menu->setObjectName(QStringLiteral("chequeGroupActionMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setLayoutDirection(layoutDirection());
-    auto add = [&](const QString &name, const QString &text, std::function<void()> fn) {
-        QAction *a = menu->addAction(text);
+    auto add = [&](const QString &name, const QString &icon, const QString &text, std::function<void()> fn) {
+        QAction *a = menu->addAction(GroupRowCells::menuIcon(icon), text);
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, [fn = std::move(fn)] { fn(); });
     };
-    add(QStringLiteral("pin"), g->isPinned ? s.unpinTitle() : s.pinTitle(), [this, uuid] { _controller->togglePin(uuid); });
-    add(QStringLiteral("copy"), s.copyTitle(), [this, uuid] { _controller->copyGroup(uuid); });
-    add(QStringLiteral("share"), s.shareTextTitle(), [this, uuid] { if (_actions.share) _actions.share(uuid); });
-    menu->addSeparator();
-    add(QStringLiteral("edit"), s.edit(), [this, uuid] { if (_actions.edit) _actions.edit(uuid); });
-    add(QStringLiteral("print"), s.pdfExport(), [this, uuid] { if (_actions.print) _actions.print(uuid); });
-    add(QStringLiteral("delete"), s.delete_(), [this, uuid] { if (_actions.remove) _actions.remove(uuid); });
+    add(QStringLiteral("pin"), QStringLiteral("Pin"), g->isPinned ? s.unpinTitle() : s.pinTitle(),
+        [this, uuid] { _controller->togglePin(uuid); });
+    add(QStringLiteral("copy"), QStringLiteral("Copy"), s.copyTitle(), [this, uuid] { _controller->copyGroup(uuid); });
+    add(QStringLiteral("share"), QStringLiteral("Share"), s.shareTextTitle(), [this, uuid] { if (_actions.share) _actions.share(uuid); });
     _actionMenu = menu;
     menu->popup(globalPos);
     return menu;

@@ -59,8 +59,9 @@ public:
     AppGrid *grid() const { return _grid; }
     // The uuid of the group shown at a source row.
     QString uuidAt(int sourceRow) const;
-    // Runs what a click on a cell of a group does (tests and the grid's own click handler).
-    void tapCell(const QString &uuid, const QString &field);
+    // Runs what a click on a cell of a group does (tests and the grid's own click handler); part
+    // names the icon or box of the cell under the pointer, empty for the rest of the cell.
+    void tapCell(const QString &uuid, const QString &field, const QString &part = {});
     // The action menu of a group (the actions cell and the right click share it).
     QMenu *openActionMenu(const QString &uuid, const QPoint &globalPos);
     QPointer<QMenu> lastActionMenu() const { return _actionMenu; }
@@ -76,7 +77,6 @@ private:
     void resetRows();
     void refreshRow(const QString &uuid);
     void reloadWithRange();
-    void onViewClicked(const QModelIndex &index);
     void setTitleSearch(const QString &text);
 
     ChequeGroupListController *_controller;

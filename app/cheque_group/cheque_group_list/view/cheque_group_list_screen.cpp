@@ -131,7 +131,7 @@ void ChequeGroupListScreen::rebuildAppBar()
     };
     if (!_controller->isSelectionMode()) {
         o.title = s.chequeHead();
-        auto *sort = kitIconButtonOrGlyph(QStringLiteral("SortAscending"), QStringLiteral("⇅"), [this] { openSort(); }, 22);
+        auto *sort = kitIconButton(QStringLiteral("SortAscending"), [this] { openSort(); }, 22);
         sort->setObjectName(QStringLiteral("sort"));
         sort->setToolTip(s.sort());
         AppButtonOptions ao;
@@ -141,7 +141,7 @@ void ChequeGroupListScreen::rebuildAppBar()
         o.actions = {sort, add};
     } else {
         o.title = s.selected(_controller->selectedCount());
-        auto *close = kitIconButtonOrGlyph(QStringLiteral("close"), QStringLiteral("✕"), [this] { _controller->closeSelectionMode(); }, 22);
+        auto *close = kitIconButton(QStringLiteral("close"), [this] { _controller->closeSelectionMode(); }, 22);
         close->setObjectName(QStringLiteral("closeSelection"));
         o.leading = close;
         AppButtonOptions po;

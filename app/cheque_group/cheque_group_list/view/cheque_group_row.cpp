@@ -1,8 +1,6 @@
 #include "cheque_group/cheque_group_list/view/cheque_group_row.h"
 
-#include "_core/themes/app_theme.h"
-#include "_core/themes/app_theme_mode_manager.h"
-#include "_zv_shared/widgets/kit_assets.h"
+#include "_zv_shared/grid/group_row_cells.h"
 #include "calculators/cheque_raas_calculator.h"
 #include "utils/exact_decimal.h"
 #include "generated/l10n.h"
@@ -17,74 +15,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 namespace korvel {
 
 namespace {
-
-// Rows are rebuilt in full after every reload: the pictures and date texts they share are made
-// once and looked up afterwards.
-template <typename Make>
-QIcon cachedIcon(const QString &key, Make make)
-{
-    static QHash<QString, QIcon> cache;
-    const auto it = cache.constFind(key);
-    if (it != cache.cend())
-        return *it;
-    const QIcon icon = make();
-    cache.insert(key, icon);
-    return icon;
-}
-
-QIcon dotIcon(const QColor &color)
-{
-    return cachedIcon(QStringLiteral("dot") + color.name(QColor::HexArgb), [&] {
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QRectF(4, 4, 8, 8));
-        return QIcon(pm);
-    });
-}
-
-QIcon checkIcon(bool checked)
-{
-    const AppTheme &t = appTheme();
-    const QColor accent = t.colors().primaryColor;
-    const QColor rim = checked ? accent : t.hintColor();
-    return cachedIcon(QStringLiteral("check%1").arg(checked) + rim.name(QColor::HexArgb), [&] {
-        QPixmap pm(36, 36);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(rim, 3));
-        p.setBrush(checked ? accent : QColor(Qt::transparent));
-        p.drawRoundedRect(QRectF(4, 4, 28, 28), 6, 6);
-        if (checked) {
-            p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            QPainterPath tick;
-            tick.moveTo(10, 18);
-            tick.lineTo(16, 24);
-            tick.lineTo(26, 12);
-            p.drawPath(tick);
-        }
-        return QIcon(pm);
-    });
-}
-
-QIcon kitIcon(const QString &name, const QColor &tint)
-{
-    return cachedIcon(name + tint.name(QColor::HexArgb), [&] {
-        const QPixmap pm = KitAssets::renderSvg(KitAssets::iconPath(name), QSize(18, 18), tint, 2.0);
-        return pm.isNull() ? QIcon() : QIcon(pm);
-    });
-}
 
 QString fullDate(qint64 ms)
 {
@@ -153,28 +88,14 @@ AppGridRow ChequeGroupRow::generateRow(const ChequeGroupListModel &group, int po
                                        bool raasAsDays, const ChequeRaasCalculator &calc)
 {
     const S &s = S::current();
-    const AppTheme &t = appTheme();
     AppGridRow row;
     row.userData = group.chequeGroupId;
     row.isSelected = std::make_shared<AppGridFlag>(group.isSelected);
     row.isPinned = std::make_shared<AppGridFlag>(group.isPinned);
 
-    AppGridCell number = AppGridCell::generateCell(QString::number(position + 1), {}, position + 1);
-    number.icon = checkIcon(group.isSelected);
-    row.cells.insert(QStringLiteral("number"), number);
-
-    // Names are shown as stored: no placeholder in them is ever expanded.
-    AppGridCell title = AppGridCell::generateCell(group.name);
-    if (group.colorLabel && !group.colorLabel->isEmpty()) {
-        if (const auto color = colorTagColor(group.colorId)) {
-            title.icon = dotIcon(*color);
-            title.display = group.name + QStringLiteral("  ·  ") + *group.colorLabel;
-        }
-    }
-    if (!group.description.isEmpty())
-        title.toolTip = group.description;
-    row.cells.insert(QStringLiteral("title"), title);
-
+    row.cells.insert(QStringLiteral("number"), GroupRowCells::numberCell(position, group.isSelected, group.isPinned));
+    row.cells.insert(QStringLiteral("title"), GroupRowCells::titleCell(group.name, group.colorLabel, group.colorId,
+                                                                       group.media.has_value(), group.description));
     row.cells.insert(QStringLiteral("payee"), AppGridCell::generateCell(group.payee.isEmpty() ? QStringLiteral("-") : group.payee));
 
     const bool noStart = group.isAdvanced || !group.offsetDate || *group.offsetDate == 0;
@@ -191,11 +112,7 @@ AppGridRow ChequeGroupRow::generateRow(const ChequeGroupListModel &group, int po
     AppGridCell raas;
     if (calc.hasRaas() && !group.cheques.isEmpty()) {
         const qint64 n = dayDifference(calc.headDate(), today);
-        const QString days = daysText(n);
-        raas = AppGridCell::generateCell(fullDate(calc.headDate()), raasAsDays ? days : QString(), calc.headDate());
-        raas.toolTip = days;
-        raas.foreground = n < 0 ? t.colors().errorColor : t.colors().successColor;
-        raas.icon = kitIcon(QStringLiteral("ClockSquare"), raas.foreground);
+        raas = GroupRowCells::raasCell(fullDate(calc.headDate()), daysText(n), raasAsDays, n, calc.headDate());
     } else {
         // A group without a raas shows a dash, never an epoch date.
         raas = AppGridCell::generateCell(QStringLiteral("-"), {}, qint64(0));
@@ -203,12 +120,8 @@ AppGridRow ChequeGroupRow::generateRow(const ChequeGroupListModel &group, int po
     row.cells.insert(QStringLiteral("raas"), raas);
 
     // The calculator's exact sum: a plain double loop sorts groups by a total a unit off.
-    AppGridCell total = AppGridCell::generateCell(sumText(group), {}, priceSum(group));
-    row.cells.insert(QStringLiteral("sum"), total);
-
-    AppGridCell actions = AppGridCell::generateCell(s.options(), QStringLiteral("•••"), {});
-    actions.toolTip = s.menuTooltip();
-    row.cells.insert(QStringLiteral("actions"), actions);
+    row.cells.insert(QStringLiteral("sum"), GroupRowCells::sumCell(sumText(group), priceSum(group)));
+    row.cells.insert(QStringLiteral("actions"), GroupRowCells::actionsCell(s.menuTooltip()));
     return row;
 }
 

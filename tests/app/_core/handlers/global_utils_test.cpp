@@ -30,17 +30,7 @@ protected:
         return path;
     }
     QString downloads() const { return home.path() + "/Downloads"; }
-    QString generalLog() const
-    {
-        QString all;
-        const QDir dir(home.dataHome() + "/korvel/log");
-        for (const QString &name : dir.entryList({"log_*.txt"}, QDir::Files)) {
-            QFile f(dir.filePath(name));
-            f.open(QIODevice::ReadOnly);
-            all += QString::fromUtf8(f.readAll());
-        }
-        return all;
-    }
+    QString generalLog() const { return home.generalLog(); }
 
     test::TempHome home;
 };

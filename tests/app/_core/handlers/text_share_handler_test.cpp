@@ -90,10 +90,14 @@ TEST_F(ShareTextTest, PercentFormsAdvancedGroupsAndPastRaasDates)
     EXPECT_TRUE(text.contains("\nCheque Start Date: 2025/03/10"));
     EXPECT_TRUE(text.section('\n', 2, 2).endsWith(" Previous Day"));
 
-    // A raas falling today, shared later that day, reads as today.
+    // A raas falling today: once its midnight has passed it reads as a day before; shared a
+    // moment before that midnight it is still ahead.
     const qint64 head = calc.headDate();
     const QString sameDay = TextShareHandler::chequeText(group, calc, head + 15 * 3600 * 1000);
-    EXPECT_TRUE(sameDay.section('\n', 2, 2).endsWith(" Today")) << sameDay.toStdString();
+    EXPECT_TRUE(sameDay.section('\n', 2, 2).endsWith(" Previous Day")) << sameDay.toStdString();
+    const QString justBefore = TextShareHandler::chequeText(group, calc, head - 1);
+    EXPECT_TRUE(justBefore.section('\n', 2, 2).endsWith(" Day")) << justBefore.toStdString();
+    EXPECT_FALSE(justBefore.section('\n', 2, 2).endsWith("Previous Day")) << justBefore.toStdString();
 }
 
 TEST_F(ShareTextTest, InvoiceTextAndInvitationOnTheClipboard)

@@ -132,7 +132,10 @@ TEST(BaseThemeTest, GreyShade50FollowsTheResolvedBrightness)
     EXPECT_EQ(BaseTheme::forBrightness(true).greySwatch[50], QColor(0xF9FAFB));
     EXPECT_EQ(BaseTheme::forBrightness(false).blueSwatch.main, QColor(0x2E90FA));
     EXPECT_EQ(BaseTheme::forBrightness(true).greenSwatch.main, QColor(0x119472));
-    EXPECT_EQ(BaseTheme::forBrightness(false).primaryColor, QColor(0x119472));
+    // The brand green is darkened in the light look and lightened in the dark one, so that it
+    // reads as text and carries text in both.
+    EXPECT_EQ(BaseTheme::forBrightness(true).primaryColor, QColor(0x0E7A5E));
+    EXPECT_EQ(BaseTheme::forBrightness(false).primaryColor, QColor(0x2FBF8F));
 }
 
 TEST(AppThemeTest, FontFamilyByLanguage)
@@ -161,6 +164,17 @@ TEST(AppThemeTest, TextRolesTakeTheirSizesWeightsAndColours)
     EXPECT_EQ(dark.colors().dividerThickness(), 0.5);
     EXPECT_EQ(light.dialogBackground(), QColor(Qt::white));
     EXPECT_EQ(dark.dialogBackground(), QColor(0x282C33));
+}
+
+TEST(AppThemeTest, TextsAreDrawnAtNinetyFivePercentOfTheirStyle)
+{
+    const AppTheme t = AppTheme::create(true, QStringLiteral("en"));
+    // The style keeps its nominal size; the font it gives is the scaled one, in whole pixels.
+    EXPECT_EQ(t.textStyle(AppTextEnum::titleSmall).font(t.appFont()).pixelSize(), 13);     // 14
+    EXPECT_EQ(t.textStyle(AppTextEnum::displayLarge).font(t.appFont()).pixelSize(), 54);   // 57
+    EXPECT_EQ(t.textStyle(AppTextEnum::bodyMedium).font(t.appFont()).pixelSize(), 11);     // 12
+    EXPECT_EQ(t.textStyle(AppTextEnum::titleLarge).withSize(20).font().pixelSize(), 19);   // 20
+    EXPECT_EQ(t.appFont().pixelSize(), 13) << "the widgets' own font too";
 }
 
 } // namespace

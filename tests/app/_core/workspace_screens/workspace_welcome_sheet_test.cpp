@@ -1,5 +1,6 @@
 // The welcome sheet's states: no entry sync, a full first sync that locks it for a while, an
-// incremental one that never does, and the done and failed ends.
+// incremental one that never does, and the done and failed ends; going back closes it once it is
+// unlocked, a tap outside never does.
 #include <QCoro/QCoroSignal>
 #include <QTest>
 #include <QTimer>
@@ -8,6 +9,7 @@
 
 #include "_core/workspace_screens/workspace_welcome_sheet.h"
 #include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/modal_route.h"
 #include "_core/app_language.h"
 #include "generated/l10n.h"
 
@@ -90,6 +92,31 @@ TEST_F(WelcomeBodyTest, AnIncrementalSyncNeverLocksAndAFailureShowsAsSuch)
     WorkspaceWelcomeBody after(std::nullopt, unsuccessful);
     EXPECT_TRUE(after.isFailed()) << "a result without success is a failure";
     EXPECT_FALSE(after.isLocked());
+}
+
+TEST_F(WelcomeBodyTest, EscapeClosesTheSheetOnceUnlockedWhileATapOutsideNeverDoes)
+{
+    WorkspaceWelcomeBody::setLockMs(60);
+    auto run = std::make_shared<EntrySyncRun>(/*full=*/true);
+    auto following = EntrySyncRun::follow(run, reportAfter(&gate, {true, 3, 4}));
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    ModalRoute *route = WorkspaceWelcomeSheet::open(&window, QString("Team Quenloft"), run);
+    auto *body = qobject_cast<WorkspaceWelcomeBody *>(route->content());
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(body->isLocked());
+    QTest::keyClick(body, Qt::Key_Escape);
+    EXPECT_FALSE(route->isClosed()) << "while locked, going back is refused";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !body->isLocked(); }, 1000));
+    route->tapBarrier();
+    EXPECT_FALSE(route->isClosed()) << "a tap outside never closes it";
+    QTest::keyClick(body, Qt::Key_Escape);
+    EXPECT_TRUE(route->isClosed()) << "unlocked, Escape goes back";
+
+    gate.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->isFinished(); }, 1000));
 }
 
 } // namespace

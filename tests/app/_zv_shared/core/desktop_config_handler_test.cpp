@@ -52,5 +52,30 @@ TEST_F(DesktopConfig, FirstStartStaysUnmaximisedAndTheListenerFollowsTheWindow)
     EXPECT_FALSE(Korveltems().isWindowsMaximized());
 }
 
+TEST_F(DesktopConfig, TheWindowSizeComesBackAfterARestart)
+{
+    startAndSettle();
+    window.resize(1500, 900);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Korveltems().windowSize() == QSize(1500, 900); }, 3000));
+    // Maximising does not replace the size the window comes back to.
+    host.windowManager().maximize();
+    ASSERT_TRUE(test::waitPastDelay(DesktopConfigHandler::kRememberSizeDelayMs));
+    EXPECT_EQ(Korveltems().windowSize(), QSize(1500, 900));
+    host.windowManager().unmaximize();
+    window.resize(1600, 950);
+    DesktopConfigHandler::rememberWindowSize(&window); // as the shutdown does, before the pause
+    EXPECT_EQ(Korveltems().windowSize(), QSize(1600, 950));
+
+    // The next start of the program: a new window at the runner's start size.
+    runner::HostWindow next;
+    next.resize(1280, 720);
+    runner::RunnerHost nextHost{&next, {}, runner::registerAppPlugins(&next, {}, "/opt/korvel/korvel")};
+    DesktopConfigHandler::configInitialDesktopWindowSize(nextHost);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next.isVisible(); }, 2000));
+    ASSERT_TRUE(test::waitPastDelay(DesktopConfigHandler::kRestoreMaximizedDelayMs));
+    EXPECT_FALSE(next.isMaximized());
+    EXPECT_EQ(next.size(), QSize(1600, 950));
+}
+
 } // namespace
 } // namespace korvel

@@ -16,6 +16,10 @@
 #include "_zv_shared/date_picker/wheel_view.h"
 #include "_zv_shared/widgets/app_text_field.h"
 #include "_zv_shared/widgets/modal_route.h"
+#include "generated/l10n.h"
+#include "_zv_shared/validation/form_validation_utils.h"
+#include "_zv_shared/widgets/app_text.h"
+#include "support/visible_text.h"
 
 using namespace korvel;
 
@@ -88,27 +92,111 @@ TEST_F(FieldFixture, AFieldWithoutDateShowsItsHintAndATapOutsideDeliversNow)
     EXPECT_EQ(field->text(), PickerDate::now(true).fullText("fa"));
 }
 
-TEST_F(FieldFixture, CancelAndEscapeCloseWithoutCommitting)
+TEST_F(FieldFixture, EscapeAndATapOutsideCommitTheDayReachedAndNoCancelIsOffered)
 {
     make({.locale = "fa", .initialDate = QDateTime(QDate(2024, 8, 1), QTime(0, 0))});
-    const QString shown = field->text();
     for (bool useEscape : {false, true}) {
+        delivered.clear();
         AppDatePickerSheet *sheet = openSheet();
         ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->findChild<QWidget *>("cancel"), nullptr);
+        EXPECT_FALSE(test::shownTexts(sheet).contains(S::current().cancel()));
         sheet->setTab(1);
         auto *wheels = static_cast<SelectableBasedPickerWidget *>(sheet->page(1));
-        wheels->dayWheel()->jumpTo(20);
-        EXPECT_NE(field->text(), shown) << "the field follows the wheels while open";
+        wheels->dayWheel()->jumpTo(20); // Mordad 21
         if (useEscape)
             QTest::keyClick(sheet, Qt::Key_Escape);
         else
-            QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+            field->route()->tapBarrier();
         QApplication::processEvents();
         EXPECT_EQ(field->route(), nullptr);
-        EXPECT_TRUE(delivered.empty());
-        EXPECT_EQ(field->text(), shown);
-        EXPECT_EQ(field->selectedDate().toLocalDateTime(), QDateTime(QDate(2024, 8, 1), QTime(0, 0)));
+        ASSERT_EQ(delivered.size(), 1u) << (useEscape ? "Escape" : "tap outside");
+        EXPECT_EQ(*delivered[0], QDateTime(QDate(2024, 8, 11), QTime(0, 0)));
+        EXPECT_EQ(field->text(), (PickerDate{true, 1403, 5, 21, QTime(0, 0)}.fullText("fa")));
     }
+}
+
+// Typing as a user does: keys go to the window, and so to whatever holds the keyboard in it.
+static void typeInWindow(QWidget *window, const char *keys)
+{
+    for (const char *k = keys; *k; ++k)
+        QTest::keyClick(window->windowHandle(), *k);
+}
+
+TEST_F(FieldFixture, TheTypingTabHasTheKeyboardAtOnceAndEnterTakesTheTypedDate)
+{
+    Korveltems::setTypeDatePicker(2);
+    make({.locale = "fa", .initialDate = QDateTime(QDate(2026, 12, 15), QTime(0, 0))});
+    field->setFocus();
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return field->sheet() != nullptr; }, 5000));
+    auto *sheet = static_cast<AppDatePickerSheet *>(field->sheet());
+    EXPECT_EQ(sheet->currentTab(), 2);
+    QLineEdit *line = static_cast<TypeBasedPicker *>(sheet->page(2))->field()->lineEdit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->hasFocus(); }, 2000)) << "the typing field takes the keyboard";
+    // The date the field held is replaced by the keys, not added to.
+    typeInWindow(window.get(), "14051120");
+    EXPECT_EQ(line->text(), "1405/11/20");
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(field->route(), nullptr);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(*delivered[0], (PickerDate{true, 1405, 11, 20, QTime(0, 0)}.toLocalDateTime()));
+    EXPECT_EQ(field->text(), (PickerDate{true, 1405, 11, 20, QTime(0, 0)}.fullText("fa")));
+}
+
+TEST_F(FieldFixture, EnterAndAcceptAreRefusedWhileTheTypingTabHoldsNoWholeDate)
+{
+    Korveltems::setTypeDatePicker(2);
+    make({.locale = "fa"});
+    AppDatePickerSheet *sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto *typed = static_cast<TypeBasedPicker *>(sheet->page(2));
+    QLineEdit *line = typed->field()->lineEdit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->hasFocus(); }, 2000));
+    struct Step {
+        const char *keys;
+        bool viaAccept;
+        QString message;
+    };
+    const QString required = FormValidationUtils::required().validate(QString()).value_or(QString());
+    ASSERT_FALSE(required.isEmpty());
+    for (const Step &step : {Step{"", false, required}, Step{"", true, required},
+                             Step{"140511", false, S::current().dateIsNotCorrect()},
+                             Step{"", true, S::current().dateIsNotCorrect()}}) {
+        typeInWindow(window.get(), step.keys);
+        if (step.viaAccept)
+            QTest::mouseClick(sheet->acceptButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_NE(field->route(), nullptr) << "the sheet stays open";
+        EXPECT_TRUE(delivered.empty()) << "no date the user did not type";
+        EXPECT_EQ(typed->field()->errorText(), step.message);
+        EXPECT_TRUE(line->hasFocus()) << "the keyboard stays in the field";
+    }
+    typeInWindow(window.get(), "20");
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(*delivered[0], (PickerDate{true, 1405, 11, 20, QTime(0, 0)}.toLocalDateTime()));
+}
+
+TEST_F(FieldFixture, ACallerTitleAndAStartingSuggestionForAnEmptyField)
+{
+    Korveltems::setTypeDatePicker(1);
+    make({.locale = "en", .hintText = "pick", .title = "Start Date", .openOn = QDateTime(QDate(2025, 6, 3), QTime(0, 0))});
+    AppDatePickerSheet *sheet = openSheet();
+    auto *title = sheet->findChild<AppText *>("sheetTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->displayedText(), "Start Date");
+    auto *wheels = static_cast<SelectableBasedPickerWidget *>(sheet->page(1));
+    EXPECT_EQ(QDate(wheels->year(), wheels->month(), wheels->day()), QDate(2025, 6, 3));
+    EXPECT_EQ(field->text(), QString()) << "the hint stays until a date is committed";
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0]->date(), QDate(2025, 6, 3)) << "the date on show is the one committed";
 }
 
 TEST_F(FieldFixture, EnterOpensAfterTheDelayAndEnterInTheSheetDeliversTheDayReached)

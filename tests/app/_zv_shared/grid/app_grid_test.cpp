@@ -250,7 +250,7 @@ TEST_F(GridFixture, SelectAllShowsTheCallersFlagAndSearchReportsEveryEdit)
     grid->setColumns(cols);
     grid->resize(900, 500);
     grid->show();
-    QCheckBox *box = grid->headerCell("number")->selectAllBox();
+    QAbstractButton *box = grid->headerCell("number")->selectAllBox();
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_EQ(asked, std::vector<bool>{true});
     EXPECT_FALSE(box->isChecked()) << "the caller has not set the flag yet";

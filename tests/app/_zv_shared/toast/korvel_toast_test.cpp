@@ -24,17 +24,7 @@ protected:
         window.resize(900, 600);
         window.show();
     }
-    QString generalLog() const
-    {
-        QString all;
-        const QDir dir(home.dataHome() + "/korvel/log");
-        for (const QString &name : dir.entryList({"log_*.txt"}, QDir::Files)) {
-            QFile f(dir.filePath(name));
-            f.open(QIODevice::ReadOnly);
-            all += QString::fromUtf8(f.readAll());
-        }
-        return all;
-    }
+    QString generalLog() const { return home.generalLog(); }
 
     test::TempHome home;
     QWidget window;

@@ -9,6 +9,7 @@
 #include "_zv_shared/widgets/api_status_widget.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_indicator.h"
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include "_zv_shared/widgets/app_scroll_bar.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
@@ -32,6 +33,70 @@ TEST_F(AppScrollBarTest, RightToLeftContentKeepsTheBarAtTheRightEdge)
     QScrollBar *bar = scroll->bar();
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->mapTo(scroll, QPoint(bar->width(), 0)).x(), scroll->width());
+    delete window;
+}
+
+TEST_F(AppScrollBarTest, TheKitScrollAreaKeepsItsBarRightInARightToLeftPage)
+{
+    // A Persian page (the fixture's language) with a tall column and a wide strip.
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *tall = new AppScrollArea(page);
+    auto *column = new QWidget;
+    column->setMinimumSize(200, 2000);
+    tall->setWidget(column);
+    v->addWidget(tall, 1);
+    auto *wide = new AppScrollArea(page);
+    wide->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *strip = new QWidget;
+    strip->setMinimumSize(1500, 40);
+    wide->setWidget(strip);
+    wide->setFixedHeight(80);
+    v->addWidget(wide);
+    QWidget *window = host(page, {400, 400});
+    ASSERT_EQ(page->layoutDirection(), Qt::RightToLeft);
+
+    EXPECT_EQ(column->layoutDirection(), Qt::RightToLeft) << "the content keeps the page's direction";
+    QScrollBar *bar = tall->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->mapTo(tall, QPoint(bar->width(), 0)).x(), tall->width()) << "the bar is at the right edge";
+    // Right-to-left content opens at its start, the right end.
+    EXPECT_EQ(strip->mapTo(wide->viewport(), QPoint(strip->width(), 0)).x(), wide->viewport()->width());
+
+    // Switching the page to English moves nothing but the content's direction.
+    page->setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(column->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(bar->mapTo(tall, QPoint(bar->width(), 0)).x(), tall->width());
+    delete window;
+}
+
+TEST_F(AppScrollBarTest, TheKitScrollAreaDragsWithTheMouseWhereNoControlTakesThePress)
+{
+    auto *area = new AppScrollArea;
+    auto *column = new QWidget;
+    column->setMinimumSize(200, 2000);
+    int clicks = 0;
+    auto *button = AppButton::filled([&clicks] { ++clicks; }, QStringLiteral("OK"), {}, column);
+    button->move(20, 20);
+    area->setWidget(column);
+    QWidget *window = host(area, {400, 300});
+    QScrollBar *bar = area->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+
+    // Positions on the viewport, which stays put while the content under it moves; the press
+    // lands on the column, which does not take it.
+    QWidget *viewport = area->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(150, 250));
+    QTest::mouseMove(viewport, QPoint(150, 200));
+    QTest::mouseMove(viewport, QPoint(150, 130));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(150, 130));
+    EXPECT_EQ(bar->value(), 120) << "dragging up scrolls down by the same distance";
+
+    // A control keeps its own press: a click is a click, and nothing scrolls.
+    const int before = bar->value();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(bar->value(), before);
     delete window;
 }
 

@@ -106,7 +106,7 @@ TEST_F(BackupScreensTest, ListShowsSizesDatesAndTheQuotaColours)
     EXPECT_EQ(ServerBackupFilesScreen::dateText(list->files()[1], QDate(2026, 1, 1)), "1403/02/12");
     KorvelGlobal::instance()->setAppLocale(QStringLiteral("en"));
 
-    EXPECT_EQ(BackupScreen::usageColor(69.9), QColor(0x11, 0x94, 0x72));
+    EXPECT_EQ(BackupScreen::usageColor(69.9), baseTheme().primaryColor);
     EXPECT_EQ(BackupScreen::usageColor(70), QColor(0xB5, 0x47, 0x08));
     EXPECT_EQ(BackupScreen::usageColor(89.9), QColor(0xB5, 0x47, 0x08));
     EXPECT_EQ(BackupScreen::usageColor(90), QColor(0xF9, 0x21, 0x2E));

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "_core/themes/app_theme_mode_manager.h"
 #include "support/gallery_host.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
@@ -297,8 +298,8 @@ TEST(MediaListTexts, ReportAndQuotaLevels)
         qint64 current, max;
         QColor color;
     };
-    for (const Level &l : {Level{450, 500, QColor(0xF9, 0x21, 0x2E)}, Level{350, 500, QColor(0xB5, 0x47, 0x08)},
-                           Level{0, 0, QColor(0x11, 0x94, 0x72)}}) {
+    for (const Level &l : {Level{450, 500, baseTheme().errorColor}, Level{350, 500, QColor(0xB5, 0x47, 0x08)},
+                           Level{0, 0, baseTheme().primaryColor}}) {
         const MediaStatModel m{l.current, l.max, 0, 0};
         EXPECT_EQ(MediaStatCard::levelColor(MediaStatCard::countPercent(m)), l.color) << l.current;
     }
