@@ -1,9 +1,12 @@
 #include "runner_main.h"
 
+#include "app_icon.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +85,11 @@ int runnerMain(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION_TEXT));
     // Closing the window goes through the shutdown handler; only that path ends the loop.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The program's own icon, for the window and for the desktop entry the scheme registration writes.
+    const QString dataFolder = QDir(QApplication::applicationDirPath()).filePath("data");
+    QApplication::setWindowIcon(AppIcon::load(dataFolder));
+    AppIcon::installForUser(dataFolder, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 
     HostWindow window;
     window.move(10, 10);

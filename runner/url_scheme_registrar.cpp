@@ -66,6 +66,7 @@ QString UrlSchemeRegistrar::desktopEntry(const QString &executablePath, const QS
                    "Name=%1\n"
                    "Comment=URL:%1\n"
                    "Exec=%2 %u\n"
+                   "Icon=korvel\n"
                    "Terminal=false\n"
                    "NoDisplay=true\n"
                    "MimeType=x-scheme-handler/%3;\n")

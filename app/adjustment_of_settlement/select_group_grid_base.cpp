@@ -20,6 +20,7 @@
 #include "adjustment_of_settlement/adjustment_of_settlement_controller.h"
 #include "generated/l10n.h"
 #include "utils/korvel_utils.h"
+#include "_core/display_texts.h"
 
 namespace korvel {
 
@@ -29,7 +30,7 @@ QString SelectGroupRowTexts::text(qint64 headDateMs, const QDate &today)
     const qint64 n = today.daysTo(QDateTime::fromMSecsSinceEpoch(headDateMs).date());
     if (n == 0)
         return QLatin1Char(' ') + s.today();
-    return QString::number(std::abs(n)) + QLatin1Char(' ') + (n < 0 ? s.dayBefore() : s.dayNext());
+    return DisplayTexts::dayDistanceText(n);
 }
 
 bool SelectGroupRowTexts::headDateIsNegative(qint64 headDateMs, const QDate &today)

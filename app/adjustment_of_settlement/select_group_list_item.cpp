@@ -292,7 +292,7 @@ SelectFactorGroupListItem::SelectFactorGroupListItem(FactorGroupListModel group,
     setObjectName(QStringLiteral("selectFactorGroupListItem"));
     const S &s = S::current();
     const QString divider = QStringLiteral("  |  ");
-    QString line2 = QStringLiteral("تعداد فاکتور: ") + QString::number(_group.invoices.size());
+    QString line2 = S::current().factorCountLabel() + QString::number(_group.invoices.size());
     if (_group.discardWeight)
         line2 += divider + s.discardWighing();
     QStringList third;

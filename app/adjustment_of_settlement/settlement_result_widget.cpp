@@ -22,6 +22,7 @@
 #include "print/print_entry.h"
 #include "utils/date_time_utils.h"
 #include "utils/korvel_utils.h"
+#include "_core/display_texts.h"
 
 namespace korvel {
 
@@ -175,7 +176,8 @@ QString SettlementResultWidget::raasDateText(bool showSeparatorWord) const
     if (!_calculator)
         return {};
     const S &s = S::current();
-    QString text = KorvelUtils::calculateJalaliDifference(_calculator->chequeRaasDate(), _calculator->factorRaasDate())
+    QString text = DisplayTexts::durationText(
+                       KorvelUtils::jalaliDifferenceParts(_calculator->chequeRaasDate(), _calculator->factorRaasDate()))
                    + QLatin1Char(' ');
     if (showSeparatorWord) {
         const qint64 cheque = _calculator->chequeRaasCalculator().headDate();

@@ -10,12 +10,12 @@ QList<IntroItemModel> IntroController::getItems()
 {
     const S &s = S::current();
     return {
-        {s.intro1Title(), s.intro1Desc(), QStringLiteral("r_slide6.png")},
-        {s.intro2Title(), s.intro2Desc(), QStringLiteral("r_slide5.png")},
-        {s.intro3Title(), s.intro3Desc(), QStringLiteral("r_slide4.png")},
-        {s.intro4Title(), s.intro4Desc(), QStringLiteral("r_slide3.png")},
-        {s.intro5Title(), s.intro5Desc(), QStringLiteral("r_slide2.png")},
-        {s.intro6Title(), s.intro6Desc(), QStringLiteral("r_slide1.png")},
+        {s.intro1Title(), s.intro1Desc(), QStringLiteral("r_slide6.svg")},
+        {s.intro2Title(), s.intro2Desc(), QStringLiteral("r_slide5.svg")},
+        {s.intro3Title(), s.intro3Desc(), QStringLiteral("r_slide4.svg")},
+        {s.intro4Title(), s.intro4Desc(), QStringLiteral("r_slide3.svg")},
+        {s.intro5Title(), s.intro5Desc(), QStringLiteral("r_slide2.svg")},
+        {s.intro6Title(), s.intro6Desc(), QStringLiteral("r_slide1.svg")},
     };
 }
 

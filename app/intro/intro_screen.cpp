@@ -18,6 +18,7 @@
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/svg_icon.h"
+#include "_zv_shared/widgets/svg_picture_qtz.h"
 #include "generated/l10n.h"
 #include "intro/intro_controller.h"
 
@@ -28,31 +29,6 @@ namespace {
 // The look's own colours, read when drawn so that a switch of the look reaches them.
 QColor brandGreenColour() { return baseTheme().primaryColor; }
 
-// The slide's picture, 200 high and as wide as the window less 100; nothing drawn when the
-// picture is not among the assets.
-class SlideImage : public QWidget {
-public:
-    SlideImage(const QString &file, QWidget *parent) : QWidget(parent), _pixmap(KitAssets::path(QStringLiteral("assets/images/") + file))
-    {
-        setFixedHeight(200);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (_pixmap.isNull())
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize s = _pixmap.size().scaled(size(), Qt::KeepAspectRatio);
-        p.drawPixmap(QRect(QPoint((width() - s.width()) / 2, 0), s), _pixmap);
-    }
-
-private:
-    QPixmap _pixmap;
-};
-
 QWidget *introItem(const IntroItemModel &item, QWidget *parent)
 {
     auto *w = new QWidget(parent);
@@ -60,7 +36,10 @@ QWidget *introItem(const IntroItemModel &item, QWidget *parent)
     column->setContentsMargins(50, 0, 50, 0);
     column->setSpacing(16);
     column->addStretch(1);
-    column->addWidget(new SlideImage(item.image, w));
+    // 200 high and as wide as the slide; a picture that cannot be read shows the error picture.
+    auto *picture = new SvgPictureQtz(QStringLiteral("assets/images/") + item.image, 0, 200, w);
+    picture->setObjectName(QStringLiteral("slidePicture"));
+    column->addWidget(picture);
     AppTextOptions t;
     t.type = AppTextEnum::headlineSmall;
     t.textAlign = Qt::AlignHCenter;
@@ -81,7 +60,17 @@ public:
     PageIndicator(IntroController *c, QWidget *parent) : QWidget(parent), _c(c)
     {
         setFixedSize(IntroController::slideCount * 8 + (IntroController::slideCount - 1) * 8 + 16, 8);
-        setLayoutDirection(Qt::LeftToRight);
+    }
+
+    // Where dot i starts; the dots follow the reading direction, so progress runs the way the
+    // next button points.
+    int dotX(int i) const
+    {
+        int x = 0;
+        for (int k = 0; k < i; ++k)
+            x += (k == _c->currentIndex.value() ? 24 : 8) + 8;
+        const int w = i == _c->currentIndex.value() ? 24 : 8;
+        return layoutDirection() == Qt::RightToLeft ? width() - x - w : x;
     }
 
 protected:
@@ -90,14 +79,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        int x = 0;
         const BaseTheme c = baseTheme();
         for (int i = 0; i < IntroController::slideCount; ++i) {
             const bool current = i == _c->currentIndex.value();
             const int w = current ? 24 : 8;
             p.setBrush(current ? brandGreenColour() : (c.isLight ? c.greySwatch[300] : c.greySwatch[600]));
-            p.drawRoundedRect(QRectF(x, 0, w, 8), 4, 4);
-            x += w + 8;
+            p.drawRoundedRect(QRectF(dotX(i), 0, w, 8), 4, 4);
         }
     }
 
@@ -155,18 +142,20 @@ IntroScreen::IntroScreen(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(0, 16, 0, 24);
     column->setSpacing(16);
 
-    // The slide area: slides in a fixed left-to-right order, changed only by the buttons.
-    auto *area = new QWidget(body);
-    area->setLayoutDirection(Qt::LeftToRight);
-    auto *areaRow = new QHBoxLayout(area);
-    areaRow->setContentsMargins(8, 0, 8, 0);
-    _prev = new SlideButton(QStringLiteral("chevron-left"), area);
-    _prev->setObjectName(QStringLiteral("introPrev"));
-    _next = new SlideButton(QStringLiteral("chevron-right"), area);
-    _next->setObjectName(QStringLiteral("introNext"));
-    _slides = new QStackedWidget(area);
+    // The slide area, changed only by the buttons. It reads in the language's direction: in Persian
+    // the next button sits on the left and points left, and the page dots grow the same way.
     const Qt::LayoutDirection textDirection =
         KorvelGlobal::instance()->isAppLocaleFarsi() ? Qt::RightToLeft : Qt::LeftToRight;
+    const bool rtl = textDirection == Qt::RightToLeft;
+    auto *area = new QWidget(body);
+    area->setLayoutDirection(textDirection);
+    auto *areaRow = new QHBoxLayout(area);
+    areaRow->setContentsMargins(8, 0, 8, 0);
+    _prev = new SlideButton(rtl ? QStringLiteral("chevron-right") : QStringLiteral("chevron-left"), area);
+    _prev->setObjectName(QStringLiteral("introPrev"));
+    _next = new SlideButton(rtl ? QStringLiteral("chevron-left") : QStringLiteral("chevron-right"), area);
+    _next->setObjectName(QStringLiteral("introNext"));
+    _slides = new QStackedWidget(area);
     for (const IntroItemModel &item : IntroController::getItems()) {
         QWidget *slide = introItem(item, _slides);
         // Slide texts read in the language's own direction.
@@ -179,6 +168,7 @@ IntroScreen::IntroScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(area, 1);
 
     _indicator = new PageIndicator(_controller, body);
+    _indicator->setLayoutDirection(textDirection);
     _indicator->setObjectName(QStringLiteral("introIndicator"));
     column->addWidget(_indicator, 0, Qt::AlignHCenter);
 

@@ -74,7 +74,8 @@ LoanScreen::LoanScreen(LoanState *state, QWidget *parent) : QWidget(parent), _st
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // App bar: the title and the Share action, as an outlined button and as an icon.
+    // App bar: the title and one Share action, an outlined button with the Share icon (a second
+    // icon-only copy of the same action beside it read as two different shares).
     CustomAppBarOptions bar;
     bar.title = s.calculateLoan();
     AppButtonOptions shareOptions;
@@ -83,11 +84,8 @@ LoanScreen::LoanScreen(LoanState *state, QWidget *parent) : QWidget(parent), _st
         shareOptions.startIcon = new SvgIcon(QStringLiteral("Share"), 18, t.colors().primaryColor);
     auto *shareButton = new AppButton([this] { share(); }, s.share(), shareOptions);
     shareButton->setObjectName(QStringLiteral("share"));
-    auto *shareIcon = kitIconButton(QStringLiteral("Share"), [this] { share(); }, 20);
-    shareIcon->setObjectName(QStringLiteral("shareIcon"));
     _shareButton = shareButton;
-    _shareIcon = shareIcon;
-    bar.actions = {shareButton, shareIcon};
+    bar.actions = {shareButton};
     outer->addWidget(new CustomAppBar(bar, this));
 
     // The page scrolls as a whole.

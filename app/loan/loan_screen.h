@@ -59,7 +59,6 @@ public:
     NumericProfitWidget *rateControl() const { return _rateControl; }
     KorvelCalculatorField *monthsField() const { return _monthsField; }
     QWidget *shareButton() const { return _shareButton; }
-    QWidget *shareIconButton() const { return _shareIcon; }
     QWidget *copyButton(int row) const { return _copy[row]; }
 
     static QString currencyName();
@@ -77,7 +76,6 @@ private:
     AppText *_values[3] = {nullptr, nullptr, nullptr};
     QWidget *_copy[3] = {nullptr, nullptr, nullptr};
     QWidget *_shareButton = nullptr;
-    QWidget *_shareIcon = nullptr;
 };
 
 } // namespace korvel

@@ -17,6 +17,7 @@
 #include "global/korvel_global.h"
 #include "http/http_log_redactor.h"
 #include "utils/private_files.h"
+#include "generated/l10n.h"
 
 namespace korvel {
 
@@ -79,7 +80,7 @@ std::unique_ptr<BackupApiService> BackupApiService::forSelectedBackend()
     return std::make_unique<BackupApiService>(KorvelGlobal::defaultStoryBaseUrl());
 }
 
-QString BackupApiService::fixedErrorText() { return QStringLiteral("درخواست انجام نشد. لطفا دوباره تلاش کنید."); }
+QString BackupApiService::fixedErrorText() { return S::current().backupRequestFailed(); }
 
 QString BackupApiService::_extractErrorMessage(const QByteArray &body)
 {

@@ -3,6 +3,7 @@
 #include "database/sql/database_errors.h"
 #include "database/database_log_interceptor.h"
 #include "database/sql/sqlite_executor.h"
+#include "database/sql/sqlite_defaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,10 +21,29 @@ DatabaseConnection::InterceptorFactory &factorySlot()
     };
     return factory;
 }
+
+// The raw executor in front of a connection that has no interceptor.
+struct Passthrough final : QueryExecutor {
+    explicit Passthrough(QueryExecutor &i) : inner(i) {}
+    QueryExecutor &inner;
+    SqlRows runSelect(const QString &s, const SqlArgs &a) override { return inner.runSelect(s, a); }
+    qint64 runSelectEach(const QString &s, const SqlArgs &a, const SqlRowVisitor &v) override
+    {
+        return inner.runSelectEach(s, a, v);
+    }
+    qint64 runInsert(const QString &s, const SqlArgs &a) override { return inner.runInsert(s, a); }
+    qint64 runUpdate(const QString &s, const SqlArgs &a) override { return inner.runUpdate(s, a); }
+    qint64 runDelete(const QString &s, const SqlArgs &a) override { return inner.runDelete(s, a); }
+    void runCustom(const QString &s, const SqlArgs &a) override { inner.runCustom(s, a); }
+    void runBatched(const std::vector<BatchStatement> &b) override { inner.runBatched(b); }
+    void beginTransaction() override { inner.beginTransaction(); }
+    void commitTransaction() override { inner.commitTransaction(); }
+    void rollbackTransaction() override { inner.rollbackTransaction(); }
+};
 } // namespace
 
-DatabaseConnection::DatabaseConnection(QString workspaceFolder, QString fileName)
-    : _folder(std::move(workspaceFolder)), _fileName(std::move(fileName))
+DatabaseConnection::DatabaseConnection(QString workspaceFolder, QString fileName, Access access)
+    : _folder(std::move(workspaceFolder)), _fileName(std::move(fileName)), _access(access)
 {
 }
 
@@ -55,8 +75,21 @@ QueryExecutor &DatabaseConnection::executor()
     return *_front;
 }
 
+sqlite3 *DatabaseConnection::nativeHandle()
+{
+    executor();
+    return _db->getHandle();
+}
+
 void DatabaseConnection::open()
 {
+    installSqliteConnectionDefaults();
+    if (_access == Access::readOnly) {
+        _db = std::make_unique<SQLite::Database>(filePath().toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+        _raw = std::make_unique<SqliteExecutor>(*_db);
+        _front = std::make_unique<Passthrough>(*_raw);
+        return;
+    }
     if (!PrivateFiles::ensureDir(_folder))
         throw DatabaseStateError("Cannot create the workspace folder " + _folder.toStdString());
     // The file is made owner-only before SQLite opens it (SQLite gives its journals the file's
@@ -79,27 +112,8 @@ void DatabaseConnection::open()
         _front = factory(*_raw);
     if (_migration)
         _migration(*_raw, *_db);
-    if (!_front) {
-        // Without an interceptor the raw executor serves directly.
-        struct Passthrough final : QueryExecutor {
-            explicit Passthrough(QueryExecutor &i) : inner(i) {}
-            QueryExecutor &inner;
-            SqlRows runSelect(const QString &s, const SqlArgs &a) override { return inner.runSelect(s, a); }
-            qint64 runSelectEach(const QString &s, const SqlArgs &a, const SqlRowVisitor &v) override
-            {
-                return inner.runSelectEach(s, a, v);
-            }
-            qint64 runInsert(const QString &s, const SqlArgs &a) override { return inner.runInsert(s, a); }
-            qint64 runUpdate(const QString &s, const SqlArgs &a) override { return inner.runUpdate(s, a); }
-            qint64 runDelete(const QString &s, const SqlArgs &a) override { return inner.runDelete(s, a); }
-            void runCustom(const QString &s, const SqlArgs &a) override { inner.runCustom(s, a); }
-            void runBatched(const std::vector<BatchStatement> &b) override { inner.runBatched(b); }
-            void beginTransaction() override { inner.beginTransaction(); }
-            void commitTransaction() override { inner.commitTransaction(); }
-            void rollbackTransaction() override { inner.rollbackTransaction(); }
-        };
-        _front = std::make_unique<Passthrough>(*_raw);
-    }
+    if (!_front)
+        _front = std::make_unique<Passthrough>(*_raw); // without an interceptor the raw executor serves
 }
 
 void DatabaseConnection::close()

@@ -13,6 +13,7 @@
 namespace SQLite {
 class Database;
 }
+struct sqlite3;
 
 namespace korvel {
 
@@ -23,7 +24,11 @@ public:
     // Runs on the raw connection (never through the interceptor) right after the file opened.
     using Migration = std::function<void(QueryExecutor &raw, SQLite::Database &db)>;
 
-    DatabaseConnection(QString workspaceFolder, QString fileName);
+    // A read-only connection opens an existing file as it is: no folder or file is made, no
+    // migration runs and no statement is logged (the report server reads on a thread of its own).
+    enum class Access { readWrite, readOnly };
+
+    DatabaseConnection(QString workspaceFolder, QString fileName, Access access = Access::readWrite);
     ~DatabaseConnection();
     DatabaseConnection(const DatabaseConnection &) = delete;
     DatabaseConnection &operator=(const DatabaseConnection &) = delete;
@@ -39,6 +44,10 @@ public:
     // opening's error (now and at every later call) when opening or migrating failed, and a
     // DatabaseStateError once the connection was closed.
     QueryExecutor &executor();
+
+    // The SQLite handle, opening the connection first; for settings the statement API has no word
+    // for (limits, an authorizer, a progress handler).
+    sqlite3 *nativeHandle();
 
     // Closes the file. A closed connection is never reopened.
     void close();
@@ -64,6 +73,7 @@ private:
 
     QString _folder;
     QString _fileName;
+    Access _access = Access::readWrite;
     std::unique_ptr<SQLite::Database> _db;
     std::unique_ptr<QueryExecutor> _raw;
     std::unique_ptr<QueryExecutor> _front;

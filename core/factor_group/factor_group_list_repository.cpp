@@ -3,8 +3,12 @@
 #include "database/dao/invoice_group_dao.h"
 
 #include "global/raas_settings.h"
+#include "generated/l10n.h"
 
 namespace korvel {
+
+QString FactorGroupListRepository::copyMissingMessage() { return S::current().somethingWentWrong(); }
+
 
 namespace {
 // The lists sort and filter by raas with the user's rounding and month length, as the page shows it.

@@ -27,7 +27,7 @@ struct FactorGroupDeleteOutcome {
 class FactorGroupListRepository {
 public:
     // The only message of the repository's own: the copy of a group that does not exist.
-    static QString copyMissingMessage() { return QStringLiteral("خطایی رخ داد"); }
+    static QString copyMissingMessage();
 
     Result<std::vector<FactorGroupListModel>> getAllFactorGroups(bool ascending,
                                                                  const std::optional<QString> &title = std::nullopt,

@@ -1,5 +1,7 @@
 #include "hollbex_payment/hollbex_http_client.h"
 
+#include "generated/l10n.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -363,9 +365,12 @@ QCoro::Task<PaymentEither<HollbexResponse>> HollbexHttpClient::post(QString path
 
     const QUrl url(request.uri);
     if (_options.baseUrl.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
-        HollbexHttpError error{HollbexErrorKind::unknown, QStringLiteral("No backend address is configured."),
-                               Json("No backend address is configured."), std::nullopt};
-        co_return fail(error);
+        // Not a passing network fault: no short-lived toast. The caller shows the reason where the user
+        // acts, in the interface language, until the next attempt.
+        const QString text = S::current().accountServerAddressMissing();
+        HollbexHttpError error{HollbexErrorKind::unknown, text, Json(text.toStdString()), std::nullopt};
+        log.onError(request, error);
+        co_return PaymentEither<HollbexResponse>(failureOf(request, error));
     }
     if (!AppHttpClient::isOnline()) {
         HollbexHttpError error{HollbexErrorKind::connectionError, QStringLiteral("No internet connection."),

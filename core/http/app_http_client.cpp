@@ -12,6 +12,7 @@
 #include "http/api_status_code_handler.h"
 #include "http/http_log_redactor.h"
 #include "logger/zv_logger.h"
+#include "generated/l10n.h"
 
 namespace korvel {
 
@@ -39,7 +40,7 @@ QUrl joinUrl(const QString &base, const QString &path)
 
 } // namespace
 
-QString AppHttpClient::genericErrorMessage() { return QStringLiteral("مشکلی پیش آمده است"); }
+QString AppHttpClient::genericErrorMessage() { return S::current().serverRequestFailed(); }
 
 AppHttpClient::AppHttpClient(QString baseUrl, QString apiKey)
     : _baseUrl(std::move(baseUrl)), _apiKey(std::move(apiKey)), _network(std::make_unique<QNetworkAccessManager>())

@@ -2,6 +2,7 @@
 
 #include "report/js_runtime.h"
 #include "report/report_template_registry.h"
+#include "utils/private_files.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -360,8 +361,14 @@ QCoro::Task<QString> ReportRenderEngine::render(Json data, ReportRenderMeta meta
     _timings.contextNs += t.nsecsElapsed();
     const QString html = co_await compileEjs(QString::fromStdString(context.dump()), templateText, scripts, &_timings);
     const QString path = folder + QStringLiteral("/preview.html");
+    // The page holds the ledger's names and amounts (and whatever the template prints of the
+    // render context): readable by the user alone, its folder too, also when an older version made
+    // them open.
+    if (!PrivateFiles::ensureDir(folder))
+        throw ReportRenderException(QStringLiteral("Cannot write ") + path);
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(html.toUtf8()) < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(PrivateFiles::filePermissions) ||
+        out.write(html.toUtf8()) < 0 || !out.commit())
         throw ReportRenderException(QStringLiteral("Cannot write ") + path);
     co_return path;
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include "utils/private_files.h"
 #include <QStandardPaths>
 #include <algorithm>
 #include <stdexcept>
@@ -64,7 +65,8 @@ QString ReportTemplateRegistry::defaultTemplatesFolder()
 QString ReportTemplateRegistry::resolveFolder()
 {
     const QString folder = QDir::cleanPath(_configuredFolder.isEmpty() ? defaultTemplatesFolder() : _configuredFolder);
-    if (!QDir().mkpath(folder))
+    // The rendered pages in it hold the ledger's names and amounts: the user's alone.
+    if (!PrivateFiles::ensureDir(folder))
         throw std::runtime_error(("Cannot create the report templates folder: " + folder).toStdString());
     _templatesFolder = folder;
     return folder;
@@ -93,7 +95,7 @@ void ReportTemplateRegistry::extractPackage(const QString &zipPath, const QStrin
     const QString folder = QDir::cleanPath(targetFolder);
     const QString staging = folder + QStringLiteral(".extracting");
     QDir(staging).removeRecursively();
-    if (!QDir().mkpath(staging))
+    if (!PrivateFiles::ensureDir(staging))
         throw zipError(QStringLiteral("Cannot create folder"), staging);
     try {
         qint64 written = 0;

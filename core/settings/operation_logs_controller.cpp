@@ -7,6 +7,7 @@
 #include "generated/l10n.h"
 #include "utils/jalali_date.h"
 #include "workspace/workspace_manager.h"
+#include "utils/date_time_utils.h"
 
 namespace korvel {
 
@@ -246,12 +247,7 @@ QString OperationLogDisplay::dayGroup(qint64 createdAt, qint64 nowMs, const QStr
         return S::current().today();
     if (days == 1)
         return S::current().yesterday();
-    if (language == QLatin1String("fa")) {
-        const JalaliDate j = JalaliDate::fromGregorian(day);
-        return QString::number(j.day()) + QLatin1Char(' ') + JalaliDate::monthName(j.month()) + QLatin1Char(' ') +
-               QString::number(j.year());
-    }
-    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+    return DateTimeUtils::getDayMonthYearFormat(day, language);
 }
 
 QString OperationLogDisplay::timeOf(qint64 ms)

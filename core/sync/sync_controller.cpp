@@ -7,6 +7,7 @@
 #include "datastore/datastore_service.h"
 #include "generated/l10n.h"
 #include "utils/jalali_date.h"
+#include "utils/date_time_utils.h"
 
 namespace korvel {
 
@@ -178,12 +179,7 @@ void SyncController::clearHistory()
 
 QString SyncHistoryFormat::formatDate(const QDateTime &local, const QString &language)
 {
-    if (language == QLatin1String("fa")) {
-        const JalaliDate j = JalaliDate::fromLocalDateTime(local);
-        return QStringLiteral("%1 %2 %3").arg(j.day()).arg(JalaliDate::monthName(j.month())).arg(j.year());
-    }
-    const QDate d = local.date();
-    return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
+    return DateTimeUtils::getDayMonthYearFormat(local.date(), language);
 }
 
 QString SyncHistoryFormat::dayGroup(qint64 ms, const QString &language, const QDate &today)

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "utils/korvel_utils.h"
 #include "utils/ui_language.h"
 #include <stdexcept>
 
@@ -82,6 +83,20 @@ QString DateTimeUtils::getFullDateFormatFromDate(const std::variant<QDateTime, J
     if (const auto *jalali = std::get_if<JalaliDate>(&date))
         return getFullDateFormat(*jalali, language);
     return getFullDateFormat(JalaliDate::fromLocalDateTime(std::get<QDateTime>(date)), language);
+}
+
+QString DateTimeUtils::getDayMonthYearFormat(const QDate &day, const QString &language)
+{
+    if (language == QLatin1String("fa")) {
+        const JalaliDate j = JalaliDate::fromGregorian(day);
+        return QStringLiteral("%1 %2 %3").arg(j.day()).arg(JalaliDate::monthName(j.month())).arg(j.year());
+    }
+    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+}
+
+QString DateTimeUtils::getTimeFormat(const QDateTime &time, const QString &language)
+{
+    return KorvelUtils::toLanguageDigits(time.toString(QStringLiteral("HH:mm")), language);
 }
 
 QString DateTimeUtils::getDateFormatWithoutDay(const JalaliDate &date)

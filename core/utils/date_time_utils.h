@@ -23,6 +23,11 @@ public:
     static QString getFullDateFormatFromDate(const std::variant<QDateTime, JalaliDate> &date,
                                              const QString &language);
 
+    // A day in running text: "24 آذر 1405" (Jalali, month by name) or "14/12/2026".
+    static QString getDayMonthYearFormat(const QDate &day, const QString &language);
+    // "09:05" on a 24-hour clock, in Persian digits when the language is "fa".
+    static QString getTimeFormat(const QDateTime &time, const QString &language);
+
     // The same, in the current UI language.
     static QString getDateFormatWithoutDay(const JalaliDate &date);
     static QString getFullDateFormat(const JalaliDate &date);

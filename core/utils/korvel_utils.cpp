@@ -32,14 +32,6 @@ int alphabetIndex(char16_t c)
     return -1;
 }
 
-QString toPersianDigits(QString text)
-{
-    for (QChar &c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            c = QChar(0x06F0 + (c.unicode() - u'0'));
-    return text;
-}
-
 } // namespace
 
 qint64 KorvelUtils::get12OfDay(qint64 msecs)
@@ -150,7 +142,7 @@ std::u32string KorvelUtils::persianSortKey(const QString &text)
     return key;
 }
 
-QString KorvelUtils::calculateJalaliDifference(const JalaliDate &a, const JalaliDate &b)
+JalaliSpan KorvelUtils::jalaliDifferenceParts(const JalaliDate &a, const JalaliDate &b)
 {
     const JalaliDate &later = a > b ? a : b;
     const JalaliDate &earlier = a > b ? b : a;
@@ -167,6 +159,12 @@ QString KorvelUtils::calculateJalaliDifference(const JalaliDate &a, const Jalali
         months += 12;
         years -= 1;
     }
+    return {years, months, days};
+}
+
+QString KorvelUtils::calculateJalaliDifference(const JalaliDate &a, const JalaliDate &b)
+{
+    const auto [years, months, days] = jalaliDifferenceParts(a, b);
     QStringList parts;
     if (years > 0)
         parts << QString::number(years) + QStringLiteral(" سال");
@@ -197,9 +195,19 @@ QString KorvelUtils::getDecimalFormat(double value, const QString &language)
     if (!fraction.isEmpty())
         text += (persian ? QStringLiteral("\u066B") : QStringLiteral(".")) + fraction;
     if (persian)
-        text = toPersianDigits(text);
+        text = toLanguageDigits(text, language);
     if (d.negative)
         text = lrm + minus + text;
+    return text;
+}
+
+QString KorvelUtils::toLanguageDigits(QString text, const QString &language)
+{
+    if (language != QLatin1String("fa"))
+        return text;
+    for (QChar &c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            c = QChar(0x06F0 + (c.unicode() - u'0'));
     return text;
 }
 

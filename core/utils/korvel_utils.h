@@ -11,6 +11,12 @@
 
 namespace korvel {
 
+struct JalaliSpan {
+    int years = 0;
+    int months = 0;
+    int days = 0;
+};
+
 class KorvelUtils {
 public:
     // Epoch ms of the first instant of the local calendar day holding `msecs`; one hour later in
@@ -31,6 +37,9 @@ public:
     // each text's key once instead of normalizing both texts in every comparison.
     static std::u32string persianSortKey(const QString &text);
 
+    // The whole years, months and days from the earlier to the later of two Jalali dates.
+    static JalaliSpan jalaliDifferenceParts(const JalaliDate &a, const JalaliDate &b);
+
     // "1 سال و 2 ماه و 3 روز" between two Jalali dates, in either order; "۰ روز" when equal.
     static QString calculateJalaliDifference(const JalaliDate &a, const JalaliDate &b);
 
@@ -38,6 +47,9 @@ public:
     // and separator); a negative number starts with a left-to-right mark.
     static QString getDecimalFormat(double value, const QString &language);
     static QString getDecimalFormat(double value); // in the current UI language
+
+    // The ASCII digits of `text` as Persian digits when `language` is "fa"; unchanged otherwise.
+    static QString toLanguageDigits(QString text, const QString &language);
 
     // "#AARRGGBB", "#RRGGBB" or without "#"; six or seven characters mean fully opaque.
     // Throws std::invalid_argument for a text that is not hexadecimal.

@@ -1,21 +1,21 @@
 #include "_core/handlers/global_utils.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDesktopServices>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/app_text.h"
+#include "_zv_shared/widgets/modal_route.h"
+#include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "logger/zv_logger.h"
 #include "generated/l10n.h"
 
@@ -135,56 +135,44 @@ QCoro::Task<Result<QString>> GlobalUtils::saveInDownloadFolderInWindows(QString 
         co_return saved;
 
     const QString target = saved.value();
-    auto *dialog = new QDialog(guard->window());
-    dialog->setObjectName(QStringLiteral("downloadSavedDialog"));
-    auto *layout = new QVBoxLayout(dialog);
-    auto *title = new QLabel(S::current().successfullyDownloaded(), dialog);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
+    const S &s = S::current();
+    // The kit's dialog over the page: the file is already saved, so the second button closes it.
+    auto *content = new QWidget();
+    content->setObjectName(QStringLiteral("downloadSavedDialog"));
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 24, 0, 0);
+    layout->setSpacing(12);
+    AppTextOptions titleOptions;
+    titleOptions.textAlign = Qt::AlignHCenter;
+    auto *title = AppText::titleMedium(s.successfullyDownloaded(), titleOptions, content);
+    title->setObjectName(QStringLiteral("savedTitle"));
     layout->addWidget(title);
-    auto *path = new QLabel(target, dialog);
+    auto *path = new QLabel(target, content);
     path->setObjectName(QStringLiteral("savedPath"));
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     path->setLayoutDirection(Qt::LeftToRight);
     path->setAlignment(Qt::AlignCenter | Qt::AlignAbsolute);
     path->setWordWrap(true);
-    QFont small = path->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    path->setFont(small);
+    QPalette palette = path->palette();
+    palette.setColor(QPalette::WindowText, baseTheme().textTertiaryColor);
+    path->setPalette(palette);
+    path->setContentsMargins(16, 0, 16, 0);
     layout->addWidget(path);
-    auto *divider = new QFrame(dialog);
-    divider->setFrameShape(QFrame::HLine);
-    layout->addWidget(divider);
-    auto *buttons = new QHBoxLayout();
-    auto *open = new QPushButton(S::current().openFileFolder(), dialog);
-    open->setObjectName(QStringLiteral("openFileFolder"));
-    auto *cancel = new QPushButton(S::current().cancel(), dialog);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    for (QPushButton *b : {open, cancel})
-        b->setFlat(true);
-    auto *between = new QFrame(dialog);
-    between->setFrameShape(QFrame::VLine);
-    buttons->addWidget(open, 1);
-    buttons->addWidget(between);
-    buttons->addWidget(cancel, 1);
-    layout->addLayout(buttons);
-
-    QObject::connect(open, &QPushButton::clicked, dialog, [dialog, target] {
-        dialog->accept();
+    QPointer<QWidget> holder(content);
+    SubmitCancelButtonsOptions buttons;
+    buttons.cancelText = s.close();
+    auto *bar = new SubmitCancelButtons(s.openFileFolder(), [holder, target] {
+        if (holder)
+            if (auto *route = ModalRoute::of(holder))
+                route->close();
         if (!reveal(target))
             ZvLogger::warning(QStringLiteral("open folder failed"), QStringLiteral("Export"),
                               QStringLiteral("the file manager could not be started"));
-    });
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    dialog->open();
-    // Deleted only after the wait: deleting on close would drop the wake-up queued on it.
-    QPointer<QDialog> alive(dialog);
-    co_await qCoro(dialog, &QDialog::finished, std::chrono::milliseconds(-1));
-    if (alive)
-        alive->deleteLater();
+    }, buttons, content);
+    bar->submitButton()->setObjectName(QStringLiteral("openFileFolder"));
+    bar->cancelButton()->setObjectName(QStringLiteral("closeSavedDialog"));
+    layout->addWidget(bar);
+    co_await showAppDialog(content, guard);
     co_return saved;
 }
 

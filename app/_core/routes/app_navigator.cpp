@@ -1,5 +1,7 @@
 #include "_core/routes/app_navigator.h"
 
+#include <utility>
+
 #include <QStackedWidget>
 
 #include "_core/handlers/catcher_handler.h"
@@ -77,9 +79,11 @@ std::optional<RouteState> AppNavigator::stateFor(const QString &name, const QMap
 QWidget *AppNavigator::build(const RouteState &state)
 {
     const RouteEntry *e = _table.find(state.name);
+    const QString outer = std::exchange(_buildingLocation, state.location);
     // A page whose builder throws is shown as the error view; the stack stays usable.
     QWidget *w = CatcherHandler::buildOrErrorView([&] { return e->builder(state); },
                                                   QStringLiteral("the page ") + state.location);
+    _buildingLocation = outer;
     w->setObjectName(w->objectName().isEmpty() ? state.name : w->objectName());
     w->setProperty("routeName", state.name);
     _stack->addWidget(w);

@@ -70,6 +70,9 @@ public:
 
     int depth() const { return _pages.size(); }
     QString currentLocation() const;
+    // While a page is being built, its own location (the page is not on the stack yet, so
+    // currentLocation still names the page below); empty otherwise.
+    QString buildingLocation() const { return _buildingLocation; }
     QString currentName() const;
     QWidget *currentPage() const;
     QList<RouteState> states() const;
@@ -92,6 +95,7 @@ private:
 
     QStackedWidget *_stack;
     RouteTable &_table;
+    QString _buildingLocation;
     QList<Page> _pages;
     CustomRouteObserver _observer;
 };

@@ -54,14 +54,6 @@ AppText *footerText(const QString &text, const QColor &color, QWidget *parent)
     return new AppText(text, o, parent);
 }
 
-QString toPersianDigits(QString text)
-{
-    for (QChar &ch : text)
-        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-            ch = QChar(0x06F0 + (ch.unicode() - '0'));
-    return text;
-}
-
 // A strip that runs an action on a click, around footer elements.
 class TapArea : public QWidget {
 public:
@@ -225,7 +217,7 @@ void AppScaffold::selectPage(int index)
     SubmitCancelButtonsOptions bo;
     bo.submitColor = baseTheme().redSwatch.main;
     QPointer<QWidget> dialogContent(content);
-    layout->addWidget(new SubmitCancelButtons(QStringLiteral("بستن"), [dialogContent, go] {
+    layout->addWidget(new SubmitCancelButtons(S::current().close(), [dialogContent, go] {
         if (dialogContent)
             if (auto *route = ModalRoute::of(dialogContent))
                 route->close();
@@ -288,47 +280,45 @@ qint64 AppScaffold::backupDayDifference(qint64 nowMs, qint64 backupMs)
 
 QString AppScaffold::backupAgePhrase(qint64 nowMs, qint64 backupMs)
 {
+    const S &s = S::current();
     const qint64 seconds = (nowMs - backupMs) / 1000;
     const qint64 days = seconds / 86400;
     if (days < 8) {
         if (seconds < 60)
-            return QStringLiteral("لحظاتی پیش");
+            return s.agoMoments();
         if (seconds < 3600)
-            return QStringLiteral("دقایقی پیش");
+            return s.agoMinutes();
         if (days < 1)
-            return QStringLiteral("ساعاتی پیش");
+            return s.agoHours();
         if (days < 2)
-            return QStringLiteral("دیروز");
-        return QStringLiteral("چند روز پیش");
+            return s.yesterday();
+        return s.agoDays();
     }
     if (days < 14)
-        return QStringLiteral("هفته پیش");
+        return s.agoWeek();
     if (days < 28)
-        return QStringLiteral("چند هفته پیش");
+        return s.agoWeeks();
     if (days < 30)
-        return QStringLiteral("چند ماه پیش");
+        return s.agoMonths();
     if (days < 60)
-        return QStringLiteral("ماه پیش");
+        return s.agoMonth();
     if (days < 360)
-        return QStringLiteral("چند ماه پیش");
+        return s.agoMonths();
     if (days < 365)
-        return QStringLiteral("چند سال پیش");
+        return s.agoYears();
     if (days < 730)
-        return QStringLiteral("سال پیش");
-    return QStringLiteral("چند سال پیش");
+        return s.agoYear();
+    return s.agoYears();
 }
 
 QString AppScaffold::lastSyncText(qint64 lastSyncMs, const QString &language)
 {
-    // The same words in both languages, with the non-joiner inside "همگام‌سازی".
-    const QString head = QStringLiteral("آخرین همگام\u200Cسازی : ");
+    const S &s = S::current();
     if (lastSyncMs == 0)
-        return head + QStringLiteral("انجام نشده");
+        return s.footerLastSync() + s.footerSyncNeverDone();
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(lastSyncMs);
-    QString time = at.toString(QStringLiteral("HH:mm"));
-    if (language == QLatin1String("fa"))
-        time = toPersianDigits(time);
-    return head + DateTimeUtils::getFullDateFormatFromDate(at, language) + QStringLiteral(" - ") + time;
+    return s.footerLastSync() + DateTimeUtils::getFullDateFormatFromDate(at, language) + QStringLiteral(" - ")
+           + DateTimeUtils::getTimeFormat(at, language);
 }
 
 QWidget *AppScaffold::buildFooter()
@@ -426,7 +416,7 @@ void AppScaffold::rebuildFooterSync()
     const bool running = sync && sync->isSyncing();
     _syncBox->findChild<QWidget *>(QStringLiteral("footerSyncRing"))->setVisible(running);
     _syncBox->findChild<AppText *>(QStringLiteral("footerSyncText"))
-        ->setText(running ? QStringLiteral("در حال همگام\u200Cسازی...")
+        ->setText(running ? S::current().syncing()
                           : lastSyncText(sync ? sync->lastSyncedAtMs() : 0, KorvelGlobal::instance()->appLocale()));
     _syncBox->findChild<QWidget *>(QStringLiteral("footerSyncButton"))->setEnabled(!running);
 }
@@ -452,7 +442,7 @@ void AppScaffold::rebuildFooterBackup()
         const bool on = g->isAutoBackup();
         const QColor color = on ? QColor(0x3B, 0xC2, 0x8F) : QColor(0xF9, 0x21, 0x2E);
         l->addWidget(new SvgIcon(on ? QStringLiteral("link") : QStringLiteral("link_broken"), 16, color, false, _backupBox));
-        l->addWidget(footerText(on ? QStringLiteral("پشتیبان گیری اتوماتیک فعال ") : QStringLiteral("پشتیبان گیری اتوماتیک غیر فعال "),
+        l->addWidget(footerText(on ? S::current().footerAutoBackupOn() : S::current().footerAutoBackupOff(),
                                 color, _backupBox));
     };
 
@@ -469,12 +459,12 @@ void AppScaffold::rebuildFooterBackup()
         l->addWidget(new SvgIcon(QStringLiteral("ClockSquare"), 16, c.blueSwatch[800], false, _backupBox));
         QString age;
         if (backup == 0)
-            age = QStringLiteral("گرفته نشده");
+            age = S::current().footerBackupNeverTaken();
         else if (backupDayDifference(now, backup) < -10)
             age = fullDate();
         else
             age = backupAgePhrase(now, backup);
-        auto *text = footerText(QStringLiteral("آخرین پشتیبان گیری : ") + age + QLatin1Char(' '), c.textTertiaryColor, _backupBox);
+        auto *text = footerText(S::current().footerLastBackup() + age + QLatin1Char(' '), c.textTertiaryColor, _backupBox);
         text->setObjectName(QStringLiteral("footerBackupText"));
         l->addWidget(text);
         autoState();
@@ -488,7 +478,7 @@ void AppScaffold::rebuildFooterBackup()
     _backupBox->setVisible(true);
     if (backupDayDifference(now, backup) > -10) {
         l->addWidget(new SvgIcon(QStringLiteral("ClockSquare"), 16, c.blueSwatch[800], false, _backupBox));
-        auto *text = footerText(QStringLiteral("تاریخ آخرین پشتیبان گیری : ") + fullDate() + QLatin1Char(' '),
+        auto *text = footerText(S::current().footerLastBackupDate() + fullDate() + QLatin1Char(' '),
                                 c.textTertiaryColor, _backupBox);
         text->setObjectName(QStringLiteral("footerBackupText"));
         l->addWidget(text);

@@ -153,7 +153,12 @@ DesktopSideBar::DesktopSideBar(std::function<void(int)> onItemSelected, int sele
 QString DesktopSideBar::currentLocation()
 {
     auto *nav = AppNavigator::root();
-    return nav ? nav->currentLocation() : QString();
+    if (!nav)
+        return {};
+    // The bar is built with its page, before that page is on the stack: its location is the one
+    // being built.
+    const QString building = nav->buildingLocation();
+    return building.isEmpty() ? nav->currentLocation() : building;
 }
 
 QString DesktopSideBar::logoAsset() const
@@ -176,9 +181,8 @@ QString DesktopSideBar::collapseIcon() const
 
 void DesktopSideBar::rebuild()
 {
-    for (QObject *child : children())
-        if (child->isWidgetType())
-            delete child;
+    // A copy of the list: each delete takes its child out of children().
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     delete layout();
     _entries.clear();
 
@@ -218,6 +222,9 @@ void DesktopSideBar::rebuild()
 
     const QString location = currentLocation();
     const bool onMembers = location.contains(QStringLiteral("/teamMembers"));
+    // The member list and the account page have entries of their own; on them no home page is
+    // shown, so none of the page entries is marked.
+    const bool onOwnEntry = onMembers || location.contains(QStringLiteral("/signIn"));
     struct Page {
         QString title;
         const char *icon;
@@ -226,7 +233,7 @@ void DesktopSideBar::rebuild()
                           {s.adjustmentOfSettlement(), "convertshape"}, {s.calculateLoan(), "LoanCalc"},
                           {s.importExportData(), "SquareTopUp"},  {s.settings(), "Settings"}};
     for (int i = 0; i < 6; ++i) {
-        auto *entry = new DesktopItemSideMenu(!onMembers && _selectedIndex == i, collapsed, pages[i].title,
+        auto *entry = new DesktopItemSideMenu(!onOwnEntry && _selectedIndex == i, collapsed, pages[i].title,
                                               QString::fromLatin1(pages[i].icon), [this, i] {
                                                   if (_onItemSelected)
                                                       _onItemSelected(i);

@@ -20,6 +20,7 @@
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "generated/l10n.h"
+#include "_core/display_texts.h"
 
 namespace korvel {
 
@@ -264,12 +265,9 @@ QWidget *KorvelRangeCalculatorField::buildSheet(QWidget *parent)
 void KorvelRangeCalculatorField::submit()
 {
     QString text;
-    if (_from && _until)
-        text = QStringLiteral("از ") + endText(*_from, _percent) + QStringLiteral(" - تا ") + endText(*_until, _percent);
-    else if (_from)
-        text = QStringLiteral("از ") + endText(*_from, _percent);
-    else if (_until)
-        text = QStringLiteral("تا ") + endText(*_until, _percent);
+    if (_from || _until)
+        text = DisplayTexts::rangeFieldText(_from ? std::optional<QString>(endText(*_from, _percent)) : std::nullopt,
+                                            _until ? std::optional<QString>(endText(*_until, _percent)) : std::nullopt);
     if (!text.isEmpty())
         _field->setText(text);
     if (_onChanged)

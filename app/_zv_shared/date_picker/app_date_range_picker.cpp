@@ -20,6 +20,7 @@
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "_zv_shared/widgets/tap_field_frame.h"
 #include "generated/l10n.h"
+#include "_core/display_texts.h"
 
 namespace korvel {
 
@@ -157,7 +158,7 @@ bool AppDateRangePicker::submit()
     auto shortText = [&](const QDateTime &d) {
         return DateTimeUtils::getDateFormatWithoutDay(JalaliDate::fromLocalDateTime(d), language);
     };
-    _field->setText(QStringLiteral("از ") + shortText(from) + QStringLiteral(" - تا ") + shortText(until));
+    _field->setText(DisplayTexts::rangeFieldText(shortText(from), shortText(until)));
     if (_onRangeChanged)
         _onRangeChanged(from, until);
     if (_route)

@@ -22,6 +22,7 @@
 #include "_zv_shared/grid/app_grid_sort_proxy.h"
 #include "_zv_shared/grid/grid_menu_delegate.h"
 #include "_zv_shared/widgets/kit_assets.h"
+#include "generated/l10n.h"
 
 namespace korvel {
 
@@ -108,11 +109,14 @@ AppGrid::AppGrid(QWidget *parent) : QWidget(parent)
 
     // One scroll position for the body and both frozen sides.
     QScrollBar *bodyBar = _views[kSideBody]->verticalScrollBar();
-    connect(bodyBar, &QScrollBar::rangeChanged, this, [this, bodyBar](int min, int max) {
-        _scrollBar->setRange(min, max);
-        _scrollBar->setPageStep(bodyBar->pageStep());
-        _scrollBar->setSingleStep(bodyBar->singleStep());
-        _scrollBar->setVisible(max > min);
+    // Bound to the outer bar, not to the grid: the body's range still changes while the grid's
+    // children are torn down, after the grid itself has ceased to be one.
+    QScrollBar *outerBar = _scrollBar;
+    connect(bodyBar, &QScrollBar::rangeChanged, outerBar, [outerBar, bodyBar](int min, int max) {
+        outerBar->setRange(min, max);
+        outerBar->setPageStep(bodyBar->pageStep());
+        outerBar->setSingleStep(bodyBar->singleStep());
+        outerBar->setVisible(max > min);
     });
     connect(_scrollBar, &QScrollBar::valueChanged, this, [this](int v) {
         for (QTableView *view : _views)
@@ -617,7 +621,7 @@ void AppGrid::showSetColumnsDialog()
     dialog->setObjectName(QStringLiteral("setColumnsDialog"));
     auto *v = new QVBoxLayout(dialog);
     // The heading of the column list is fixed text, the same in both languages.
-    auto *heading = new QLabel(QStringLiteral("نمایش ستون ها"), dialog);
+    auto *heading = new QLabel(S::current().showColumns(), dialog);
     heading->setObjectName(QStringLiteral("heading"));
     QFont f = heading->font();
     f.setBold(true);

@@ -32,9 +32,13 @@ bool resolvedDark()
     return mode == 2 || (mode == 0 && !Korveltems::platformBrightnessIsLight());
 }
 
+// What the round icon holds: "!" for errors and warnings, "i" for information, a check mark for
+// success, so a done action never looks like a problem.
+enum class ToastGlyph { exclamation, info, check };
+
 struct ToastLook {
     QColor background, text, icon, progress, track, closeText;
-    bool infoIcon = false;
+    ToastGlyph glyph = ToastGlyph::exclamation;
 };
 
 ToastLook lookOf(ToastKind kind, bool dark)
@@ -48,7 +52,7 @@ ToastLook lookOf(ToastKind kind, bool dark)
     case ToastKind::error:
         return {QColor(0xF9, 0x21, 0x2E), contrast, contrast, contrast, defaultTrack, kWhite};
     case ToastKind::success:
-        return {QColor(0x3B, 0xC2, 0x8F), contrast, contrast, contrast, lightGrey, kWhite};
+        return {QColor(0x3B, 0xC2, 0x8F), contrast, contrast, contrast, lightGrey, kWhite, ToastGlyph::check};
     case ToastKind::warning: {
         QColor bg = kWarning;
         bg.setAlphaF(0.3);
@@ -57,7 +61,7 @@ ToastLook lookOf(ToastKind kind, bool dark)
         return {bg, kWarning, contrast, kWarning, track, kWarning};
     }
     case ToastKind::info:
-        return {QColor(0x47, 0x54, 0x67), contrast, kWhite, contrast, lightGrey, kWhite, true};
+        return {QColor(0x47, 0x54, 0x67), contrast, kWhite, contrast, lightGrey, kWhite, ToastGlyph::info};
     }
     return {};
 }
@@ -274,18 +278,28 @@ void ToastWidget::paintEvent(QPaintEvent *)
     painter.setClipPath(shape);
     painter.fillPath(shape, look.background);
 
-    // The outlined icon: a circle with "!" (or "i" for information).
+    // The outlined icon: a circle with its glyph.
     const QRectF icon(isRightToLeft() ? width() - 12 - 22 : 12, 16, 22, 22);
     painter.setPen(QPen(look.icon, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(icon.adjusted(1, 1, -1, -1));
     const QPointF c = icon.center();
-    if (look.infoIcon) {
+    switch (look.glyph) {
+    case ToastGlyph::info:
         painter.drawLine(QPointF(c.x(), c.y() - 1), QPointF(c.x(), c.y() + 5));
         painter.drawPoint(QPointF(c.x(), c.y() - 5));
-    } else {
+        break;
+    case ToastGlyph::exclamation:
         painter.drawLine(QPointF(c.x(), c.y() - 5), QPointF(c.x(), c.y() + 1));
         painter.drawPoint(QPointF(c.x(), c.y() + 5));
+        break;
+    case ToastGlyph::check: {
+        QPen pen(look.icon, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
+        const QPointF mark[] = {{c.x() - 5, c.y() + 0.5}, {c.x() - 1.5, c.y() + 4}, {c.x() + 5, c.y() - 3.5}};
+        painter.drawPolyline(mark, 3);
+        break;
+    }
     }
 
     // The time left, running down along the bottom edge.

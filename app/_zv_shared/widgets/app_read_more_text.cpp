@@ -3,12 +3,11 @@
 #include <QTextDocument>
 
 #include "_core/themes/app_theme_mode_manager.h"
+#include "generated/l10n.h"
 
 namespace korvel {
 
 namespace {
-const QString kMore = QStringLiteral("بیشتر");
-const QString kLess = QStringLiteral("کمتر");
 const QString kDelimiter = QStringLiteral("… ");
 } // namespace
 
@@ -60,10 +59,10 @@ void AppReadMoreText::render()
     QString body;
     if (_expanded) {
         body = _text.toHtmlEscaped() + QStringLiteral(" <a href=\"less\" style=\"color:%1;text-decoration:none\">%2</a>")
-                                           .arg(link, kLess);
+                                           .arg(link, S::current().readMoreCollapse());
     } else {
         const QFontMetrics fm(f);
-        const int room = std::max(20, width() - fm.horizontalAdvance(kDelimiter + kMore) - 4);
+        const int room = std::max(20, width() - fm.horizontalAdvance(kDelimiter + S::current().readMoreExpand()) - 4);
         const bool fits = fm.horizontalAdvance(_text) <= width();
         if (fits) {
             body = _text.toHtmlEscaped();
@@ -75,7 +74,7 @@ void AppReadMoreText::render()
                 head.chop(1);
             body = head.toHtmlEscaped()
                    + QStringLiteral("<a href=\"more\" style=\"color:%1;text-decoration:none\">%2%3</a>")
-                         .arg(link, kDelimiter, kMore);
+                         .arg(link, kDelimiter, S::current().readMoreExpand());
         }
     }
     setText(QStringLiteral("<span style=\"color:%1\">%2</span>").arg(color, body));

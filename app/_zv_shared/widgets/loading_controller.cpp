@@ -12,6 +12,7 @@
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_indicator.h"
 #include "_zv_shared/widgets/app_text.h"
+#include "generated/l10n.h"
 
 namespace korvel {
 
@@ -23,7 +24,7 @@ LoadingController &LoadingController::instance()
 
 QString LoadingController::defaultText()
 {
-    return QStringLiteral("در حال پشتیبان گیری...");
+    return S::current().nowBackingUp();
 }
 
 void LoadingController::show(const std::optional<QString> &text)
@@ -179,7 +180,7 @@ OverlayLoadingWidget::OverlayLoadingWidget(const QString &text, std::optional<do
 
 QString OverlayLoadingWidget::defaultText()
 {
-    return QStringLiteral("در حال بارگذاری...");
+    return S::current().nowLoading();
 }
 
 QString OverlayLoadingWidget::displayText() const

@@ -270,7 +270,8 @@ bool ModalRoute::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         relayout();
-    } else if (watched == _panel && _kind == Kind::sheet) {
+    } else if (watched == _panel && _kind == Kind::sheet
+               && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress) {
             _dragStartY = int(me->globalPosition().y());

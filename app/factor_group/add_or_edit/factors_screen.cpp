@@ -29,6 +29,7 @@
 #include "global/korvel_global.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
+#include "_core/display_texts.h"
 
 namespace korvel {
 
@@ -40,7 +41,7 @@ QColor redColour() { return baseTheme().errorColor; }
 
 QString unitLabel(SettlementPeriodEnum type)
 {
-    return type == SettlementPeriodEnum::monthly ? QStringLiteral("ماه") : QStringLiteral("روز");
+    return DisplayTexts::settlementUnitName(type);
 }
 
 AppText *label(const QString &text, QWidget *parent) { return AppText::bodyMedium(text, {}, parent); }

@@ -31,6 +31,8 @@
 #include "preferences/korveltems.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
+#include "utils/korvel_utils.h"
+#include "_core/display_texts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,11 +52,8 @@ QString FactorGroupRow::currencyName()
 
 QString FactorGroupRow::amountText(double value)
 {
-    const qint64 whole = qint64(std::trunc(value));
-    QString digits = QString::number(whole < 0 ? -whole : whole);
-    for (int i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return whole < 0 ? QLatin1Char('-') + digits : digits;
+    // Every amount on screen is written by the one amount helper.
+    return toPrice(value);
 }
 
 qint64 FactorGroupRow::dayDistance(qint64 headDateMs, qint64 nowMs)
@@ -66,11 +65,7 @@ qint64 FactorGroupRow::dayDistance(qint64 headDateMs, qint64 nowMs)
 
 QString FactorGroupRow::distanceText(qint64 headDateMs, qint64 nowMs)
 {
-    const S &s = S::current();
-    const qint64 d = dayDistance(headDateMs, nowMs);
-    if (d == 0)
-        return s.today();
-    return QString::number(std::abs(d)) + QLatin1Char(' ') + (d < 0 ? s.dayBefore() : s.dayNext());
+    return DisplayTexts::dayDistanceText(dayDistance(headDateMs, nowMs));
 }
 
 QString FactorGroupRow::fullDateText(qint64 dayMs)

@@ -31,6 +31,7 @@
 #include "report/template_data_model.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
+#include "_core/display_texts.h"
 
 namespace korvel {
 
@@ -147,11 +148,7 @@ FactorGroupFilterChipsBar::FactorGroupFilterChipsBar(FactorGroupListController *
 
 QString FactorGroupFilterChipsBar::rangeText(const std::optional<QString> &from, const std::optional<QString> &to)
 {
-    if (from && to)
-        return QStringLiteral("از ") + *from + QStringLiteral(" تا ") + *to;
-    if (from)
-        return QStringLiteral("از ") + *from;
-    return QStringLiteral("تا ") + to.value_or(QString());
+    return DisplayTexts::rangeText(from, to);
 }
 
 void FactorGroupFilterChipsBar::rebuild()
@@ -332,8 +329,7 @@ void DesktopSortFactorGroupWidget::cancel()
 
 QString DeleteManyFactorGroupDialog::bodyText(int count)
 {
-    return QStringLiteral("بعد از حذف قادر به بازیابی اطلاعات نخواهید بود و کلیه اطلاعات مربوط به این ") + QString::number(count) +
-           QStringLiteral(" گروه فاکتور حذف می شود ، آیا از حذف اطمینان دارید؟");
+    return S::current().sureToDeleteTheseFactorGroupWithCount(count);
 }
 
 DeleteManyFactorGroupDialog::DeleteManyFactorGroupDialog(FactorGroupListController *controller, QWidget *parent)

@@ -317,7 +317,7 @@ QWidget *MediaListScreen::tile(const MediaModel &row)
     v->setContentsMargins(2, 2, 2, 2);
     // Whether the file is missing or cannot be drawn, the tile says the file is not there.
     auto missing = [](QWidget *parent) -> QWidget * {
-        auto *text = new QLabel(QStringLiteral("فایل موجود نیست"), parent);
+        auto *text = new QLabel(S::current().attachmentFileMissing(), parent);
         text->setObjectName(QStringLiteral("fileMissingText"));
         text->setAlignment(Qt::AlignCenter);
         return text;

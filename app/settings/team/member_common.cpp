@@ -16,6 +16,7 @@
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "utils/jalali_date.h"
+#include "utils/date_time_utils.h"
 
 namespace korvel {
 
@@ -59,13 +60,8 @@ QString formatMemberDate(qint64 ms)
 {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
     const QString time = local.toString(QStringLiteral("HH:mm"));
-    if (KorvelGlobal::instance()->isAppLocaleFarsi()) {
-        const JalaliDate j = JalaliDate::fromLocalDateTime(local);
-        return QString::number(j.day()) + QLatin1Char(' ') + JalaliDate::monthName(j.month()) + QLatin1Char(' ')
-               + QString::number(j.year()) + QStringLiteral(" · ") + time;
-    }
-    const QDate d = local.date();
-    return QStringLiteral("%1/%2/%3 · ").arg(d.day()).arg(d.month()).arg(d.year()) + time;
+    return DateTimeUtils::getDayMonthYearFormat(local.date(), KorvelGlobal::instance()->appLocale())
+           + QStringLiteral(" · ") + time;
 }
 
 std::optional<QString> formatMemberIsoDate(const std::optional<QString> &iso)

@@ -4,6 +4,7 @@
 
 #include "database/dao/check_dao.h"
 #include "global/raas_settings.h"
+#include "generated/l10n.h"
 
 namespace korvel {
 
@@ -45,7 +46,7 @@ Result<ChequeGroupListModel> ChequeGroupListRepository::copy(const QString &grou
     if (copied.isFailure())
         return copied.failure();
     if (!copied.value())
-        return FailureModel(QStringLiteral("خطایی رخ داد"));
+        return FailureModel(S::current().somethingWentWrong());
     return catchToResult([&] { return CheckGroupDao().getCheckGroupsWithChecksById(*copied.value()); });
 }
 

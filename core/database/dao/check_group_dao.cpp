@@ -164,12 +164,13 @@ ChequeGroupListModel CheckGroupDao::getCheckGroupsWithChecksById(const QString &
     return std::move(groups.front().model);
 }
 
-void CheckGroupDao::computedColumnRaasCheck(std::vector<OrderedJson> &rows, RoundType round, bool plusInterest)
+void CheckGroupDao::computedColumnRaasCheck(std::vector<OrderedJson> &rows, RoundType round, bool plusInterest,
+                                            std::shared_ptr<AppDatabase> db)
 {
     static const std::string column = "_raasCheck";
     if (rows.empty() || !rows.front().is_object() || !rows.front().contains(column))
         return;
-    CheckGroupDao dao(AppDatabase::appDB());
+    CheckGroupDao dao(db ? std::move(db) : AppDatabase::appDB());
     for (OrderedJson &row : rows) {
         if (!row.is_object() || !row.contains(column))
             continue;

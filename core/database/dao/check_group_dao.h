@@ -52,8 +52,10 @@ public:
     // Replaces each row's "_raasCheck" (a group uuid) with the group's raas values: dayCount,
     // headDate, interestPercent, totalPrice, interest, priceSum; null for a null, unknown or
     // unreadable uuid and for a group without a start date. Nothing happens when there are no rows
-    // or the first has no such column; throws only when no workspace is mounted.
-    static void computedColumnRaasCheck(std::vector<OrderedJson> &rows, RoundType round, bool plusInterest);
+    // or the first has no such column; throws only when no workspace is mounted. Reads through `db`
+    // when given (the report server's own connection), else the mounted database.
+    static void computedColumnRaasCheck(std::vector<OrderedJson> &rows, RoundType round, bool plusInterest,
+                                        std::shared_ptr<AppDatabase> db = nullptr);
 
 
 

@@ -146,12 +146,13 @@ FactorGroupListModel InvoiceGroupDao::getFactorGroupsWithFactorsById(const QStri
     return std::move(groups.front().model);
 }
 
-void InvoiceGroupDao::computedComlumnRaasInvoice(std::vector<OrderedJson> &rows, const FactorRaasOptions &options)
+void InvoiceGroupDao::computedComlumnRaasInvoice(std::vector<OrderedJson> &rows, const FactorRaasOptions &options,
+                                                 std::shared_ptr<AppDatabase> db)
 {
     static const std::string column = "_raasInvoice";
     if (rows.empty() || !rows.front().is_object() || !rows.front().contains(column))
         return;
-    InvoiceGroupDao dao(AppDatabase::appDB());
+    InvoiceGroupDao dao(db ? std::move(db) : AppDatabase::appDB());
     for (OrderedJson &row : rows) {
         if (!row.is_object() || !row.contains(column))
             continue;

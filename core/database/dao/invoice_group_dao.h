@@ -53,8 +53,9 @@ public:
     // Replaces each row's "_raasInvoice" (a group uuid) with the group's raas values: dayCount,
     // headDate, averageDate, priceSum; null for a null, unknown, deleted or unreadable uuid.
     // Nothing happens when there are no rows or the first has no such column; throws only when no
-    // workspace is mounted.
-    static void computedComlumnRaasInvoice(std::vector<OrderedJson> &rows, const FactorRaasOptions &options);
+    // workspace is mounted. Reads through `db` when given, else the mounted database.
+    static void computedComlumnRaasInvoice(std::vector<OrderedJson> &rows, const FactorRaasOptions &options,
+                                           std::shared_ptr<AppDatabase> db = nullptr);
 
 
 

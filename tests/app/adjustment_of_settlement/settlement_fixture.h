@@ -76,6 +76,14 @@ protected:
         addInvoiceGroup("norows", "NoRows");
     }
 
+    // Loads both group lists and chooses "cheques" and "invoices"; false when either is missing.
+    bool chooseSettlementGroups()
+    {
+        AdjustmentOfSettlementController *c = controller();
+        c->getAllChequeGroups();
+        c->getAllFactorGroups();
+        return c->selectChequeGroup(QStringLiteral("cheques")) && c->selectFactorGroup(QStringLiteral("invoices"));
+    }
     QStackedWidget stack;
     RouteTable table;
     AppNavigator *nav = nullptr;

@@ -66,11 +66,7 @@ TEST_P(SettlementGallery, PageResultPickerAndSearchDropdown)
     ASSERT_TRUE(flushQueued());
     auto *page = stack.findChild<AdjustmentOfSettlementScreen *>();
     ASSERT_TRUE(page);
-    AdjustmentOfSettlementController *c = controller();
-    c->getAllChequeGroups();
-    c->getAllFactorGroups();
-    ASSERT_TRUE(c->selectChequeGroup(QStringLiteral("cheques")));
-    ASSERT_TRUE(c->selectFactorGroup(QStringLiteral("invoices")));
+    ASSERT_TRUE(chooseSettlementGroups());
     ASSERT_TRUE(flushQueued());
     // The cheque slot stands on the start side of the reading direction.
     const int chequeX = page->chequeSlot()->mapTo(page, QPoint(0, 0)).x();

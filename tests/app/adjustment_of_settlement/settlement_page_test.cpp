@@ -127,11 +127,7 @@ TEST_F(SettlementPageTest, ResultOfFortyFiveDaysExpeditedAtThreePercent)
 {
     addSettlementGroups();
     AdjustmentOfSettlementScreen *page = openPage();
-    AdjustmentOfSettlementController *c = controller();
-    c->getAllChequeGroups();
-    c->getAllFactorGroups();
-    ASSERT_TRUE(c->selectChequeGroup(QStringLiteral("cheques")));
-    ASSERT_TRUE(c->selectFactorGroup(QStringLiteral("invoices")));
+    ASSERT_TRUE(chooseSettlementGroups());
     ModalRoute *route = page->openResult();
     ASSERT_TRUE(route);
     auto *result = qobject_cast<SettlementResultWidget *>(route->content());
@@ -214,10 +210,7 @@ TEST_F(SettlementPageTest, SlotsShowTheStoredStateOnReturn)
     addSettlementGroups();
     AdjustmentOfSettlementScreen *page = openPage();
     AdjustmentOfSettlementController *c = controller();
-    c->getAllChequeGroups();
-    c->getAllFactorGroups();
-    ASSERT_TRUE(c->selectChequeGroup(QStringLiteral("cheques")));
-    ASSERT_TRUE(c->selectFactorGroup(QStringLiteral("invoices")));
+    ASSERT_TRUE(chooseSettlementGroups());
 
     // Elsewhere: the cheque group gains a cheque, the invoice group is deleted.
     addCheque("cheques", "c2", 1'000'000, dayFromToday(40));
@@ -238,10 +231,7 @@ TEST_F(SettlementPageTest, ASyncThatChangedTheSlotsGroupsShowsTheirStoredState)
     addSettlementGroups();
     openPage();
     AdjustmentOfSettlementController *c = controller();
-    c->getAllChequeGroups();
-    c->getAllFactorGroups();
-    ASSERT_TRUE(c->selectChequeGroup(QStringLiteral("cheques")));
-    ASSERT_TRUE(c->selectFactorGroup(QStringLiteral("invoices")));
+    ASSERT_TRUE(chooseSettlementGroups());
 
     // Rows another device sent: a cheque more, the invoice group gone; the page stays open.
     addCheque("cheques", "c2", 1'000'000, dayFromToday(40));

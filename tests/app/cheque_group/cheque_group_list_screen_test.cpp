@@ -126,8 +126,8 @@ TEST_F(ChequeGroupPageTest, TextsOfTheRowAndTheSheet)
     EXPECT_EQ(ChequeGroupDetailsBottomSheet::diffFromNow(todayMs - 86'400'000LL, today), "(1 Previous Day)");
     EXPECT_EQ(ChequeGroupDetailsBottomSheet::diffFromOffset(0), " Equal to the base date");
     EXPECT_EQ(ChequeGroupDetailsBottomSheet::diffFromOffset(-12.5), "12.5 Days remaining until the base date");
-    EXPECT_EQ(ChequeGroupFilterChipsBar::rangeText(QString("2"), QString("5")), QStringLiteral("از 2 تا 5"));
-    EXPECT_EQ(ChequeGroupFilterChipsBar::rangeText(std::nullopt, QString("5")), QStringLiteral("تا 5"));
+    EXPECT_EQ(ChequeGroupFilterChipsBar::rangeText(QString("2"), QString("5")), QStringLiteral("From 2 to 5"));
+    EXPECT_EQ(ChequeGroupFilterChipsBar::rangeText(std::nullopt, QString("5")), QStringLiteral("Until 5"));
 }
 
 TEST_F(ChequeGroupPageTest, SelectionModeSwitchesTheAppBarAndTicksFollowUuids)
@@ -282,8 +282,8 @@ TEST_F(ChequeGroupPageTest, SortControlFilterChipsCopyAndTitleSearch)
     c->syncFilterState();
     const QStringList chips = s->chips()->chipLabels();
     ASSERT_EQ(chips.size(), 2);
-    EXPECT_EQ(chips[0], QStringLiteral("Number of Cheques از 1 تا 5"));
-    EXPECT_EQ(chips[1], QStringLiteral("Total amount از 1,500,000"));
+    EXPECT_EQ(chips[0], QStringLiteral("Number of Cheques From 1 to 5"));
+    EXPECT_EQ(chips[1], QStringLiteral("Total amount From 1,500,000"));
     s->chips()->removeChip("sum");
     EXPECT_TRUE(c->priceSumRange.isOpen());
     EXPECT_FALSE(c->chequeCountRange.isOpen());

@@ -25,6 +25,7 @@
 #include "generated/l10n.h"
 #include "media_store/media_paths.h"
 #include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 
 using namespace korvel;
 
@@ -108,6 +109,8 @@ protected:
     {
         GroupDaoTest::SetUp();
         KitAssets::setRoot(QStringLiteral(KORVEL_SOURCE_DIR));
+        // An English interface throughout: its words and its digits.
+        KorvelGlobal::instance()->setAppLocale(QStringLiteral("en"));
         S::load(QStringLiteral("en"));
         QApplication::setLayoutDirection(Qt::LeftToRight);
         Kind::clearPins();

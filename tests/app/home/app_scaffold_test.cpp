@@ -41,7 +41,10 @@ struct AgeCase {
 
 void PrintTo(const AgeCase &c, std::ostream *os) { *os << c.ageMs / 1000 << " s"; }
 
-class BackupAgePhraseTest : public ::testing::TestWithParam<AgeCase> {};
+class BackupAgePhraseTest : public ::testing::TestWithParam<AgeCase> {
+protected:
+    void SetUp() override { AppLanguage::apply(QStringLiteral("fa")); }
+};
 
 TEST_P(BackupAgePhraseTest, WordsTheAge)
 {
@@ -63,10 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FooterTextTest, LastSyncNeverOrWithItsTimeInTheLanguagesDigits)
 {
+    AppLanguage::apply(QStringLiteral("fa"));
     EXPECT_EQ(AppScaffold::lastSyncText(0, "fa"), QStringLiteral("آخرین همگام\u200Cسازی : انجام نشده"));
     const qint64 at = QDateTime(QDate(2025, 3, 1), QTime(9, 5)).toMSecsSinceEpoch();
     EXPECT_TRUE(AppScaffold::lastSyncText(at, "fa").endsWith(QStringLiteral(" - ۰۹:۰۵")));
     EXPECT_TRUE(AppScaffold::lastSyncText(at, "en").endsWith(QStringLiteral(" - 09:05")));
+}
+
+// An English interface words the footer in English: no Persian word is left in it.
+TEST(FooterTextTest, EnglishFooterTextsAreEnglish)
+{
+    AppLanguage::apply(QStringLiteral("en"));
+    const qint64 now = 1'750'000'000'000;
+    EXPECT_EQ(AppScaffold::lastSyncText(0, "en"), QStringLiteral("Last sync : Not yet"));
+    EXPECT_EQ(AppScaffold::backupAgePhrase(now, now - 5 * 3600 * kSecond), QStringLiteral("Hours ago"));
+    EXPECT_EQ(AppScaffold::backupAgePhrase(now, now - 400 * kDay), QStringLiteral("A year ago"));
+    AppLanguage::apply(QStringLiteral("fa"));
 }
 
 TEST(FooterTextTest, DayDifferenceCountsTowardZero)
@@ -220,6 +235,26 @@ TEST_F(FrameTest, APageChoiceSurvivesANewHomeScreen)
     EXPECT_TRUE(homeScreen->page()->sideBar()->entries().at(5)->isSelected());
     EXPECT_FALSE(homeScreen->page()->sideBar()->entries().at(0)->isSelected());
     EXPECT_FALSE(homeScreen->page()->sideBar()->entries().last()->isSelected()) << "support is never selected";
+}
+
+// The account page has its own side-bar entry: the home page chosen before is not marked there.
+TEST_F(FrameTest, OnTheAccountPageNoHomePageEntryIsMarked)
+{
+    table.addRoute("/signIn", "/home", [this](const RouteState &) {
+        auto *scaffold = new AppScaffold(new QWidget(), pageOptions);
+        lastPage = scaffold;
+        return scaffold;
+    });
+    currentIndex() = 5;
+    nav->pushNamed("/signIn");
+    const auto entries = lastPage->sideBar()->entries();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(entries.at(i)->isSelected()) << "page entry " << i;
+    auto *account = lastPage->sideBar()->findChild<DesktopItemSideMenu *>("sideBarSignIn");
+    ASSERT_TRUE(account);
+    EXPECT_TRUE(account->isSelected());
+    nav->pushNamed("/page");
+    EXPECT_TRUE(lastPage->sideBar()->entries().at(5)->isSelected()) << "elsewhere the chosen page stays marked";
 }
 
 TEST_F(FrameTest, FooterBackupFormsFollowTheLastBackup)

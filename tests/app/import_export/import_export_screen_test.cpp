@@ -90,17 +90,24 @@ protected:
         return routes.isEmpty() ? nullptr : qobject_cast<ImportExcelBottomSheet *>(routes.back()->content());
     }
     QString downloads() const { return home.path() + "/Downloads"; }
+    ModalRoute *savedDialog() const
+    {
+        for (ModalRoute *route : ModalRoute::openRoutes(screen.get()))
+            if (route->content()->objectName() == "downloadSavedDialog")
+                return route;
+        return nullptr;
+    }
     // Closes the "saved to Downloads" dialog an export opens over a shown page once the copy is
     // complete, and returns the path it names.
     QString closeSavedDialog()
     {
-        QDialog *dialog = nullptr;
-        [&] { QTRY_VERIFY((dialog = screen->window()->findChild<QDialog *>("downloadSavedDialog")) != nullptr); }();
+        [&] { QTRY_VERIFY(savedDialog() != nullptr); }();
+        ModalRoute *dialog = savedDialog();
         if (!dialog)
             return {};
-        auto *path = dialog->findChild<QLabel *>("savedPath");
+        auto *path = dialog->content()->findChild<QLabel *>("savedPath");
         const QString saved = path ? path->text() : QString();
-        dialog->reject();
+        dialog->close();
         QApplication::processEvents();
         return saved;
     }

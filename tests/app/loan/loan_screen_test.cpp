@@ -11,6 +11,7 @@
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "generated/l10n.h"
+#include "_zv_shared/widgets/svg_icon.h"
 #include "loan/loan_screen.h"
 
 using namespace korvel;
@@ -57,9 +58,22 @@ TEST_F(LoanFixture, AtStartTheRowsShowZeroAndShareRefuses)
     EXPECT_EQ(screen->profitText(), money("0"));
     EXPECT_EQ(screen->finalPriceText(), money("0"));
     QApplication::clipboard()->setText("untouched");
-    QTest::mouseClick(screen->shareIconButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->shareButton(), Qt::LeftButton);
     EXPECT_TRUE(toasts().contains(S::current().invalidInformation()));
     EXPECT_EQ(QApplication::clipboard()->text(), "untouched");
+}
+
+// One share action on the page: the labelled button with the Share icon, no second icon-only copy.
+TEST_F(LoanFixture, ThePageOffersOneShareAction)
+{
+    int shareIcons = 0;
+    for (SvgIcon *icon : screen->findChildren<SvgIcon *>())
+        shareIcons += icon->name() == QLatin1String("Share") && icon->isVisibleTo(screen.get());
+    int shareButtons = 0;
+    for (QAbstractButton *b : screen->findChildren<QAbstractButton *>())
+        shareButtons += b->isVisibleTo(screen.get()) && (b->text() == S::current().share() || b->objectName().startsWith("share"));
+    EXPECT_EQ(shareButtons, 1);
+    EXPECT_LE(shareIcons, 1) << "at most the button's own icon";
 }
 
 TEST_F(LoanFixture, TheInputsAreEnteredThroughTheirControlsAndTheRowsFollowAtOnce)

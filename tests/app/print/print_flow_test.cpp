@@ -21,6 +21,7 @@
 
 #include "support/gallery_host.h"
 #include "_core/routes/controller_registry.h"
+#include "_zv_shared/widgets/modal_route.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "app/print/print_test_fixture.h"
 #include "core/workspace/workspace_test_support.h"
@@ -210,12 +211,18 @@ TEST_F(PrintFlowTest, ThePdfExportIsTextWithItsFontsSavedInDownloadsAndTheUserIs
 
         QSignalSpy saved(&screen, &WebViewScreen::fileSaved);
         screen.exportTo(QStringLiteral("pdf"));
-        QDialog *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = screen.window()->findChild<QDialog *>(QStringLiteral("downloadSavedDialog"))) != nullptr, 30000);
+        const auto savedNotice = [&screen]() -> ModalRoute * {
+            for (ModalRoute *route : ModalRoute::openRoutes(&screen))
+                if (route->content()->objectName() == QLatin1String("downloadSavedDialog"))
+                    return route;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(savedNotice() != nullptr, 30000);
+        ModalRoute *dialog = savedNotice();
         // The user is told where the file went, with a way to open its folder.
-        const QString where = dialog->findChild<QLabel *>(QStringLiteral("savedPath"))->text();
-        EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("openFileFolder")), nullptr);
-        dialog->reject();
+        const QString where = dialog->content()->findChild<QLabel *>(QStringLiteral("savedPath"))->text();
+        EXPECT_NE(dialog->content()->findChild<QWidget *>(QStringLiteral("openFileFolder")), nullptr);
+        dialog->close();
         QTRY_VERIFY(!saved.isEmpty());
         const QString pdf = saved.first().at(0).toString();
         EXPECT_EQ(pdf, where);

@@ -65,6 +65,15 @@ TEST_F(ChequeEditControllerTest, NewFlowStartsWithOneEmptyRowAndPersianName)
     EXPECT_FALSE(c.cancelRow(c.cheques[0].key));
 }
 
+// The default name spells every month as the calendar does, آذر with its madda included.
+TEST(ChequeDefaultNameTest, NamesTheJalaliDayAndMonth)
+{
+    const auto at = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(10, 0)).toMSecsSinceEpoch(); };
+    EXPECT_EQ(ChequeBaseController::defaultGroupName(at(2024, 12, 14)), QStringLiteral("گروه چک 24 آذر"));
+    EXPECT_EQ(ChequeBaseController::defaultGroupName(at(2025, 3, 21)), QStringLiteral("گروه چک 1 فروردین"));
+    EXPECT_EQ(ChequeBaseController::defaultGroupName(at(2024, 10, 22)), QStringLiteral("گروه چک 1 آبان"));
+}
+
 TEST_F(ChequeEditControllerTest, TotalsCopySortAndReport)
 {
     AddChequeController c;

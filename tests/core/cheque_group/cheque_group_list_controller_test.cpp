@@ -4,6 +4,7 @@
 #include "core/database/dao/group_fixture.h"
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
 #include "preferences/korveltems.h"
+#include "generated/l10n.h"
 
 #include <QSignalSpy>
 
@@ -146,7 +147,7 @@ TEST_F(ChequeGroupListControllerTest, CopyAppendsTheCopyWithItsCheques)
     db->update(QStringLiteral("UPDATE \"CheckGroups\" SET \"is_deleted\" = 1 WHERE \"uuid\" = 'B'"));
     EXPECT_FALSE(c.copyGroup("B"));
     ASSERT_EQ(errors.count(), 1);
-    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("خطایی رخ داد"));
+    EXPECT_EQ(errors.at(0).at(0).toString(), S::current().somethingWentWrong()) << "in the interface language";
     EXPECT_EQ(c.chequeGroups().size(), 7u);
 }
 

@@ -54,8 +54,9 @@ TEST_F(AccessorTest, TemplatesFillTheirSlotsInBothLanguages) {
   EXPECT_EQ(s.versionWithSourceAndVersionName(QVariant(QStringLiteral("2.1.0")), QStringLiteral("Bazaar")),
             QStringLiteral("Version 2.1.0 Bazaar"));
   EXPECT_EQ(s.sumPriceWithValue(QStringLiteral("1,000 Rial")), QStringLiteral("\nTotal: 1,000 Rial"));
-  // Two English entries hold Persian text.
-  EXPECT_EQ(s.close_page(), QStringLiteral("می\u200Cخواهید صفحه بسته شود؟"));
+  // The close-page question and the empty inbox speak English too.
+  EXPECT_EQ(s.close_page(), QStringLiteral("Do you want to close this page?"));
+  EXPECT_EQ(s.message_empty(), QStringLiteral("There are no messages"));
 
   S::load(QStringLiteral("fa"));
   EXPECT_EQ(s.selected(3), QStringLiteral("3 مورد انتخاب شده"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "account/preferences_payment_store.h"
+#include "generated/l10n.h"
 #include "account/secret_store.h"
 #include "hollbex_payment/api_error_message_extractor.h"
 #include "hollbex_payment/hollbex_http_client.h"
@@ -58,7 +59,7 @@ TEST_F(HollbexClientTest, StatusZeroIsSuccessAndTheStandardHeadersAreSent)
     const auto r = post();
     ASSERT_TRUE(r.isSuccess());
     EXPECT_EQ(r.value().data["data"].size(), 2u);
-    const auto &req = backend.requestsTo(QStringLiteral("/p")).back();
+    const auto req = backend.requestsTo(QStringLiteral("/p")).back(); // a copy: the list is a temporary
     EXPECT_EQ(req.headers.value("api-key"), QByteArray("KEY2345"));
     EXPECT_EQ(req.headers.value("accept-language"), QByteArray("en"));
     EXPECT_EQ(req.headers.value("content-type"), QByteArray("application/json"));
@@ -149,6 +150,25 @@ TEST_F(HollbexClientTest, NoConnectionTellsTheUserOnceAndCarriesNoStatus)
     const auto silent = *test::awaitTask(c.post(QStringLiteral("/p"), Json::object(), true));
     EXPECT_EQ(noConnection, 1);
     EXPECT_FALSE(silent.failure().alreadySurfaced);
+}
+
+// Without a server address nothing is sent: the reason comes back in the interface language, for
+// the page to keep on show, not as a passing toast of developer text.
+TEST_F(HollbexClientTest, NoServerAddressIsTheUsersOwnWordsNotAToast)
+{
+    for (const char *lang : {"fa", "en"}) {
+        S::load(QString::fromLatin1(lang));
+        HollbexHttpClient::Options o = client().options();
+        o.baseUrl.clear();
+        HollbexHttpClient c(o);
+        const auto r = *test::awaitTask(c.post(QStringLiteral("/payment-api/auth/pin/generate"), Json::object()));
+        ASSERT_TRUE(r.isFailure());
+        EXPECT_FALSE(r.failure().alreadySurfaced) << lang;
+        EXPECT_EQ(r.failure().errors, QStringList{S::current().accountServerAddressMissing()}) << lang;
+        EXPECT_TRUE(toasts.isEmpty()) << lang;
+    }
+    EXPECT_TRUE(S::current().accountServerAddressMissing().startsWith(QStringLiteral("The address of the account server")));
+    S::load(QStringLiteral("en"));
 }
 
 TEST_F(HollbexClientTest, ASilentServerIsATimeOutShownAsItsTransportMessage)

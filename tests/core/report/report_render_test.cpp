@@ -15,6 +15,7 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace korvel::test {
 namespace {
@@ -237,6 +238,27 @@ TEST_F(ReportRenderTest, FetchBridgeDeliversAnswersAndFailures)
     ReportRenderTimings timings;
     EXPECT_EQ(await(ReportRenderEngine::compileEjs(context, tpl, {ejs}, &timings)), QStringLiteral("200:سلام|404|failed"));
     EXPECT_EQ(timings.requests, 3);
+}
+
+TEST_F(ReportRenderTest, TheRenderedPageAndItsFoldersAreTheUsersAlone)
+{
+    const auto mode = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    ::chmod(QFile::encodeName(docs.path()).constData(), 0755);
+    ASSERT_TRUE(await(kit->ensureTemplatesReady(false)));
+    render("check_group", {{QStringLiteral("cg1")}, Json::object()});
+    const QString folder = kit->server().basePath().value();
+    EXPECT_EQ(mode(folder + QStringLiteral("/preview.html")), 0600);
+    EXPECT_EQ(mode(folder), 0700);
+    EXPECT_EQ(mode(docs.path()), 0700);
+    // Left open by an earlier version: tightened by the next render.
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ::chmod(QFile::encodeName(folder + QStringLiteral("/preview.html")).constData(), 0644);
+    render("check_group", {{QStringLiteral("cg1")}, Json::object()});
+    EXPECT_EQ(mode(folder + QStringLiteral("/preview.html")), 0600);
+    EXPECT_EQ(mode(folder), 0700);
 }
 
 TEST_F(ReportRenderTest, TwoRendersInARowCloseTheFirstPagesEndpoints)

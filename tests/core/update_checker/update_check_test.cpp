@@ -135,6 +135,20 @@ TEST(LatestChanges, TheShippedAssetReadsInBothLanguages)
     LatestChangeModel::setAssetRoot({});
 }
 
+// The newest entry is the running version's, named as the status bar names it.
+TEST(LatestChanges, TheNewestEntryNamesTheRunningVersion)
+{
+    LatestChangeModel::setAssetRoot(QStringLiteral(KORVEL_SOURCE_DIR));
+    for (const char *lang : {"fa", "en"}) {
+        const auto r = LatestChangeModel::readAsset(lang);
+        ASSERT_TRUE(r.isOk()) << lang;
+        ASSERT_FALSE(r.value().isEmpty());
+        EXPECT_TRUE(r.value().first().title.contains(QStringLiteral(KORVEL_VERSION_NAME)))
+            << lang << ": " << r.value().first().title.toStdString();
+    }
+    LatestChangeModel::setAssetRoot({});
+}
+
 struct ShowCase {
     const char *running;
     const char *recorded;

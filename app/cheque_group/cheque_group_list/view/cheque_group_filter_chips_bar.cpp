@@ -8,6 +8,7 @@
 #include "generated/l10n.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
+#include "_core/display_texts.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -88,11 +89,7 @@ ChequeGroupFilterChipsBar::ChequeGroupFilterChipsBar(ChequeGroupListController *
 
 QString ChequeGroupFilterChipsBar::rangeText(const std::optional<QString> &from, const std::optional<QString> &to)
 {
-    if (from && to)
-        return QStringLiteral("از ") + *from + QStringLiteral(" تا ") + *to;
-    if (from)
-        return QStringLiteral("از ") + *from;
-    return QStringLiteral("تا ") + to.value_or(QString());
+    return DisplayTexts::rangeText(from, to);
 }
 
 QStringList ChequeGroupFilterChipsBar::chipLabels() const

@@ -10,7 +10,9 @@
 #include "model/currency_enum.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
+#include "utils/korvel_utils.h"
 #include "utils/ui_language.h"
+#include "_core/display_texts.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -41,11 +43,8 @@ QString fullDate(qint64 ms)
 
 QString ChequeGroupRow::amountText(double value)
 {
-    const qint64 whole = qint64(std::trunc(value));
-    QString digits = QString::number(whole < 0 ? -whole : whole);
-    for (int i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return whole < 0 ? QLatin1Char('-') + digits : digits;
+    // Every amount on screen is written by the one amount helper.
+    return toPrice(value);
 }
 
 QString ChequeGroupRow::rateText(double rate)
@@ -62,10 +61,7 @@ qint64 ChequeGroupRow::dayDifference(qint64 headDateMs, const QDate &today)
 
 QString ChequeGroupRow::daysText(qint64 n)
 {
-    const S &s = S::current();
-    if (n == 0)
-        return s.today();
-    return QString::number(n < 0 ? -n : n) + QLatin1Char(' ') + (n < 0 ? s.dayBefore() : s.dayNext());
+    return DisplayTexts::dayDistanceText(n);
 }
 
 double ChequeGroupRow::priceSum(const ChequeGroupListModel &group)

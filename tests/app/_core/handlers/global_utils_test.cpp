@@ -7,6 +7,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/modal_route.h"
+#include "_zv_shared/widgets/submit_cancel_buttons.h"
+
 #include "_core/handlers/global_utils.h"
 #include "preferences/korvel_preference.h"
 #include "generated/l10n.h"
@@ -101,13 +105,16 @@ TEST_F(DownloadsTest, DialogShowsThePathAndOpensTheFolderOfTheSavedFile)
     // The dialog is answered as soon as it shows, whenever that is.
     QTimer answer;
     answer.setInterval(5);
+    QString secondButton;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == "downloadSavedDialog" && w->isVisible()) {
+        for (ModalRoute *route : ModalRoute::openRoutes(&screen))
+            if (route->content()->objectName() == "downloadSavedDialog") {
                 answer.stop();
                 ++seen;
-                shownPath = w->findChild<QLabel *>("savedPath")->text();
-                w->findChild<QPushButton *>("openFileFolder")->click();
+                EXPECT_EQ(route->kind(), ModalRoute::Kind::dialog) << "the kit's dialog, not a bare window";
+                shownPath = route->content()->findChild<QLabel *>("savedPath")->text();
+                secondButton = route->content()->findChild<SubmitCancelButtons *>()->cancelButton()->text();
+                route->content()->findChild<QAbstractButton *>("openFileFolder")->click();
                 return;
             }
     });
@@ -118,6 +125,7 @@ TEST_F(DownloadsTest, DialogShowsThePathAndOpensTheFolderOfTheSavedFile)
     ASSERT_TRUE(r.has_value());
     ASSERT_TRUE(r->isOk());
     EXPECT_EQ(shownPath, downloads() + "/x.csv");
+    EXPECT_EQ(secondButton, "Close") << "the file is saved already: nothing is left to cancel";
     EXPECT_EQ(revealed, downloads() + "/x.csv");
     EXPECT_TRUE(generalLog().contains("[WARN][Export] open folder failed"));
 

@@ -323,7 +323,7 @@ TEST_F(FieldHost, TheRangeSheetAppliesEndsOnSubmitAndTheClearIconForgetsThem)
     enter(range->fromField(), "2");
     enter(range->untilField(), "4.5");
     range->submit();
-    EXPECT_EQ(range->text(), QString("از 2.0 - تا 4.5"));
+    EXPECT_EQ(range->text(), QString("From 2.0 - to 4.5")) << "the English interface";
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].second, 4.5);
     EXPECT_FALSE(range->isSheetOpen());

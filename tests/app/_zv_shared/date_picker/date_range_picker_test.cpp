@@ -28,6 +28,7 @@ struct RangeFixture : ::testing::Test {
     void SetUp() override
     {
         KorvelGlobal::instance()->setAppLocale("fa");
+        S::load(QStringLiteral("fa"));
         window = std::make_unique<QWidget>();
         window->resize(1000, 760);
         auto *v = new QVBoxLayout(window.get());
@@ -40,7 +41,11 @@ struct RangeFixture : ::testing::Test {
         window->show();
         QApplication::processEvents();
     }
-    void TearDown() override { KorvelGlobal::instance()->setAppLocale("fa"); }
+    void TearDown() override
+    {
+        KorvelGlobal::instance()->setAppLocale("fa");
+        S::load(QStringLiteral("en"));
+    }
 
     void openSheet()
     {
@@ -118,9 +123,10 @@ TEST_F(RangeFixture, AOneDayRangeIsAcceptedWhicheverWayItsEndsWerePicked)
     EXPECT_FALSE(range->isSheetOpen());
 }
 
-TEST_F(RangeFixture, EnglishShowsGregorianDatesBetweenThePersianWords)
+TEST_F(RangeFixture, EnglishShowsGregorianDatesBetweenEnglishWords)
 {
     KorvelGlobal::instance()->setAppLocale("en");
+    S::load(QStringLiteral("en"));
     openSheet();
     pick(range->fromPicker(), [](AppDatePickerSheet *s) {
         s->setTab(2);
@@ -138,7 +144,7 @@ TEST_F(RangeFixture, EnglishShowsGregorianDatesBetweenThePersianWords)
     });
     EXPECT_TRUE(range->submit());
     // The short date writes the day without a leading zero.
-    EXPECT_EQ(range->text(), QString("از 2024/08/1 - تا 2024/08/31"));
+    EXPECT_EQ(range->text(), QString("From 2024/08/1 - to 2024/08/31"));
 }
 
 TEST_F(RangeFixture, CancelKeepsTheReportedRangeAndClearReportsNothing)

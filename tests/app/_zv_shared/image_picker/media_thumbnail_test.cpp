@@ -157,16 +157,16 @@ TEST_F(ThumbFixture, SavingTheSameLocalImageTwiceNumbersTheSecondCopy)
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     for (int i = 0; i < 2; ++i) {
         MediaThumbnail::saveToDownloads(window.get(), MediaSourceLocal{file});
-        // The confirmation dialog of the save: close it.
-        QDialog *dialog = nullptr;
+        // The notice of the save over the window: close it.
+        ModalRoute *dialog = nullptr;
         QTest::qWaitFor([&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
-                    dialog = d;
+            for (ModalRoute *route : ModalRoute::openRoutes(window.get()))
+                if (route->content()->objectName() == "downloadSavedDialog")
+                    dialog = route;
             return dialog != nullptr;
         }, 3000);
         ASSERT_NE(dialog, nullptr);
-        dialog->reject();
+        dialog->close();
         QApplication::processEvents();
     }
     EXPECT_TRUE(QFile::exists(downloads + "/u-local.png"));

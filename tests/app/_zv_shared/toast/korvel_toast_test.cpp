@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QGraphicsEffect>
+#include <QImage>
 #include <QFile>
 #include <QLocale>
 #include <QTest>
@@ -87,3 +89,43 @@ TEST_F(ToastTest, ToastClosesItselfWhenItsTimeIsUpAndOffersCloseOnHover)
 
 } // namespace
 
+
+namespace {
+
+// The colour drawn at a point of the toast's round icon, whose centre is 23 px in from the start
+// side and 27 px down.
+QColor iconPixel(ToastWidget *t, qreal dx, qreal dy)
+{
+    // Drawn as it stands once faded in.
+    QImage image(t->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QGraphicsEffect *fade = t->graphicsEffect();
+    if (fade)
+        fade->setEnabled(false);
+    t->render(&image);
+    if (fade)
+        fade->setEnabled(true);
+    const qreal cx = t->isRightToLeft() ? t->width() - 23 : 23;
+    return image.pixelColor(QPoint(int(cx + dx), int(27 + dy)));
+}
+
+bool isBackground(const QColor &seen, const QColor &background)
+{
+    return std::abs(seen.red() - background.red()) < 40 && std::abs(seen.green() - background.green()) < 40
+           && std::abs(seen.blue() - background.blue()) < 40;
+}
+
+} // namespace
+
+// A success toast carries a check mark: the column where "!" stands stays clear, the mark's low
+// corner is drawn. An error toast keeps its "!".
+TEST_F(ToastTest, SuccessShowsACheckMarkNotAnExclamation)
+{
+    const QColor green(0x3B, 0xC2, 0x8F);
+    ToastWidget *s = KorvelToast::showSuccessToast(&window, "Saved");
+    EXPECT_TRUE(isBackground(iconPixel(s, 0, -3), green)) << "no upright stroke through the centre";
+    EXPECT_FALSE(isBackground(iconPixel(s, -1.5, 3.5), green)) << "the check mark's corner";
+    const QColor red(0xF9, 0x21, 0x2E);
+    ToastWidget *e = KorvelToast::showErrorToast(&window, QString("Failed"));
+    EXPECT_FALSE(isBackground(iconPixel(e, 0, -3), red)) << "the exclamation's stroke";
+}

@@ -255,7 +255,7 @@ TEST_F(SyncScreensTest, TheFooterFollowsTheSyncServiceAndItsButtonStartsARun)
     auto text = [&] { return frame.footer()->findChild<AppText *>("footerSyncText"); };
     auto button = [&] { return frame.footer()->findChild<QAbstractButton *>("footerSyncButton"); };
     ASSERT_TRUE(text() && button());
-    EXPECT_EQ(text()->text(), QString::fromUtf8("آخرین همگام\u200Cسازی : انجام نشده"));
+    EXPECT_EQ(text()->text(), S::current().footerLastSync() + S::current().footerSyncNeverDone()) << "in the interface language";
     EXPECT_TRUE(button()->isEnabled());
     EXPECT_EQ(button()->toolTip(), S::current().sync());
 
@@ -270,7 +270,7 @@ TEST_F(SyncScreensTest, TheFooterFollowsTheSyncServiceAndItsButtonStartsARun)
     device->addChequeGroup("g1", "one");
     QTest::mouseClick(button(), Qt::LeftButton);
     QTRY_COMPARE(seen.size(), 2);
-    EXPECT_EQ(seen[0], QString::fromUtf8("در حال همگام\u200Cسازی..."));
+    EXPECT_EQ(seen[0], S::current().syncing());
     EXPECT_EQ(enabled, QList<bool>({false, true}));
     EXPECT_EQ(ring, QList<bool>({true, false}));
     ASSERT_GT(status->lastSyncedAtMs(), 0);

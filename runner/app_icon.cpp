@@ -1,0 +1,60 @@
+#include "app_icon.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace korvel::runner {
+
+namespace {
+
+// The files of the built theme, as paths relative to its folder ("48x48/apps/korvel.png").
+QStringList themeFiles(const QDir &theme)
+{
+    QStringList out;
+    QDirIterator it(theme.path(), {AppIcon::name() + ".png", AppIcon::name() + ".svg"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << theme.relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+bool sameContent(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    return fa.readAll() == fb.readAll();
+}
+
+} // namespace
+
+QIcon AppIcon::load(const QString &dataFolder)
+{
+    const QDir theme(QDir(dataFolder).filePath(QStringLiteral("icons/hicolor")));
+    QIcon icon;
+    for (const QString &file : themeFiles(theme))
+        if (file.endsWith(QLatin1String(".png")))
+            icon.addFile(theme.filePath(file));
+    return icon;
+}
+
+bool AppIcon::installForUser(const QString &dataFolder, const QString &dataHome)
+{
+    const QDir theme(QDir(dataFolder).filePath(QStringLiteral("icons/hicolor")));
+    const QDir target(QDir(dataHome).filePath(QStringLiteral("icons/hicolor")));
+    bool ok = true;
+    for (const QString &file : themeFiles(theme)) {
+        const QString from = theme.filePath(file);
+        const QString to = target.filePath(file);
+        if (sameContent(from, to))
+            continue;
+        QFile::remove(to);
+        ok = QDir().mkpath(QFileInfo(to).absolutePath()) && QFile::copy(from, to) && ok;
+    }
+    return ok;
+}
+
+} // namespace korvel::runner

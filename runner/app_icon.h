@@ -1,0 +1,21 @@
+#pragma once
+// The program's own icon: rendered at build time into data/icons/hicolor beside the app module,
+// set on the window, and copied into the user's hicolor theme so the desktop entry's "Icon=korvel"
+// finds it in menus, task bars and notifications.
+#include <QIcon>
+#include <QString>
+
+namespace korvel::runner {
+
+class AppIcon {
+public:
+    // The theme name the desktop entries give.
+    static QString name() { return QStringLiteral("korvel"); }
+    // Every size found under <dataFolder>/icons/hicolor; a null icon when none is there.
+    static QIcon load(const QString &dataFolder);
+    // Copies the sizes into <dataHome>/icons/hicolor (the user's theme), replacing a stale copy.
+    // False when a file could not be written; a missing source is not an error.
+    static bool installForUser(const QString &dataFolder, const QString &dataHome);
+};
+
+} // namespace korvel::runner
