@@ -223,11 +223,10 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     constexpr int kRounds = 51;
-    // The groups are made and the day lookups filled before the first timed round.
-    chequeExactRun();
-    chequeDoublesRun();
-    factorExactRun();
-    factorDoublesRun();
+    // The groups are made, the day lookups filled and both sides run in turn a few times before
+    // the rounds that count: the first rounds in turn ran slower on the exact side than the rest.
+    bench::sideBySide(chequeExactRun, chequeDoublesRun, 9);
+    bench::sideBySide(factorExactRun, factorDoublesRun, 9);
     const bench::SideBySide cheque = bench::sideBySide(chequeExactRun, chequeDoublesRun, kRounds);
     const bench::SideBySide invoice = bench::sideBySide(factorExactRun, factorDoublesRun, kRounds);
     std::printf("medians of %d rounds in turn (fastest-slowest): cheque raas exact %.2f ms (%.2f-%.2f), doubles "
