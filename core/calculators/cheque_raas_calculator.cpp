@@ -64,11 +64,6 @@ ChequeRaasCalculator::ChequeRaasCalculator(const ChequeGroupListModel &group, Ro
 bool ChequeRaasCalculator::computeFast(const ChequeGroupListModel &group, RoundType roundType)
 {
     using namespace exact;
-    static constexpr qint64 kPow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
-                                        100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
-                                        1000000000000LL, 10000000000000LL, 100000000000000LL,
-                                        1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
-                                        1000000000000000000LL};
     const auto percent = smallDecimal(_interestPercent);
     if (!percent)
         return false;

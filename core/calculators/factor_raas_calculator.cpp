@@ -73,15 +73,15 @@ bool FactorRaasCalculator::computeFast(const FactorGroupListModel &group, const 
         if (!d)
             return false;
         if (d->scale > scale) {
-            const int128 up = pow10i(d->scale - scale);
+            const int128 up = kPow10[d->scale - scale];
             if (!mulChecked(priceSum, up, priceSum) || !mulChecked(weightSum, up, weightSum)
                 || !mulChecked(termSum, up, termSum) || !mulChecked(dateSum, up, dateSum))
                 return false;
             scale = d->scale;
-            unit = static_cast<qint64>(pow10i(scale));
+            unit = kPow10[scale];
         }
         qint64 price = 0;
-        if (__builtin_mul_overflow(d->mantissa, static_cast<qint64>(pow10i(scale - d->scale)), &price))
+        if (__builtin_mul_overflow(d->mantissa, kPow10[scale - d->scale], &price))
             return false;
         const qint64 raw = group.discardWeight ? unit : price;
         const qint64 weight = raw > unit ? raw : unit;

@@ -76,6 +76,13 @@ std::optional<SmallDecimal> smallDecimalFromText(double x);
 // 10^n for 0 <= n <= 38.
 int128 pow10i(int n);
 
+// 10^n for 0 <= n <= 18, the scales a SmallDecimal carries, read inline.
+inline constexpr qint64 kPow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
+                                    100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
+                                    1000000000000LL, 10000000000000LL, 100000000000000LL,
+                                    1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
+                                    1000000000000000000LL};
+
 inline bool mulChecked(int128 a, int128 b, int128 &out) { return !__builtin_mul_overflow(a, b, &out); }
 inline bool addChecked(int128 a, int128 b, int128 &out) { return !__builtin_add_overflow(a, b, &out); }
 
