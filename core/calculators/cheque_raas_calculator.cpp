@@ -88,9 +88,13 @@ bool ChequeRaasCalculator::computeFast(const ChequeGroupListModel &group, RoundT
     const CheckDetailsModel *cheques = group.cheques.constData();
     for (qsizetype from = 0; from < count; from += kBatch) {
         const qsizetype n = std::min(kBatch, count - from);
-        for (qsizetype i = 0; i < n; ++i) {
-            const CheckDetailsModel &c = cheques[from + i];
-            rows[i] = Row{c.price, c.date, advanced ? c.offsetDate : baseOffsetDate};
+        // A plain group's cheques all count from the group's start: their own start is not read.
+        if (advanced) {
+            for (qsizetype i = 0; i < n; ++i)
+                rows[i] = Row{cheques[from + i].price, cheques[from + i].date, cheques[from + i].offsetDate};
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                rows[i] = Row{cheques[from + i].price, cheques[from + i].date, baseOffsetDate};
         }
         for (qsizetype i = 0; i < n; ++i) {
             const Row &c = rows[i];
