@@ -75,7 +75,7 @@ QLabel *chip(const QString &objectName, const QColor &tint, const QString &icon,
     label->setObjectName(objectName);
     // A light wash, so the chip's text keeps its contrast on it in both looks.
     QColor bg = tint;
-    bg.setAlpha(30);
+    bg.setAlpha(16);
     // Room at the end for the icon, whichever way the text reads.
     const bool rtl = parent && parent->layoutDirection() == Qt::RightToLeft;
     label->setStyleSheet(QStringLiteral("QLabel#%1{color:%2;background:%3;border-radius:8px;padding:4px %4px 4px %5px;}")

@@ -477,7 +477,8 @@ void FactorsScreen::onCancel(int index)
         _c->removeFactorAt(index);
         return;
     }
-    if (_c->factors().size() == 1 && incomplete) {
+    // The only row stays open, complete or not: the group needs one invoice.
+    if (_c->factors().size() == 1) {
         KorvelToast::showErrorToast(this, S::current().oneFactorRequired());
         return;
     }

@@ -278,7 +278,13 @@ TYPED_TEST(GroupGridRowsTest, ActionIconsEditPrintDeleteAndOpenTheMenu)
     EXPECT_EQ(this->grid->grid()->hoveredPart(), GroupRowCells::menu);
     const QImage ringed = actionsViewport->grab().toImage();
     const qreal dpr = ringed.devicePixelRatio();
-    const QColor ring = ringed.pixelColor(QPoint(int(menuRect.center().x() * dpr), int((menuRect.center().y() - 13) * dpr)));
+    // The ring's top edge, wherever antialiasing puts its strongest pixel.
+    QColor ring = Qt::white;
+    for (int dy = -15; dy <= -11; ++dy) {
+        const QColor c = ringed.pixelColor(QPoint(int(menuRect.center().x() * dpr), int((menuRect.center().y() + dy) * dpr)));
+        if (c.green() - c.red() > ring.green() - ring.red())
+            ring = c;
+    }
     EXPECT_GT(ring.green(), ring.red() + 30) << "the ring in the accent colour: " << ring.name().toStdString();
     QTest::mouseMove(actionsViewport, this->grid->grid()->cellRect(this->rowOf("note"), "actions").bottomRight() - QPoint(2, 2));
     EXPECT_TRUE(this->grid->grid()->hoveredPart().isEmpty());
