@@ -58,6 +58,13 @@ std::size_t fullReload()
     return std::size_t(page().grid.grid()->rowCount());
 }
 
+// The same reload sorted by name, as the grid's name header asks for it.
+std::size_t sortedByNameReload()
+{
+    page().controller.getChequeGroupGrid(GridChequeGroupSortType::name, true);
+    return std::size_t(page().grid.grid()->rowCount());
+}
+
 std::size_t queryOnly()
 {
     return page().controller.repository.getAllGridChequeGroups({}, std::nullopt, true, {}).value().size();
@@ -67,6 +74,11 @@ void BM_FullReload(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(fullReload());
+}
+void BM_SortedByNameReload(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sortedByNameReload());
 }
 void BM_GridQueryOnly(benchmark::State &state)
 {
@@ -80,6 +92,7 @@ void BM_RawTableScans(benchmark::State &state)
 }
 
 BENCHMARK(BM_FullReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortedByNameReload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridQueryOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawTableScans)->Unit(benchmark::kMillisecond);
 
@@ -109,6 +122,10 @@ int main(int argc, char **argv)
     const double query = medianMs(queryOnly);
     std::printf("\nfull reload (query, raas, pinned first, grid model): %.1f ms -> %.2f x the raw scans\n", reload,
                 reload / scans);
+    const bench::SideBySide byName = bench::sideBySide(sortedByNameReload, fullReload);
+    std::printf("reload sorted by name: %.1f ms (%.1f-%.1f) against %.1f ms (%.1f-%.1f) unsorted, 15 rounds in turn "
+                "-> %.2f x (budget 1.2 x)\n",
+                byName.a, byName.aMin, byName.aMax, byName.b, byName.bMin, byName.bMax, byName.a / byName.b);
     std::printf("grid query alone: %.1f ms -> %.2f x\n", query, query / scans);
     std::printf("raw scans of the two tables: %.1f ms\n", scans);
     benchmark::Shutdown();

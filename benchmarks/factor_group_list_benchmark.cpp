@@ -107,6 +107,16 @@ std::size_t fullReload()
     return std::size_t(page().grid.grid()->rowCount());
 }
 
+// The grid's reload in its default order and sorted by name, as the grid's name header asks.
+std::size_t gridReload(std::optional<FactorGroupGridSortType> sort)
+{
+    page().controller.getFactorGroupGrid(sort, true);
+    QApplication::processEvents();
+    return std::size_t(page().grid.grid()->rowCount());
+}
+std::size_t unsortedGridReload() { return gridReload(std::nullopt); }
+std::size_t sortedByNameReload() { return gridReload(FactorGroupGridSortType::name); }
+
 void BM_FullReload(benchmark::State &state)
 {
     for (auto _ : state)
@@ -163,6 +173,10 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     const auto [reload, scans] = bench::sideBySideMs(fullReload, rawScans);
     std::printf("full reload %.1f ms, bare scans %.1f ms: %.2fx (budget 2x)\n", reload, scans, reload / scans);
+    const bench::SideBySide byName = bench::sideBySide(sortedByNameReload, unsortedGridReload);
+    std::printf("grid reload sorted by name: %.1f ms (%.1f-%.1f) against %.1f ms (%.1f-%.1f) in its default order, "
+                "15 rounds in turn -> %.2f x (budget 1.2 x)\n",
+                byName.a, byName.aMin, byName.aMax, byName.b, byName.bMin, byName.bMax, byName.a / byName.b);
     std::fflush(stdout);
     thePage = nullptr;
     pageHolder.reset();

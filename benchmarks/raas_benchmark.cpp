@@ -1,17 +1,22 @@
 // Raas of 10,000 cheque groups and 10,000 invoice groups of ten rows each, computed by the
 // exact calculators and by the same formulas evaluated in plain doubles. Both sides call the
-// same day-start and month functions, so the ratio shows the cost of the exact arithmetic.
+// same day-start and month functions, so the ratio shows the cost of the exact arithmetic. Each run
+// is one pass over every group, as a reload makes it: with one local calendar scope. Prints the
+// medians of both sides timed in turn, and their ratios, in one line at the end.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
 #include <QDateTime>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
 #include "calculators/cheque_raas_calculator.h"
 #include "calculators/factor_raas_calculator.h"
+#include "support/bench_support.h"
 #include "utils/korvel_utils.h"
+#include "utils/year_offsets.h"
 
 using namespace korvel;
 
@@ -134,47 +139,74 @@ qint64 factorRaasInDoubles(const FactorGroupListModel &group)
     return KorvelUtils::get12OfDay(average + static_cast<qint64>(std::floor(dayCount)) * kMsPerDay);
 }
 
+double chequeExactRun()
+{
+    const LocalCalendarScope calendar;
+    double sum = 0;
+    for (const ChequeGroupListModel &g : chequeGroups()) {
+        const ChequeRaasCalculator calc(g, RoundType::none);
+        benchmark::DoNotOptimize(calc.headDate());
+        sum += calc.getPriceSum(true);
+    }
+    return sum;
+}
+
+double chequeDoublesRun()
+{
+    const LocalCalendarScope calendar;
+    double sum = 0;
+    for (const ChequeGroupListModel &g : chequeGroups()) {
+        const auto [head, total] = chequeRaasInDoubles(g);
+        benchmark::DoNotOptimize(head);
+        sum += total;
+    }
+    return sum;
+}
+
+qint64 factorExactRun()
+{
+    const LocalCalendarScope calendar;
+    const FactorRaasOptions options{RoundType::none, false};
+    qint64 sum = 0;
+    for (const FactorGroupListModel &g : factorGroups())
+        sum += FactorRaasCalculator::fromInvoiceGroup(g, options).headDate();
+    return sum;
+}
+
+qint64 factorDoublesRun()
+{
+    const LocalCalendarScope calendar;
+    qint64 sum = 0;
+    for (const FactorGroupListModel &g : factorGroups())
+        sum += factorRaasInDoubles(g);
+    return sum;
+}
+
 void BM_ChequeRaasExact(benchmark::State &state)
 {
-    const auto &groups = chequeGroups();
-    for (auto _ : state) {
-        for (const ChequeGroupListModel &g : groups) {
-            const ChequeRaasCalculator calc(g, RoundType::none);
-            benchmark::DoNotOptimize(calc.headDate());
-            benchmark::DoNotOptimize(calc.getPriceSum(true));
-        }
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chequeExactRun());
     state.SetItemsProcessed(state.iterations() * kGroups);
 }
 
 void BM_ChequeRaasDoubles(benchmark::State &state)
 {
-    const auto &groups = chequeGroups();
     for (auto _ : state)
-        for (const ChequeGroupListModel &g : groups)
-            benchmark::DoNotOptimize(chequeRaasInDoubles(g));
+        benchmark::DoNotOptimize(chequeDoublesRun());
     state.SetItemsProcessed(state.iterations() * kGroups);
 }
 
 void BM_FactorRaasExact(benchmark::State &state)
 {
-    const auto &groups = factorGroups();
-    const FactorRaasOptions options{RoundType::none, false};
-    for (auto _ : state) {
-        for (const FactorGroupListModel &g : groups) {
-            const auto calc = FactorRaasCalculator::fromInvoiceGroup(g, options);
-            benchmark::DoNotOptimize(calc.headDate());
-        }
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(factorExactRun());
     state.SetItemsProcessed(state.iterations() * kGroups);
 }
 
 void BM_FactorRaasDoubles(benchmark::State &state)
 {
-    const auto &groups = factorGroups();
     for (auto _ : state)
-        for (const FactorGroupListModel &g : groups)
-            benchmark::DoNotOptimize(factorRaasInDoubles(g));
+        benchmark::DoNotOptimize(factorDoublesRun());
     state.SetItemsProcessed(state.iterations() * kGroups);
 }
 
@@ -185,4 +217,22 @@ BENCHMARK(BM_ChequeRaasDoubles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FactorRaasExact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FactorRaasDoubles)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    constexpr int kRounds = 51;
+    // The groups are made, the day lookups filled and both sides run in turn a few times before
+    // the rounds that count: the first rounds in turn ran slower on the exact side than the rest.
+    bench::sideBySide(chequeExactRun, chequeDoublesRun, 9);
+    bench::sideBySide(factorExactRun, factorDoublesRun, 9);
+    const bench::SideBySide cheque = bench::sideBySide(chequeExactRun, chequeDoublesRun, kRounds);
+    const bench::SideBySide invoice = bench::sideBySide(factorExactRun, factorDoublesRun, kRounds);
+    std::printf("medians of %d rounds in turn (fastest-slowest): cheque raas exact %.2f ms (%.2f-%.2f), doubles "
+                "%.2f ms (%.2f-%.2f) -> %.2f x (budget 1.5 x); invoice raas exact %.2f ms (%.2f-%.2f), doubles "
+                "%.2f ms (%.2f-%.2f) -> %.2f x (budget 1.2 x)\n",
+                kRounds, cheque.a, cheque.aMin, cheque.aMax, cheque.b, cheque.bMin, cheque.bMax, cheque.a / cheque.b,
+                invoice.a, invoice.aMin, invoice.aMax, invoice.b, invoice.bMin, invoice.bMax, invoice.a / invoice.b);
+    return 0;
+}

@@ -43,10 +43,15 @@ double medianMs(Fn fn, int runs = 9)
     return times[times.size() / 2];
 }
 
-// The median wall times of `a` and `b` in milliseconds, their runs taken in turn so that both meet
-// the same machine: a side-by-side ratio stays fair while other work comes and goes.
+// Wall times of `a` and `b` in milliseconds over runs taken in turn, so that both meet the same
+// machine: a side-by-side ratio stays fair while other work comes and goes.
+struct SideBySide {
+    double a = 0, aMin = 0, aMax = 0; // median, fastest, slowest
+    double b = 0, bMin = 0, bMax = 0;
+};
+
 template <typename A, typename B>
-std::pair<double, double> sideBySideMs(A a, B b, int runs = 15)
+SideBySide sideBySide(A a, B b, int runs = 15)
 {
     std::vector<double> ta, tb;
     for (int i = 0; i < runs; ++i) {
@@ -60,7 +65,15 @@ std::pair<double, double> sideBySideMs(A a, B b, int runs = 15)
     }
     std::sort(ta.begin(), ta.end());
     std::sort(tb.begin(), tb.end());
-    return {ta[ta.size() / 2], tb[tb.size() / 2]};
+    return {ta[ta.size() / 2], ta.front(), ta.back(), tb[tb.size() / 2], tb.front(), tb.back()};
+}
+
+// The median wall times of `a` and `b` in milliseconds, their runs taken in turn.
+template <typename A, typename B>
+std::pair<double, double> sideBySideMs(A a, B b, int runs = 15)
+{
+    const SideBySide t = sideBySide(a, b, runs);
+    return {t.a, t.b};
 }
 
 // A statement prepared once on a raw connection and reused, as the fastest reader would.

@@ -21,6 +21,10 @@ ChequeRaasCalculator::ChequeRaasCalculator(const ChequeGroupListModel &group, Ro
         _availability = RaasAvailability::noRows;
         return;
     }
+    // The usual group in one pass over its cheques; a number that is not finite, an amount with
+    // many decimals or a sum beyond 128 bits takes the general way below.
+    if ((group.isAdvanced || group.offsetDate) && computeFast(group, roundType))
+        return;
 
     bool finite = std::isfinite(_interestPercent);
     for (const CheckDetailsModel &c : group.cheques)
@@ -51,43 +55,72 @@ ChequeRaasCalculator::ChequeRaasCalculator(const ChequeGroupListModel &group, Ro
         return;
     }
 
-    const RoundType round = roundType;
-    if (!computeFast(group, round))
-        computeExact(group, round);
+    computeExact(group, roundType);
 }
 
 // The usual group: amounts with at most a few decimals. Everything is scaled to whole numbers
-// (amounts by 10^K) and done in 128-bit integers; false when something does not fit.
+// (amounts by 10^K, K the most decimals met so far) and summed in 128-bit integers while reading
+// each cheque once; false, with nothing set, when something does not fit.
 bool ChequeRaasCalculator::computeFast(const ChequeGroupListModel &group, RoundType roundType)
 {
     using namespace exact;
-    QVarLengthArray<SmallDecimal, 16> prices;
-    int scale = 0;
-    for (const CheckDetailsModel &c : group.cheques) {
-        const auto d = smallDecimal(c.price);
-        if (!d)
-            return false;
-        prices.append(*d);
-        scale = std::max(scale, d->scale);
-    }
     const auto percent = smallDecimal(_interestPercent);
     if (!percent)
         return false;
-
-    const int128 one = pow10i(scale);
-    int128 priceSum = 0;
-    int128 weightedMs = 0; // sum of span in ms × weight, scaled by 10^K
-    for (qsizetype i = 0; i < prices.size(); ++i) {
-        const CheckDetailsModel &c = group.cheques[i];
-        int128 price = 0;
-        if (!mulChecked(prices[i].mantissa, pow10i(scale - prices[i].scale), price) || !addChecked(priceSum, price, priceSum))
-            return false;
-        const int128 weight = price >= one ? price : one;
-        const qint64 start = group.isAdvanced ? c.offsetDate : _baseOffsetDate;
-        int128 term = 0;
-        if (!mulChecked(int128(c.date) - start, weight, term) || !addChecked(weightedMs, term, weightedMs))
-            return false;
+    const bool advanced = group.isAdvanced;
+    // Every cheque of an advanced group counts from its own start date; the raas date from the
+    // earliest of them.
+    qint64 baseOffsetDate = advanced ? group.cheques.first().offsetDate : *group.offsetDate;
+    int scale = 0;
+    qint64 unit = 1;       // 10^scale: an amount of one
+    int128 priceSum = 0;   // scaled by 10^scale
+    int128 weightedMs = 0; // sum of span in ms × weight, scaled by 10^scale
+    // The rows are read a handful at a time into a small local table first: their loads then
+    // overlap instead of each waiting for memory behind the arithmetic of the one before.
+    struct Row {
+        double price;
+        qint64 date;
+        qint64 start;
+    };
+    constexpr qsizetype kBatch = 16;
+    Row rows[kBatch];
+    const qsizetype count = group.cheques.size();
+    const CheckDetailsModel *cheques = group.cheques.constData();
+    for (qsizetype from = 0; from < count; from += kBatch) {
+        const qsizetype n = std::min(kBatch, count - from);
+        // A plain group's cheques all count from the group's start: their own start is not read.
+        if (advanced) {
+            for (qsizetype i = 0; i < n; ++i)
+                rows[i] = Row{cheques[from + i].price, cheques[from + i].date, cheques[from + i].offsetDate};
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                rows[i] = Row{cheques[from + i].price, cheques[from + i].date, baseOffsetDate};
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            const Row &c = rows[i];
+            const auto d = smallDecimal(c.price); // nothing for an amount that is not finite
+            if (!d)
+                return false;
+            if (d->scale > scale) {
+                const int128 up = kPow10[d->scale - scale];
+                if (!mulChecked(priceSum, up, priceSum) || !mulChecked(weightedMs, up, weightedMs))
+                    return false;
+                scale = d->scale;
+                unit = kPow10[scale];
+            }
+            qint64 price = 0;
+            qint64 span = 0;
+            if (__builtin_mul_overflow(d->mantissa, kPow10[scale - d->scale], &price)
+                || __builtin_sub_overflow(c.date, c.start, &span))
+                return false;
+            baseOffsetDate = std::min(baseOffsetDate, c.start);
+            const qint64 weight = price >= unit ? price : unit;
+            // Two 64-bit factors: the product fits 128 bits.
+            if (!addChecked(priceSum, price, priceSum) || !addChecked(weightedMs, int128(span) * weight, weightedMs))
+                return false;
+        }
     }
+    const int128 one = unit;
 
     // mean days = weightedMs / (ms a day × max(priceSum, 1)), both scaled alike.
     int128 divisor = 0;
@@ -125,8 +158,10 @@ bool ChequeRaasCalculator::computeFast(const ChequeGroupListModel &group, RoundT
     if (!mulChecked(interest, one, interestScaled) || !addChecked(priceSum, interestScaled, withInterest))
         return false;
 
+    _baseOffsetDate = baseOffsetDate;
     _priceSum = ratioToDouble(priceSum, one);
-    _weightedDaySum = ratioToDouble(weightedMs, daySumDen);
+    _weightedMs = weightedMs;
+    _weightedDen = daySumDen;
     _dayCount = ratioToDouble(dayNum, dayDen);
     _interest = ratioToDouble(interest, 1);
     _priceSumWithInterest = ratioToDouble(withInterest, one);
@@ -144,7 +179,8 @@ void ChequeRaasCalculator::computeExact(const ChequeGroupListModel &group, Round
         const mpq_class price = exact::fromDouble(c.price);
         priceSum += price;
         const qint64 start = group.isAdvanced ? c.offsetDate : _baseOffsetDate;
-        const mpz_class spanMs(static_cast<signed long>(c.date - start));
+        // Apart in mpz: dates far apart would overflow a 64-bit difference.
+        const mpz_class spanMs = mpz_class(static_cast<signed long>(c.date)) - static_cast<signed long>(start);
         if (price >= 1)
             weightedMsSum += spanMs * price;
         else
@@ -179,6 +215,12 @@ mpq_class ChequeRaasCalculator::handleRound(const mpq_class &meanDays, RoundType
         break;
     }
     return mpq_class(exact::floor(meanDays));
+}
+
+double ChequeRaasCalculator::weightedDaySum() const
+{
+    // The fast path keeps the sum as a fraction: it rarely fits a plain division, and few ask.
+    return _weightedDen != 0 ? exact::ratioToDouble(_weightedMs, _weightedDen) : _weightedDaySum;
 }
 
 double ChequeRaasCalculator::interest() const

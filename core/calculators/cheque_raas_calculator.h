@@ -28,7 +28,7 @@ public:
     double dayCount() const { return _dayCount; }
     double interestPercent() const { return _interestPercent; }
     qint64 baseOffsetDate() const { return _baseOffsetDate; }
-    double weightedDaySum() const { return _weightedDaySum; }
+    double weightedDaySum() const;
     // The raas date: epoch ms of the local midnight that starts the raas day (0 without a raas).
     qint64 headDate() const { return _headDate; }
 
@@ -54,6 +54,8 @@ private:
     double _interestPercent = 0;
     qint64 _baseOffsetDate = 0;
     double _weightedDaySum = 0;
+    __int128 _weightedMs = 0; // the weighted day sum as _weightedMs / _weightedDen while _weightedDen != 0
+    __int128 _weightedDen = 0;
     qint64 _headDate = 0;
     double _interest = 0;
     double _priceSumWithInterest = 0;

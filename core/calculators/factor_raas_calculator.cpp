@@ -30,9 +30,17 @@ FactorRaasCalculator FactorRaasCalculator::fromInvoiceGroup(const FactorGroupLis
     FactorRaasCalculator calc;
     calc._areMonth30Days = settings.areMonth30Days;
 
+    // The terms are read in the same pass as the amounts are checked: one walk over the rows.
     bool finite = true;
-    for (const InvoiceDetailsModel &row : group.invoices)
+    QVarLengthArray<qint64, 16> terms;
+    for (const InvoiceDetailsModel &row : group.invoices) {
         finite = finite && std::isfinite(row.price);
+        qint64 termDays = row.settlementDuration;
+        if (row.settlementType == SettlementPeriodEnum::monthly)
+            termDays = calc._areMonth30Days ? row.settlementDuration * 30
+                                            : getDaysToMonthsForward(row.date, row.settlementDuration);
+        terms.append(termDays);
+    }
     if (!finite) {
         calc._availability = RaasAvailability::invalidNumber;
         for (const InvoiceDetailsModel &row : group.invoices)
@@ -41,52 +49,49 @@ FactorRaasCalculator FactorRaasCalculator::fromInvoiceGroup(const FactorGroupLis
         return calc;
     }
 
-    QVarLengthArray<qint64, 16> terms;
-    for (const InvoiceDetailsModel &row : group.invoices) {
-        qint64 termDays = row.settlementDuration;
-        if (row.settlementType == SettlementPeriodEnum::monthly)
-            termDays = calc._areMonth30Days ? row.settlementDuration * 30
-                                            : getDaysToMonthsForward(row.date, row.settlementDuration);
-        terms.append(termDays);
-    }
     if (!calc.computeFast(group, terms, settings.roundType))
         calc.computeExact(group, terms, settings.roundType);
     return calc;
 }
 
-// The usual group: amounts with at most a few decimals, scaled by 10^K to whole numbers and
-// summed in 128-bit integers; false when something does not fit.
+// The usual group: amounts with at most a few decimals, scaled by 10^K (K the most decimals met
+// so far) to whole numbers and summed in 128-bit integers in one pass; false when something does
+// not fit.
 bool FactorRaasCalculator::computeFast(const FactorGroupListModel &group, const QVarLengthArray<qint64, 16> &terms,
                                        RoundType roundType)
 {
     using namespace exact;
-    QVarLengthArray<SmallDecimal, 16> prices;
     int scale = 0;
-    for (const InvoiceDetailsModel &row : group.invoices) {
-        const auto d = smallDecimal(row.price);
-        if (!d)
-            return false;
-        prices.append(*d);
-        scale = std::max(scale, d->scale);
-    }
-    const int128 one = pow10i(scale);
+    qint64 unit = 1; // 10^scale: an amount of one
     int128 priceSum = 0;
     int128 weightSum = 0;
     int128 termSum = 0;
     int128 dateSum = 0;
-    for (qsizetype i = 0; i < prices.size(); ++i) {
-        int128 price = 0;
-        if (!mulChecked(prices[i].mantissa, pow10i(scale - prices[i].scale), price) || !addChecked(priceSum, price, priceSum))
+    for (qsizetype i = 0; i < group.invoices.size(); ++i) {
+        const InvoiceDetailsModel &row = group.invoices[i];
+        const auto d = smallDecimal(row.price);
+        if (!d)
             return false;
-        const int128 raw = group.discardWeight ? one : price;
-        const int128 weight = raw > one ? raw : one;
-        int128 term = 0;
-        int128 date = 0;
-        if (!addChecked(weightSum, weight, weightSum) || !mulChecked(terms[i], weight, term)
-            || !addChecked(termSum, term, termSum) || !mulChecked(group.invoices[i].date, weight, date)
-            || !addChecked(dateSum, date, dateSum))
+        if (d->scale > scale) {
+            const int128 up = kPow10[d->scale - scale];
+            if (!mulChecked(priceSum, up, priceSum) || !mulChecked(weightSum, up, weightSum)
+                || !mulChecked(termSum, up, termSum) || !mulChecked(dateSum, up, dateSum))
+                return false;
+            scale = d->scale;
+            unit = kPow10[scale];
+        }
+        qint64 price = 0;
+        if (__builtin_mul_overflow(d->mantissa, kPow10[scale - d->scale], &price))
+            return false;
+        const qint64 raw = group.discardWeight ? unit : price;
+        const qint64 weight = raw > unit ? raw : unit;
+        // Products of two 64-bit factors fit 128 bits.
+        if (!addChecked(priceSum, price, priceSum) || !addChecked(weightSum, weight, weightSum)
+            || !addChecked(termSum, int128(terms[i]) * weight, termSum)
+            || !addChecked(dateSum, int128(row.date) * weight, dateSum))
             return false;
     }
+    const int128 one = unit;
     _priceSum = ratioToDouble(priceSum, one);
     _weightSum = ratioToDouble(weightSum, one);
     int128 dayNum = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -188,7 +189,7 @@ DecimalDigits toDecimalDigits(const mpq_class &q, int places)
     return out;
 }
 
-std::optional<SmallDecimal> smallDecimal(double x)
+std::optional<SmallDecimal> smallDecimalOfFraction(double x)
 {
     if (!std::isfinite(x))
         return std::nullopt;
@@ -197,6 +198,39 @@ std::optional<SmallDecimal> smallDecimal(double x)
             return SmallDecimal{static_cast<qint64>(x), 0};
         return std::nullopt;
     }
+    // A few decimals, as amounts and rates are typed: the shortest text of x has k fraction digits
+    // for the least k at which some whole m reads back as m / 10^k == x (no fewer digits can, and
+    // while x·10^k < 2^52 at most one m lies that close). The division is exact IEEE rounding of
+    // m / 10^k, so the test is the read-back itself, without writing the text.
+    static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    const double magnitude = std::fabs(x);
+    for (int k = 1; k < int(std::size(kScales)); ++k) {
+        const double scaled = magnitude * kScales[k];
+        if (!(scaled < 0x1p52))
+            break;
+        // The nearest whole number by the adding trick (0 <= scaled < 2^52): no call into libm.
+        const double nearest = (scaled + 0x1p52) - 0x1p52;
+        if (scaled < 0x1p40) {
+            // Here the m sought lies within 2^-12 of scaled (the read-back interval and the
+            // product's rounding are both far smaller), so only the nearest can be it.
+            if (std::fabs(scaled - nearest) < 0x1p-12 && nearest / kScales[k] == magnitude) {
+                const auto mantissa = static_cast<qint64>(nearest);
+                return SmallDecimal{x < 0 ? -mantissa : mantissa, k};
+            }
+            continue;
+        }
+        for (const double m : {nearest, nearest - 1, nearest + 1}) {
+            if (m / kScales[k] == magnitude) {
+                const auto mantissa = static_cast<qint64>(m);
+                return SmallDecimal{x < 0 ? -mantissa : mantissa, k};
+            }
+        }
+    }
+    return smallDecimalFromText(x);
+}
+
+std::optional<SmallDecimal> smallDecimalFromText(double x)
+{
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
     const char *p = buf;
@@ -243,7 +277,7 @@ int128 pow10i(int n)
     return table.at(static_cast<size_t>(n));
 }
 
-int128 floorDiv(int128 a, int128 b)
+int128 floorDivOfLarge(int128 a, int128 b)
 {
     int128 q = a / b;
     if (a % b != 0 && (a < 0) != (b < 0))
@@ -251,17 +285,7 @@ int128 floorDiv(int128 a, int128 b)
     return q;
 }
 
-int128 ceilDiv(int128 a, int128 b)
-{
-    return -floorDiv(-a, b);
-}
-
-int128 truncDiv(int128 a, int128 b)
-{
-    return a / b;
-}
-
-int128 roundHalfAwayDiv(int128 a, int128 b)
+int128 roundHalfAwayDivOfLarge(int128 a, int128 b)
 {
     const int128 q = a / b;
     const int128 r = a % b;
@@ -283,11 +307,8 @@ mpz_class toMpz(int128 v)
     return negative ? mpz_class(-z) : z;
 }
 
-double ratioToDouble(int128 num, int128 den)
+double ratioToDoubleOfLarge(int128 num, int128 den)
 {
-    constexpr int128 limit = int128(1) << 53;
-    if (num < limit && num > -limit && den < limit)
-        return static_cast<double>(num) / static_cast<double>(den);
     mpq_class q(toMpz(num), toMpz(den));
     q.canonicalize();
     return toDouble(q);

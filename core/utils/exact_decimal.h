@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -57,23 +58,81 @@ struct SmallDecimal {
     qint64 mantissa = 0;
     int scale = 0;
 };
-std::optional<SmallDecimal> smallDecimal(double x);
+std::optional<SmallDecimal> smallDecimalOfFraction(double x);
+inline std::optional<SmallDecimal> smallDecimal(double x)
+{
+    // Most amounts are whole: read here without a call; the rest (and NaN, the infinities) there.
+    if (__builtin_fabs(x) < 0x1p63) { // false for NaN and the infinities
+        const auto whole = static_cast<qint64>(x);
+        if (static_cast<double>(whole) == x)
+            return SmallDecimal{whole, 0};
+    }
+    return smallDecimalOfFraction(x);
+}
+// The same read through the written shortest text, for a finite x that is not whole (the general
+// way smallDecimal falls back to).
+std::optional<SmallDecimal> smallDecimalFromText(double x);
 
 // 10^n for 0 <= n <= 38.
 int128 pow10i(int n);
 
+// 10^n for 0 <= n <= 18, the scales a SmallDecimal carries, read inline.
+inline constexpr qint64 kPow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
+                                    100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
+                                    1000000000000LL, 10000000000000LL, 100000000000000LL,
+                                    1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
+                                    1000000000000000000LL};
+
 inline bool mulChecked(int128 a, int128 b, int128 &out) { return !__builtin_mul_overflow(a, b, &out); }
 inline bool addChecked(int128 a, int128 b, int128 &out) { return !__builtin_add_overflow(a, b, &out); }
 
-// Quotients of whole numbers, b > 0.
-int128 floorDiv(int128 a, int128 b);
-int128 ceilDiv(int128 a, int128 b);
-int128 truncDiv(int128 a, int128 b);
-int128 roundHalfAwayDiv(int128 a, int128 b);
+// Quotients of whole numbers, b > 0. Sums of a usual group fit 64 bits: those are divided inline,
+// without the 128-bit division routine.
+int128 floorDivOfLarge(int128 a, int128 b);
+int128 roundHalfAwayDivOfLarge(int128 a, int128 b);
+
+inline bool fits64(int128 v) { return v == static_cast<qint64>(v); }
+
+inline int128 floorDiv(int128 a, int128 b)
+{
+    if (fits64(a) && fits64(b)) {
+        const auto x = static_cast<qint64>(a), y = static_cast<qint64>(b);
+        const qint64 q = x / y;
+        return q - ((x % y != 0) && ((x < 0) != (y < 0)));
+    }
+    return floorDivOfLarge(a, b);
+}
+inline int128 ceilDiv(int128 a, int128 b) { return -floorDiv(-a, b); }
+inline int128 truncDiv(int128 a, int128 b)
+{
+    if (fits64(a) && fits64(b) && a != std::numeric_limits<qint64>::min())
+        return static_cast<qint64>(a) / static_cast<qint64>(b);
+    return a / b;
+}
+inline int128 roundHalfAwayDiv(int128 a, int128 b)
+{
+    if (fits64(a) && fits64(b) && a != std::numeric_limits<qint64>::min()) {
+        const auto x = static_cast<qint64>(a), y = static_cast<qint64>(b);
+        const qint64 q = x / y, r = x % y;
+        // |r| < y <= 2^63 - 1, so twice |r| fits in unsigned 64 bits.
+        if (2 * static_cast<quint64>(r < 0 ? -r : r) >= static_cast<quint64>(y))
+            return x < 0 ? q - 1 : q + 1;
+        return q;
+    }
+    return roundHalfAwayDivOfLarge(a, b);
+}
 
 mpz_class toMpz(int128 v);
 // The double nearest to num / den (den > 0).
-double ratioToDouble(int128 num, int128 den);
+double ratioToDoubleOfLarge(int128 num, int128 den);
+inline double ratioToDouble(int128 num, int128 den)
+{
+    // Both exact in a double: IEEE division rounds the quotient correctly.
+    constexpr int128 limit = int128(1) << 53;
+    if (num < limit && num > -limit && den < limit)
+        return static_cast<double>(static_cast<qint64>(num)) / static_cast<double>(static_cast<qint64>(den));
+    return ratioToDoubleOfLarge(num, den);
+}
 
 // The exact sum of amounts as the user typed them (each read through its shortest decimal text),
 // rounded once when read: 1000.1 three times is 3000.3, as the calculators give it, where a plain

@@ -84,6 +84,64 @@ int KorvelUtils::persianCompare(const QString &a, const QString &b)
     return x.size() < y.size() ? -1 : 1;
 }
 
+namespace {
+
+// One normalized code unit as a key unit: the alphabet position (0 outside the alphabet) above the
+// code unit, so units compare as persianCompare compares characters.
+char32_t sortUnit(char16_t c)
+{
+    return (char32_t(alphabetIndex(c) + 1) << 16) | c;
+}
+
+// Characters normalizePersian leaves alone except for the space (no other white space, nothing its
+// white-space pattern or trimming could match, no surrogate).
+bool isPlainForNormalizing(char16_t c)
+{
+    return (c >= 0x21 && c <= 0x7E) || (c >= 0xA1 && c < 0x1680);
+}
+
+} // namespace
+
+std::u32string KorvelUtils::persianSortKey(const QString &text)
+{
+    std::u32string key;
+    key.reserve(std::size_t(text.size()));
+    // The usual name: normalized here in one pass, the same as normalizePersian would.
+    bool plain = true;
+    for (const QChar ch : text) {
+        char16_t c = ch.unicode();
+        if (c == 0x200C)
+            continue;
+        if (c == u' ') {
+            if (!key.empty() && key.back() != sortUnit(u' '))
+                key.push_back(sortUnit(u' '));
+            continue;
+        }
+        if (!isPlainForNormalizing(c)) {
+            plain = false;
+            break;
+        }
+        switch (c) {
+        case 0x0623: case 0x0625: case 0x0622: c = 0x0627; break;
+        case 0x06C0: case 0x0629: c = 0x0647; break;
+        case 0x0643: c = 0x06A9; break;
+        case 0x064A: c = 0x06CC; break;
+        default: break;
+        }
+        key.push_back(sortUnit(c));
+    }
+    if (plain) {
+        if (!key.empty() && key.back() == sortUnit(u' '))
+            key.pop_back();
+        return key;
+    }
+    key.clear();
+    const QString normalized = normalizePersian(text);
+    for (const QChar ch : normalized)
+        key.push_back(sortUnit(ch.unicode()));
+    return key;
+}
+
 JalaliSpan KorvelUtils::jalaliDifferenceParts(const JalaliDate &a, const JalaliDate &b)
 {
     const JalaliDate &later = a > b ? a : b;

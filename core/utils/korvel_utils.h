@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <string>
 
 #include "utils/jalali_date.h"
 
@@ -31,8 +32,14 @@ public:
     // Negative, zero or positive.
     static int persianCompare(const QString &a, const QString &b);
 
+    // The key that orders texts as persianCompare does: one key is less than another exactly when
+    // persianCompare gives a negative answer, and equal exactly when it gives zero. A sort makes
+    // each text's key once instead of normalizing both texts in every comparison.
+    static std::u32string persianSortKey(const QString &text);
+
     // The whole years, months and days from the earlier to the later of two Jalali dates.
     static JalaliSpan jalaliDifferenceParts(const JalaliDate &a, const JalaliDate &b);
+
     // "1 سال و 2 ماه و 3 روز" between two Jalali dates, in either order; "۰ روز" when equal.
     static QString calculateJalaliDifference(const JalaliDate &a, const JalaliDate &b);
 

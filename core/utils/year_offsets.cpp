@@ -24,6 +24,16 @@ qint64 floorDay(qint64 msecs)
     return msecs >= 0 ? msecs / kMsPerDay : -((-msecs + kMsPerDay - 1) / kMsPerDay);
 }
 
+// Open LocalCalendarScopes on this thread, and the clock reading taken when the outermost opened.
+thread_local int openScopes = 0;
+thread_local Clock::time_point scopeNow;
+
+// The time the kept answers are aged against: the scope's reading inside a scope, else the clock.
+Clock::time_point lookupNow()
+{
+    return openScopes > 0 ? scopeNow : Clock::now();
+}
+
 LocalDay computeLocalDay(qint64 msecs)
 {
     LocalDay d;
@@ -48,7 +58,7 @@ YearOffsets localYearOffsets(int year)
         Clock::time_point at;
     };
     thread_local QHash<int, Kept> kept;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = lookupNow();
     const auto it = kept.constFind(year);
     if (it != kept.cend() && now - it->at < kKeptFor)
         return it->offsets;
@@ -69,7 +79,7 @@ LocalDay localDayOf(qint64 msecs)
         qsizetype days = 0;
     };
     thread_local Store store;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = lookupNow();
     if (now - store.born >= kKeptFor || store.days > 20000) {
         store.byUtcDay.clear();
         store.days = 0;
@@ -89,6 +99,17 @@ LocalDay localDayOf(qint64 msecs)
         ++store.days;
     }
     return day;
+}
+
+LocalCalendarScope::LocalCalendarScope()
+{
+    if (openScopes++ == 0)
+        scopeNow = Clock::now();
+}
+
+LocalCalendarScope::~LocalCalendarScope()
+{
+    --openScopes;
 }
 
 } // namespace korvel

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "utils/year_offsets.h"
 #include "_core/handlers/text_share_handler.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
@@ -316,6 +317,7 @@ void FactorGroupGrid::rebuildRows()
     const FactorRaasOptions options = RaasSettings::factorOptions();
     _raas.clear();
     _raas.reserve(std::size_t(groups.size()));
+    const LocalCalendarScope calendar; // one calendar for every row
     for (const FactorGroupListModel &g : groups)
         _raas.push_back(FactorRaasCalculator::fromInvoiceGroup(g, options));
     resetRows();

@@ -1,5 +1,6 @@
 #include "database/dao/check_group_dao.h"
 
+#include "utils/year_offsets.h"
 #include "calculators/cheque_raas_calculator.h"
 #include "database/dao/check_dao.h"
 #include "database/dao/created_by_stamp.h"
@@ -46,6 +47,7 @@ using Loaded = LoadedGroup<ChequeGroupListModel>;
 
 void fillRaasDates(std::vector<Loaded> &groups, RoundType round)
 {
+    const LocalCalendarScope calendar; // one calendar for the whole list
     for (Loaded &g : groups) {
         if (!g.raasDate)
             g.raasDate = ChequeRaasCalculator(g.model, round).headDate();

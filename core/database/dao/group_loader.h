@@ -188,15 +188,16 @@ void sortInMemory(std::vector<LoadedGroup<typename Traits::Model>> &groups, Memo
         sortByIndex(groups, ascending, [&](int a, int b) { return *groups[a].priceSum < *groups[b].priceSum; });
         break;
     case MemoryKey::name:
-        sortByIndex(groups, ascending, [&](int a, int b) {
-            return KorvelUtils::persianCompare(groups[a].model.name, groups[b].model.name) < 0;
-        });
+    case MemoryKey::payee: {
+        // Each text's key made once: a comparison of two keys costs far less than normalizing
+        // both texts, and orders them the same, ties included.
+        std::vector<std::u32string> keys;
+        keys.reserve(groups.size());
+        for (const auto &g : groups)
+            keys.push_back(KorvelUtils::persianSortKey(key == MemoryKey::name ? g.model.name : g.model.payee));
+        sortByIndex(groups, ascending, [&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
         break;
-    case MemoryKey::payee:
-        sortByIndex(groups, ascending, [&](int a, int b) {
-            return KorvelUtils::persianCompare(groups[a].model.payee, groups[b].model.payee) < 0;
-        });
-        break;
+    }
     case MemoryKey::count:
         sortByIndex(groups, ascending, [&](int a, int b) { return groups[a].count < groups[b].count; });
         break;

@@ -1,5 +1,6 @@
 #include "database/dao/invoice_group_dao.h"
 
+#include "utils/year_offsets.h"
 #include "calculators/factor_raas_calculator.h"
 #include "database/dao/created_by_stamp.h"
 #include "database/dao/group_loader.h"
@@ -44,6 +45,7 @@ using Loaded = LoadedGroup<FactorGroupListModel>;
 
 void fillRaasDates(std::vector<Loaded> &groups, const FactorRaasOptions &options)
 {
+    const LocalCalendarScope calendar; // one calendar for the whole list
     for (Loaded &g : groups) {
         if (!g.raasDate)
             g.raasDate = FactorRaasCalculator::fromInvoiceGroup(g.model, options).headDate();

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include <cmath>
+#include <cstring>
 
 #include "calculators/cheque_raas_calculator.h"
 #include "utils/exact_decimal.h"
+#include "utils/year_offsets.h"
 #include "raas_fixtures.h"
 
 using namespace korvel;
@@ -231,4 +234,129 @@ TEST(ExactSum, SumsAsTypedAndCarriesOnInRationalsOrDoubles)
         g.cheques.append(c);
     }
     EXPECT_EQ(ChequeRaasCalculator(g, RoundType::none).priceSum(), 1380536.0);
+}
+
+// The decimal reading of a double, taken without writing its text, must be the value of its
+// shortest text: the text reading is the reference.
+TEST(SmallDecimal, ReadsTheShortestTextOfEveryDouble)
+{
+    std::mt19937_64 rng(35);
+    std::vector<double> values = {0.1, 0.2, 0.3, 0.1 + 0.2, 20.7, 1000.1, 123.45, -123.45, 0.05, 0.000001, 1e-7,
+                                  0.999999, 9.999995, 4503599627370495.5, 450359962737049.55, 45035996273704.955,
+                                  5e-324, 1e300, -0.0, 2.5, 1.0 / 3, 610968.2, 0.123456789012345678};
+    std::uniform_int_distribution<qint64> mantissa(-(qint64(1) << 53), qint64(1) << 53);
+    std::uniform_int_distribution<int> places(0, 9);
+    static constexpr double kScales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    for (int i = 0; i < 20000; ++i) {
+        // Typed amounts of every size with up to nine decimals, and arbitrary bit patterns.
+        values.push_back(double(mantissa(rng) >> (rng() % 50)) / kScales[places(rng)]);
+        double any = 0;
+        const quint64 bits = rng();
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any))
+            values.push_back(any);
+    }
+    for (const double x : values) {
+        const auto d = exact::smallDecimal(x);
+        if (x != std::trunc(x)) {
+            // Not whole: the same digits as the written text gives, or nothing when it gives none.
+            const auto text = exact::smallDecimalFromText(x);
+            ASSERT_EQ(d.has_value(), text.has_value()) << x;
+            if (!d)
+                continue;
+            ASSERT_EQ(d->mantissa, text->mantissa) << x;
+            ASSERT_EQ(d->scale, text->scale) << x;
+        } else {
+            ASSERT_EQ(d.has_value(), std::fabs(x) < 0x1p63) << x;
+            if (!d)
+                continue;
+        }
+        mpz_class scale = 1;
+        for (int k = 0; k < d->scale; ++k)
+            scale *= 10;
+        mpq_class value(mpz_class(static_cast<signed long>(d->mantissa)), scale);
+        value.canonicalize();
+        ASSERT_EQ(value, exact::fromDouble(x)) << x;
+        ASSERT_TRUE(d->scale == 0 || d->mantissa % 10 != 0) << x; // the fewest decimals
+    }
+    EXPECT_FALSE(exact::smallDecimal(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(exact::smallDecimal(-std::numeric_limits<double>::infinity()));
+}
+
+namespace {
+
+// The cheque raas of a group worked out in rationals straight from its formulas.
+struct ChequeReference {
+    double priceSum;
+    double dayCount;
+    double interest;
+    double withInterest;
+    qint64 headDate;
+};
+
+ChequeReference chequeReference(const ChequeGroupListModel &g, RoundType round)
+{
+    mpq_class priceSum, weighted;
+    qint64 base = g.isAdvanced ? g.cheques.first().offsetDate : *g.offsetDate;
+    for (const CheckDetailsModel &c : g.cheques) {
+        const mpq_class price = exact::fromDouble(c.price);
+        const qint64 start = g.isAdvanced ? c.offsetDate : *g.offsetDate;
+        base = std::min(base, start);
+        priceSum += price;
+        weighted += mpq_class(mpz_class(static_cast<signed long>(c.date - start))) * (price >= 1 ? price : mpq_class(1));
+    }
+    const mpq_class mean = weighted / 86400000 / (priceSum >= 1 ? priceSum : mpq_class(1));
+    mpq_class days;
+    switch (round) {
+    case RoundType::none: days = mpq_class(exact::roundHalfAwayFromZero(mean * 10), 10); break;
+    case RoundType::up: days = exact::ceil(mean); break;
+    case RoundType::down: days = exact::floor(mean); break;
+    }
+    days.canonicalize();
+    const mpz_class interest = exact::floor(days / 30 * exact::fromDouble(g.interestPercent.value_or(0)) / 100 * priceSum);
+    const qint64 head = ChequeRaasCalculator::get12OfDay(base + exact::toInt64(exact::trunc(days)) * 86400000);
+    return {exact::toDouble(priceSum), exact::toDouble(days), exact::toDouble(interest),
+            exact::toDouble(mpq_class(priceSum + interest)), head};
+}
+
+} // namespace
+
+// Random groups as people enter them (whole amounts, a few decimals, tiny and huge ones, dates
+// before and after the start, advanced groups), every rounding: the calculator agrees with the
+// rationals to the unit and the day, inside a calendar scope as a reload runs it and outside.
+TEST(ChequeRaasCalculator, RandomGroupsAgreeWithTheRationalFormulas)
+{
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> rows(1, 12), kind(0, 9), day(-60, 500), ownStart(-90, 90);
+    std::uniform_int_distribution<int> thousands(0, 900000), cents(0, 99999);
+    const double percents[] = {0, 2.5, 3.5, 1.75, 0.1, 12};
+    auto amount = [&]() -> double {
+        switch (kind(rng)) {
+        case 0: return thousands(rng) * 1000.0 + cents(rng) / 100.0;
+        case 1: return cents(rng) / 1000.0;                           // up to three decimals, often below one
+        case 2: return thousands(rng) + cents(rng) / 100000.0;        // five decimals
+        case 3: return thousands(rng) / 7.0;                          // seventeen digits: read from its text
+        case 4: return double(thousands(rng)) * 1e15;                 // beyond 64-bit products
+        default: return thousands(rng) * 1000.0;
+        }
+    };
+    std::optional<LocalCalendarScope> scope;
+    for (int i = 0; i < 3000; ++i) {
+        if (i == 1500)
+            scope.emplace();
+        QList<CheckDetailsModel> cheques;
+        const bool advanced = i % 4 == 0;
+        for (int r = rows(rng); r > 0; --r)
+            cheques.append(cheque(amount(), addDays(kStart(), day(rng)), advanced ? addDays(kStart(), ownStart(rng)) : 0));
+        const ChequeGroupListModel g = chequeGroup(cheques, kStart(), percents[i % 6], advanced);
+        const RoundType round = RoundType(i % 3);
+        const ChequeRaasCalculator calc(g, round);
+        const ChequeReference expected = chequeReference(g, round);
+        SCOPED_TRACE(i);
+        ASSERT_EQ(calc.priceSum(), expected.priceSum);
+        ASSERT_EQ(calc.dayCount(), expected.dayCount);
+        ASSERT_EQ(calc.interest(), expected.interest);
+        ASSERT_EQ(calc.getPriceSum(true), expected.withInterest);
+        ASSERT_EQ(calc.headDate(), expected.headDate);
+    }
 }

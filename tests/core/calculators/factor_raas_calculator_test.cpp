@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "calculators/factor_raas_calculator.h"
+#include "utils/exact_decimal.h"
 #include "utils/jalali_date.h"
 #include "utils/korvel_utils.h"
 #include "raas_fixtures.h"
@@ -157,4 +159,65 @@ TEST(FactorRaasCalculator, AmountsBeyondTheFastRangeAreExactToo)
     EXPECT_EQ(big.averageDate(), kStart()); // the tiny row weighs 1 against 4e25
     EXPECT_EQ(big.headDate(), addDays(kStart(), 18));
     EXPECT_EQ(big.priceSum(), 4e25);
+}
+
+// Random invoice groups (whole amounts, a few decimals, amounts read from their text, huge ones,
+// daily and monthly terms, weights kept or discarded), every rounding: the calculator agrees with
+// the rational formulas to the day.
+TEST(FactorRaasCalculator, RandomGroupsAgreeWithTheRationalFormulas)
+{
+    std::mt19937 rng(1403);
+    std::uniform_int_distribution<int> rows(1, 12), kind(0, 9), day(0, 400), term(0, 120), months(1, 12);
+    std::uniform_int_distribution<int> thousands(0, 900000), cents(0, 99999);
+    auto amount = [&]() -> double {
+        switch (kind(rng)) {
+        case 0: return thousands(rng) * 1000.0 + cents(rng) / 100.0;
+        case 1: return cents(rng) / 1000.0;
+        case 2: return thousands(rng) + cents(rng) / 100000.0;
+        case 3: return thousands(rng) / 7.0;
+        case 4: return double(thousands(rng)) * 1e15;
+        default: return thousands(rng) * 1000.0;
+        }
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const FactorRaasOptions options{RoundType(i % 3), i % 5 == 0};
+        QList<InvoiceDetailsModel> rowsOf;
+        for (int r = rows(rng); r > 0; --r) {
+            const bool monthly = r % 3 == 0;
+            rowsOf.append(invoice(amount(), addDays(kStart(), day(rng)), monthly ? months(rng) : term(rng),
+                                  monthly ? SettlementPeriodEnum::monthly : SettlementPeriodEnum::daily));
+        }
+        const FactorGroupListModel g = factorGroup(rowsOf, i % 7 == 0);
+
+        mpq_class priceSum, weightSum, termSum, dateSum;
+        for (const InvoiceDetailsModel &row : g.invoices) {
+            const mpq_class price = exact::fromDouble(row.price);
+            const mpq_class raw = g.discardWeight ? mpq_class(1) : price;
+            const mpq_class weight = raw > 1 ? raw : mpq_class(1);
+            const qint64 days = row.settlementType == SettlementPeriodEnum::daily ? row.settlementDuration
+                                : options.areMonth30Days
+                                    ? row.settlementDuration * 30
+                                    : FactorRaasCalculator::getDaysToMonthsForward(row.date, row.settlementDuration);
+            priceSum += price;
+            weightSum += weight;
+            termSum += weight * mpz_class(static_cast<signed long>(days));
+            dateSum += weight * mpz_class(static_cast<signed long>(row.date));
+        }
+        const mpq_class mean = termSum / weightSum;
+        mpq_class dayCount = mean;
+        if (options.roundType == RoundType::up)
+            dayCount = exact::ceil(mean);
+        else if (options.roundType == RoundType::down)
+            dayCount = exact::floor(mean);
+        const qint64 average = exact::toInt64(exact::trunc(dateSum / weightSum));
+
+        const FactorRaasCalculator calc = FactorRaasCalculator::fromInvoiceGroup(g, options);
+        SCOPED_TRACE(i);
+        ASSERT_EQ(calc.priceSum(), exact::toDouble(priceSum));
+        ASSERT_EQ(calc.weightSum(), exact::toDouble(weightSum));
+        ASSERT_EQ(calc.dayCount(), exact::toDouble(dayCount));
+        ASSERT_EQ(calc.averageDate(), average);
+        ASSERT_EQ(calc.headDate(),
+                  KorvelUtils::get12OfDay(average + exact::toInt64(exact::floor(dayCount)) * 86400000));
+    }
 }

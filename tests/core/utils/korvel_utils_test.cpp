@@ -4,7 +4,10 @@
 #include <QTimeZone>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <random>
 
+#include "database/dao/group_query_support.h"
 #include "global/korvel_global.h"
 #include "preferences/korvel_preference.h"
 #include "utils/date_time_utils.h"
@@ -71,6 +74,76 @@ INSTANTIATE_TEST_SUITE_P(
                       // Latin names sort among themselves; everything outside the alphabet comes first.
                       CompareCase{"abc", "xyz", -1}, CompareCase{"Ali", "Bob", -1}, CompareCase{"abc", "abc", 0},
                       CompareCase{"12", "9", -1}, CompareCase{"zebra", "الف", -1}, CompareCase{"", "a", -1}));
+
+namespace {
+int signOf(int r)
+{
+    return (r > 0) - (r < 0);
+}
+int keySign(const QString &a, const QString &b)
+{
+    const std::u32string x = KorvelUtils::persianSortKey(a);
+    const std::u32string y = KorvelUtils::persianSortKey(b);
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+} // namespace
+
+// The sort key must order every pair as the comparison does, ties included: the list sorts by
+// keys and must show the same order the comparison gave.
+TEST(PersianSortKey, OrdersEveryPairAsTheComparison)
+{
+    const QStringList tricky = {
+        QString(), QStringLiteral(" "), QStringLiteral("\u200C"), QStringLiteral("a"), QStringLiteral("A"),
+        QStringLiteral("a "), QStringLiteral(" a"), QStringLiteral("a  b"), QStringLiteral("a b"),
+        QStringLiteral("a\u200C b"), QStringLiteral("a \u200C b"), QStringLiteral("a\tb"), QStringLiteral("a\u00A0b"),
+        QStringLiteral("a\u2003b"), QStringLiteral("a\u3000b"), QStringLiteral("a\u2028b"), QStringLiteral("a\u0085b"),
+        QStringLiteral("12"), QStringLiteral("9"), QStringLiteral("۱۲"), QStringLiteral("١٢"), QStringLiteral("آب"),
+        QStringLiteral("اب"), QStringLiteral("أب"), QStringLiteral("إب"), QStringLiteral("ب"), QStringLiteral("پ"),
+        QStringLiteral("ت"), QStringLiteral("كتاب"), QStringLiteral("کتاب"), QStringLiteral("کتاب\u200Cها"),
+        QStringLiteral("کتابها"), QStringLiteral("خانهٔ"), QStringLiteral("خانۀ"), QStringLiteral("خانه"),
+        QStringLiteral("خانة"), QStringLiteral("علي"), QStringLiteral("علی"), QStringLiteral("على"),
+        QStringLiteral("  عليرضا  كاظمي\u200C "), QStringLiteral("علیرضا کاظمی"), QStringLiteral("zebra"),
+        QStringLiteral("الف"), QStringLiteral("ی"), QStringLiteral("ه"), QStringLiteral("و"), QStringLiteral("😀"),
+        QStringLiteral("a😀"), QStringLiteral("a\uFFFF"), QStringLiteral("گروه ۱"), QStringLiteral("گروه 1"),
+        QStringLiteral("گروه\u200C۱"), QStringLiteral("Group 10"), QStringLiteral("Group 9")};
+    for (const QString &a : tricky)
+        for (const QString &b : tricky)
+            EXPECT_EQ(keySign(a, b), signOf(KorvelUtils::persianCompare(a, b))) << a.toStdString() << " | " << b.toStdString();
+
+    // Random texts over letters, their Arabic forms, digits, Latin, spaces and joiners, short
+    // enough to meet often with equal prefixes and ties.
+    const std::u16string pool = u"اآأإبپتکكگیيىهۀةو ي\u200C\t\u00A0\u2009aZ09۰۹٠";
+    std::mt19937 rng(35);
+    std::uniform_int_distribution<int> length(0, 5);
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    std::vector<QString> texts;
+    for (int i = 0; i < 600; ++i) {
+        QString t;
+        for (int n = length(rng); n > 0; --n)
+            t.append(QChar(pool[pick(rng)]));
+        texts.push_back(t);
+    }
+    int ties = 0;
+    for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
+        const int expected = signOf(KorvelUtils::persianCompare(texts[i], texts[i + 1]));
+        ties += expected == 0;
+        ASSERT_EQ(keySign(texts[i], texts[i + 1]), expected)
+            << texts[i].toStdString() << " | " << texts[i + 1].toStdString();
+    }
+    EXPECT_GT(ties, 0);
+
+    // The loader's index sort over both gives one order, whatever it does with ties.
+    std::vector<QString> byCompare = texts;
+    std::vector<QString> byKey = texts;
+    group_query::sortByIndex(byCompare, true, [&](int a, int b) {
+        return KorvelUtils::persianCompare(texts[std::size_t(a)], texts[std::size_t(b)]) < 0;
+    });
+    std::vector<std::u32string> keys;
+    for (const QString &t : texts)
+        keys.push_back(KorvelUtils::persianSortKey(t));
+    group_query::sortByIndex(byKey, true, [&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+    EXPECT_EQ(byKey, byCompare);
+}
 
 struct DifferenceCase {
     JalaliDate a;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QTimeZone>
+#include <optional>
 
 #include "calculators/cheque_raas_calculator.h"
 #include "utils/background_disposal.h"
@@ -41,8 +42,14 @@ TEST(LocalDayOf, AgreesWithTheCalendarAcrossClockChangesAndDayEdges)
         localMs(2024, 7, 28, 15, 30), localMs(2024, 7, 28), localMs(2024, 7, 28) - 1, localMs(2024, 7, 29) - 1,
         localMs(1965, 1, 2, 23, 59), 0, -1, springStart, springStart - 1, localMs(2020, 3, 21, 12),
         localMs(2020, 9, 20, 12), autumnLastHour, autumnLastHour - 3600000, localMs(2020, 9, 21)};
-    // Twice: the second round is answered from what the first kept.
+    // Twice: the second round is answered from what the first kept, within a calendar scope as a
+    // reload asks, a nested one included.
     for (int round = 0; round < 2; ++round) {
+        std::optional<LocalCalendarScope> scope, nested;
+        if (round == 1) {
+            scope.emplace();
+            nested.emplace();
+        }
         for (const qint64 ms : instants) {
             SCOPED_TRACE(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toStdString());
             const LocalDay kept = localDayOf(ms);

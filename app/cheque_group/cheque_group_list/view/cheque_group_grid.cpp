@@ -1,5 +1,6 @@
 #include "cheque_group/cheque_group_list/view/cheque_group_grid.h"
 
+#include "utils/year_offsets.h"
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_row.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
@@ -305,6 +306,7 @@ void ChequeGroupGrid::rebuildRows()
     const RoundType round = RaasSettings::chequeRoundType();
     _raas.clear();
     _raas.reserve(groups.size());
+    const LocalCalendarScope calendar; // one calendar for every row
     for (const ChequeGroupListModel &g : groups)
         _raas.emplace_back(g, round);
     // The header shows the order the rows came in.
