@@ -403,8 +403,12 @@ void FactorsScreen::rebuildAppBar()
 
 void FactorsScreen::rebuildList()
 {
-    for (FactorListItem *item : std::as_const(_items))
+    // Hidden at once: until it is deleted an old item would still paint, reading its row by an
+    // index the rows may no longer have.
+    for (FactorListItem *item : std::as_const(_items)) {
+        item->hide();
         item->deleteLater();
+    }
     _items.clear();
     while (QLayoutItem *item = _list->takeAt(0))
         delete item;
