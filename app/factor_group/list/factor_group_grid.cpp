@@ -1,4 +1,6 @@
 #include "factor_group/list/factor_group_grid.h"
+
+#include <QTimer>
 #include "_core/themes/app_theme_mode_manager.h"
 
 #include <QApplication>
@@ -218,8 +220,21 @@ FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::fun
     };
 
     paintViewsBackground();
-    connect(_c, &FactorGroupListController::factorGroupsChanged, this, &FactorGroupGrid::rebuildRows);
-    connect(_c, &FactorGroupListController::selectionChanged, this, [this] { _allSelected->setValue(_c->isAllSelected()); });
+    connect(_c, &FactorGroupListController::groupsReset, this, &FactorGroupGrid::rebuildRows);
+    connect(_c, &FactorGroupListController::groupAppended, this, &FactorGroupGrid::rebuildRows);
+    connect(_c, &FactorGroupListController::groupRemoved, this, &FactorGroupGrid::rebuildRows);
+    // A flag of some groups changed (ticks, pins): the rows are made again from the same groups;
+    // the selection count changes once per action however many groups it ticked.
+    connect(_c, &FactorGroupListController::selectionChanged, this, &FactorGroupGrid::resetRows);
+    connect(_c, &FactorGroupListController::groupChanged, this, [this] {
+        if (_refreshPending)
+            return;
+        _refreshPending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (_refreshPending)
+                resetRows();
+        });
+    });
     rebuildRows();
 }
 
@@ -330,6 +345,7 @@ void FactorGroupGrid::resetRows()
         rebuildRows();
         return;
     }
+    _refreshPending = false;
     _currency = FactorGroupRow::currencyName();
     _now = QDateTime::currentMSecsSinceEpoch();
     _grid->setRowSource(int(groups.size()), [this](int i) {

@@ -81,6 +81,7 @@ protected:
 private:
     // Resets the rows over the raas already worked out (a cell's look changed).
     void resetRows();
+    bool _refreshPending = false;
     void paintViewsBackground();
     QList<AppGridColumnPtr> buildColumns();
 

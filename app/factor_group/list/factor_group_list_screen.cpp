@@ -374,13 +374,17 @@ void DeleteManyFactorGroupDialog::submit()
     FactorGroupListController *c = _c;
     if (ModalRoute *route = ModalRoute::of(this))
         route->close();
+    const qsizetype asked = c->selectedCount();
     c->deleteManyFactorGroups();
     const auto &status = c->deleteManyStatus();
-    if (status.isSuccess()) {
-        KorvelToast::showSuccessToast(ctx, S::current().deletedSuccessfully());
-    } else if (const FailureModel *f = status.message()) {
-        // A partial delete says how many of how many went, then why the rest did not.
+    if (const FailureModel *f = status.message()) {
         KorvelToast::showErrorToast(ctx, f->messages.join(QStringLiteral(" — ")));
+    } else if (const auto report = status.valueOrNull(); report && !report->failed.isEmpty()) {
+        // A partial delete says how many of how many went, then why the rest did not.
+        KorvelToast::showErrorToast(ctx, QStringLiteral("%1/%2").arg(report->deleted.size()).arg(asked) +
+                                             QStringLiteral(" — ") + report->failureMessages.first());
+    } else if (status.isSuccess()) {
+        KorvelToast::showSuccessToast(ctx, S::current().deletedSuccessfully());
     }
 }
 
@@ -439,7 +443,7 @@ FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : QWidget(parent)
 
     auto showLoading = [this](bool loading) { _stack->setCurrentIndex(loading ? 0 : 1); };
     connect(_c, &FactorGroupListController::isLoadingChanged, this, showLoading);
-    connect(_c, &FactorGroupListController::reloadFailed, this,
+    connect(_c, &FactorGroupListController::errorRaised, this,
             [this](const QString &message) { KorvelToast::showErrorToast(this, message); });
     _c->getAllGroups();
     showLoading(_c->isLoading());

@@ -199,7 +199,7 @@ ChequeGroupGrid::ChequeGroupGrid(ChequeGroupListController *controller, ChequeGr
         v->viewport()->setAutoFillBackground(false);
     }
 
-    connect(controller, &ChequeGroupListController::chequeGroupsReset, this, &ChequeGroupGrid::rebuildRows);
+    connect(controller, &ChequeGroupListController::groupsReset, this, &ChequeGroupGrid::rebuildRows);
     connect(controller, &ChequeGroupListController::groupAppended, this, &ChequeGroupGrid::rebuildRows);
     connect(controller, &ChequeGroupListController::groupRemoved, this, &ChequeGroupGrid::rebuildRows);
     connect(controller, &ChequeGroupListController::groupChanged, this, &ChequeGroupGrid::refreshRow);

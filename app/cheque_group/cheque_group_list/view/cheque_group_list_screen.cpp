@@ -98,7 +98,7 @@ ChequeGroupListScreen::ChequeGroupListScreen(QWidget *parent) : QWidget(parent),
         escape->setEnabled(_controller->isSelectionMode());
         rebuildAppBar();
     });
-    connect(_controller, &ChequeGroupListController::chequeGroupCountChanged, this, &ChequeGroupListScreen::rebuildAppBar);
+    connect(_controller, &ChequeGroupListController::groupCountChanged, this, &ChequeGroupListScreen::rebuildAppBar);
     connect(_controller, &ChequeGroupListController::errorRaised, this,
             [this](const QString &message) { KorvelToast::showErrorToast(this, message); });
     rebuildAppBar();
