@@ -9,7 +9,6 @@
 #include "_zv_shared/widgets/layout_clearing.h"
 #include "_core/permissions/permission_guard.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_zv_shared/widgets/app_check_box.h"
@@ -390,16 +389,23 @@ void DeleteManyFactorGroupDialog::submit()
 
 // ---- FactorGroupListScreen ----
 
-FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : QWidget(parent)
+namespace {
+// The controller of the newest list page; null once that page is gone.
+QPointer<FactorGroupListController> &shown()
+{
+    static QPointer<FactorGroupListController> controller;
+    return controller;
+}
+} // namespace
+
+FactorGroupListController *FactorGroupListScreen::shownController() { return shown().data(); }
+
+FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : QWidget(parent), _c(new FactorGroupListController(this))
 {
     setObjectName(QStringLiteral("factorGroupListScreen"));
-    // Each page starts afresh with its own controller: a page that is still waiting to be deleted
-    // must not hand its controller to the new one (and take it away when it goes).
-    auto &registry = ControllerRegistry::instance();
-    registry.remove<FactorGroupListController>();
-    registry.lazyPut<FactorGroupListController>([] { return std::make_unique<FactorGroupListController>(); });
-    _c = registry.find<FactorGroupListController>();
-    _ownController = _c;
+    // Each visit of the page starts afresh with a controller of its own, which goes with the page:
+    // a page still waiting to be deleted keeps its own until then.
+    shown() = _c;
     // Groups an Excel import stored appear without leaving the page.
     connect(&ImportedGroupsRevision::instance(), &ImportedGroupsRevision::factorGroupsChanged, _c,
             [c = _c] { c->getAllGroups(); });
@@ -451,14 +457,9 @@ FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : QWidget(parent)
 
 FactorGroupListScreen::~FactorGroupListScreen()
 {
-    // The views go first, then the page's controller with them, unless a newer page replaced it
-    // (it is gone already then).
-    const QPointer<FactorGroupListController> c = _ownController;
+    // The views go first, then the page's controller with the page.
+    _c->close();
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    if (c) {
-        c->close();
-        ControllerRegistry::instance().remove<FactorGroupListController>(c.data());
-    }
 }
 
 void FactorGroupListScreen::onAddNewFactor()

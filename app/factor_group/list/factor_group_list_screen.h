@@ -91,7 +91,11 @@ public:
     explicit FactorGroupListScreen(QWidget *parent = nullptr);
     ~FactorGroupListScreen() override;
 
+    // The page's own list controller, a child of the page.
     FactorGroupListController *controller() const { return _c; }
+    // The controller of the list page on screen, for actions taken elsewhere (the desktop search)
+    // that the list must follow; null while no list page exists.
+    static FactorGroupListController *shownController();
     FactorGroupListAppbar *appBar() const { return _appBar; }
     FactorGroupFilterChipsBar *chipsBar() const { return _chips; }
     FactorGroupGrid *grid() const { return _grid; }
@@ -112,8 +116,6 @@ public:
 private:
     void afterSave(const QVariant &result);
     FactorGroupListController *_c;
-    // Null once a newer page replaced the controller.
-    QPointer<FactorGroupListController> _ownController;
     FactorGroupListAppbar *_appBar = nullptr;
     FactorGroupFilterChipsBar *_chips = nullptr;
     FactorGroupGrid *_grid = nullptr;

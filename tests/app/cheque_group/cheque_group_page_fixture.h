@@ -45,7 +45,6 @@ protected:
         Korveltems().setPinnedChequeGroups({});
         // The flow's rows are filled by the tests; no calculator or calendar opens by itself.
         Korveltems().setAutoCalculatorAndCalendar(false);
-        ControllerRegistry::instance().remove<ChequeGroupListController>();
         ControllerRegistry::instance().remove<ChequeBaseController>();
         table.addRoute(QStringLiteral("/home"), {}, [](const RouteState &) { return new ChequeGroupListScreen(); });
         registerChequeGroupFlowRoutes(table);
@@ -63,7 +62,6 @@ protected:
         stack.hide();
         AppNavigator::setRoot(nullptr);
         delete nav;
-        ControllerRegistry::instance().remove<ChequeGroupListController>();
         ControllerRegistry::instance().remove<ChequeBaseController>();
         KitEnvironment::setHotKeyLookup({});
         QApplication::setLayoutDirection(Qt::LeftToRight);
@@ -95,7 +93,7 @@ protected:
         return screen();
     }
     ChequeGroupListScreen *screen() const { return stack.findChild<ChequeGroupListScreen *>(); }
-    ChequeGroupListController *controller() const { return ControllerRegistry::instance().peek<ChequeGroupListController>(); }
+    ChequeGroupListController *controller() const { return ChequeGroupListScreen::shownController(); }
 
     // Three groups: "Shop" (two cheques), "Rent" (one), "Empty" (none).
     void addSampleGroups()

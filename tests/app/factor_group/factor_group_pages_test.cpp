@@ -105,11 +105,11 @@ protected:
         GroupDaoTest::TearDown();
     }
 
-    // The page of the registered controller (a replaced page may still wait for deletion).
+    // The page on screen (a replaced page may still wait for deletion).
     FactorGroupListScreen *page() const
     {
         for (FactorGroupListScreen *s : stack->findChildren<FactorGroupListScreen *>())
-            if (s->controller() == ControllerRegistry::instance().peek<FactorGroupListController>())
+            if (s->controller() == FactorGroupListScreen::shownController())
                 return s;
         return nullptr;
     }

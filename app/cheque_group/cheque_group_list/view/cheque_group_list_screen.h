@@ -18,9 +18,13 @@ class ChequeGroupListScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ChequeGroupListScreen(QWidget *parent = nullptr);
+    ~ChequeGroupListScreen() override;
 
-    // The registered list controller, registered now when none is.
-    static ChequeGroupListController *controller();
+    // The page's own list controller, a child of the page.
+    ChequeGroupListController *controller() const { return _controller; }
+    // The controller of the list page on screen, for actions taken elsewhere (the desktop search)
+    // that the list must follow; null while no list page exists.
+    static ChequeGroupListController *shownController();
     // Puts the page in home page 0.
     static void registerPage();
 
