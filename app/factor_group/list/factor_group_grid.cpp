@@ -1,6 +1,5 @@
 #include "factor_group/list/factor_group_grid.h"
 
-#include <QTimer>
 #include "_core/themes/app_theme_mode_manager.h"
 
 #include <QApplication>
@@ -172,7 +171,7 @@ void FactorColumnsLayoutStore::save(const QString &key, const QString &json) { _
 FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::function<void(const QString &)> onTap,
                                  std::function<void(const QString &)> onEdit, std::function<void(const QString &)> onPrint,
                                  std::function<void(const QString &)> onDelete, QWidget *parent)
-    : QWidget(parent), _c(controller), _onTap(std::move(onTap)), _onEdit(std::move(onEdit)), _onPrint(std::move(onPrint)),
+    : GroupListGridBase(parent), _c(controller), _onTap(std::move(onTap)), _onEdit(std::move(onEdit)), _onPrint(std::move(onPrint)),
       _onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("factorGroupGrid"));
@@ -220,21 +219,7 @@ FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::fun
     };
 
     paintViewsBackground();
-    connect(_c, &FactorGroupListController::groupsReset, this, &FactorGroupGrid::rebuildRows);
-    connect(_c, &FactorGroupListController::groupAppended, this, &FactorGroupGrid::rebuildRows);
-    connect(_c, &FactorGroupListController::groupRemoved, this, &FactorGroupGrid::rebuildRows);
-    // A flag of some groups changed (ticks, pins): the rows are made again from the same groups;
-    // the selection count changes once per action however many groups it ticked.
-    connect(_c, &FactorGroupListController::selectionChanged, this, &FactorGroupGrid::resetRows);
-    connect(_c, &FactorGroupListController::groupChanged, this, [this] {
-        if (_refreshPending)
-            return;
-        _refreshPending = true;
-        QTimer::singleShot(0, this, [this] {
-            if (_refreshPending)
-                resetRows();
-        });
-    });
+    follow(_c);
     rebuildRows();
 }
 
@@ -345,7 +330,7 @@ void FactorGroupGrid::resetRows()
         rebuildRows();
         return;
     }
-    _refreshPending = false;
+    rowsReset();
     _currency = FactorGroupRow::currencyName();
     _now = QDateTime::currentMSecsSinceEpoch();
     _grid->setRowSource(int(groups.size()), [this](int i) {
