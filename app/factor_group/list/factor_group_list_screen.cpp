@@ -389,23 +389,9 @@ void DeleteManyFactorGroupDialog::submit()
 
 // ---- FactorGroupListScreen ----
 
-namespace {
-// The controller of the newest list page; null once that page is gone.
-QPointer<FactorGroupListController> &shown()
-{
-    static QPointer<FactorGroupListController> controller;
-    return controller;
-}
-} // namespace
-
-FactorGroupListController *FactorGroupListScreen::shownController() { return shown().data(); }
-
-FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : QWidget(parent), _c(new FactorGroupListController(this))
+FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : GroupListPage(parent), _c(_controller)
 {
     setObjectName(QStringLiteral("factorGroupListScreen"));
-    // Each visit of the page starts afresh with a controller of its own, which goes with the page:
-    // a page still waiting to be deleted keeps its own until then.
-    shown() = _c;
     // Groups an Excel import stored appear without leaving the page.
     connect(&ImportedGroupsRevision::instance(), &ImportedGroupsRevision::factorGroupsChanged, _c,
             [c = _c] { c->getAllGroups(); });
@@ -453,13 +439,6 @@ FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : QWidget(parent),
             [this](const QString &message) { KorvelToast::showErrorToast(this, message); });
     _c->getAllGroups();
     showLoading(_c->isLoading());
-}
-
-FactorGroupListScreen::~FactorGroupListScreen()
-{
-    // The views go first, then the page's controller with the page.
-    _c->close();
-    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
 void FactorGroupListScreen::onAddNewFactor()

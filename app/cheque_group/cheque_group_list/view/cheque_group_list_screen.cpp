@@ -34,27 +34,13 @@
 
 namespace korvel {
 
-namespace {
-// The controller of the newest list page; null once that page is gone.
-QPointer<ChequeGroupListController> &shown()
-{
-    static QPointer<ChequeGroupListController> controller;
-    return controller;
-}
-} // namespace
-
-ChequeGroupListController *ChequeGroupListScreen::shownController() { return shown().data(); }
-
 void ChequeGroupListScreen::registerPage()
 {
     HomeScreen::setPageBuilder(0, [] { return new ChequeGroupListScreen(); });
 }
 
-ChequeGroupListScreen::ChequeGroupListScreen(QWidget *parent)
-    : QWidget(parent), _controller(new ChequeGroupListController(this))
+ChequeGroupListScreen::ChequeGroupListScreen(QWidget *parent) : GroupListPage(parent)
 {
-    // Each visit of the page starts afresh with a controller of its own, which goes with the page.
-    shown() = _controller;
     // Groups an Excel import stored appear without leaving the page.
     connect(&ImportedGroupsRevision::instance(), &ImportedGroupsRevision::chequeGroupsChanged, _controller,
             [c = _controller] { c->getAllGroups(); });
@@ -278,13 +264,6 @@ ModalRoute *ChequeGroupListScreen::deleteSelected()
     if (ids.isEmpty())
         return nullptr;
     return openAppDialog(new DeleteManyGroupDialog(_controller, ids), this);
-}
-
-ChequeGroupListScreen::~ChequeGroupListScreen()
-{
-    // The views go first, then the page's controller with the page.
-    _controller->close();
-    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
 bool ChequeGroupListScreen::leaveSelectionMode()

@@ -3,6 +3,8 @@
 // mode), the filter chips and the entry points to add, view, edit, print and delete a group. Every
 // action names its group by uuid; after the add or edit flow the grid reloads and the saved group's
 // details open, found by its uuid wherever the reload put it.
+#include "group_list/group_list_page.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,17 +16,10 @@ class ChequeGroupFilterChipsBar;
 class CustomAppBar;
 class ModalRoute;
 
-class ChequeGroupListScreen : public QWidget {
+class ChequeGroupListScreen final : public GroupListPage<ChequeGroupListController> {
     Q_OBJECT
 public:
     explicit ChequeGroupListScreen(QWidget *parent = nullptr);
-    ~ChequeGroupListScreen() override;
-
-    // The page's own list controller, a child of the page.
-    ChequeGroupListController *controller() const { return _controller; }
-    // The controller of the list page on screen, for actions taken elsewhere (the desktop search)
-    // that the list must follow; null while no list page exists.
-    static ChequeGroupListController *shownController();
     // Puts the page in home page 0.
     static void registerPage();
 
@@ -50,7 +45,6 @@ public:
 
 private:
     void rebuildAppBar();
-    ChequeGroupListController *_controller;
     ChequeGroupGrid *_grid = nullptr;
     ChequeGroupFilterChipsBar *_chips = nullptr;
     QWidget *_appBarHost = nullptr;
