@@ -433,7 +433,7 @@ void FactorsScreen::onTapNewFactor()
         f.selected = false;
         f.editing = false;
     }
-    rows.append(FactorBaseController::newFactor());
+    rows.append(_c->newFactor());
     _c->setFactors(rows);
 }
 
