@@ -30,6 +30,35 @@ FactorDto FactorBaseController::newFactor() const
     return f;
 }
 
+bool FactorBaseController::addNewFactor()
+{
+    if (!group_edit::appendNewRow<FactorRowKind>(_factors, newFactor()))
+        return false;
+    recountSelected();
+    calculatePriceSumAndCount();
+    emit factorsChanged();
+    return true;
+}
+
+bool FactorBaseController::cancelFactor(int index)
+{
+    if (!group_edit::cancelRowAt<FactorRowKind>(_factors, index))
+        return false;
+    calculatePriceSumAndCount();
+    recountSelected();
+    emit factorsChanged();
+    return true;
+}
+
+std::optional<QString> FactorBaseController::continueError() const
+{
+    const auto refusal = group_edit::continueRefusal<FactorRowKind>(_factors);
+    if (!refusal)
+        return std::nullopt;
+    return *refusal == group_edit::ContinueRefusal::noRows ? S::current().oneFactorRequired()
+                                                           : S::current().invalidInformation();
+}
+
 void FactorBaseController::setFactors(QList<FactorDto> factors)
 {
     _factors = std::move(factors);

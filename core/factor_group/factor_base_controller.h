@@ -50,6 +50,13 @@ struct FactorRowKind {
     }
     static bool editing(const Row &r) { return r.editing; }
     static bool selected(const Row &r) { return r.selected; }
+    static bool complete(const Row &r) { return r.isComplete(); }
+    static void setEditing(Row &r, bool on) { r.editing = on; }
+    static void close(Row &r)
+    {
+        r.editing = false;
+        r.selected = false;
+    }
     static std::optional<QString> storedId(const Row &r) { return r.id; }
     static bool sameProps(const Row &a, const Row &b) { return a == b; }
 };
@@ -69,6 +76,14 @@ public:
     void notifyFactorsChanged() { emit factorsChanged(); }
     // A new empty row dated now with the default settlement period, in edit mode.
     FactorDto newFactor() const;
+    // Appends newFactor() after the other rows, which leave edit mode and the selection; refused
+    // ("invalidInformation"), changing nothing, while any row is incomplete.
+    bool addNewFactor();
+    // The row editor's Cancel: refused on the only row ("oneFactorRequired"); an incomplete row
+    // goes, a complete one leaves edit mode.
+    bool cancelFactor(int index);
+    // Going on to the information step: the message key that refuses it, or none.
+    std::optional<QString> continueError() const;
 
     double priceSum() const { return _priceSum; }
     int factorsCount() const { return _factorsCount; }
@@ -143,7 +158,7 @@ private:
     ApiStatus<QString> _modifyStatus;
 };
 
-class AddFactorController : public FactorBaseController {
+class AddFactorController final : public FactorBaseController {
     Q_OBJECT
 public:
     explicit AddFactorController(QObject *parent = nullptr, group_edit::Clock clock = group_edit::systemClock());
@@ -164,7 +179,7 @@ private:
     QString _groupUuid;
 };
 
-class EditFactorController : public FactorBaseController {
+class EditFactorController final : public FactorBaseController {
     Q_OBJECT
 public:
     explicit EditFactorController(QString factorGroupId, QObject *parent = nullptr,

@@ -4,7 +4,8 @@
 // sort. A row kind names the row type and how to read it:
 //   Row; amount(row) -> double; date(row) -> std::optional<qint64> (epoch ms);
 //   editing(row) -> bool (still in its editor); selected(row) -> bool;
-//   storedId(row) -> std::optional<QString>;
+//   storedId(row) -> std::optional<QString>; complete(row) -> bool (an amount above 0 and a
+//   due date); close(row) (leaves its editor, unselected);
 //   sameProps(a, b) -> bool (what the user can change is equal).
 #include "model/list_report_model.h"
 #include "model/list_sort_type.h"
@@ -41,6 +42,52 @@ int countedRows(const Rows &rows)
     return int(std::count_if(std::begin(rows), std::end(rows), [](const typename RowKind::Row &r) {
         return RowKind::amount(r) != 0 && RowKind::date(r).has_value();
     }));
+}
+
+template <typename RowKind, typename Rows>
+bool anyIncomplete(const Rows &rows)
+{
+    return std::any_of(std::begin(rows), std::end(rows), [](const typename RowKind::Row &r) { return !RowKind::complete(r); });
+}
+
+// A new row in its editor after the others, which leave theirs and their selection; refused,
+// changing nothing, while any row is incomplete.
+template <typename RowKind, typename Rows>
+bool appendNewRow(Rows &rows, typename RowKind::Row row)
+{
+    if (anyIncomplete<RowKind>(rows))
+        return false;
+    for (auto &r : rows)
+        RowKind::close(r);
+    rows.push_back(std::move(row));
+    return true;
+}
+
+// The row editor's Cancel on row i: refused on the only row (a group needs one); an incomplete
+// row goes, a complete one leaves its editor.
+template <typename RowKind, typename Rows>
+bool cancelRowAt(Rows &rows, int i)
+{
+    if (i < 0 || i >= int(std::size(rows)) || std::size(rows) == 1)
+        return false;
+    auto it = std::begin(rows) + i;
+    if (!RowKind::complete(*it))
+        rows.erase(it);
+    else
+        RowKind::setEditing(*it, false);
+    return true;
+}
+
+// Why the rows cannot go on to the group's information, if they cannot.
+enum class ContinueRefusal { noRows, incompleteRow };
+template <typename RowKind, typename Rows>
+std::optional<ContinueRefusal> continueRefusal(const Rows &rows)
+{
+    if (std::size(rows) == 0)
+        return ContinueRefusal::noRows;
+    if (anyIncomplete<RowKind>(rows))
+        return ContinueRefusal::incompleteRow;
+    return std::nullopt;
 }
 
 // How many rows are selected, and whether that is every row (never for no rows).

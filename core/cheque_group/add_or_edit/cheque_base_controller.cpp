@@ -66,17 +66,12 @@ void ChequeBaseController::calculatedChequesCount()
 
 bool ChequeBaseController::addNewCheque()
 {
-    if (std::any_of(cheques.begin(), cheques.end(), [](const auto &c) { return !c.isComplete(); }))
-        return false;
-    for (auto &c : cheques) {
-        c.isEditing = false;
-        c.isSelected = false;
-    }
     AddChequeItemDto row = newRow();
     if (isAdvanced)
         row.offsetDate = now();
     row.isEditing = true;
-    cheques.push_back(row);
+    if (!group_edit::appendNewRow<ChequeRowKind>(cheques, row))
+        return false;
     recountSelection();
     emit rowsChanged();
     return true;
@@ -119,16 +114,8 @@ void ChequeBaseController::removeSelected()
 
 bool ChequeBaseController::cancelRow(quint64 key)
 {
-    const int i = indexOfKey(key);
-    if (i < 0)
+    if (!group_edit::cancelRowAt<ChequeRowKind>(cheques, indexOfKey(key)))
         return false;
-    if (cheques.size() == 1)
-        return false;
-    if (!cheques[size_t(i)].isComplete()) {
-        cheques.erase(cheques.begin() + i);
-    } else {
-        cheques[size_t(i)].isEditing = false;
-    }
     calculatePriceSumAndCount();
     recountSelection();
     emit rowsChanged();
@@ -149,11 +136,11 @@ void ChequeBaseController::saveRow(quint64 key, double price, const QString &des
 
 std::optional<QString> ChequeBaseController::continueError() const
 {
-    if (cheques.empty())
-        return S::current().oneChequeIsRequired();
-    if (std::any_of(cheques.begin(), cheques.end(), [](const auto &c) { return !c.isComplete(); }))
-        return S::current().invalidInformation();
-    return std::nullopt;
+    const auto refusal = group_edit::continueRefusal<ChequeRowKind>(cheques);
+    if (!refusal)
+        return std::nullopt;
+    return *refusal == group_edit::ContinueRefusal::noRows ? S::current().oneChequeIsRequired()
+                                                           : S::current().invalidInformation();
 }
 
 void ChequeBaseController::chequesReport()

@@ -44,6 +44,13 @@ struct ChequeRowKind {
     static std::optional<qint64> date(const Row &r) { return r.date; }
     static bool editing(const Row &r) { return r.isEditing; }
     static bool selected(const Row &r) { return r.isSelected; }
+    static bool complete(const Row &r) { return r.isComplete(); }
+    static void setEditing(Row &r, bool on) { r.isEditing = on; }
+    static void close(Row &r)
+    {
+        r.isEditing = false;
+        r.isSelected = false;
+    }
     static std::optional<QString> storedId(const Row &r) { return r.id; }
     static bool sameProps(const Row &a, const Row &b) { return a.sameProps(b); }
 };
@@ -168,7 +175,7 @@ private:
     ApiStatus<ChequeGroupListModel> _chequeGroupStatus;
 };
 
-class AddChequeController : public ChequeBaseController {
+class AddChequeController final : public ChequeBaseController {
     Q_OBJECT
 public:
     explicit AddChequeController(QObject *parent = nullptr);
@@ -184,7 +191,7 @@ private:
     QString _pendingGroupId;
 };
 
-class EditChequeController : public ChequeBaseController {
+class EditChequeController final : public ChequeBaseController {
     Q_OBJECT
 public:
     EditChequeController(QString chequeGroupId, QObject *parent = nullptr);

@@ -57,6 +57,10 @@ public:
     }
     // A new row in its editor, as the screen's "new row" gives it.
     static bool openNewRow(Base &c) { return c.addNewCheque(); }
+    static void reopen(Base &c, int i) { c.cheques[size_t(i)].isEditing = true; }
+    static bool cancel(Base &c, int i) { return c.cancelRow(c.cheques[size_t(i)].key); }
+    static std::optional<QString> continueError(const Base &c) { return c.continueError(); }
+    static QString oneRequired() { return S::current().oneChequeIsRequired(); }
     static void copy(Base &c, int i) { c.copyCheque(c.cheques[size_t(i)].key); }
     static void remove(Base &c, int i) { c.removeCheque(c.cheques[size_t(i)].key); }
     static double sum(const Base &c) { return c.priceSum(); }
@@ -117,18 +121,15 @@ public:
         c.calculatePriceSumAndCount();
         c.notifyFactorsChanged();
     }
-    static bool openNewRow(Base &c)
+    static bool openNewRow(Base &c) { return c.addNewFactor(); }
+    static void reopen(Base &c, int i)
     {
-        for (const FactorDto &f : c.factors())
-            if (!f.isComplete())
-                return false;
-        QList<FactorDto> rows = c.factors();
-        for (FactorDto &f : rows)
-            f.editing = false;
-        rows.append(c.newFactor());
-        c.setFactors(rows);
-        return true;
+        c.factorAt(i).editing = true;
+        c.notifyFactorsChanged();
     }
+    static bool cancel(Base &c, int i) { return c.cancelFactor(i); }
+    static std::optional<QString> continueError(const Base &c) { return c.continueError(); }
+    static QString oneRequired() { return S::current().oneFactorRequired(); }
     static void copy(Base &c, int i) { c.copyFactor(i); }
     static void remove(Base &c, int i) { c.removeFactorAt(i); }
     static double sum(const Base &c) { return c.priceSum(); }
@@ -253,6 +254,35 @@ TYPED_TEST(GroupEditFlowTest, NewFlowStartsWithOneOpenRowNamedForTheFlowsDayAndA
     EXPECT_EQ(F::exitQuestion(*c), F::unsavedText(1));
     F::fill(*c, 1, 2000, this->day(31));
     EXPECT_EQ(F::exitQuestion(*c), F::unsavedText(2));
+}
+
+TYPED_TEST(GroupEditFlowTest, TheRowEditorsCancelAndTheContinueCheck)
+{
+    using F = TypeParam;
+    auto c = F::makeAdd(this->clock());
+    EXPECT_FALSE(F::cancel(*c, 0)) << "the only row stays in its editor";
+    EXPECT_EQ(F::rows(*c), 1);
+    EXPECT_TRUE(F::editingAt(*c, 0));
+    EXPECT_EQ(F::continueError(*c), S::current().invalidInformation());
+
+    F::fill(*c, 0, 500, this->day(3));
+    EXPECT_FALSE(F::continueError(*c));
+    ASSERT_TRUE(F::openNewRow(*c));
+    EXPECT_TRUE(F::cancel(*c, 1)) << "an incomplete row goes";
+    EXPECT_EQ(F::rows(*c), 1);
+    EXPECT_EQ(F::sum(*c), 500);
+
+    ASSERT_TRUE(F::openNewRow(*c));
+    F::fill(*c, 1, 700, this->day(4));
+    F::reopen(*c, 1);
+    EXPECT_TRUE(F::cancel(*c, 1)) << "a complete row stays and leaves its editor";
+    EXPECT_EQ(F::rows(*c), 2);
+    EXPECT_FALSE(F::editingAt(*c, 1));
+    EXPECT_EQ(F::sum(*c), 1200);
+
+    F::remove(*c, 1);
+    F::remove(*c, 0);
+    EXPECT_EQ(F::continueError(*c), F::oneRequired());
 }
 
 TYPED_TEST(GroupEditFlowTest, RowsTotalsCopyDeleteSortAndReport)
