@@ -12,20 +12,12 @@ using Store = GroupRepositoryBase<ChequeGroupKind>;
 
 Result<QString> ChequeGroupRepository::addChequeGroup(const CheckGroupsEntityCompanion &group)
 {
-    return catchToResult([&] {
-        CheckGroupDao dao;
-        // Read and insert together, so two adds never take the same order.
-        return dao.db().transaction([&] {
-            CheckGroupsEntityCompanion row = group;
-            row.order = dao.getMaxOrder() + 1;
-            return dao.insertOne(CreatedByStamp::withCreatedBy(row));
-        });
-    });
+    return Store::addWithRows(group, {});
 }
 
 Result<void> ChequeGroupRepository::addCheques(const std::vector<CheckDetailsEntityCompanion> &cheques)
 {
-    return catchToResult([&] { CheckDao().insertMany(cheques); });
+    return Store::addRows(cheques);
 }
 
 Result<ChequeGroupListModel> ChequeGroupRepository::getChequeById(const QString &uuid)

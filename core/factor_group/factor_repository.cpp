@@ -12,12 +12,12 @@ using Store = GroupRepositoryBase<FactorGroupKind>;
 
 Result<QString> FactorRepository::addFactorGroup(const InvoiceGroupsEntityCompanion &group)
 {
-    return catchToResult([&] { return InvoiceGroupDao().insertOne(CreatedByStamp::withCreatedBy(group)); });
+    return Store::addWithRows(group, {});
 }
 
 Result<void> FactorRepository::addFactors(const std::vector<InvoiceDetailsEntityCompanion> &factors)
 {
-    return catchToResult([&] { InvoiceDao().insertMany(factors); });
+    return Store::addRows(factors);
 }
 
 Result<FactorGroupListModel> FactorRepository::getFactorGroupById(const QString &uuid)

@@ -58,6 +58,12 @@ public:
         });
     }
 
+    // Inserts rows as they are, in one batch: all or none.
+    static Result<void> addRows(const std::vector<RowInsert> &rows)
+    {
+        return catchToResult([&] { typename Kind::RowDao().insertMany(rows); });
+    }
+
     // What an edit does to the stored group row, beside its rows.
     struct GroupChange {
         // Writes the edited columns over the stored row; everything else the row holds (creator,
