@@ -10,7 +10,9 @@
 
 #include "_core/permissions/permission_guard.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
+#include "adjustment_of_settlement/adjustment_of_settlement_screen.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
+#include "factor_group/list/factor_group_list_screen.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -211,6 +213,21 @@ ModalRoute *DesktopSearchHandler::openFactorDetails(QWidget *context, const Fact
 }
 
 namespace {
+// The controllers of the list pages open in the main window; each page owns its own.
+ChequeGroupListController *openChequeListController()
+{
+    AppNavigator *nav = AppNavigator::root();
+    auto *page = nav ? nav->findPage<ChequeGroupListScreen>() : nullptr;
+    return page ? page->controller() : nullptr;
+}
+
+FactorGroupListController *openFactorListController()
+{
+    AppNavigator *nav = AppNavigator::root();
+    auto *page = nav ? nav->findPage<FactorGroupListScreen>() : nullptr;
+    return page ? page->controller() : nullptr;
+}
+
 void edit(QWidget *context, const QString &uuid, const char *permission, const QString &route, const QString &parameter,
           const DesktopSearchHandler::AfterChange &afterSave)
 {
@@ -227,10 +244,9 @@ void edit(QWidget *context, const QString &uuid, const char *permission, const Q
         if (!result.isValid())
             return;
         // A list page under the edit shows the saved group, as its own edit would.
-        ControllerRegistry &registry = ControllerRegistry::instance();
-        if (auto *cheques = registry.peek<ChequeGroupListController>())
+        if (auto *cheques = openChequeListController())
             cheques->getChequeGroupGrid(cheques->gridSortType(), cheques->isAscending());
-        if (auto *factors = registry.peek<FactorGroupListController>())
+        if (auto *factors = openFactorListController())
             factors->getFactorGroupGrid();
         DesktopSearchHandler::groupsChangedElsewhere();
         if (afterSave)
@@ -255,7 +271,7 @@ ModalRoute *DesktopSearchHandler::onDelete(QWidget *context, const ChequeGroupLi
 {
     // The list page's controller when the page is open, so it drops the group by its uuid; else a
     // controller of the dialog's own, which deletes through the same repository.
-    ChequeGroupListController *controller = ControllerRegistry::instance().peek<ChequeGroupListController>();
+    ChequeGroupListController *controller = openChequeListController();
     auto *own = controller ? nullptr : new ChequeGroupListController();
     const QString uuid = group.chequeGroupId;
     auto *dialog = new DeleteChequeGroupDialog(controller ? controller : own, uuid, group.name);
@@ -274,7 +290,7 @@ ModalRoute *DesktopSearchHandler::onDelete(QWidget *context, const ChequeGroupLi
 
 ModalRoute *DesktopSearchHandler::onFactorDelete(QWidget *context, const FactorGroupListModel &group, AfterChange afterDelete)
 {
-    FactorGroupListController *controller = ControllerRegistry::instance().peek<FactorGroupListController>();
+    FactorGroupListController *controller = openFactorListController();
     auto *own = controller ? nullptr : new FactorGroupListController();
     const QString uuid = group.factorGroupId;
     auto *dialog = new DeleteFactorGroupDialog(controller ? controller : own, uuid, group.name);
@@ -309,7 +325,7 @@ bool DesktopSearchHandler::onPrint(QWidget *context, const QString &uuid, bool c
 
 void DesktopSearchHandler::groupsChangedElsewhere()
 {
-    if (auto *settlement = ControllerRegistry::instance().peek<AdjustmentOfSettlementController>())
+    if (auto *settlement = AdjustmentOfSettlementScreen::openController())
         settlement->refreshSelection();
 }
 
