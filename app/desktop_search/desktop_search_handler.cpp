@@ -24,8 +24,7 @@
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_details_bottom_sheet.h"
 #include "cheque_group/cheque_group_list/view/delete_cheque_group_dialog.h"
-#include "database/dao/check_group_dao.h"
-#include "database/dao/invoice_group_dao.h"
+#include "desktop_search/desktop_search_result_repository.h"
 #include "factor_group/factor_group_list_controller.h"
 #include "factor_group/list/factor_group_details_bottom_sheet.h"
 #include "generated/l10n.h"
@@ -115,16 +114,18 @@ void DesktopSearchHandler::reset()
 
 std::optional<FailureModel> DesktopSearchHandler::search(const QString &query)
 {
-    try {
-        auto cheques = CheckGroupDao().getCheckGroupsWithChecks(query, std::nullopt, true);
-        auto factors = InvoiceGroupDao().getFactorGroupsWithFactors(query, std::nullopt, true);
-        _cheques = std::move(cheques);
-        _factors = std::move(factors);
-        return std::nullopt;
-    } catch (const std::exception &e) {
-        ZvLogger::error(QStringLiteral("The search failed"), QStringLiteral("Search"), QString::fromUtf8(e.what()));
-        return FailureModel(QString::fromUtf8(e.what()));
+    // The same queries as the results page, through its repository.
+    const DesktopSearchResultRepository repository;
+    auto cheques = repository.getAllChequeGroups(true, query);
+    auto factors = cheques.isOk() ? repository.getAllFactorGroups(true, query)
+                                  : Result<std::vector<FactorGroupListModel>>(cheques.failure());
+    if (factors.isFailure()) {
+        ZvLogger::error(QStringLiteral("The search failed"), QStringLiteral("Search"), factors.failure().message());
+        return factors.failure();
     }
+    _cheques = std::move(cheques).value();
+    _factors = std::move(factors).value();
+    return std::nullopt;
 }
 
 QWidget *DesktopSearchHandler::buildResults(QWidget *context, const QString &shownQuery, const std::function<void()> &hide)
