@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +32,28 @@ QString cellText(const ExcelCell &cell)
     return QStringLiteral("-");
 }
 
+// The length of cellText(cell) without making the text: the digits of a whole number, the size
+// of a text. Anything else (fractions, huge or odd numbers) is measured on its text.
+qsizetype cellTextLength(const ExcelCell &cell)
+{
+    const auto digits = [](quint64 n) {
+        qsizetype count = 1;
+        for (; n >= 10; n /= 10)
+            ++count;
+        return count;
+    };
+    if (const auto *t = std::get_if<QString>(&cell.value))
+        return t->isEmpty() ? 1 : t->size();
+    if (const auto *n = std::get_if<qint64>(&cell.value))
+        return *n < 0 ? 1 + digits(0 - quint64(*n)) : digits(quint64(*n));
+    if (const auto *d = std::get_if<double>(&cell.value)) {
+        const double v = *d;
+        if (std::abs(v) < 1e15 && v == std::trunc(v) && !(v == 0 && std::signbit(v)))
+            return v < 0 ? 1 + digits(quint64(-v)) : digits(quint64(v));
+    }
+    return cellText(cell).size();
+}
+
 void check(lxw_error error, const char *what)
 {
     if (error != LXW_NO_ERROR)
@@ -56,7 +79,7 @@ double ExcelWriter::fittedWidth(const ExcelColumn &column, const std::vector<Exc
     qsizetype widest = qsizetype(double(column.title.size()) * 1.15);
     for (std::size_t r = first; r < last; ++r)
         if (index < rows[r].cells.size())
-            widest = std::max(widest, cellText(rows[r].cells[index]).size());
+            widest = std::max(widest, cellTextLength(rows[r].cells[index]));
     return std::clamp(double(widest) * 1.1 + 4.0, 10.0, 80.0);
 }
 
