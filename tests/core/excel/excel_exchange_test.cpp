@@ -635,6 +635,7 @@ TEST_F(ExcelExchangeTest, AnExportWritesTheSameWorkbookPartsAsBefore)
     addCheque("c1", "c1-4", 7, jalaliDay(1403, 12, 30), true); // deleted: never exported
     addCheque("c2", "c2-1", -250'000, jalaliDay(1402, 7, 1));
     addCheque("c2", "c2-2", 0, jalaliDay(1402, 7, 2));
+    addCheque("c2", "c2-3", 123'456'789'012, jalaliDay(1402, 7, 3));
     addCheque("c4", "c4-1", 1e16, jalaliDay(1404, 6, 31), false, QStringLiteral("a longer description than the title"));
     addInvoiceGroup("f1", "Invoices", [](auto &g) { g.discardWeight = true; });
     addInvoiceGroup("f2", "Invoices");
