@@ -543,6 +543,22 @@ TEST_F(ExcelExchangeTest, ExportWithoutGroupsOrWithoutRows)
     EXPECT_TRUE(QDir(out.path()).isEmpty());
 }
 
+// Workbooks are written several at a time; one that cannot be put in place fails the export, and
+// none of the others, finished or not, is left in the folder.
+TEST(ExcelWriterTest, AWorkbookThatCannotBeWrittenLeavesNoneOfTheOthers)
+{
+    S::load(QStringLiteral("en"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Export3.xlsx/taken")); // a folder where the third workbook goes
+    std::vector<ExcelRow> rows;
+    for (int i = 0; i < 6 * 3000; ++i)
+        rows.push_back({{ExcelCell::number(i + 1), ExcelCell::text(QString("2024/01/01")), ExcelCell::text(std::nullopt)}});
+    const Result<QString> file = ExcelWriter("Export", dir.path()).exportRows(ChequeExcelModel::excelColumns(), rows, "x");
+    ASSERT_TRUE(file.isFailure());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Export3.xlsx"});
+}
+
 TEST(ExcelImportModelTest, InvoiceTermUnitAndRequiredValues)
 {
     EXPECT_EQ(FactorExcelModel::settlementTypeFromText("ماه"), SettlementPeriodEnum::monthly);
