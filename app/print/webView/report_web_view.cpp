@@ -77,7 +77,6 @@ const EngineLibrary &engineLibrary()
     return library;
 }
 
-bool s_engineLoaded = false;
 
 } // namespace
 
@@ -95,7 +94,6 @@ ReportWebView::ReportWebView(QWidget *parent) : QWidget(parent)
         layout->addWidget(_engineMissing);
         return;
     }
-    s_engineLoaded = true;
     ReportPageEngine::Events events;
     events.loadStarted = [this] {
         _loading = true;
@@ -121,8 +119,6 @@ ReportWebView::~ReportWebView()
     if (_engine)
         delete _engine->widget();
 }
-
-bool ReportWebView::isEngineLoaded() { return s_engineLoaded; }
 
 void ReportWebView::setExternalOpener(std::function<bool(const QUrl &)> opener) { externalOpener() = std::move(opener); }
 

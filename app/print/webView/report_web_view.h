@@ -47,9 +47,6 @@ public:
     // How an outside link is opened (the system browser by default); replaceable for tests.
     static void setExternalOpener(std::function<bool(const QUrl &)> opener);
 
-    // Whether the web engine library has been loaded into this process (by a first view).
-    static bool isEngineLoaded();
-
 signals:
     void loadingChanged(bool loading);
     void loadFailed(const QString &text);
