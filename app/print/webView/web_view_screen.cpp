@@ -21,7 +21,7 @@
 #include "print/print_choice_sheet.h"
 #include "print/template/template_controller.h"
 #include "print/template/template_list_screen.h"
-#include "print/web_engine/report_web_view.h"
+#include "print/webView/report_web_view.h"
 #include "report/report_export_bridge.h"
 
 namespace korvel {

@@ -33,7 +33,7 @@
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/korvel_routes.h"
 #include "print/print_entry.h"
-#include "print/web_engine/report_web_view.h"
+#include "print/webView/report_web_view.h"
 #include "print/webView/web_view_screen.h"
 #include "cache/file_cache_manager.h"
 #include "report/report_export_bridge.h"
