@@ -2,7 +2,7 @@
 #include "utils/background_disposal.h"
 #include "sync/sync_status_service.h"
 
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 
 #include <QSet>
 #include <climits>
@@ -153,7 +153,7 @@ void FactorGroupListController::getFactorGroupGrid(std::optional<FactorGroupGrid
 
 void FactorGroupListController::shiftUpPinnedGridItems()
 {
-    const QStringList pinnedList = Korveltems().pinnedFactorGroups();
+    const QStringList pinnedList = KorvelGlobal::pinnedFactorGroups();
     const QSet<QString> pinned(pinnedList.cbegin(), pinnedList.cend());
     // Ordered by the loaded position, not the current one, so pinning, unpinning and reloading
     // all give the same order for the same pins. Each group's key is looked up once and the
@@ -190,13 +190,12 @@ void FactorGroupListController::shiftUpPinnedGridItems()
 
 void FactorGroupListController::togglePin(const QString &uuid)
 {
-    const Korveltems items;
-    QStringList pinned = items.pinnedFactorGroups();
+    QStringList pinned = KorvelGlobal::pinnedFactorGroups();
     if (pinned.contains(uuid))
         pinned.removeAll(uuid);
     else
         pinned << uuid;
-    items.setPinnedFactorGroups(pinned);
+    KorvelGlobal::setPinnedFactorGroups(pinned);
     shiftUpPinnedGridItems();
 }
 

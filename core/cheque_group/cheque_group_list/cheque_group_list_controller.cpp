@@ -2,7 +2,7 @@
 #include "utils/background_disposal.h"
 #include "sync/sync_status_service.h"
 
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 
 #include <QSet>
 #include <algorithm>
@@ -327,7 +327,7 @@ void ChequeGroupListController::selectAll(bool selected)
 
 void ChequeGroupListController::closeSelectionMode() { selectAll(false); }
 
-QStringList ChequeGroupListController::pinnedIds() { return Korveltems().pinnedChequeGroups(); }
+QStringList ChequeGroupListController::pinnedIds() { return KorvelGlobal::pinnedChequeGroups(); }
 
 void ChequeGroupListController::togglePin(const QString &groupId)
 {
@@ -343,7 +343,7 @@ void ChequeGroupListController::togglePin(const QString &groupId)
         pinned << groupId;
         g.isPinned = true;
     }
-    Korveltems().setPinnedChequeGroups(pinned);
+    KorvelGlobal::setPinnedChequeGroups(pinned);
     emit groupChanged(groupId);
     shiftUpPinnedGridItems();
 }

@@ -138,6 +138,7 @@ TEST_F(FirstRunTest, TheSplashLeadsToTheIntroductionWhichLeadsHomeOnce)
 
     QTest::mouseClick(intro->goToAppButton(), Qt::LeftButton);
     EXPECT_TRUE(Korveltems().hasSeenIntro());
+    EXPECT_TRUE(KorvelGlobal::instance()->hasSeenIntro()) << "the live copy holds it with no copy back";
     ASSERT_TRUE(waitForRoute(app, "/home"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(ControllerRegistry::instance().isRegistered<IntroController>())
