@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "support/visible_text.h"
 #include "global/korvel_global.h"
 #include "support/gallery_host.h"
 #include "_core/routes/controller_registry.h"
@@ -570,6 +571,9 @@ protected:
         test::paintPageBackground(w);
         QApplication::processEvents();
         const Look l = GetParam();
+        // What the picture is for: the look's reading direction and every text whole.
+        EXPECT_EQ(w->layoutDirection(), QString(GetParam().lang) == "fa" ? Qt::RightToLeft : Qt::LeftToRight) << what.toStdString();
+        EXPECT_EQ(test::cutTexts(w).join("\n").toStdString(), "") << what.toStdString();
         const QImage shot = w->grab().toImage();
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(QString("%1/print_%2_%3_%4.png").arg(dir, what, l.lang, l.light ? "light" : "dark")));
