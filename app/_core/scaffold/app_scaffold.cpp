@@ -150,15 +150,7 @@ AppScaffold::AppScaffold(QWidget *body, Options options, QWidget *parent)
     }
 }
 
-AppScaffold::~AppScaffold()
-{
-    // The page's controller goes with the page, unless the lock screen is up over it.
-    if (_controllerRemove && !KorvelGlobal::instance()->isPinAuthManagerActive()) {
-        const void *seen = _controllerSeen ? _controllerSeen : (_controllerPeek ? _controllerPeek() : nullptr);
-        if (seen)
-            _controllerRemove(seen);
-    }
-}
+AppScaffold::~AppScaffold() = default;
 
 void AppScaffold::paintEvent(QPaintEvent *)
 {
@@ -175,8 +167,6 @@ void AppScaffold::setBackupCheck(std::function<void(QWidget *page)> check)
 void AppScaffold::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (_controllerPeek && !_controllerSeen)
-        _controllerSeen = _controllerPeek();
     if (_shownOnce)
         return;
     _shownOnce = true;

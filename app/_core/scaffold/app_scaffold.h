@@ -10,7 +10,6 @@
 
 #include "global/korvel_global.h"
 #include "_zv_shared/widgets/rx_value.h"
-#include "_core/routes/controller_registry.h"
 
 class QTimer;
 
@@ -45,18 +44,6 @@ public:
     using Options = AppScaffoldOptions;
     AppScaffold(QWidget *body, Options options = {}, QWidget *parent = nullptr);
     ~AppScaffold() override;
-
-    // Removes the page's registered controller of type T when the page goes, unless the lock
-    // screen covers the application or a newer instance replaced it.
-    template <typename T>
-    AppScaffold *disposing()
-    {
-        _controllerPeek = [] { return static_cast<const void *>(ControllerRegistry::instance().peek<T>()); };
-        _controllerRemove = [](const void *instance) {
-            ControllerRegistry::instance().remove<T>(static_cast<const T *>(instance));
-        };
-        return this;
-    }
 
     const Options &options() const { return _options; }
     QWidget *body() const { return _body; }
@@ -104,9 +91,6 @@ private:
     QWidget *_syncBox = nullptr;
     QPointer<SyncStatusService> _syncService;
     bool _shownOnce = false;
-    const void *_controllerSeen = nullptr;
-    std::function<const void *()> _controllerPeek;
-    std::function<void(const void *)> _controllerRemove;
 };
 
 } // namespace korvel

@@ -6,7 +6,6 @@
 #include <exception>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "workspace/workspace_manager.h"
 #include "logger/zv_logger.h"
 
@@ -62,7 +61,6 @@ QCoro::Task<void> WorkspaceRestart::restart(WorkspaceModel workspace)
         // workspace's pages are built: none may act on the new workspace's data. The frame timer
         // resumed this, so no code of theirs is running.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ControllerRegistry::instance().deleteAll();
         if (auto *nav2 = AppNavigator::root())
             nav2->goNamed(RouteNames::home);
         if (seeder())

@@ -6,7 +6,6 @@
 #include "core/database/dao/group_fixture.h"
 
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/routes/korvel_routes.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_core/themes/theme_binding.h"

@@ -17,7 +17,6 @@
 #include "core/database/dao/group_fixture.h"
 #include "global/raas_settings.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/scaffold/current_index.h"
 #include "_core/scaffold/desktop_title_bar.h"

@@ -11,7 +11,6 @@
 
 #include "global/korvel_global.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/routes/korvel_routes.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_switch.h"

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/routes/korvel_routes.h"
 
 using namespace korvel;
@@ -201,82 +200,6 @@ TEST_F(NavigatorTest, ReplaceSwapsTheTopPageWithoutDeliveringAResult)
     EXPECT_EQ(nav.depth(), 1);
     EXPECT_EQ(nav.currentName(), "/home");
     EXPECT_FALSE(called);
-}
-
-// --- controller registry ----------------------------------------------------------------------
-
-struct CounterController {
-    static inline int made = 0;
-    static inline int destroyed = 0;
-    explicit CounterController(QString id) : id(std::move(id)) { ++made; }
-    ~CounterController() { ++destroyed; }
-    QString id;
-};
-struct PermanentService {
-    int value = 3;
-};
-
-class ControllerRegistryTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        registry.remove<CounterController>();
-        registry.remove<PermanentService>();
-        QCoreApplication::processEvents(); // removed controllers are released when the loop turns
-        CounterController::made = CounterController::destroyed = 0;
-    }
-    ControllerRegistry &registry = ControllerRegistry::instance();
-};
-
-TEST_F(ControllerRegistryTest, AnExistingRegistrationStaysAndIsCreatedOnFirstLookupOnly)
-{
-    EXPECT_TRUE(registry.lazyPut<CounterController>([] { return std::make_unique<CounterController>("first"); }));
-    EXPECT_EQ(CounterController::made, 0) << "nothing is made before a lookup";
-    EXPECT_FALSE(registry.lazyPut<CounterController>([] { return std::make_unique<CounterController>("second"); }));
-    CounterController *c = registry.find<CounterController>();
-    ASSERT_TRUE(c);
-    EXPECT_EQ(c->id, "first");
-    EXPECT_EQ(registry.find<CounterController>(), c);
-    EXPECT_EQ(CounterController::made, 1);
-}
-
-TEST_F(ControllerRegistryTest, RemovalSparesANewerInstanceAndDeleteAllSparesPermanentOnes)
-{
-    registry.lazyPut<CounterController>([] { return std::make_unique<CounterController>("old"); });
-    CounterController *old = registry.find<CounterController>();
-    ASSERT_TRUE(registry.remove<CounterController>(old));
-    // Hold the freed blocks of that size so the new instance cannot be allocated at the old
-    // address, which would make the two indistinguishable by pointer.
-    std::vector<std::unique_ptr<CounterController>> holdFreedBlocks;
-    for (int i = 0; i < 16; ++i)
-        holdFreedBlocks.push_back(std::make_unique<CounterController>("hold"));
-    registry.lazyPut<CounterController>([] { return std::make_unique<CounterController>("new"); });
-    registry.find<CounterController>();
-    EXPECT_FALSE(registry.remove<CounterController>(old)) << "the old page must not drop the new controller";
-    EXPECT_EQ(registry.find<CounterController>()->id, "new");
-
-    registry.lazyPut<PermanentService>([] { return std::make_unique<PermanentService>(); }, /*permanent=*/true);
-    registry.deleteAll();
-    EXPECT_FALSE(registry.isRegistered<CounterController>());
-    EXPECT_EQ(CounterController::destroyed, 2);
-    ASSERT_TRUE(registry.isRegistered<PermanentService>());
-    EXPECT_EQ(registry.find<PermanentService>()->value, 3);
-}
-
-TEST_F(ControllerRegistryTest, ARemovedInstancesPointerNeverMatchesTheNextOnes)
-{
-    // A page that outlives its controller compares a stale pointer; a newer instance made in its
-    // place must never sit at that address.
-    QList<const void *> seen;
-    for (int i = 0; i < 10; ++i) {
-        registry.lazyPut<CounterController>([i] { return std::make_unique<CounterController>(QString::number(i)); });
-        CounterController *c = registry.find<CounterController>();
-        EXPECT_FALSE(seen.contains(c)) << i;
-        seen << c;
-        EXPECT_TRUE(registry.remove<CounterController>(c));
-        QCoreApplication::processEvents(); // released when the loop turns, then destroyed
-        EXPECT_EQ(CounterController::destroyed, i + 1) << "a removed controller is destroyed once released";
-    }
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/workspace_screens/workspace_restart.h"
 #include "_core/workspace_screens/workspace_switching_screen.h"
 #include "core/workspace/workspace_test_support.h"
@@ -14,10 +13,6 @@
 using namespace korvel;
 
 namespace {
-
-struct OldWorkspaceController {
-    int rows = 4;
-};
 
 QWidget *blank(const RouteState &) { return new QWidget(); }
 
@@ -45,10 +40,6 @@ TEST(WorkspaceRestartTest, SwitchingPageThenAFreshHomeWithoutTheOldControllers)
     ASSERT_TRUE(oldController);
     nav.pushNamed("/addCheques");
 
-    auto &registry = ControllerRegistry::instance();
-    registry.lazyPut<OldWorkspaceController>([] { return std::make_unique<OldWorkspaceController>(); });
-    ASSERT_TRUE(registry.find<OldWorkspaceController>());
-
     QStringList seen;
     std::optional<QString> seededId;
     QObject::connect(&nav, &AppNavigator::locationChanged, [&](const QString &l) { seen << l; });
@@ -68,7 +59,7 @@ TEST(WorkspaceRestartTest, SwitchingPageThenAFreshHomeWithoutTheOldControllers)
     EXPECT_EQ(nav.currentName(), RouteNames::home);
     // Built anew: the old page is gone (its address may then be reused) or is another object.
     EXPECT_TRUE(oldHome.isNull() || nav.currentPage() != oldHome.data()) << "home is built anew";
-    EXPECT_FALSE(registry.isRegistered<OldWorkspaceController>());
+    EXPECT_FALSE(oldController);
     EXPECT_EQ(seededId, QString("team-1"));
     EXPECT_FALSE(WorkspaceRestart::isRestarting());
 
