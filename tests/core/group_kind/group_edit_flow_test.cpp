@@ -327,6 +327,49 @@ TYPED_TEST(GroupEditFlowTest, RowsTotalsCopyDeleteSortAndReport)
     EXPECT_FALSE(F::report(*c)) << "no rows, no report";
 }
 
+TYPED_TEST(GroupEditFlowTest, SelectionFollowsTheRowsAndKeysStayWithTheirRowsThroughASort)
+{
+    using F = TypeParam;
+    auto c = F::makeAdd(this->clock());
+    F::fill(*c, 0, 300, this->day(30));
+    for (int i = 1; i < 3; ++i) {
+        ASSERT_TRUE(F::openNewRow(*c));
+        F::fill(*c, i, 300 - 100 * i, this->day(30 - 10 * i));
+    }
+    const auto keys = [&] {
+        std::vector<quint64> k;
+        for (const auto &r : c->rows())
+            k.push_back(r.key);
+        return k;
+    };
+    const std::vector<quint64> before = keys();
+    F::sort(*c, ListSortType::price, true);
+    EXPECT_EQ(keys(), (std::vector<quint64>{before[2], before[1], before[0]}));
+    EXPECT_EQ(F::amountAt(*c, 0), 100);
+
+    c->setSelectionMode(true);
+    c->selectAll(true);
+    EXPECT_EQ(c->selectedCount(), 3);
+    EXPECT_TRUE(c->isAllSelected());
+    F::copy(*c, 0); // the copy comes unselected
+    EXPECT_EQ(c->selectedCount(), 3);
+    EXPECT_FALSE(c->isAllSelected());
+
+    c->setRowSelected(before[1], false);
+    c->removeSelectedRows();
+    ASSERT_EQ(F::rows(*c), 2);
+    EXPECT_EQ(c->rows()[0].key, before[1]);
+    EXPECT_FALSE(c->isSelecting()) << "deleting the selected rows leaves selection mode";
+    EXPECT_EQ(c->selectedCount(), 0);
+    EXPECT_DOUBLE_EQ(F::sum(*c), 300);
+
+    // Leaving selection mode clears every tick.
+    c->setSelectionMode(true);
+    c->setRowSelected(before[1], true);
+    c->setSelectionMode(false);
+    EXPECT_EQ(c->selectedCount(), 0);
+}
+
 TYPED_TEST(GroupEditFlowTest, NewGroupIsStoredWithItsRowsInOneTransactionStampedByTheFlowsClock)
 {
     using F = TypeParam;
