@@ -13,7 +13,7 @@
 namespace korvel {
 
 FactorBaseController::FactorBaseController(QObject *parent, group_edit::Clock clock)
-    : QObject(parent), clock(std::move(clock))
+    : GroupEditController<FactorRowKind>(parent, std::move(clock))
 {
 }
 
@@ -30,140 +30,13 @@ FactorDto FactorBaseController::newFactor() const
     return f;
 }
 
-bool FactorBaseController::addNewFactor()
-{
-    if (!group_edit::appendNewRow<FactorRowKind>(_factors, newFactor()))
-        return false;
-    recountSelected();
-    calculatePriceSumAndCount();
-    emit factorsChanged();
-    return true;
-}
-
-bool FactorBaseController::cancelFactor(int index)
-{
-    if (!group_edit::cancelRowAt<FactorRowKind>(_factors, index))
-        return false;
-    calculatePriceSumAndCount();
-    recountSelected();
-    emit factorsChanged();
-    return true;
-}
-
 std::optional<QString> FactorBaseController::continueError() const
 {
-    const auto refusal = group_edit::continueRefusal<FactorRowKind>(_factors);
+    const auto refusal = continueRefusal();
     if (!refusal)
         return std::nullopt;
     return *refusal == group_edit::ContinueRefusal::noRows ? S::current().oneFactorRequired()
                                                            : S::current().invalidInformation();
-}
-
-void FactorBaseController::setFactors(QList<FactorDto> factors)
-{
-    _factors = std::move(factors);
-    recountSelected();
-    calculatePriceSumAndCount();
-    emit factorsChanged();
-}
-
-void FactorBaseController::appendFactor(const FactorDto &factor)
-{
-    _factors.append(factor);
-    calculatePriceSumAndCount();
-    recountSelected();
-    emit factorsChanged();
-}
-
-void FactorBaseController::removeFactorAt(int i)
-{
-    if (i < 0 || i >= _factors.size())
-        return;
-    _factors.removeAt(i);
-    calculatePriceSumAndCount();
-    recountSelected();
-    emit factorsChanged();
-}
-
-void FactorBaseController::calculatePriceSumAndCount()
-{
-    _priceSum = group_edit::priceSumOf<FactorRowKind>(_factors);
-    calculatedFactorsCount();
-}
-
-void FactorBaseController::calculatedFactorsCount()
-{
-    _factorsCount = group_edit::countedRows<FactorRowKind>(_factors);
-    emit totalsChanged();
-}
-
-void FactorBaseController::copyFactor(int index)
-{
-    if (index < 0 || index >= _factors.size())
-        return;
-    const FactorDto &src = _factors.at(index);
-    FactorDto copy;
-    copy.amount = src.amount;
-    copy.date = src.date;
-    copy.settlementType = src.settlementType;
-    copy.settlementDuration = src.settlementDuration;
-    copy.description = QString();
-    appendFactor(copy);
-}
-
-void FactorBaseController::sortFactors()
-{
-    if (!_sortType)
-        return;
-    group_edit::sortRows<FactorRowKind>(_factors, *_sortType, _isAscending);
-    emit factorsChanged();
-}
-
-void FactorBaseController::factorsReport()
-{
-    _listReport = group_edit::report<FactorRowKind>(_factors);
-    emit listReportChanged();
-}
-
-void FactorBaseController::recountSelected()
-{
-    const group_edit::Selection selection = group_edit::selectionOf<FactorRowKind>(_factors);
-    _selectedCount = selection.count;
-    _isAllSelected = selection.all;
-    emit selectionChanged();
-}
-
-void FactorBaseController::setSelectMode(bool on)
-{
-    _isSelectMode = on;
-    if (!on)
-        for (FactorDto &f : _factors)
-            f.selected = false;
-    recountSelected();
-    emit factorsChanged();
-}
-
-void FactorBaseController::setRowSelected(int index, bool selected)
-{
-    if (index < 0 || index >= _factors.size())
-        return;
-    _factors[index].selected = selected;
-    recountSelected();
-    emit factorsChanged();
-}
-
-void FactorBaseController::selectAllRows(bool selected)
-{
-    for (FactorDto &f : _factors)
-        f.selected = selected;
-    recountSelected();
-    emit factorsChanged();
-}
-
-void FactorBaseController::setModifyStatus(ApiStatus<QString> status)
-{
-    _modifyStatus = std::move(status);
-    emit modifyStatusChanged();
 }
 
 namespace {
@@ -178,8 +51,7 @@ AddFactorController::AddFactorController(QObject *parent, group_edit::Clock cloc
     : FactorBaseController(parent, std::move(clock)), _groupUuid(group_rows::newUuid())
 {
     name = groupDefaultName(QDateTime::fromMSecsSinceEpoch(now()).date());
-    _factors.append(newFactor());
-    calculatePriceSumAndCount();
+    setRows({newFactor()});
 }
 
 QString AddFactorController::groupDefaultName(const QDate &today)
@@ -188,19 +60,15 @@ QString AddFactorController::groupDefaultName(const QDate &today)
     return QStringLiteral("گروه فاکتور ") + QString::number(j.day()) + QLatin1Char(' ') + JalaliDate::monthName(j.month());
 }
 
-int AddFactorController::unsavedCount() const
-{
-    return group_edit::unsavedCount<FactorRowKind>(_factors);
-}
-
 QString AddFactorController::leaveConfirmationText() const { return S::current().unsavedFactors(unsavedCount()); }
 
 void AddFactorController::modify()
 {
-    if (modifyStatus().isLoading())
-        return;
-    setModifyStatus(ApiStatus<QString>::loading());
+    runSave([this] { return save(); });
+}
 
+Result<QString> AddFactorController::save() const
+{
     auto group = InvoiceGroupsEntityCompanion::insert();
     group.uuid = _groupUuid;
     group.name = name;
@@ -217,7 +85,7 @@ void AddFactorController::modify()
         group.imageUrl = QFileInfo(*image).fileName();
 
     std::vector<InvoiceDetailsEntityCompanion> rows;
-    for (const FactorDto &f : std::as_const(_factors)) {
+    for (const FactorDto &f : factors()) {
         auto c = InvoiceDetailsEntityCompanion::insert();
         c.uuid = group_rows::newUuid();
         c.invoiceGroupId = _groupUuid;
@@ -229,11 +97,7 @@ void AddFactorController::modify()
         c.description = f.description.value_or(QString());
         rows.push_back(c);
     }
-    const Result<QString> saved = FactorRepository::addFactorGroupWithFactors(group, rows, image.value_or(QString()));
-    if (saved.isFailure())
-        setModifyStatus(ApiStatus<QString>::failure(saved.failure()));
-    else
-        setModifyStatus(ApiStatus<QString>::success(saved.value()));
+    return FactorRepository::addFactorGroupWithFactors(group, rows, image.value_or(QString()));
 }
 
 // --- EditFactorController ---
@@ -266,10 +130,7 @@ void EditFactorController::getFactorById(const QString &uuid)
         return;
     }
     const FactorGroupListModel &g = loaded.value();
-    QList<FactorDto> rows;
-    for (const InvoiceDetailsModel &r : g.invoices)
-        rows << dtoFromModel(r);
-    setFactors(rows);
+    setFactors(rowsOf(g));
     name = g.name;
     colorId = g.colorId;
     image.reset();
@@ -282,7 +143,7 @@ void EditFactorController::getFactorById(const QString &uuid)
     discardWeight = g.discardWeight;
     _loaded = g;
     _factorGroupStatus = ApiStatus<FactorGroupListModel>::success(g);
-    emit groupFieldsChanged();
+    emit fieldsChanged();
     emit factorGroupStatusChanged();
 }
 
@@ -293,23 +154,30 @@ bool EditFactorController::needsLeaveConfirmation() const
     const std::optional<FactorGroupListModel> &g = _loaded;
     if (!g)
         return false;
-    QList<FactorDto> loaded;
-    for (const InvoiceDetailsModel &r : g->invoices)
-        loaded << dtoFromModel(r);
-    return !group_edit::sameAsLoaded<FactorRowKind>(_factors, loaded);
+    return !sameAsLoaded(rowsOf(*g));
+}
+
+std::vector<FactorDto> EditFactorController::rowsOf(const FactorGroupListModel &g)
+{
+    std::vector<FactorDto> rows;
+    for (const InvoiceDetailsModel &r : g.invoices)
+        rows.push_back(dtoFromModel(r));
+    return rows;
 }
 
 QString EditFactorController::leaveConfirmationText() const { return S::current().changesNotSubmitted(); }
 
 void EditFactorController::modify()
 {
-    if (modifyStatus().isLoading())
-        return;
+    runSave([this] { return save(); });
+}
+
+Result<QString> EditFactorController::save() const
+{
     if (!_factorGroupStatus.isSuccess()) {
         // The stored creation time, order and origin are needed; without the loaded group the
         // save would overwrite them.
-        setModifyStatus(ApiStatus<QString>::failure(FailureModel(S::current().somethingWentWrong())));
-        return;
+        return FailureModel(S::current().somethingWentWrong());
     }
     FactorRepository::GroupEdit edit;
     edit.uuid = _factorGroupId;
@@ -328,9 +196,8 @@ void EditFactorController::modify()
             edit.mediaId = QString();
         edit.imageUrl = image ? QFileInfo(*image).fileName() : QString();
     }
-    setModifyStatus(ApiStatus<QString>::loading());
     std::vector<FactorRepository::FactorEdit> rows;
-    for (const FactorDto &f : std::as_const(_factors)) {
+    for (const FactorDto &f : factors()) {
         FactorRepository::FactorEdit r;
         r.id = f.id;
         r.price = f.amount;
@@ -343,13 +210,10 @@ void EditFactorController::modify()
     QStringList loadedIds;
     for (const InvoiceDetailsModel &r : _loaded->invoices)
         loadedIds << r.uuid;
-    const Result<void> saved = FactorRepository::editFactorGroupWithFactors(
-        edit, rows, group_edit::removedIds<FactorRowKind>(loadedIds, _factors), now());
-    if (saved.isFailure()) {
-        setModifyStatus(ApiStatus<QString>::failure(saved.failure()));
-        return;
-    }
-    setModifyStatus(ApiStatus<QString>::success(_factorGroupId));
+    const Result<void> saved = FactorRepository::editFactorGroupWithFactors(edit, rows, removedIds(loadedIds), now());
+    if (saved.isFailure())
+        return saved.failure();
+    return _factorGroupId;
 }
 
 } // namespace korvel

@@ -4,7 +4,7 @@
 // group's fields. Nothing is written until modify(); AddFactorController and EditFactorController
 // differ in how they start, how they save and what counts as unsaved work. No widgets.
 #include "factor_group/factor_repository.h"
-#include "group_kind/group_edit_state.h"
+#include "group_kind/group_edit_controller.h"
 #include "model/color_tag_type.h"
 #include "model/list_report_model.h"
 #include "model/list_sort_type.h"
@@ -12,7 +12,6 @@
 #include "shared/api_status.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QObject>
 #include <optional>
 
@@ -28,6 +27,8 @@ struct FactorDto {
     qint64 settlementDuration = 0;
     bool selected = false;
     std::optional<QString> description;
+    // A stable handle for the views (rows move when sorted or deleted); never stored.
+    quint64 key = 0;
 
     // Same amount, date, settlement term and description (none counting as ""); the id and the
     // screen flags take no part.
@@ -43,6 +44,8 @@ struct FactorDto {
 // How the flow's shared row algorithms read an invoice row.
 struct FactorRowKind {
     using Row = FactorDto;
+    static quint64 &key(Row &r) { return r.key; }
+    static quint64 key(const Row &r) { return r.key; }
     static double amount(const Row &r) { return r.amount; }
     static std::optional<qint64> date(const Row &r)
     {
@@ -52,6 +55,7 @@ struct FactorRowKind {
     static bool selected(const Row &r) { return r.selected; }
     static bool complete(const Row &r) { return r.isComplete(); }
     static void setEditing(Row &r, bool on) { r.editing = on; }
+    static void setSelected(Row &r, bool on) { r.selected = on; }
     static void close(Row &r)
     {
         r.editing = false;
@@ -59,54 +63,59 @@ struct FactorRowKind {
     }
     static std::optional<QString> storedId(const Row &r) { return r.id; }
     static bool sameProps(const Row &a, const Row &b) { return a == b; }
+    // A copy keeps the amount, the date and the settlement term; its description starts empty
+    // (the cheque flow's copy keeps the description).
+    static Row copyOf(const Row &src)
+    {
+        Row copy;
+        copy.amount = src.amount;
+        copy.date = src.date;
+        copy.settlementType = src.settlementType;
+        copy.settlementDuration = src.settlementDuration;
+        copy.description = QString();
+        return copy;
+    }
 };
 
-class FactorBaseController : public QObject {
+class FactorBaseController : public GroupEditController<FactorRowKind> {
     Q_OBJECT
 public:
     explicit FactorBaseController(QObject *parent = nullptr, group_edit::Clock clock = group_edit::systemClock());
 
-    // Rows.
-    const QList<FactorDto> &factors() const { return _factors; }
-    FactorDto &factorAt(int i) { return _factors[i]; }
-    void setFactors(QList<FactorDto> factors);
-    void appendFactor(const FactorDto &factor);
-    void removeFactorAt(int i);
-    // Tells the screens a row's fields changed in place.
-    void notifyFactorsChanged() { emit factorsChanged(); }
+    // Rows, in screen order; a row is named by its key.
+    const std::vector<FactorDto> &factors() const { return rows(); }
+    void setFactors(std::vector<FactorDto> factors) { setRows(std::move(factors)); }
+    quint64 appendFactor(const FactorDto &factor) { return appendRow(factor); }
+    void removeFactor(quint64 key) { removeRow(key); }
     // A new empty row dated now with the default settlement period, in edit mode.
     FactorDto newFactor() const;
     // Appends newFactor() after the other rows, which leave edit mode and the selection; refused
     // ("invalidInformation"), changing nothing, while any row is incomplete.
-    bool addNewFactor();
+    bool addNewFactor() { return appendNewRow(newFactor()); }
     // The row editor's Cancel: refused on the only row ("oneFactorRequired"); an incomplete row
     // goes, a complete one leaves edit mode.
-    bool cancelFactor(int index);
+    bool cancelFactor(quint64 key) { return cancelRow(key); }
     // Going on to the information step: the message key that refuses it, or none.
     std::optional<QString> continueError() const;
 
-    double priceSum() const { return _priceSum; }
-    int factorsCount() const { return _factorsCount; }
-    void calculatePriceSumAndCount();
-    void calculatedFactorsCount();
-    void copyFactor(int index);
+    int factorsCount() const { return countedRows(); }
+    void calculatePriceSumAndCount() { recalculateTotals(); }
+    void calculatedFactorsCount() { recount(); }
+    void copyFactor(quint64 key) { copyRow(key); }
 
     std::optional<ListSortType> sortType() const { return _sortType; }
     void setSortType(std::optional<ListSortType> type) { _sortType = type; }
     bool isAscending() const { return _isAscending; }
     void setAscending(bool ascending) { _isAscending = ascending; }
-    void sortFactors();
+    void sortFactors() { sortRowsBy(_sortType, _isAscending); }
 
-    const std::optional<ListReportModel> &listReport() const { return _listReport; }
-    void factorsReport();
+    const std::optional<ListReportModel> &listReport() const { return rowsReport(); }
+    void factorsReport() { makeReport(); }
 
     // Selection of the rows screen.
-    bool isSelectMode() const { return _isSelectMode; }
-    bool isAllSelected() const { return _isAllSelected; }
-    int selectedCount() const { return _selectedCount; }
-    void setSelectMode(bool on);
-    void setRowSelected(int index, bool selected);
-    void selectAllRows(bool selected);
+    bool isSelectMode() const { return isSelecting(); }
+    void setSelectMode(bool on) { setSelectionMode(on); }
+    void selectAllRows(bool selected) { selectAll(selected); }
 
     // Group fields of the information step.
     QString name;
@@ -118,7 +127,7 @@ public:
     // The picked image file; none when there is no image.
     std::optional<QString> image;
 
-    const ApiStatus<QString> &modifyStatus() const { return _modifyStatus; }
+    const ApiStatus<QString> &modifyStatus() const { return submitStatus(); }
     virtual void modify() = 0;
     // Whether leaving now would lose work, and the question to ask then.
     virtual bool needsLeaveConfirmation() const = 0;
@@ -127,35 +136,9 @@ public:
     // The loaded group when editing.
     virtual const FactorGroupListModel *loadedGroup() const { return nullptr; }
 
-    // The clock the flow dates and stamps with; tests give their own.
-    group_edit::Clock clock;
-    qint64 now() const { return clock(); }
-
-signals:
-    void factorsChanged();
-    void totalsChanged();
-    void selectionChanged();
-    void listReportChanged();
-    void modifyStatusChanged();
-    void groupFieldsChanged();
-
-protected:
-    void setModifyStatus(ApiStatus<QString> status);
-
-    QList<FactorDto> _factors;
-
 private:
-    void recountSelected();
-
-    double _priceSum = 0;
-    int _factorsCount = 0;
     std::optional<ListSortType> _sortType;
     bool _isAscending = true;
-    std::optional<ListReportModel> _listReport;
-    bool _isSelectMode = false;
-    bool _isAllSelected = false;
-    int _selectedCount = 0;
-    ApiStatus<QString> _modifyStatus;
 };
 
 class AddFactorController final : public FactorBaseController {
@@ -172,10 +155,9 @@ public:
     bool needsLeaveConfirmation() const override { return unsavedCount() > 0; }
     QString leaveConfirmationText() const override;
     bool isEdit() const override { return false; }
-    // Rows entered and closed on screen (no stored id, not in edit mode).
-    int unsavedCount() const;
 
 private:
+    Result<QString> save() const;
     QString _groupUuid;
 };
 
@@ -201,6 +183,8 @@ signals:
     void factorGroupStatusChanged();
 
 private:
+    Result<QString> save() const;
+    static std::vector<FactorDto> rowsOf(const FactorGroupListModel &g);
     QString _factorGroupId;
     ApiStatus<FactorGroupListModel> _factorGroupStatus;
     std::optional<QString> _loadedImage;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace korvel::group_edit {
 
@@ -168,11 +169,17 @@ std::optional<ListReportModel> report(const Rows &rows)
 }
 
 // Sorts the rows in place by amount or due date (to the millisecond); rows without a due date go
-// last either way, and equal keys keep their order.
+// last either way, and equal keys keep their order. The positions are sorted, then the rows moved
+// once into their places: stable_sort's own buffer of rows would move each row (and its optional
+// texts) many times over.
 template <typename RowKind, typename Rows>
 void sortRows(Rows &rows, ListSortType type, bool ascending)
 {
-    std::stable_sort(std::begin(rows), std::end(rows), [&](const typename RowKind::Row &a, const typename RowKind::Row &b) {
+    std::vector<size_t> order(std::size(rows));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) {
+        const typename RowKind::Row &a = rows[i], &b = rows[j];
         if (type == ListSortType::price)
             return ascending ? RowKind::amount(a) < RowKind::amount(b) : RowKind::amount(a) > RowKind::amount(b);
         const auto x = RowKind::date(a), y = RowKind::date(b);
@@ -180,6 +187,11 @@ void sortRows(Rows &rows, ListSortType type, bool ascending)
             return x.has_value() && !y.has_value();
         return ascending ? *x < *y : *x > *y;
     });
+    Rows sorted;
+    sorted.reserve(order.size());
+    for (const size_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 } // namespace korvel::group_edit

@@ -166,7 +166,7 @@ FactorGroupInformationScreen::FactorGroupInformationScreen(FactorBaseController 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(detector);
 
-    connect(_c, &FactorBaseController::modifyStatusChanged, this, [this] {
+    connect(_c, &FactorBaseController::submitStatusChanged, this, [this] {
         const auto &status = _c->modifyStatus();
         _save->setLoading(status.isLoading());
         if (status.isSuccess())

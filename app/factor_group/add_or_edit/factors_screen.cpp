@@ -90,9 +90,9 @@ QString FactorListItem::cardDateText(const QDateTime &date)
     return DateTimeUtils::getFullDateFormat(JalaliDate::fromLocalDateTime(date));
 }
 
-FactorListItem::FactorListItem(FactorBaseController *controller, int index, std::function<void()> onTap,
+FactorListItem::FactorListItem(FactorBaseController *controller, quint64 key, int index, std::function<void()> onTap,
                                std::function<void()> onCancel, std::function<void()> onLongPress, QWidget *parent)
-    : QWidget(parent), _c(controller), _index(index), _onTap(std::move(onTap)), _onCancel(std::move(onCancel)),
+    : QWidget(parent), _c(controller), _key(key), _onTap(std::move(onTap)), _onCancel(std::move(onCancel)),
       _onLongPress(std::move(onLongPress))
 {
     setObjectName(QStringLiteral("factorItem%1").arg(index));
@@ -101,6 +101,19 @@ FactorListItem::FactorListItem(FactorBaseController *controller, int index, std:
         buildForm();
     else
         buildCard();
+}
+
+const FactorDto &FactorListItem::row() const
+{
+    static const FactorDto gone;
+    const FactorDto *r = std::as_const(*_c).rowByKey(_key);
+    return r ? *r : gone;
+}
+
+void FactorListItem::editRow(const std::function<void(FactorDto &)> &change) const
+{
+    if (FactorDto *r = _c->rowByKey(_key))
+        change(*r);
 }
 
 void FactorListItem::paintEvent(QPaintEvent *)
@@ -163,7 +176,7 @@ void FactorListItem::buildCard()
 void FactorListItem::buildForm()
 {
     const S &s = S::current();
-    FactorDto &f = row();
+    const FactorDto &f = row();
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 12, 16, 12);
     v->setSpacing(6);
@@ -178,7 +191,7 @@ void FactorListItem::buildForm()
     amount.onChanged = [this](std::optional<double> value) {
         if (!value)
             return; // a calculator closed without a value leaves the amount as it was
-        row().amount = *value;
+        editRow([&](FactorDto &r) { r.amount = *value; });
         if (KorvelGlobal::instance()->isAutoCalculatorAndCalendar() && _date)
             QTimer::singleShot(0, _date, [d = QPointer(_date)] { if (d) d->openDatePicker(); });
     };
@@ -195,7 +208,7 @@ void FactorListItem::buildForm()
     date.validator = [](const QString &text) { return FormValidationUtils::required().validate(text); };
     date.onChanged = [this](const std::optional<QDateTime> &d) {
         if (d)
-            row().date = d;
+            editRow([&](FactorDto &r) { r.date = d; });
     };
     _date = new AppDatePicker(date, this);
     _date->setObjectName(QStringLiteral("dateField"));
@@ -205,7 +218,7 @@ void FactorListItem::buildForm()
         auto *add = AppButton::flat([this] {
             _showDescription = true;
             // Rebuild this row's form with the description field.
-            _c->notifyFactorsChanged();
+            _c->rowEdited();
         }, QStringLiteral("+ ") + s.addDescription(), {}, this);
         add->setObjectName(QStringLiteral("addDescription"));
         v->addWidget(add, 0, Qt::AlignLeading);
@@ -215,7 +228,7 @@ void FactorListItem::buildForm()
         o.hintText = s.typeHere();
         o.maxLines = 4;
         o.initialValue = f.description.value_or(QString());
-        o.onChanged = [this](const QString &text) { row().description = text; };
+        o.onChanged = [this](const QString &text) { editRow([&](FactorDto &r) { r.description = text; }); };
         auto *d = new AppTextField(o, this);
         d->setObjectName(QStringLiteral("descriptionField"));
         v->addWidget(d);
@@ -229,7 +242,7 @@ void FactorListItem::buildForm()
     days.autoShow = false;
     days.onChanged = [this](std::optional<double> value) {
         if (value)
-            row().settlementDuration = qint64(std::trunc(*value));
+            editRow([&](FactorDto &r) { r.settlementDuration = qint64(std::trunc(*value)); });
     };
     _duration = new KorvelCalculatorField(days, this);
     _duration->setObjectName(QStringLiteral("durationField"));
@@ -239,8 +252,8 @@ void FactorListItem::buildForm()
         AppButtonOptions o;
         o.type = chosen ? ButtonType::filled : ButtonType::outlined;
         auto *b = new AppButton([this, type] {
-            row().settlementType = type;
-            _c->notifyFactorsChanged();
+            editRow([&](FactorDto &r) { r.settlementType = type; });
+            _c->rowEdited();
         }, text, o, this);
         b->setObjectName(type == SettlementPeriodEnum::daily ? QStringLiteral("daily") : QStringLiteral("monthly"));
         return b;
@@ -268,9 +281,7 @@ bool FactorListItem::save()
     const bool dateOk = _date->validate() && row().date.has_value();
     if (!amountOk || !dateOk || row().amount <= 0)
         return false;
-    row().editing = false;
-    _c->calculatePriceSumAndCount();
-    _c->notifyFactorsChanged();
+    _c->setRowEditing(_key, false);
     return true;
 }
 
@@ -335,7 +346,7 @@ FactorsScreen::FactorsScreen(FactorBaseController *controller, QWidget *parent) 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(detector);
 
-    connect(_c, &FactorBaseController::factorsChanged, this, [this] {
+    connect(_c, &FactorBaseController::rowsChanged, this, [this] {
         rebuildList();
         rebuildAppBar();
     });
@@ -403,8 +414,7 @@ void FactorsScreen::rebuildAppBar()
 
 void FactorsScreen::rebuildList()
 {
-    // Hidden at once: until it is deleted an old item would still paint, reading its row by an
-    // index the rows may no longer have.
+    // Hidden at once: until it is deleted an old item would still paint, and its row may be gone.
     for (FactorListItem *item : std::as_const(_items)) {
         item->hide();
         item->deleteLater();
@@ -412,9 +422,11 @@ void FactorsScreen::rebuildList()
     _items.clear();
     while (QLayoutItem *item = _list->takeAt(0))
         delete item;
-    for (int i = 0; i < _c->factors().size(); ++i) {
+    int position = 0;
+    for (const FactorDto &f : _c->factors()) {
+        const quint64 key = f.key;
         auto *item = new FactorListItem(
-            _c, i, [this, i] { onTap(i); }, [this, i] { onCancel(i); }, [this, i] { openActions(i); });
+            _c, key, position++, [this, key] { onTap(key); }, [this, key] { onCancel(key); }, [this, key] { openActions(key); });
         _items.append(item);
         _list->addWidget(item);
     }
@@ -433,8 +445,7 @@ void FactorsScreen::onGoNext()
         KorvelToast::showErrorToast(this, *error);
         return;
     }
-    _c->factorAt(_c->factors().size() - 1).editing = false;
-    _c->notifyFactorsChanged();
+    _c->setRowEditing(_c->factors().back().key, false);
     if (AppNavigator *nav = AppNavigator::root()) {
         if (auto *edit = qobject_cast<EditFactorController *>(_c))
             nav->pushNamed(QStringLiteral("/editFactorInformation"), {{QStringLiteral("factorGroupId"), edit->factorGroupId()}});
@@ -443,24 +454,23 @@ void FactorsScreen::onGoNext()
     }
 }
 
-void FactorsScreen::onTap(int index)
+void FactorsScreen::onTap(quint64 key)
 {
-    if (index < 0 || index >= _c->factors().size())
+    const FactorDto *row = std::as_const(*_c).rowByKey(key);
+    if (!row)
         return;
-    if (_c->isSelectMode()) {
-        _c->setRowSelected(index, !_c->factors().at(index).selected);
-        return;
-    }
-    _c->factorAt(index).editing = true;
-    _c->notifyFactorsChanged();
+    if (_c->isSelectMode())
+        _c->setRowSelected(key, !row->selected);
+    else
+        _c->setRowEditing(key, true);
 }
 
-void FactorsScreen::onCancel(int index)
+void FactorsScreen::onCancel(quint64 key)
 {
-    if (index < 0 || index >= _c->factors().size())
+    if (!std::as_const(*_c).rowByKey(key))
         return;
     // The only row stays open, complete or not: the group needs one invoice.
-    if (!_c->cancelFactor(index))
+    if (!_c->cancelFactor(key))
         KorvelToast::showErrorToast(this, S::current().oneFactorRequired());
 }
 
@@ -477,11 +487,11 @@ void FactorsScreen::onBackClicked()
     });
 }
 
-ModalRoute *FactorsScreen::openActions(int index)
+ModalRoute *FactorsScreen::openActions(quint64 key)
 {
     const S &s = S::current();
     const QPointer<FactorsScreen> self(this);
-    return openBottomSheetOrDialog(this, [self, index, s = &s](QWidget *) -> QWidget * {
+    return openBottomSheetOrDialog(this, [self, key, s = &s](QWidget *) -> QWidget * {
         auto *content = new QWidget;
         content->setObjectName(QStringLiteral("factorActions"));
         auto *v = new QVBoxLayout(content);
@@ -499,13 +509,13 @@ ModalRoute *FactorsScreen::openActions(int index)
             b->setObjectName(name);
             v->addWidget(b);
         };
-        entry(s->select(), QStringLiteral("select"), [index](FactorsScreen *sc) {
+        entry(s->select(), QStringLiteral("select"), [key](FactorsScreen *sc) {
             sc->_c->setSelectMode(true);
-            sc->_c->setRowSelected(index, true);
+            sc->_c->setRowSelected(key, true);
         });
-        entry(s->copy(), QStringLiteral("copy"), [index](FactorsScreen *sc) { sc->_c->copyFactor(index); });
-        entry(s->edit(), QStringLiteral("edit"), [index](FactorsScreen *sc) { sc->onTap(index); });
-        entry(s->delete_(), QStringLiteral("delete"), [index](FactorsScreen *sc) { sc->openDeleteFactorDialog(index); }, redColour());
+        entry(s->copy(), QStringLiteral("copy"), [key](FactorsScreen *sc) { sc->_c->copyFactor(key); });
+        entry(s->edit(), QStringLiteral("edit"), [key](FactorsScreen *sc) { sc->onTap(key); });
+        entry(s->delete_(), QStringLiteral("delete"), [key](FactorsScreen *sc) { sc->openDeleteFactorDialog(key); }, redColour());
         return content;
     });
 }
@@ -548,24 +558,22 @@ static ModalRoute *openDeleteConfirm(QWidget *context, const QString &objectName
     return openAppDialog(content, context);
 }
 
-ModalRoute *FactorsScreen::openDeleteFactorDialog(int index)
+ModalRoute *FactorsScreen::openDeleteFactorDialog(quint64 key)
 {
-    if (index < 0 || index >= _c->factors().size())
+    const FactorDto *found = std::as_const(*_c).rowByKey(key);
+    if (!found)
         return nullptr;
     const S &s = S::current();
-    const FactorDto row = _c->factors().at(index);
+    const FactorDto row = *found;
     const QString date = row.date ? DateTimeUtils::getDateFormatWithoutDay(JalaliDate::fromLocalDateTime(*row.date)) : QString();
     const QPointer<FactorsScreen> self(this);
     return openDeleteConfirm(
         this, QStringLiteral("deleteFactorDialog"), s.deleteFactor(),
         s.sureToDeleteFactorWithPriceAndcurrencyAndDate(FactorGroupRow::amountText(row.amount), FactorGroupRow::currencyName(), date),
-        [self, row] {
-            if (!self)
-                return;
-            // The first row equal to the one the dialog was opened for.
-            const int i = self->_c->factors().indexOf(row);
-            if (i >= 0)
-                self->_c->removeFactorAt(i);
+        [self, key] {
+            // The row the dialog was opened for, not the first row equal to it.
+            if (self)
+                self->_c->removeFactor(key);
         });
 }
 
@@ -576,14 +584,8 @@ ModalRoute *FactorsScreen::openDeleteManyDialog()
     const QPointer<FactorsScreen> self(this);
     return openDeleteConfirm(this, QStringLiteral("deleteManyFactorDialog"), s.deleteFactorWithCount(count),
                              s.sureToDeleteFactorsWithCount(count), [self] {
-                                 if (!self)
-                                     return;
-                                 QList<FactorDto> kept;
-                                 for (const FactorDto &f : self->_c->factors())
-                                     if (!f.selected)
-                                         kept << f;
-                                 self->_c->setFactors(kept);
-                                 self->_c->setSelectMode(false);
+                                 if (self)
+                                     self->_c->removeSelectedRows();
                              });
 }
 

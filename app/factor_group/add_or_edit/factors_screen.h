@@ -22,7 +22,8 @@ class ModalRoute;
 class FactorListItem : public QWidget {
     Q_OBJECT
 public:
-    FactorListItem(FactorBaseController *controller, int index, std::function<void()> onTap, std::function<void()> onCancel,
+    // Shows the row under key, at position index on the screen.
+    FactorListItem(FactorBaseController *controller, quint64 key, int index, std::function<void()> onTap, std::function<void()> onCancel,
                    std::function<void()> onLongPress, QWidget *parent = nullptr);
     KorvelCalculatorField *amountField() const { return _amount; }
     AppDatePicker *datePicker() const { return _date; }
@@ -42,9 +43,13 @@ protected:
 private:
     void buildCard();
     void buildForm();
-    FactorDto &row() const { return _c->factorAt(_index); }
+    // The row shown, read only; an empty row once it is gone (the item is then hidden and about
+    // to be deleted).
+    const FactorDto &row() const;
+    // Changes the row shown in place, when it is still there.
+    void editRow(const std::function<void(FactorDto &)> &change) const;
     FactorBaseController *_c;
-    int _index;
+    quint64 _key;
     std::function<void()> _onTap, _onCancel, _onLongPress;
     KorvelCalculatorField *_amount = nullptr;
     AppDatePicker *_date = nullptr;
@@ -68,12 +73,13 @@ public:
 
     void onTapNewFactor();
     void onGoNext();
-    void onTap(int index);
-    void onCancel(int index);
+    // The actions of the row under key.
+    void onTap(quint64 key);
+    void onCancel(quint64 key);
     // Back: leaves at once, or asks first when rows would be lost.
     void onBackClicked();
-    ModalRoute *openActions(int index);
-    ModalRoute *openDeleteFactorDialog(int index);
+    ModalRoute *openActions(quint64 key);
+    ModalRoute *openDeleteFactorDialog(quint64 key);
     ModalRoute *openDeleteManyDialog();
     ModalRoute *openSortSheet();
     ModalRoute *openReport();

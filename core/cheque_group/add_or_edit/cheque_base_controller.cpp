@@ -15,12 +15,11 @@ namespace korvel {
 
 // ---------------------------------------------------------------- base
 
-ChequeBaseController::ChequeBaseController(QObject *parent) : QObject(parent)
+ChequeBaseController::ChequeBaseController(QObject *parent)
+    : GroupEditController<ChequeRowKind>(parent, group_edit::systemClock())
 {
     interestPercent = KorvelGlobal::instance()->defaultInterest();
 }
-
-qint64 ChequeBaseController::now() const { return clock(); }
 
 void ChequeBaseController::setImage(const QString &path)
 {
@@ -31,95 +30,20 @@ void ChequeBaseController::setImage(const QString &path)
     emit fieldsChanged();
 }
 
-AddChequeItemDto ChequeBaseController::newRow() const
+AddChequeItemDto ChequeBaseController::newRow()
 {
     AddChequeItemDto row;
-    row.key = _nextKey++;
+    row.key = nextKey();
     return row;
-}
-
-int ChequeBaseController::indexOfKey(quint64 key) const
-{
-    for (size_t i = 0; i < cheques.size(); ++i)
-        if (cheques[i].key == key)
-            return int(i);
-    return -1;
-}
-
-AddChequeItemDto *ChequeBaseController::rowByKey(quint64 key)
-{
-    const int i = indexOfKey(key);
-    return i < 0 ? nullptr : &cheques[size_t(i)];
-}
-
-void ChequeBaseController::calculatePriceSumAndCount()
-{
-    _priceSum = group_edit::priceSumOf<ChequeRowKind>(cheques);
-    calculatedChequesCount();
-}
-
-void ChequeBaseController::calculatedChequesCount()
-{
-    _chequesCount = group_edit::countedRows<ChequeRowKind>(cheques);
-    emit totalsChanged();
 }
 
 bool ChequeBaseController::addNewCheque()
 {
-    AddChequeItemDto row = newRow();
+    AddChequeItemDto row;
     if (isAdvanced)
         row.offsetDate = now();
     row.isEditing = true;
-    if (!group_edit::appendNewRow<ChequeRowKind>(cheques, row))
-        return false;
-    recountSelection();
-    emit rowsChanged();
-    return true;
-}
-
-void ChequeBaseController::copyCheque(quint64 key)
-{
-    const int i = indexOfKey(key);
-    if (i < 0)
-        return;
-    AddChequeItemDto copy = newRow();
-    const AddChequeItemDto &src = cheques[size_t(i)];
-    copy.price = src.price;
-    copy.date = src.date;
-    copy.offsetDate = src.offsetDate;
-    copy.description = src.description;
-    cheques.push_back(copy);
-    calculatePriceSumAndCount();
-    emit rowsChanged();
-}
-
-void ChequeBaseController::removeCheque(quint64 key)
-{
-    const int i = indexOfKey(key);
-    if (i < 0)
-        return;
-    cheques.erase(cheques.begin() + i);
-    calculatePriceSumAndCount();
-    recountSelection();
-    emit rowsChanged();
-}
-
-void ChequeBaseController::removeSelected()
-{
-    std::erase_if(cheques, [](const auto &c) { return c.isSelected; });
-    calculatePriceSumAndCount();
-    closeSelectionMode();
-    emit rowsChanged();
-}
-
-bool ChequeBaseController::cancelRow(quint64 key)
-{
-    if (!group_edit::cancelRowAt<ChequeRowKind>(cheques, indexOfKey(key)))
-        return false;
-    calculatePriceSumAndCount();
-    recountSelection();
-    emit rowsChanged();
-    return true;
+    return appendNewRow(row);
 }
 
 void ChequeBaseController::saveRow(quint64 key, double price, const QString &description)
@@ -129,32 +53,16 @@ void ChequeBaseController::saveRow(quint64 key, double price, const QString &des
         return;
     row->price = price;
     row->description = description;
-    row->isEditing = false;
-    calculatePriceSumAndCount();
-    emit rowsChanged();
+    setRowEditing(key, false);
 }
 
 std::optional<QString> ChequeBaseController::continueError() const
 {
-    const auto refusal = group_edit::continueRefusal<ChequeRowKind>(cheques);
+    const auto refusal = continueRefusal();
     if (!refusal)
         return std::nullopt;
     return *refusal == group_edit::ContinueRefusal::noRows ? S::current().oneChequeIsRequired()
                                                            : S::current().invalidInformation();
-}
-
-void ChequeBaseController::chequesReport()
-{
-    _report = group_edit::report<ChequeRowKind>(cheques);
-    emit reportChanged();
-}
-
-void ChequeBaseController::sortCheques(std::optional<ListSortType> type)
-{
-    if (!type)
-        return;
-    group_edit::sortRows<ChequeRowKind>(cheques, *type, isAscending);
-    emit rowsChanged();
 }
 
 void ChequeBaseController::toggleChequesOffset()
@@ -165,35 +73,11 @@ void ChequeBaseController::toggleChequesOffset()
     emit rowsChanged();
 }
 
-void ChequeBaseController::recountSelection()
-{
-    const group_edit::Selection selection = group_edit::selectionOf<ChequeRowKind>(cheques);
-    _selectedCount = selection.count;
-    _isAllSelected = selection.all;
-    emit selectionChanged();
-}
-
 void ChequeBaseController::selectRow(quint64 key)
 {
-    _isSelectionMode = true;
+    if (!isSelecting())
+        setSelectionMode(true);
     setRowSelected(key, true);
-}
-
-void ChequeBaseController::setRowSelected(quint64 key, bool selected)
-{
-    if (auto *row = rowByKey(key))
-        row->isSelected = selected;
-    recountSelection();
-    emit rowsChanged();
-}
-
-void ChequeBaseController::closeSelectionMode()
-{
-    _isSelectionMode = false;
-    for (auto &c : cheques)
-        c.isSelected = false;
-    recountSelection();
-    emit rowsChanged();
 }
 
 std::optional<int> ChequeBaseController::parseWholeNumber(const QString &text)
@@ -288,12 +172,6 @@ QString ChequeBaseController::defaultGroupName(qint64 nowMs)
     return QStringLiteral("گروه چک ") + QString::number(d.day()) + QLatin1Char(' ') + JalaliDate::monthName(d.month());
 }
 
-void ChequeBaseController::setSubmitStatus(ApiStatus<QString> status)
-{
-    _submitStatus = std::move(status);
-    emit submitStatusChanged();
-}
-
 void ChequeBaseController::setChequeGroupStatus(ApiStatus<ChequeGroupListModel> status)
 {
     _chequeGroupStatus = std::move(status);
@@ -312,17 +190,16 @@ void AddChequeController::onInit()
     const qint64 t = now();
     name = defaultGroupName(t);
     offsetDate = t;
-    AddChequeItemDto row = newRow();
+    AddChequeItemDto row;
     row.date = t;
     row.isEditing = true;
-    cheques.push_back(row);
+    setRows({row});
     emit fieldsChanged();
-    emit rowsChanged();
 }
 
 std::optional<QString> AddChequeController::exitConfirmation() const
 {
-    const int n = group_edit::unsavedCount<ChequeRowKind>(cheques);
+    const int n = unsavedCount();
     if (n == 0)
         return std::nullopt;
     return S::current().unsavedChequesWithCount(qint64(n));
@@ -330,9 +207,11 @@ std::optional<QString> AddChequeController::exitConfirmation() const
 
 void AddChequeController::modifyChequeGroup()
 {
-    if (submitStatus().isLoading())
-        return;
-    setSubmitStatus(ApiStatus<QString>::loading());
+    runSave([this] { return save(); });
+}
+
+Result<QString> AddChequeController::save() const
+{
     // A new group's picture is attached inside the group's own transaction.
     const QString picked = imageChanged ? image : QString();
     const qint64 t = now();
@@ -363,11 +242,7 @@ void AddChequeController::modifyChequeGroup()
         r.isActive = true;
         rows.push_back(r);
     }
-    const Result<QString> saved = ChequeGroupRepository::addChequeGroupWithCheques(g, rows, picked);
-    if (saved.isFailure())
-        setSubmitStatus(ApiStatus<QString>::failure(saved.failure()));
-    else
-        setSubmitStatus(ApiStatus<QString>::success(saved.value()));
+    return ChequeGroupRepository::addChequeGroupWithCheques(g, rows, picked);
 }
 
 // ---------------------------------------------------------------- edit
@@ -386,18 +261,7 @@ void EditChequeController::getChequeById(const QString &uuid)
         return;
     }
     const ChequeGroupListModel &g = loaded.value();
-    cheques.clear();
-    for (const auto &c : g.cheques) {
-        AddChequeItemDto row = newRow();
-        row.id = c.uuid;
-        row.price = c.price;
-        row.date = c.date;
-        if (c.offsetDate != 0)
-            row.offsetDate = c.offsetDate;
-        row.description = c.description;
-        cheques.push_back(row);
-    }
-    calculatePriceSumAndCount();
+    setRows(rowsOf(g));
     name = g.name;
     offsetDate = (g.offsetDate && *g.offsetDate != 0) ? g.offsetDate : std::nullopt;
     colorTag = g.colorId;
@@ -410,31 +274,28 @@ void EditChequeController::getChequeById(const QString &uuid)
     colorLabel = g.colorLabel.value_or(QString());
     setChequeGroupStatus(ApiStatus<ChequeGroupListModel>::success(g));
     emit fieldsChanged();
-    emit rowsChanged();
 }
 
-std::vector<AddChequeItemDto> EditChequeController::loadedRows() const
+std::vector<AddChequeItemDto> EditChequeController::rowsOf(const ChequeGroupListModel &g)
 {
     std::vector<AddChequeItemDto> rows;
-    if (const auto g = chequeGroupStatus().valueOrNull())
-        for (const auto &c : g->cheques) {
-            AddChequeItemDto row;
-            row.id = c.uuid;
-            row.price = c.price;
-            row.date = c.date;
-            if (c.offsetDate != 0)
-                row.offsetDate = c.offsetDate;
-            row.description = c.description;
-            rows.push_back(row);
-        }
+    for (const auto &c : g.cheques) {
+        AddChequeItemDto row;
+        row.id = c.uuid;
+        row.price = c.price;
+        row.date = c.date;
+        if (c.offsetDate != 0)
+            row.offsetDate = c.offsetDate;
+        row.description = c.description;
+        rows.push_back(row);
+    }
     return rows;
 }
 
 std::optional<QString> EditChequeController::exitConfirmation() const
 {
-    if (!chequeGroupStatus().isSuccess())
-        return std::nullopt;
-    if (group_edit::sameAsLoaded<ChequeRowKind>(cheques, loadedRows()))
+    const auto g = chequeGroupStatus().valueOrNull();
+    if (!g || sameAsLoaded(rowsOf(*g)))
         return std::nullopt;
     return S::current().changesNotSubmitted();
 }
@@ -449,9 +310,11 @@ QString EditChequeController::storedLabelFor(ColorTagType color) const
 
 void EditChequeController::modifyChequeGroup()
 {
-    if (submitStatus().isLoading())
-        return;
-    setSubmitStatus(ApiStatus<QString>::loading());
+    runSave([this] { return save(); });
+}
+
+Result<QString> EditChequeController::save() const
+{
     const qint64 t = now();
     ChequeGroupEdit edit;
     edit.name = name;
@@ -481,12 +344,11 @@ void EditChequeController::modifyChequeGroup()
     if (const auto g = chequeGroupStatus().valueOrNull())
         for (const auto &c : g->cheques)
             loadedIds << c.uuid;
-    edit.removedChequeIds = group_edit::removedIds<ChequeRowKind>(loadedIds, cheques);
+    edit.removedChequeIds = removedIds(loadedIds);
     const Result<void> saved = ChequeGroupRepository::editChequeGroupWithCheques(_chequeGroupId, edit, t);
     if (saved.isFailure())
-        setSubmitStatus(ApiStatus<QString>::failure(saved.failure()));
-    else
-        setSubmitStatus(ApiStatus<QString>::success(_chequeGroupId));
+        return saved.failure();
+    return _chequeGroupId;
 }
 
 } // namespace korvel

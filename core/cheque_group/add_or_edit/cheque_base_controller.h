@@ -4,7 +4,7 @@
 // sort and report, the group's own fields, and the save. Nothing reaches the database before
 // modifyChequeGroup, which writes the group and its cheques in one transaction.
 #include "cheque_group/cheque_group_repository.h"
-#include "group_kind/group_edit_state.h"
+#include "group_kind/group_edit_controller.h"
 #include "model/list_report_model.h"
 #include "model/list_sort_type.h"
 #include "shared/api_status.h"
@@ -40,12 +40,15 @@ struct AddChequeItemDto {
 // How the flow's shared row algorithms read a cheque row.
 struct ChequeRowKind {
     using Row = AddChequeItemDto;
+    static quint64 &key(Row &r) { return r.key; }
+    static quint64 key(const Row &r) { return r.key; }
     static double amount(const Row &r) { return r.price; }
     static std::optional<qint64> date(const Row &r) { return r.date; }
     static bool editing(const Row &r) { return r.isEditing; }
     static bool selected(const Row &r) { return r.isSelected; }
     static bool complete(const Row &r) { return r.isComplete(); }
     static void setEditing(Row &r, bool on) { r.isEditing = on; }
+    static void setSelected(Row &r, bool on) { r.isSelected = on; }
     static void close(Row &r)
     {
         r.isEditing = false;
@@ -53,9 +56,19 @@ struct ChequeRowKind {
     }
     static std::optional<QString> storedId(const Row &r) { return r.id; }
     static bool sameProps(const Row &a, const Row &b) { return a.sameProps(b); }
+    // A copy keeps the amount, both dates and the description.
+    static Row copyOf(const Row &src)
+    {
+        Row copy;
+        copy.price = src.price;
+        copy.date = src.date;
+        copy.offsetDate = src.offsetDate;
+        copy.description = src.description;
+        return copy;
+    }
 };
 
-class ChequeBaseController : public QObject {
+class ChequeBaseController : public GroupEditController<ChequeRowKind> {
     Q_OBJECT
 public:
     // The most cheques one series may generate at once.
@@ -63,7 +76,8 @@ public:
 
     explicit ChequeBaseController(QObject *parent = nullptr);
 
-    std::vector<AddChequeItemDto> cheques;
+    // The group's cheque rows in display order.
+    std::vector<AddChequeItemDto> &cheques = _rows;
     std::vector<AddChequeItemDto> mosalsalCheques;
     std::optional<quint64> selectedMosalsalSimple; // key of the series' template row
 
@@ -82,44 +96,34 @@ public:
     bool imageChanged = false;
     void setImage(const QString &path);
 
-    double priceSum() const { return _priceSum; }
-    int chequesCount() const { return _chequesCount; }
-    bool isSelectionMode() const { return _isSelectionMode; }
-    int selectedCount() const { return _selectedCount; }
-    bool isAllSelected() const { return _isAllSelected; }
+    int chequesCount() const { return countedRows(); }
+    bool isSelectionMode() const { return isSelecting(); }
     std::optional<ListSortType> sortType;
     bool isAscending = true;
-    const std::optional<ListReportModel> &report() const { return _report; }
-    const ApiStatus<QString> &submitStatus() const { return _submitStatus; }
+    const std::optional<ListReportModel> &report() const { return rowsReport(); }
     const ApiStatus<ChequeGroupListModel> &chequeGroupStatus() const { return _chequeGroupStatus; }
 
     virtual bool isEdit() const = 0;
     // The uuid of the edited group; empty while adding.
     virtual QString chequeGroupId() const { return {}; }
 
-    int indexOfKey(quint64 key) const;
-    AddChequeItemDto *rowByKey(quint64 key);
-
-    void calculatePriceSumAndCount();
-    void calculatedChequesCount();
+    void calculatePriceSumAndCount() { recalculateTotals(); }
+    void calculatedChequesCount() { recount(); }
     // A new empty row in its editor; refused ("invalidInformation") while any row is incomplete.
     bool addNewCheque();
-    void copyCheque(quint64 key);
-    void removeCheque(quint64 key);
-    void removeSelected();
-    // The row editor's Cancel: refused on the only row ("oneChequeIsRequired").
-    bool cancelRow(quint64 key);
+    void copyCheque(quint64 key) { copyRow(key); }
+    void removeCheque(quint64 key) { removeRow(key); }
+    void removeSelected() { removeSelectedRows(); }
     void saveRow(quint64 key, double price, const QString &description);
     // Continue: the message key that refuses it, or none.
     std::optional<QString> continueError() const;
-    void chequesReport();
-    void sortCheques(std::optional<ListSortType> type);
+    void chequesReport() { makeReport(); }
+    void sortCheques(std::optional<ListSortType> type) { sortRowsBy(type, isAscending); }
     void toggleChequesOffset();
 
     // Selection of rows.
     void selectRow(quint64 key);
-    void setRowSelected(quint64 key, bool selected);
-    void closeSelectionMode();
+    void closeSelectionMode() { setSelectionMode(false); }
 
     // Series: (re)generates the rows from the count text. Returns the message to show under the
     // count field when the text is not a whole number in 0..maxMosalsalCount (Persian and Arabic
@@ -142,36 +146,15 @@ public:
     // The default name of a new group for the given day: "گروه چک " + Jalali day + month name.
     static QString defaultGroupName(qint64 nowMs);
 
-    // The clock the flow stamps with; tests replace it.
-    group_edit::Clock clock = group_edit::systemClock();
-
 signals:
-    void rowsChanged();
-    void totalsChanged();
-    void selectionChanged();
-    void reportChanged();
     void mosalsalChanged();
-    void submitStatusChanged();
     void chequeGroupStatusChanged();
-    void fieldsChanged();
 
 protected:
-    AddChequeItemDto newRow() const;
-    qint64 now() const;
-    void setSubmitStatus(ApiStatus<QString> status);
+    AddChequeItemDto newRow();
     void setChequeGroupStatus(ApiStatus<ChequeGroupListModel> status);
-    void recountSelection();
-
-    mutable quint64 _nextKey = 1;
 
 private:
-    double _priceSum = 0;
-    int _chequesCount = 0;
-    bool _isSelectionMode = false;
-    int _selectedCount = 0;
-    bool _isAllSelected = false;
-    std::optional<ListReportModel> _report;
-    ApiStatus<QString> _submitStatus;
     ApiStatus<ChequeGroupListModel> _chequeGroupStatus;
 };
 
@@ -188,6 +171,7 @@ public:
     const QString &pendingGroupId() const { return _pendingGroupId; }
 
 private:
+    Result<QString> save() const;
     QString _pendingGroupId;
 };
 
@@ -205,7 +189,8 @@ public:
     QString storedLabelFor(ColorTagType color) const;
 
 private:
-    std::vector<AddChequeItemDto> loadedRows() const;
+    Result<QString> save() const;
+    static std::vector<AddChequeItemDto> rowsOf(const ChequeGroupListModel &g);
     QString _chequeGroupId;
 };
 

@@ -152,9 +152,10 @@ protected:
     void fillRow(FactorsScreen *rows, int i, double amount, qint64 dateMs, qint64 term, SettlementPeriodEnum type)
     {
         FactorListItem *item = rows->items().at(i);
-        rows->controller()->factorAt(i).amount = amount;
-        rows->controller()->factorAt(i).date = QDateTime::fromMSecsSinceEpoch(dateMs);
-        rows->controller()->factorAt(i).settlementDuration = term;
+        FactorDto *row = rows->controller()->rowByKey(rows->controller()->factors().at(size_t(i)).key);
+        row->amount = amount;
+        row->date = QDateTime::fromMSecsSinceEpoch(dateMs);
+        row->settlementDuration = term;
         static_cast<QAbstractButton *>(item->typeButton(type))->click();
         item = rows->items().at(i);
         ASSERT_TRUE(item->saveButton());
@@ -222,7 +223,7 @@ TEST_F(FactorPagesTest, AddAGroupWithDailyAndMonthlyRowsSeeItsRaasThenEditIt)
     ASSERT_TRUE(editRows);
     EXPECT_FALSE(openRoute());
     ASSERT_EQ(editRows->controller()->factors().size(), 2);
-    editRows->onTap(0);
+    editRows->onTap(editRows->controller()->factors().front().key);
     fillRow(editRows, 0, 1500, day(10), 10, SettlementPeriodEnum::daily);
     button(editRows, "continue")->click();
     auto *editInfo = top<FactorGroupInformationScreen>();
@@ -562,11 +563,11 @@ TEST_P(FactorGallery, ListSheetAndFlowScreens)
     fillRow(rows, 0, 2500000, today, 30, SettlementPeriodEnum::daily);
     button(rows, "newFactor")->click();
     save("rows");
-    rows->controller()->factorAt(1).amount = 700000;
-    rows->controller()->factorAt(1).settlementDuration = 2;
-    rows->controller()->factorAt(1).settlementType = SettlementPeriodEnum::monthly;
-    rows->controller()->factorAt(1).editing = false;
-    rows->controller()->notifyFactorsChanged();
+    FactorDto *second = rows->controller()->rowByKey(rows->controller()->factors().at(1).key);
+    second->amount = 700000;
+    second->settlementDuration = 2;
+    second->settlementType = SettlementPeriodEnum::monthly;
+    rows->controller()->setRowEditing(second->key, false);
     button(rows, "continue")->click();
     ASSERT_TRUE(top<FactorGroupInformationScreen>());
     save("information");

@@ -135,13 +135,13 @@ public:
     void make(const QList<Row> &rows)
     {
         c = std::make_unique<AddFactorController>();
-        QList<FactorDto> dtos;
+        std::vector<FactorDto> dtos;
         for (const Row &r : rows) {
             FactorDto f = c->newFactor();
             f.amount = r.amount;
             f.date = dayFromToday(r.daysAhead);
             f.editing = r.editing;
-            dtos << f;
+            dtos.push_back(f);
         }
         c->setFactors(dtos);
         c->calculatePriceSumAndCount();
@@ -155,7 +155,7 @@ public:
         return out;
     }
     int count() const { return int(c->factors().size()); }
-    bool editing(int i) const { return c->factors().at(i).editing; }
+    bool editing(int i) const { return c->factors().at(size_t(i)).editing; }
     ModalRoute *openSort() { return screen->openSortSheet(); }
     static QString byPrice() { return QStringLiteral("byPrice"); }
     static QString byDate() { return QStringLiteral("byDate"); }
@@ -163,13 +163,13 @@ public:
     // Delete from the row's actions sheet.
     void chooseDelete(int i)
     {
-        ModalRoute *actions = screen->openActions(i);
+        ModalRoute *actions = screen->openActions(c->factors().at(size_t(i)).key);
         QTest::mouseClick(actions->content()->findChild<AppButton *>(QStringLiteral("delete")), Qt::LeftButton);
     }
     // Select from the row's actions sheet: selection mode with that row ticked.
     void chooseSelect(int i)
     {
-        ModalRoute *actions = screen->openActions(i);
+        ModalRoute *actions = screen->openActions(c->factors().at(size_t(i)).key);
         QTest::mouseClick(actions->content()->findChild<AppButton *>(QStringLiteral("select")), Qt::LeftButton);
     }
     bool selectMode() const { return c->isSelectMode(); }
@@ -359,6 +359,20 @@ TYPED_TEST(GroupRowsScreenTest, DeleteRemovesEvenTheLastRow)
     this->settle();
     EXPECT_EQ(this->rows.count(), 0);
     EXPECT_TRUE(this->shown().isEmpty());
+}
+
+TYPED_TEST(GroupRowsScreenTest, DeleteRemovesTheRowItWasAskedForAndNotAnEqualOneBeforeIt)
+{
+    // Same amount and due date: equal rows, told apart here only by the second's open editor.
+    this->show({{2000, 30}, {2000, 30, true}});
+    this->rows.chooseDelete(1);
+    this->settle();
+    ModalRoute *dialog = this->topRoute();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(buttonLabelled(dialog->content(), S::current().yes()), Qt::LeftButton);
+    this->settle();
+    ASSERT_EQ(this->rows.count(), 1);
+    EXPECT_FALSE(this->rows.editing(0)) << "the closed first row stays";
 }
 
 TYPED_TEST(GroupRowsScreenTest, DeleteOfTheSelectedRowsAsksWithTheCountAndLeavesSelectionMode)

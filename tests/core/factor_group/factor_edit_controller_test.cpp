@@ -56,7 +56,7 @@ TEST_F(FactorEditTest, NewFlowStartsWithOneDefaultRowAndTheJalaliName)
     KorvelGlobal::instance()->setDefaultSettlementPeriod({45, SettlementPeriodEnum::monthly});
     AddFactorController add;
     ASSERT_EQ(add.factors().size(), 1);
-    const FactorDto &f = add.factors().first();
+    const FactorDto &f = add.factors().front();
     EXPECT_TRUE(f.editing);
     EXPECT_EQ(f.amount, 0);
     EXPECT_EQ(f.settlementDuration, 45);
@@ -117,8 +117,8 @@ TEST_F(FactorEditTest, EditKeepsWhatTheStoreOwnsAndLeavesUnchangedRowsAlone)
     const SqlRow r1Before = raw("InvoiceDetails", "r1");
     now += 5000;
     edit.name = "new name";
-    edit.factorAt(1).amount = 250;              // r2 changed
-    edit.removeFactorAt(2);                     // r3 removed
+    edit.rowByKey(edit.factors()[1].key)->amount = 250; // r2 changed
+    edit.removeFactor(edit.factors()[2].key);        // r3 removed
     edit.appendFactor(row(60, day(8), 3));      // a new row
     EXPECT_TRUE(edit.needsLeaveConfirmation());
     edit.modify();
@@ -201,10 +201,10 @@ TEST_F(FactorEditTest, RowsCopySortTotalsAndReport)
     add.setFactors({row(300, day(2), 1), row(0, day(1), 1), row(100, day(3), 1)});
     EXPECT_EQ(add.priceSum(), 400);
     EXPECT_EQ(add.factorsCount(), 2); // the row of amount 0 is not counted
-    add.copyFactor(0);
+    add.copyFactor(add.factors()[0].key);
     ASSERT_EQ(add.factors().size(), 4);
-    EXPECT_EQ(add.factors().last().amount, 300);
-    EXPECT_FALSE(add.factors().last().id);
+    EXPECT_EQ(add.factors().back().amount, 300);
+    EXPECT_FALSE(add.factors().back().id);
     EXPECT_EQ(add.priceSum(), 700);
     // The exact sum, not the double loop's 1380535.9999999998.
     AddFactorController exact;
@@ -218,7 +218,7 @@ TEST_F(FactorEditTest, RowsCopySortTotalsAndReport)
     add.setSortType(ListSortType::date);
     add.setAscending(false);
     add.sortFactors();
-    EXPECT_EQ(add.factors().first().amount, 100);
+    EXPECT_EQ(add.factors().front().amount, 100);
     add.factorsReport();
     ASSERT_TRUE(add.listReport());
     EXPECT_EQ(add.listReport()->leastPrice, QString("0"));

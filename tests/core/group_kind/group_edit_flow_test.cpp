@@ -57,7 +57,7 @@ public:
     }
     // A new row in its editor, as the screen's "new row" gives it.
     static bool openNewRow(Base &c) { return c.addNewCheque(); }
-    static void reopen(Base &c, int i) { c.cheques[size_t(i)].isEditing = true; }
+    static void reopen(Base &c, int i) { c.setRowEditing(c.cheques[size_t(i)].key, true); }
     static bool cancel(Base &c, int i) { return c.cancelRow(c.cheques[size_t(i)].key); }
     static std::optional<QString> continueError(const Base &c) { return c.continueError(); }
     static QString oneRequired() { return S::current().oneChequeIsRequired(); }
@@ -112,26 +112,22 @@ public:
     }
     static bool editingAt(const Base &c, int i) { return c.factors().at(i).editing; }
     static std::optional<QString> idAt(const Base &c, int i) { return c.factors().at(i).id; }
+    static quint64 keyAt(const Base &c, int i) { return c.factors().at(size_t(i)).key; }
+    // Gives row i an amount and due date and closes its editor, as the row editor's Save does.
     static void fill(Base &c, int i, double amount, qint64 date)
     {
-        FactorDto &f = c.factorAt(i);
-        f.amount = amount;
-        f.date = QDateTime::fromMSecsSinceEpoch(date);
-        f.editing = false;
-        c.calculatePriceSumAndCount();
-        c.notifyFactorsChanged();
+        FactorDto *f = c.rowByKey(keyAt(c, i));
+        f->amount = amount;
+        f->date = QDateTime::fromMSecsSinceEpoch(date);
+        c.setRowEditing(f->key, false);
     }
     static bool openNewRow(Base &c) { return c.addNewFactor(); }
-    static void reopen(Base &c, int i)
-    {
-        c.factorAt(i).editing = true;
-        c.notifyFactorsChanged();
-    }
-    static bool cancel(Base &c, int i) { return c.cancelFactor(i); }
+    static void reopen(Base &c, int i) { c.setRowEditing(keyAt(c, i), true); }
+    static bool cancel(Base &c, int i) { return c.cancelFactor(keyAt(c, i)); }
     static std::optional<QString> continueError(const Base &c) { return c.continueError(); }
     static QString oneRequired() { return S::current().oneFactorRequired(); }
-    static void copy(Base &c, int i) { c.copyFactor(i); }
-    static void remove(Base &c, int i) { c.removeFactorAt(i); }
+    static void copy(Base &c, int i) { c.copyFactor(keyAt(c, i)); }
+    static void remove(Base &c, int i) { c.removeFactor(keyAt(c, i)); }
     static double sum(const Base &c) { return c.priceSum(); }
     static int counted(const Base &c) { return c.factorsCount(); }
     static void sort(Base &c, ListSortType type, bool ascending)
@@ -329,6 +325,49 @@ TYPED_TEST(GroupEditFlowTest, RowsTotalsCopyDeleteSortAndReport)
     F::remove(*c, 1);
     F::remove(*c, 0);
     EXPECT_FALSE(F::report(*c)) << "no rows, no report";
+}
+
+TYPED_TEST(GroupEditFlowTest, SelectionFollowsTheRowsAndKeysStayWithTheirRowsThroughASort)
+{
+    using F = TypeParam;
+    auto c = F::makeAdd(this->clock());
+    F::fill(*c, 0, 300, this->day(30));
+    for (int i = 1; i < 3; ++i) {
+        ASSERT_TRUE(F::openNewRow(*c));
+        F::fill(*c, i, 300 - 100 * i, this->day(30 - 10 * i));
+    }
+    const auto keys = [&] {
+        std::vector<quint64> k;
+        for (const auto &r : c->rows())
+            k.push_back(r.key);
+        return k;
+    };
+    const std::vector<quint64> before = keys();
+    F::sort(*c, ListSortType::price, true);
+    EXPECT_EQ(keys(), (std::vector<quint64>{before[2], before[1], before[0]}));
+    EXPECT_EQ(F::amountAt(*c, 0), 100);
+
+    c->setSelectionMode(true);
+    c->selectAll(true);
+    EXPECT_EQ(c->selectedCount(), 3);
+    EXPECT_TRUE(c->isAllSelected());
+    F::copy(*c, 0); // the copy comes unselected
+    EXPECT_EQ(c->selectedCount(), 3);
+    EXPECT_FALSE(c->isAllSelected());
+
+    c->setRowSelected(before[1], false);
+    c->removeSelectedRows();
+    ASSERT_EQ(F::rows(*c), 2);
+    EXPECT_EQ(c->rows()[0].key, before[1]);
+    EXPECT_FALSE(c->isSelecting()) << "deleting the selected rows leaves selection mode";
+    EXPECT_EQ(c->selectedCount(), 0);
+    EXPECT_DOUBLE_EQ(F::sum(*c), 300);
+
+    // Leaving selection mode clears every tick.
+    c->setSelectionMode(true);
+    c->setRowSelected(before[1], true);
+    c->setSelectionMode(false);
+    EXPECT_EQ(c->selectedCount(), 0);
 }
 
 TYPED_TEST(GroupEditFlowTest, NewGroupIsStoredWithItsRowsInOneTransactionStampedByTheFlowsClock)
