@@ -59,6 +59,36 @@ qsizetype cellTextLength(const ExcelCell &cell)
     return cellText(cell).size();
 }
 
+// The text a text cell shows, without copying the cell's text: a copy would count references on
+// texts that many rows share (a day's text, a group's name) from every writing thread at once.
+// Numbers written as text are made into `scratch`.
+QStringView cellTextView(const ExcelCell &cell, QString &scratch)
+{
+    if (const auto *t = std::get_if<QString>(&cell.value); t && !t->isEmpty())
+        return *t;
+    if (std::holds_alternative<std::monostate>(cell.value) || std::holds_alternative<QString>(cell.value))
+        return u"-";
+    scratch = cellText(cell);
+    return scratch;
+}
+
+// The null-ended UTF-8 of `text` in `buffer`, which is kept from cell to cell: a text of ASCII
+// characters only (day texts, keys) is copied byte by byte into its room, any other is converted
+// as QString::toUtf8 converts it.
+const char *utf8(QStringView text, QByteArray &buffer)
+{
+    buffer.resize(text.size());
+    char *out = buffer.data();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            buffer = text.toUtf8();
+            return buffer.constData();
+        }
+        *out++ = char(c.unicode());
+    }
+    return buffer.constData();
+}
+
 void check(lxw_error error, const char *what)
 {
     if (error != LXW_NO_ERROR)
@@ -108,7 +138,13 @@ void ExcelWriter::writeWorkbook(const QString &path, const ExcelWorkbookOut &she
     reserved.setAutoRemove(false);
 
     const QByteArray pathUtf8 = partial.toUtf8();
-    lxw_workbook *workbook = workbook_new(pathUtf8.constData());
+    // Each row goes to its sheet's temporary file once the next row begins, instead of every cell
+    // staying in a tree until the workbook closes; the texts are then written in their cells rather
+    // than gathered in one shared table (what a spreadsheet shows is the same). Rows are written in
+    // order, sheet after sheet, as this way of writing asks.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *workbook = workbook_new_opt(pathUtf8.constData(), &options);
     if (!workbook)
         throw std::runtime_error("cannot create the workbook");
     struct Closer {
@@ -167,6 +203,8 @@ void ExcelWriter::writeWorkbook(const QString &path, const ExcelWorkbookOut &she
                                        nullptr),
                   "column width");
         }
+        QByteArray utf8Buffer;
+        QString scratch;
         lxw_row_t r = 1;
         for (std::size_t i = 0; i < rows.size(); ++i, ++r) {
             const std::vector<ExcelCell> &cells = rows[i].cells;
@@ -186,8 +224,8 @@ void ExcelWriter::writeWorkbook(const QString &path, const ExcelWorkbookOut &she
                     }
                     [[fallthrough]];
                 case ExcelCellType::textType: {
-                    const QByteArray t = cellText(cell).toUtf8();
-                    check(worksheet_write_string(sheet, r, col, t.constData(), body), "text");
+                    check(worksheet_write_string(sheet, r, col, utf8(cellTextView(cell, scratch), utf8Buffer), body),
+                          "text");
                     break;
                 }
                 }

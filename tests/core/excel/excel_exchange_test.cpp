@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -599,9 +600,45 @@ TEST(ExcelImportModelTest, ChequeOffsetIsCheckedInEveryRow)
 
 namespace {
 
-// Every cell-bearing part of an export (the workbook, its sheets and shared strings), entry by
-// entry: the workbooks of a zip in their order, each part's XML as written. The document
-// properties (which carry the time of writing) and the fixed theme are left out.
+// A sheet's XML with every text cell written one way: a shared-string index is replaced by the
+// text it points to and an inline text by its text, so that both storage forms of the same cell
+// read alike; a row's optional span hint is dropped. Everything else (the cell's place, style and
+// number, the columns' widths, the sheet's view) stays as written.
+QString canonicalSheet(QString xml, const QStringList &shared)
+{
+    static const QRegularExpression sharedCell(QStringLiteral(R"re(<c r="([A-Z]+[0-9]+)"( s="[0-9]+")? t="s"><v>([0-9]+)</v></c>)re"));
+    static const QRegularExpression inlineCell(
+        QStringLiteral(R"re(<c r="([A-Z]+[0-9]+)"( s="[0-9]+")? t="inlineStr"><is>(<t[^>]*>[^<]*</t>|<t/>)</is></c>)re"));
+    static const QRegularExpression spans(QStringLiteral(R"re( spans="[0-9]+:[0-9]+")re"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = sharedCell.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype index = m.captured(3).toLongLong();
+        out += QStringView(xml).mid(from, m.capturedStart() - from);
+        out += QStringLiteral("<c r=\"%1\"%2 text>%3</c>")
+                   .arg(m.captured(1), m.captured(2), index < shared.size() ? shared[index] : QStringLiteral("??"));
+        from = m.capturedEnd();
+    }
+    out += QStringView(xml).mid(from);
+    out.replace(inlineCell, QStringLiteral(R"re(<c r="\1"\2 text>\3</c>)re"));
+    return out.remove(spans);
+}
+
+// The texts of a shared-string table, each as its <t> element.
+QStringList sharedTexts(const QString &xml)
+{
+    static const QRegularExpression item(QStringLiteral(R"re(<si>(<t[^>]*>[^<]*</t>|<t/>)</si>)re"));
+    QStringList texts;
+    for (auto it = item.globalMatch(xml); it.hasNext();)
+        texts << it.next().captured(1);
+    return texts;
+}
+
+// Every cell-bearing part of an export (the workbook, its sheets, its styles), entry by entry: the
+// workbooks of a zip in their order, each part's XML as written except that text cells show their
+// text whether the workbook shares its texts or writes them in place (see canonicalSheet). The
+// document properties (which carry the time of writing) and the fixed theme are left out.
 QString exportCells(const QString &path, const QTemporaryDir &scratch)
 {
     std::vector<std::pair<QString, QByteArray>> workbooks;
@@ -621,9 +658,18 @@ QString exportCells(const QString &path, const QTemporaryDir &scratch)
         file.write(bytes);
         file.close();
         text += QStringLiteral("== ") + name + QLatin1Char('\n');
-        for (const auto &[part, xml] : zipEntries(copy))
-            if (part == u"xl/workbook.xml" || part == u"xl/sharedStrings.xml" || part.startsWith(u"xl/worksheets/"))
+        const auto parts = zipEntries(copy);
+        QStringList shared;
+        for (const auto &[part, xml] : parts)
+            if (part == u"xl/sharedStrings.xml")
+                shared = sharedTexts(QString::fromUtf8(xml));
+        for (const auto &[part, xml] : parts) {
+            if (part == u"xl/workbook.xml" || part == u"xl/styles.xml")
                 text += QStringLiteral("-- ") + part + QLatin1Char('\n') + QString::fromUtf8(xml) + QLatin1Char('\n');
+            else if (part.startsWith(u"xl/worksheets/"))
+                text += QStringLiteral("-- ") + part + QLatin1Char('\n') + canonicalSheet(QString::fromUtf8(xml), shared)
+                        + QLatin1Char('\n');
+        }
     }
     return text;
 }
@@ -633,7 +679,8 @@ QString exportCells(const QString &path, const QTemporaryDir &scratch)
 // The exports write the same cells, styles, widths and sheets as they always have: a small ledger
 // split over several workbooks (a group spread over sheets, repeated names, an empty group, a
 // fraction, a negative amount, an amount too large for the quick width, texts in both scripts),
-// compared part by part with the workbooks written before the export streamed its rows.
+// compared part by part with the workbooks written before the export streamed its rows, texts
+// compared by what they say rather than by where the workbook keeps them.
 TEST_F(ExcelExchangeTest, AnExportWritesTheSameWorkbookPartsAsBefore)
 {
     addChequeGroup("c1", "Alpha", [](auto &g) {
