@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -192,6 +193,23 @@ void clearStored()
     sqlite3_exec(bench().raw, "DELETE FROM \"CheckDetails\"; DELETE FROM \"CheckGroups\";", nullptr, nullptr, nullptr);
 }
 
+// The processor time of the whole process (every thread, user and system) one export takes, as
+// the mean of `runs` exports: the work the export asks of the machine, which the wall time on a
+// shared machine hides behind whatever else runs.
+double exportCpuMs(int runs)
+{
+    const auto cpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+               + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    };
+    const double start = cpuMs();
+    for (int i = 0; i < runs; ++i)
+        benchmark::DoNotOptimize(exportLedger());
+    return (cpuMs() - start) / runs;
+}
+
 template <typename Fn>
 double storeMedianMs(Fn fn, int runs)
 {
@@ -312,12 +330,13 @@ int main(int argc, char **argv)
     const bench::SideBySide read = bench::sideBySide(readWorkbook, inflateOnly, 41);
     exportLedger(); // the ledger filled and its pages read once before the rounds that count
     const bench::SideBySide out = bench::sideBySide(exportLedger, reloadLedger, 9);
+    const double exportCpu = exportCpuMs(5);
     std::printf("\nimport 3000 cheques %.2f ms / plain SQLite inserts %.2f ms = %.2fx (limit 3x), the repositories alone "
                 "%.2fx; read 3000-row sheet %.2f ms (%.2f-%.2f) / inflate %.2f ms (%.2f-%.2f) = %.2fx (limit 2x); "
                 "export 10,000 groups (100,000 cheques) %.0f ms (%.0f-%.0f) / their reload %.0f ms (%.0f-%.0f) = %.2fx "
-                "(limit 3x); medians of rounds in turn\n",
+                "(limit 3x), the export's processor time on all threads %.0f ms; medians of rounds in turn\n",
                 import, plain, import / plain, repo / plain, read.a, read.aMin, read.aMax, read.b, read.bMin, read.bMax,
-                read.a / read.b, out.a, out.aMin, out.aMax, out.b, out.bMin, out.bMax, out.a / out.b);
+                read.a / read.b, out.a, out.aMin, out.aMax, out.b, out.bMin, out.bMax, out.a / out.b, exportCpu);
     AppDatabase::unpublish();
     return 0;
 }
