@@ -8,6 +8,7 @@
 #include "database/dao/invoice_group_dao.h"
 #include "global/raas_settings.h"
 #include "report/js_runtime.h"
+#include "generated/l10n.h"
 #include "report/report_builder_kit.h"
 #include "utils/jalali_date.h"
 
@@ -373,6 +374,56 @@ TEST_F(ReportRenderTest, FetchBridgeTimesOutAStalledRequestNotASlowAnswer)
     EXPECT_GE(clock.elapsed(), 1000); // the trickle outlived the time-out several times over
     EXPECT_EQ(results.at(1), QStringLiteral("trickle ") + QString(QStringLiteral("ab")).repeated(12));
     dispose();
+}
+
+// A selection beyond what the page can carry is refused before the render starts, with the
+// catalogue's message in the interface language; at the limits it renders.
+TEST_F(ReportRenderTest, RefusesASelectionTooLargeForOneReportBeforeRendering)
+{
+    // cg1: two live cheques ("first" is 5 bytes of description); cg2: one; ig1: two invoices.
+    const QStringList ids = {QStringLiteral("cg1"), QStringLiteral("cg2"), QStringLiteral("ig1")};
+    const ReportSelectionSize size = ReportBuilderKit::measureSelection(*db, ids);
+    EXPECT_EQ(size.records, 3);
+    EXPECT_EQ(size.rows, 5);
+    EXPECT_EQ(size.descriptionBytes, 5);
+    const struct {
+        ReportSelectionLimits limits;
+        bool renders;
+    } cases[] = {
+        {{.maxRecords = 3, .maxRows = 5, .maxAnswerBytes = 5 * ReportSelectionLimits::rowBytes + 5}, true},
+        {{.maxRecords = 2, .maxRows = 5, .maxAnswerBytes = 1 << 20}, false},
+        {{.maxRecords = 3, .maxRows = 4, .maxAnswerBytes = 1 << 20}, false},
+        {{.maxRecords = 3, .maxRows = 5, .maxAnswerBytes = 5 * ReportSelectionLimits::rowBytes + 4}, false},
+    };
+    const QString page = kit->registry().extractedPathFor(templateFor("check_group_list").id) + QStringLiteral("/preview.html");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limits.maxRecords * 1000 + c.limits.maxRows);
+        QFile::remove(page);
+        kit->setSelectionLimits(c.limits);
+        ReportRenderRequest r;
+        r.templateModel = templateFor("check_group_list");
+        r.data = {ids, Json::object()};
+        if (c.renders) {
+            EXPECT_FALSE(await(kit->renderTemplate(r)).isEmpty());
+            EXPECT_TRUE(QFile::exists(page));
+            continue;
+        }
+        const QString tokenBefore = kit->server().accessToken();
+        for (const auto &[lang, text] :
+             {std::pair{"en", "This selection is too large for one report (3 groups, 5 rows). Print it in smaller parts."},
+              std::pair{"fa", "این انتخاب برای یک گزارش بیش از حد بزرگ است (3 گروه، 5 ردیف). آن را در بخش\u200cهای کوچک\u200cتر چاپ کنید."}}) {
+            S::load(QString::fromLatin1(lang));
+            try {
+                await(kit->renderTemplate(r));
+                ADD_FAILURE() << "rendered " << lang;
+            } catch (const ReportSelectionTooLarge &e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(text));
+            }
+        }
+        S::load(QStringLiteral("en"));
+        EXPECT_FALSE(QFile::exists(page));                      // nothing rendered
+        EXPECT_EQ(kit->server().accessToken(), tokenBefore); // nor begun
+    }
 }
 
 TEST_F(ReportRenderTest, TheRenderedPageAndItsFoldersAreTheUsersAlone)
