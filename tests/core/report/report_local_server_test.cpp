@@ -172,6 +172,26 @@ TEST_F(ReportServerTest, BindsTheGivenValuesToTheStatementsParameters)
     EXPECT_EQ(json(a), Json::parse(R"({"status":0,"result":[{"a":null}]})"));
 }
 
+// The preview asks for compressed answers; the server sends every answer as it is (compressing a
+// large page took the preview longer than the whole render).
+TEST_F(ReportServerTest, SendsAnswersUncompressedWhateverTheClientAccepts)
+{
+    const QByteArray page = "<html>" + QByteArray(200000, 'x') + "</html>";
+    write(base + QStringLiteral("/big.html"), page);
+    for (const QByteArray encodings : {QByteArray("gzip, deflate, br"), QByteArray("br"), QByteArray("gzip")}) {
+        SCOPED_TRACE(encodings.toStdString());
+        RawAnswer a = rawHttp(server->port(), "GET", "/big.html",
+                              {{"X-Report-Token", token.toLatin1()}, {"Accept-Encoding", encodings}});
+        EXPECT_EQ(a.status, 200);
+        EXPECT_TRUE(a.header("content-encoding").isEmpty());
+        EXPECT_EQ(a.body, page);
+        a = rawHttp(server->port(), "POST", "/api/sql-query", {{"X-Report-Token", token.toLatin1()}, {"Accept-Encoding", encodings}},
+                    queryBody("SELECT 1 AS a"));
+        EXPECT_TRUE(a.header("content-encoding").isEmpty());
+        EXPECT_EQ(json(a), Json::parse(R"({"status":0,"result":[{"a":1}]})"));
+    }
+}
+
 TEST_F(ReportServerTest, RefusesEverySqlThatWouldChangeOrReachBeyondTheDatabase)
 {
     const std::vector<std::pair<std::string, QByteArray>> refused = {
