@@ -20,6 +20,7 @@
 #include "database/app_database.h"
 #include "support/cheque_workspace.h"
 #include "database/dao/check_group_dao.h"
+#include "group_kind/group_list_kind.h"
 
 using namespace korvel;
 
@@ -66,6 +67,7 @@ std::size_t executorOnly()
 std::size_t daoList()
 {
     CheckGroupDao dao(workspace().db);
+    dao.raasDateOf = ChequeListKind::raasDates();
     return dao.getCheckGroupsWithChecks(std::nullopt, ChequeGroupSortType::raasDate, true).size();
 }
 

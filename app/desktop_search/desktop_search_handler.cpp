@@ -21,11 +21,13 @@
 #include "calculators/factor_raas_calculator.h"
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_details_bottom_sheet.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
 #include "cheque_group/cheque_group_list/view/delete_cheque_group_dialog.h"
 #include "database/dao/check_group_dao.h"
 #include "database/dao/invoice_group_dao.h"
 #include "factor_group/factor_group_list_controller.h"
 #include "factor_group/list/factor_group_details_bottom_sheet.h"
+#include "factor_group/list/factor_group_list_screen.h"
 #include "generated/l10n.h"
 #include "global/raas_settings.h"
 #include "logger/zv_logger.h"
@@ -227,10 +229,9 @@ void edit(QWidget *context, const QString &uuid, const char *permission, const Q
         if (!result.isValid())
             return;
         // A list page under the edit shows the saved group, as its own edit would.
-        ControllerRegistry &registry = ControllerRegistry::instance();
-        if (auto *cheques = registry.peek<ChequeGroupListController>())
+        if (auto *cheques = ChequeGroupListScreen::shownController())
             cheques->getChequeGroupGrid(cheques->gridSortType(), cheques->isAscending());
-        if (auto *factors = registry.peek<FactorGroupListController>())
+        if (auto *factors = FactorGroupListScreen::shownController())
             factors->getFactorGroupGrid();
         DesktopSearchHandler::groupsChangedElsewhere();
         if (afterSave)
@@ -255,7 +256,7 @@ ModalRoute *DesktopSearchHandler::onDelete(QWidget *context, const ChequeGroupLi
 {
     // The list page's controller when the page is open, so it drops the group by its uuid; else a
     // controller of the dialog's own, which deletes through the same repository.
-    ChequeGroupListController *controller = ControllerRegistry::instance().peek<ChequeGroupListController>();
+    ChequeGroupListController *controller = ChequeGroupListScreen::shownController();
     auto *own = controller ? nullptr : new ChequeGroupListController();
     const QString uuid = group.chequeGroupId;
     auto *dialog = new DeleteChequeGroupDialog(controller ? controller : own, uuid, group.name);
@@ -274,7 +275,7 @@ ModalRoute *DesktopSearchHandler::onDelete(QWidget *context, const ChequeGroupLi
 
 ModalRoute *DesktopSearchHandler::onFactorDelete(QWidget *context, const FactorGroupListModel &group, AfterChange afterDelete)
 {
-    FactorGroupListController *controller = ControllerRegistry::instance().peek<FactorGroupListController>();
+    FactorGroupListController *controller = FactorGroupListScreen::shownController();
     auto *own = controller ? nullptr : new FactorGroupListController();
     const QString uuid = group.factorGroupId;
     auto *dialog = new DeleteFactorGroupDialog(controller ? controller : own, uuid, group.name);

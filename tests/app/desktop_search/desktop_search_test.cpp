@@ -24,6 +24,7 @@
 #include "adjustment_of_settlement/adjustment_of_settlement_controller.h"
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_details_bottom_sheet.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
 #include "cheque_group/cheque_group_list/view/delete_cheque_group_dialog.h"
 #include "database/dao/invoice_group_dao.h"
 #include "desktop_search/desktop_search_box.h"
@@ -31,6 +32,7 @@
 #include "desktop_search/desktop_search_result_screen.h"
 #include "factor_group/factor_group_list_controller.h"
 #include "factor_group/list/factor_group_details_bottom_sheet.h"
+#include "factor_group/list/factor_group_list_screen.h"
 #include "generated/l10n.h"
 #include "report/template_data_model.h"
 #include "support/gallery_look.h"
@@ -87,9 +89,7 @@ protected:
         delete nav;
         DesktopTitleBar::setSearchBoxFactory({});
         PermissionManager::setTeamWorkspaceCheck({});
-        for (auto remove : {+[] { ControllerRegistry::instance().remove<ChequeGroupListController>(); },
-                            +[] { ControllerRegistry::instance().remove<FactorGroupListController>(); },
-                            +[] { ControllerRegistry::instance().remove<AdjustmentOfSettlementController>(); },
+        for (auto remove : {+[] { ControllerRegistry::instance().remove<AdjustmentOfSettlementController>(); },
                             +[] { ControllerRegistry::instance().remove<DesktopSearchResultController>(); }})
             remove();
         restoreDefaultLook();
@@ -231,10 +231,10 @@ TEST_F(DesktopSearchTest, AResultOpensItsDetailsWithEditPrintAndAGuardedEdit)
 
 TEST_F(DesktopSearchTest, ADeleteFromTheSearchDropsTheGroupByUuidFromTheListPageAndTheSettlementSlot)
 {
-    // The list page's controller, loaded in an order that differs from the search's.
-    ControllerRegistry::instance().lazyPut<ChequeGroupListController>([] { return std::make_unique<ChequeGroupListController>(); });
-    ChequeGroupListController *list = ControllerRegistry::instance().find<ChequeGroupListController>();
-    list->getAllGroups();
+    // The list page and its controller, loaded in an order that differs from the search's.
+    ChequeGroupListScreen listPage;
+    ChequeGroupListController *list = listPage.controller();
+    ASSERT_EQ(ChequeGroupListScreen::shownController(), list);
     ASSERT_EQ(list->chequeGroups().size(), 2u);
     ControllerRegistry::instance().lazyPut<AdjustmentOfSettlementController>(
         [] { return std::make_unique<AdjustmentOfSettlementController>(); });
@@ -262,7 +262,7 @@ TEST_F(DesktopSearchTest, ADeleteWithNoListPageOpenDeletesWithoutCrashing)
     DesktopSearchBox *box = openHome();
     searchFor(box, QStringLiteral("tools"));
     ASSERT_EQ(box->handler().factorGroups().size(), 1u);
-    ASSERT_FALSE(ControllerRegistry::instance().peek<FactorGroupListController>());
+    ASSERT_FALSE(FactorGroupListScreen::shownController());
     ModalRoute *route = DesktopSearchHandler::onFactorDelete(stack.currentWidget(), box->handler().factorGroups().front());
     auto *dialog = route->content()->findChild<DeleteFactorGroupDialog *>();
     if (!dialog)
@@ -327,8 +327,8 @@ TEST_F(DesktopSearchTest, AFailedResultsLoadShowsOneToastAndTheRetryView)
 
 TEST_F(DesktopSearchTest, AnEditSavedFromTheSearchReachesTheListPageAndTheSettlementSlot)
 {
-    ControllerRegistry::instance().lazyPut<ChequeGroupListController>([] { return std::make_unique<ChequeGroupListController>(); });
-    ChequeGroupListController *list = ControllerRegistry::instance().find<ChequeGroupListController>();
+    ChequeGroupListScreen listPage;
+    ChequeGroupListController *list = listPage.controller();
     list->getChequeGroupGrid();
     ControllerRegistry::instance().lazyPut<AdjustmentOfSettlementController>(
         [] { return std::make_unique<AdjustmentOfSettlementController>(); });
