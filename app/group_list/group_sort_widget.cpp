@@ -30,7 +30,7 @@ void GroupSortWidgetBase::build()
     const QList<Key> all = keys();
     for (int i = 0; i < all.size(); ++i) {
         const int value = all[i].value;
-        auto *tile = new ChoiceTile(all[i].label, [this, value] { choose(value); }, this);
+        auto *tile = new ChoiceTile(all[i].label, [this, value] { choose(value); }, this, radioTiles());
         tile->setObjectName(all[i].objectName);
         grid->addWidget(tile, i / 2, i % 2);
         _keyTiles.append({tile, value});
@@ -39,7 +39,8 @@ void GroupSortWidgetBase::build()
     col->addWidget(AppText::labelLarge(s.typeOfSort(), {}, this));
     auto *dir = new QHBoxLayout;
     for (const bool asc : {true, false}) {
-        auto *tile = new ChoiceTile(asc ? s.Acsending() : s.Decsending(), [this, asc] { chooseAscending(asc); }, this);
+        auto *tile = new ChoiceTile(asc ? s.Acsending() : s.Decsending(), [this, asc] { chooseAscending(asc); }, this,
+                                   radioTiles());
         tile->setObjectName(asc ? QStringLiteral("ascending") : QStringLiteral("descending"));
         dir->addWidget(tile, 1);
         _directionTiles.append({tile, asc});

@@ -8,7 +8,8 @@
 //
 // What a kind gives: its keys in order with their labels and tile names (keys), the key and
 // direction held by its controller (chosenKey, setChosenKey, ascending, setAscending), and the
-// grid reload (reloadGrid: with the chosen key and direction, or with none for the default).
+// grid reload (reloadGrid: with the chosen key and direction, or with none for the default), and
+// whether its tiles are radio tiles (radioTiles: the invoice list's carry a radio mark).
 #include <QWidget>
 
 #include <optional>
@@ -43,6 +44,7 @@ protected:
     virtual void setAscending(bool ascending) = 0;
     // With submitted true the grid loads by the chosen key and direction; otherwise by default.
     virtual void reloadGrid(bool submitted) = 0;
+    virtual bool radioTiles() const { return false; }
 
 private:
     void refresh();

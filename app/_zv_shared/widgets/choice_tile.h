@@ -6,10 +6,13 @@
 
 namespace korvel {
 
+class AppRadioMark;
+
 class ChoiceTile : public QWidget {
     Q_OBJECT
 public:
-    ChoiceTile(const QString &text, std::function<void()> onTap, QWidget *parent = nullptr);
+    // With withRadioMark a radio mark stands before the text and is on while the tile is chosen.
+    ChoiceTile(const QString &text, std::function<void()> onTap, QWidget *parent = nullptr, bool withRadioMark = false);
     void setChosen(bool chosen);
     bool chosen() const { return _chosen; }
     void tap();
@@ -21,6 +24,7 @@ protected:
 private:
     std::function<void()> _onTap;
     bool _chosen = false;
+    AppRadioMark *_radio = nullptr;
 };
 
 } // namespace korvel

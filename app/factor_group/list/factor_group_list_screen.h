@@ -59,6 +59,7 @@ protected:
     bool ascending() const override { return _c->isSortingAscending(); }
     void setAscending(bool ascending) override { _c->setSortingAscending(ascending); }
     void reloadGrid(bool submitted) override;
+    bool radioTiles() const override { return true; }
 
 private:
     FactorGroupListController *_c;

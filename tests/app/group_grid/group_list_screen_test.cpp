@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/app_check_box.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/choice_tile.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
@@ -53,6 +54,7 @@ struct ChequePage {
     static bool sortedByName(Controller *c) { return c->gridSortType() == GridChequeGroupSortType::name; }
     static QString countText(int n) { return QString::number(n) + QLatin1Char(' ') + S::current().chequeGroup(); }
     static QString title() { return S::current().chequeHead(); }
+    static constexpr bool radioTiles = false;
 };
 
 struct FactorPage {
@@ -84,6 +86,7 @@ struct FactorPage {
     static bool sortedByName(Controller *c) { return c->gridSortType() == FactorGroupGridSortType::name; }
     static QString countText(int n) { return S::current().factorGroupCountWithValue(n); }
     static QString title() { return S::current().factorHead(); }
+    static constexpr bool radioTiles = true; // the invoice sort tiles are radio tiles
 };
 
 template <typename Page>
@@ -213,6 +216,12 @@ TYPED_TEST(GroupListScreenTest, SortControlKeepsItsChoiceAndOnlySubmitReloads)
     tile("descending")->tap();
     EXPECT_TRUE(tile(P::nameTile())->chosen());
     EXPECT_TRUE(P::sortedByName(this->c()));
+    auto *mark = tile(P::nameTile())->template findChild<AppRadioMark *>();
+    ASSERT_EQ(mark != nullptr, P::radioTiles);
+    if (mark) {
+        EXPECT_TRUE(mark->isOn());
+        EXPECT_FALSE(tile("ascending")->template findChild<AppRadioMark *>()->isOn());
+    }
     EXPECT_EQ(P::shown(this->c()), before) << "a tap alone reloads nothing";
     route->findChild<AppButton *>("submit")->click();
     QApplication::processEvents();
