@@ -10,7 +10,9 @@
 
 #include "_core/permissions/permission_guard.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
+#include "adjustment_of_settlement/adjustment_of_settlement_screen.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
+#include "factor_group/list/factor_group_list_screen.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -23,8 +25,7 @@
 #include "cheque_group/cheque_group_list/view/cheque_group_details_bottom_sheet.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
 #include "cheque_group/cheque_group_list/view/delete_cheque_group_dialog.h"
-#include "database/dao/check_group_dao.h"
-#include "database/dao/invoice_group_dao.h"
+#include "desktop_search/desktop_search_result_repository.h"
 #include "factor_group/factor_group_list_controller.h"
 #include "factor_group/list/factor_group_details_bottom_sheet.h"
 #include "factor_group/list/factor_group_list_screen.h"
@@ -115,16 +116,18 @@ void DesktopSearchHandler::reset()
 
 std::optional<FailureModel> DesktopSearchHandler::search(const QString &query)
 {
-    try {
-        auto cheques = CheckGroupDao().getCheckGroupsWithChecks(query, std::nullopt, true);
-        auto factors = InvoiceGroupDao().getFactorGroupsWithFactors(query, std::nullopt, true);
-        _cheques = std::move(cheques);
-        _factors = std::move(factors);
-        return std::nullopt;
-    } catch (const std::exception &e) {
-        ZvLogger::error(QStringLiteral("The search failed"), QStringLiteral("Search"), QString::fromUtf8(e.what()));
-        return FailureModel(QString::fromUtf8(e.what()));
+    // The same queries as the results page, through its repository.
+    const DesktopSearchResultRepository repository;
+    auto cheques = repository.getAllChequeGroups(true, query);
+    auto factors = cheques.isOk() ? repository.getAllFactorGroups(true, query)
+                                  : Result<std::vector<FactorGroupListModel>>(cheques.failure());
+    if (factors.isFailure()) {
+        ZvLogger::error(QStringLiteral("The search failed"), QStringLiteral("Search"), factors.failure().message());
+        return factors.failure();
     }
+    _cheques = std::move(cheques).value();
+    _factors = std::move(factors).value();
+    return std::nullopt;
 }
 
 QWidget *DesktopSearchHandler::buildResults(QWidget *context, const QString &shownQuery, const std::function<void()> &hide)
@@ -310,7 +313,7 @@ bool DesktopSearchHandler::onPrint(QWidget *context, const QString &uuid, bool c
 
 void DesktopSearchHandler::groupsChangedElsewhere()
 {
-    if (auto *settlement = ControllerRegistry::instance().peek<AdjustmentOfSettlementController>())
+    if (auto *settlement = AdjustmentOfSettlementScreen::openController())
         settlement->refreshSelection();
 }
 

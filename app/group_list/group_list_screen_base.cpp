@@ -10,7 +10,7 @@
 #include "_zv_shared/widgets/rx_value.h"
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
 #include "factor_group/factor_group_list_controller.h"
-#include "global/korvel_global.h"
+#include "print/print_entry.h"
 #include "report/template_data_model.h"
 
 #include <QPointer>
@@ -24,7 +24,7 @@ namespace {
 
 void printGroups(const QString &category, const QStringList &ids)
 {
-    KorvelGlobal::instance()->goToWebViewPrint([category, ids] {
+    PrintEntry::goToWebViewPrint([category, ids] {
         if (AppNavigator *nav = AppNavigator::root())
             nav->pushNamed(QStringLiteral("/templateList"), {{QStringLiteral("templateCategory"), category}}, {},
                            QVariant::fromValue(TemplateDataModel{ids}));

@@ -7,7 +7,7 @@
 #include "database/app_database.h"
 #include "global/korvel_global.h"
 #include "media_store/media_repo.h"
-#include "preferences/korveltems.h"
+#include "shared/failure_model.h"
 #include "workspace/workspace_manager.h"
 
 namespace korvel {
@@ -88,6 +88,12 @@ std::shared_ptr<DataSyncRepository> WorkspaceServices::dataSyncRepository()
     return serviceSlots().dataSync;
 }
 
+std::shared_ptr<DataSyncRepository> WorkspaceServices::dataSyncRepositoryIfMounted()
+{
+    Result<std::shared_ptr<DataSyncRepository>> repository = catchToResult([] { return dataSyncRepository(); });
+    return repository.isOk() ? repository.value() : nullptr;
+}
+
 QCoro::Task<std::shared_ptr<MediaRepo>> WorkspaceServices::mediaRepo()
 {
     if (!serviceSlots().mediaRepo)
@@ -105,14 +111,14 @@ QCoro::Task<void> WorkspaceServices::initSyncStatusService()
     auto repository = dataSyncRepository();
     SyncStatusCallbacks callbacks;
     callbacks.autoSyncMode = [] { return KorvelGlobal::instance()->autoSyncMode(); };
-    callbacks.readRunHistory = [] { return Korveltems().syncRunHistoryJson(); };
+    callbacks.readRunHistory = [] { return KorvelGlobal::syncRunHistoryJson(); };
     callbacks.writeRunHistory = [](const QString &json) {
-        Korveltems().setSyncRunHistoryJson(json);
+        KorvelGlobal::setSyncRunHistoryJson(json);
         return json;
     };
-    callbacks.readLastSync = [] { return Korveltems().syncLastSyncedAtMs(); };
+    callbacks.readLastSync = [] { return KorvelGlobal::syncLastSyncedAtMs(); };
     callbacks.writeLastSync = [](qint64 ms) {
-        Korveltems().setSyncLastSyncedAtMs(ms);
+        KorvelGlobal::setSyncLastSyncedAtMs(ms);
         return ms;
     };
     callbacks.syncOnLowBattery = [] { return KorvelGlobal::instance()->syncOnLowBattery(); };

@@ -16,7 +16,7 @@
 #include "_zv_shared/widgets/app_text_field.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "generated/l10n.h"
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 #include "print/print_choice_sheet.h"
 #include "print/template/template_controller.h"
 #include "print/template/template_list_screen.h"
@@ -77,7 +77,8 @@ QString reportFontSizeLabel(int sizeIndex)
     return sizeIndex == 0 ? s.thin() : sizeIndex == 2 ? s.bold() : s.normal();
 }
 
-PrintMainSettingScreen::PrintMainSettingScreen(QWidget *parent) : QWidget(parent), _c(TemplateListScreen::controller())
+PrintMainSettingScreen::PrintMainSettingScreen(QPointer<TemplateController> controller, QWidget *parent)
+    : QWidget(parent), _c(controller ? controller : QPointer<TemplateController>(new TemplateController({}, this)))
 {
     setObjectName(QStringLiteral("printMainSettingScreen"));
     const S &s = S::current();
@@ -93,7 +94,7 @@ PrintMainSettingScreen::PrintMainSettingScreen(QWidget *parent) : QWidget(parent
     profiles->setObjectName(QStringLiteral("printProfileSettings"));
     auto *confirm = AppButton::filled([this] {
         if (auto *nav = AppNavigator::of(this))
-            nav->pushNamed(QStringLiteral("/webView"));
+            nav->pushNamed(QStringLiteral("/webView"), {}, {}, RouteState::handOver(_c));
     }, s.confirmAndContinueLabel(), {}, this);
     confirm->setObjectName(QStringLiteral("confirmAndContinue"));
     bar.actions = {profiles, confirm};
@@ -155,7 +156,7 @@ void PrintMainSettingScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Coming back from the advanced settings shows the edited profiles at once.
     _c->getPrintConfig();
-    _c->doNotShow = Korveltems().doNotShowPrintSetting();
+    _c->doNotShow = KorvelGlobal::instance()->doNotShowPrintSetting();
     refresh();
 }
 

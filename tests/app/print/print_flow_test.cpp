@@ -19,8 +19,9 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "support/visible_text.h"
+#include "global/korvel_global.h"
 #include "support/gallery_host.h"
-#include "_core/routes/controller_registry.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_core/themes/app_theme_mode_manager.h"
 #include "app/print/print_test_fixture.h"
@@ -34,7 +35,7 @@
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/korvel_routes.h"
 #include "print/print_entry.h"
-#include "print/web_engine/report_web_view.h"
+#include "print/webView/report_web_view.h"
 #include "print/webView/web_view_screen.h"
 #include "cache/file_cache_manager.h"
 #include "report/report_export_bridge.h"
@@ -144,15 +145,15 @@ protected:
 
 TEST_F(PrintFlowTest, TheTemplateListShowsTheCategorysTemplatesOrItsEmptyMessage)
 {
-    TemplateListScreen list(QStringLiteral("settlement"), TemplateDataModel::settlement("a", "b", 1.5, 10, 3));
+    TemplateListScreen list(QStringLiteral("settlement"), TemplateDataModel::settlement("a", "b", 1.5, 10, 3), controller());
     EXPECT_EQ(controller()->templates.size(), 1u);
     EXPECT_EQ(controller()->custom["dayDifference"], 3);
-    TemplateListScreen none(QStringLiteral("no_such_category"), {});
+    TemplateListScreen none(QStringLiteral("no_such_category"), {}, controller());
     EXPECT_TRUE(controller()->templates.empty());
     EXPECT_NE(none.findChild<QWidget *>(QStringLiteral("noTemplates")), nullptr);
 
     // The title typed for a template comes back when it is chosen again.
-    TemplateListScreen cheques(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}});
+    TemplateListScreen cheques(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}}, controller());
     controller()->selectTemplate(controller()->templates.front());
     controller()->setReportTitle(QStringLiteral("My report"));
     controller()->setReportTitle(QString());
@@ -162,11 +163,11 @@ TEST_F(PrintFlowTest, TheTemplateListShowsTheCategorysTemplatesOrItsEmptyMessage
 
 TEST_F(PrintFlowTest, ChoicesAreStoredAndAnUnknownProfileIdSelectsNone)
 {
-    Korveltems().setProfileId(1);
+    KorvelGlobal::instance()->setProfileId(1);
     ASSERT_TRUE(controller()->getPrintConfig().has_value());
     ASSERT_TRUE(controller()->selectedProfile.has_value());
     EXPECT_EQ(controller()->selectedProfile->profileName, QStringLiteral("پروفایل دو"));
-    Korveltems().setProfileId(7);
+    KorvelGlobal::instance()->setProfileId(7);
     controller()->getPrintConfig();
     EXPECT_FALSE(controller()->selectedProfile.has_value());
     controller()->setFontSize(ReportFontSize::large);
@@ -204,7 +205,7 @@ TEST_F(PrintFlowTest, ThePdfExportIsTextWithItsFontsSavedInDownloadsAndTheUserIs
         S::load(QLatin1String(c.lang));
         TemplateController *tc = chooseChequeReport({QStringLiteral("cg1")});
         ASSERT_EQ(tc->selectedTemplate->exports.front().key, QStringLiteral("pdf"));
-        WebViewScreen screen;
+        WebViewScreen screen(controller());
         screen.resize(900, 700);
         screen.show();
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loadingPanel()->isVisible(), 30000);
@@ -250,7 +251,7 @@ TEST_F(PrintFlowTest, ThePdfExportIsTextWithItsFontsSavedInDownloadsAndTheUserIs
 TEST_F(PrintFlowTest, ThePreviewShowsItsLoadingStateUntilThePageHasLoaded)
 {
     TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
-    WebViewScreen screen;
+    WebViewScreen screen(controller());
     screen.resize(900, 700);
     screen.show();
     auto *print = screen.findChild<QWidget *>(QStringLiteral("printOutput"));
@@ -286,7 +287,7 @@ TEST_F(PrintFlowTest, EachPrintFontIsItsOwnBundledFaceOnThePageAndInThePdf)
                           {"titr", "Korvel Titr", "Titr"}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.font);
-        Korveltems().setPrintFont(QLatin1String(k.font)); // the preview loads the stored choice
+        KorvelGlobal::instance()->setPrintFont(QLatin1String(k.font)); // the preview loads the stored choice
         auto view = preview();
         QString answer;
         bool asked = false;
@@ -342,8 +343,8 @@ TEST_F(PrintFlowTest, TheProfilesLogoStampAndSignatureAreStoredAndPrintedWhereTh
     GivenFiles chooser;
     chooser.files = {logoFile, stampFile};
     PickImage::setFileSelector(&chooser);
-    ControllerRegistry::instance().remove<PrintSettingController>();
-    PrintSettingController *settings = AdvancedPrintSettings::controller();
+    PrintSettingController flowSettings;
+    PrintSettingController *settings = &flowSettings;
 
     for (const char *which : {"logo", "stamp"}) {
         SCOPED_TRACE(which);
@@ -392,7 +393,7 @@ TEST_F(PrintFlowTest, TheProfilesLogoStampAndSignatureAreStoredAndPrintedWhereTh
 
     // The report shows them: the logo in the header, stamp and signature in the footer.
     TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
-    Korveltems().setProfileId(0);
+    KorvelGlobal::instance()->setProfileId(0);
     c->getPrintConfig();
     await(c->renderSelectedTemplate());
     QFile html(kit->registry().extractedPathFor(c->selectedTemplate->id) + QStringLiteral("/preview.html"));
@@ -411,7 +412,6 @@ TEST_F(PrintFlowTest, TheProfilesLogoStampAndSignatureAreStoredAndPrintedWhereTh
     html.close();
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
     EXPECT_FALSE(QString::fromUtf8(html.readAll()).contains(QStringLiteral("profile-logo")));
-    ControllerRegistry::instance().remove<PrintSettingController>();
 }
 
 TEST_F(PrintFlowTest, TheFooterLabelsFollowTheInterfaceLanguage)
@@ -479,14 +479,14 @@ TEST_F(PrintFlowTest, ThePreviewScreenRendersTheChosenTemplateOrShowsTheError)
     TemplateController *c = controller();
     c->selectedTemplate.reset();
     {
-        WebViewScreen screen;
+        WebViewScreen screen(controller());
         QSignalSpy rendered(&screen, &WebViewScreen::rendered);
         ASSERT_TRUE(rendered.wait(10000));
         EXPECT_FALSE(rendered.first().at(0).toBool());
         EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("export")), nullptr);
     }
     chooseChequeReport({QStringLiteral("cg1")});
-    WebViewScreen screen;
+    WebViewScreen screen(controller());
     screen.resize(900, 700);
     screen.show();
     QSignalSpy rendered(&screen, &WebViewScreen::rendered);
@@ -501,13 +501,18 @@ TEST_F(PrintFlowTest, ThePrintEntryOpensTheCategorysTemplateListWithTheRecords)
     QStackedWidget stack;
     AppNavigator nav(&stack, RouteTable::router());
     AppNavigator::setRoot(&nav);
-    KorvelGlobal::instance()->webViewReturnRoute.clear();
+    PrintEntry::webViewReturnRoute.clear();
     EXPECT_TRUE(openPrintTemplates(&stack, QStringLiteral("check_group_list"), {{QStringLiteral("cg1")}, {}}));
     EXPECT_EQ(nav.currentName(), QStringLiteral("/templateList"));
-    EXPECT_EQ(KorvelGlobal::instance()->webViewReturnRoute, QStringLiteral("/home"));
-    EXPECT_EQ(controller()->templateCategory, QStringLiteral("check_group_list"));
-    EXPECT_EQ(controller()->ids, QStringList{QStringLiteral("cg1")});
-    EXPECT_EQ(controller()->templates.size(), 1u);
+    EXPECT_EQ(PrintEntry::webViewReturnRoute, QStringLiteral("/home"));
+    // The list page owns the print's controller.
+    auto *list = stack.findChild<TemplateListScreen *>();
+    ASSERT_TRUE(list);
+    TemplateController *c = list->controller();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->templateCategory, QStringLiteral("check_group_list"));
+    EXPECT_EQ(c->ids, QStringList{QStringLiteral("cg1")});
+    EXPECT_EQ(c->templates.size(), 1u);
     AppNavigator::setRoot(nullptr);
 }
 
@@ -569,6 +574,9 @@ protected:
         test::paintPageBackground(w);
         QApplication::processEvents();
         const Look l = GetParam();
+        // What the picture is for: the look's reading direction and every text whole.
+        EXPECT_EQ(w->layoutDirection(), QString(GetParam().lang) == "fa" ? Qt::RightToLeft : Qt::LeftToRight) << what.toStdString();
+        EXPECT_EQ(test::cutTexts(w).join("\n").toStdString(), "") << what.toStdString();
         const QImage shot = w->grab().toImage();
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(QString("%1/print_%2_%3_%4.png").arg(dir, what, l.lang, l.light ? "light" : "dark")));
@@ -578,17 +586,16 @@ protected:
 
 TEST_P(PrintGallery, ScreensAndReports)
 {
-    TemplateListScreen list(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}});
+    TemplateListScreen list(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}}, controller());
     list.resize(900, 500);
     list.show();
     save(&list, QStringLiteral("template_list"));
     controller()->selectTemplate(controller()->templates.front());
-    Korveltems().setProfileId(0);
-    PrintMainSettingScreen settings;
+    KorvelGlobal::instance()->setProfileId(0);
+    PrintMainSettingScreen settings(controller());
     settings.resize(900, 720);
     settings.show();
     save(&settings, QStringLiteral("main_settings"));
-    ControllerRegistry::instance().remove<PrintSettingController>();
     AdvancedPrintSettings advanced;
     advanced.resize(900, 520);
     advanced.show();
@@ -667,7 +674,6 @@ TEST_P(PrintGallery, ScreensAndReports)
     send(QEvent::MouseButtonRelease, {560, 170}, Qt::NoButton);
     save(&signaturePage, QStringLiteral("signature"));
     signaturePage.submit();
-    ControllerRegistry::instance().remove<PrintSettingController>();
 
     for (const char *category : {"check_group", "check_group_list", "invoice_group", "invoice_group_list", "settlement"}) {
         SCOPED_TRACE(category);
@@ -709,7 +715,7 @@ TEST_P(PrintGallery, ScreensAndReports)
     // The preview while its report renders and loads.
     {
         chooseChequeReport({QStringLiteral("cg1")});
-        WebViewScreen preview;
+        WebViewScreen preview(controller());
         preview.resize(900, 600);
         preview.show();
         EXPECT_TRUE(preview.loadingPanel()->isVisible());
@@ -724,7 +730,7 @@ TEST_P(PrintGallery, ScreensAndReports)
     TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
     c->custom = nlohmann::ordered_json::object();
     for (const char *font : {"iranyekan", "iransans", "bnazanin", "titr"}) {
-        Korveltems().setPrintFont(QLatin1String(font));
+        KorvelGlobal::instance()->setPrintFont(QLatin1String(font));
         const auto view = renderAndLoad({800, 700});
         ASSERT_TRUE(await(view->printToPdf(QString("%1/print_font_%2_%3.pdf").arg(dir, QLatin1String(font), GetParam().lang))));
     }
@@ -744,16 +750,6 @@ namespace {
 
 class AdvancedPrintSettingsTest : public GroupDaoTest {
 protected:
-    void SetUp() override
-    {
-        GroupDaoTest::SetUp();
-        ControllerRegistry::instance().remove<PrintSettingController>();
-    }
-    void TearDown() override
-    {
-        ControllerRegistry::instance().remove<PrintSettingController>();
-        GroupDaoTest::TearDown();
-    }
     ReportPrintConfig stored() { return PrintSettingRepository().getConfig().value()->second; }
 };
 
@@ -761,11 +757,11 @@ TEST_F(AdvancedPrintSettingsTest, EveryEditWritesTheWholeRecordAtOnce)
 {
     AdvancedPrintSettings page; // a workspace without a row gets the default one
     EXPECT_EQ(count(QStringLiteral("PrintConfig")), 1);
-    PrintSettingController *c = AdvancedPrintSettings::controller();
+    PrintSettingController *c = page.controller();
     ASSERT_TRUE(c->config.has_value());
     EXPECT_NE(page.findChild<QWidget *>(QStringLiteral("printProfileTwo")), nullptr);
 
-    PrintProfileSettings second(QStringLiteral("1"), QStringLiteral("Print Profile 2"));
+    PrintProfileSettings second(QStringLiteral("1"), QStringLiteral("Print Profile 2"), c);
     auto *nickname = second.findChild<AppTextField *>(QStringLiteral("profileName"));
     ASSERT_NE(nickname, nullptr);
     EXPECT_EQ(nickname->text(), QStringLiteral("پروفایل دو"));
@@ -773,7 +769,7 @@ TEST_F(AdvancedPrintSettingsTest, EveryEditWritesTheWholeRecordAtOnce)
     EXPECT_TRUE(stored().profiles.at(1).header.isEmpty());
     EXPECT_EQ(stored().profiles.at(0).header, QStringLiteral("عبارت دلخواه شما"));
 
-    PrintPaymentSettingsScreen payment(QStringLiteral("0"));
+    PrintPaymentSettingsScreen payment(QStringLiteral("0"), c);
     ASSERT_NE(payment.findChild<AppTextField *>(QStringLiteral("line3")), nullptr);
     c->onProfileChanged(QStringLiteral("0"), [](const PrintBusinessProfile &p) {
         return p.copyWith({.payment = p.payment.copyWith({}, {}, QStringLiteral("IR00"))});

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "global/korvel_global.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/routes/korvel_routes.h"
@@ -99,15 +100,16 @@ protected:
 TEST_F(PrintSettingsScreensTest, TheMainSettingsShowTheStoredChoicesAndStoreWhatTheUserPicks)
 {
     const S &s = S::current();
-    Korveltems kt;
-    kt.setProfileId(1);
-    kt.setPrintPaperType(QStringLiteral("a5"));
-    kt.setPrintFont(QStringLiteral("titr"));
-    kt.setPrintFontSize(QStringLiteral("large"));
+    KorvelGlobal *g = KorvelGlobal::instance();
+    g->setProfileId(1);
+    g->setPrintPaper(QStringLiteral("a5"));
+    g->setPrintFont(QStringLiteral("titr"));
+    g->setPrintFontSize(QStringLiteral("large"));
+    const Korveltems kt; // what the preferences hold
     TemplateController *c = chooseChequeReport({});
     ASSERT_TRUE(c->selectedTemplate.has_value());
 
-    PrintMainSettingScreen screen;
+    PrintMainSettingScreen screen(controller());
     screen.resize(1000, 760); // wide: the sheets open as dialogs
     screen.show();
     EXPECT_EQ(rowText(&screen, "profileRow"), QStringLiteral("پروفایل دو"));
@@ -164,24 +166,26 @@ TEST_F(PrintSettingsScreensTest, TheTemplateListSkipsTheSettingsWhenTheUserAsked
 {
     addChequeGroup(QStringLiteral("cg1"), QStringLiteral("g"));
     RecordingNavigator n;
-    TemplateListScreen list(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}});
+    TemplateListScreen list(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}}, controller());
     list.resize(800, 500);
     list.show();
     auto rows = [&] { return list.findChildren<QWidget *>(QStringLiteral("templateRow")); };
     QTRY_VERIFY(!rows().isEmpty());
 
-    Korveltems().setShowPrintSetting(false);
+    KorvelGlobal::instance()->setDoNotShowPrintSetting(false);
     QTest::mouseClick(rows().first(), Qt::LeftButton);
     EXPECT_EQ(n.nav->currentName(), QStringLiteral("/printMainSetting"));
+    EXPECT_EQ(n.nav->states().last().handedController<TemplateController>(), controller()) << "the print's controller is handed on";
     ASSERT_TRUE(controller()->selectedTemplate.has_value());
     EXPECT_FALSE(controller()->printConfig.has_value()); // loaded by the settings screen, not here
 
     n.nav->pop();
-    Korveltems().setShowPrintSetting(true);
-    Korveltems().setProfileId(1);
-    Korveltems().setPrintPaperType(QStringLiteral("a5"));
+    KorvelGlobal::instance()->setDoNotShowPrintSetting(true);
+    KorvelGlobal::instance()->setProfileId(1);
+    KorvelGlobal::instance()->setPrintPaper(QStringLiteral("a5"));
     QTest::mouseClick(rows().first(), Qt::LeftButton);
     EXPECT_EQ(n.nav->currentName(), QStringLiteral("/webView"));
+    EXPECT_EQ(n.nav->states().last().handedController<TemplateController>(), controller());
     // Straight to the preview with the stored choices.
     ASSERT_TRUE(controller()->selectedProfile.has_value());
     EXPECT_EQ(controller()->selectedProfile->profileName, QStringLiteral("پروفایل دو"));
