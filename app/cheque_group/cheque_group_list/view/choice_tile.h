@@ -1,26 +1,3 @@
 #pragma once
-// A choice tile of the sort sheets: tinted with an accent border when chosen, a divider border
-// otherwise; a tap runs its action.
-#include <QWidget>
-#include <functional>
-
-namespace korvel {
-
-class ChoiceTile : public QWidget {
-    Q_OBJECT
-public:
-    ChoiceTile(const QString &text, std::function<void()> onTap, QWidget *parent = nullptr);
-    void setChosen(bool chosen);
-    bool chosen() const { return _chosen; }
-    void tap();
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-
-private:
-    std::function<void()> _onTap;
-    bool _chosen = false;
-};
-
-} // namespace korvel
+// ChoiceTile lives in the control kit; the cheque row delete dialog still includes it from here.
+#include "_zv_shared/widgets/choice_tile.h"

@@ -1,6 +1,7 @@
-#include "cheque_group/cheque_group_list/view/choice_tile.h"
+#include "_zv_shared/widgets/choice_tile.h"
 
 #include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/widgets/app_check_box.h"
 #include "_zv_shared/widgets/app_text.h"
 
 #include <QHBoxLayout>
@@ -9,11 +10,15 @@
 
 namespace korvel {
 
-ChoiceTile::ChoiceTile(const QString &text, std::function<void()> onTap, QWidget *parent)
+ChoiceTile::ChoiceTile(const QString &text, std::function<void()> onTap, QWidget *parent, bool withRadioMark)
     : QWidget(parent), _onTap(std::move(onTap))
 {
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(12, 10, 12, 10);
+    if (withRadioMark) {
+        _radio = new AppRadioMark(false, 18, this);
+        l->addWidget(_radio);
+    }
     l->addWidget(AppText::bodyMedium(text, {}, this));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
@@ -22,6 +27,8 @@ ChoiceTile::ChoiceTile(const QString &text, std::function<void()> onTap, QWidget
 void ChoiceTile::setChosen(bool chosen)
 {
     _chosen = chosen;
+    if (_radio)
+        _radio->setOn(chosen);
     update();
 }
 
