@@ -3,7 +3,7 @@
 #include "_core/routes/controller_registry.h"
 #include "_core/routes/korvel_routes.h"
 #include "_core/scaffold/app_scaffold.h"
-#include "_zv_shared/widgets/controller_disposer.h"
+#include "_core/routes/controller_disposer.h"
 #include "cheque_group/add_or_edit/cheque_base_controller.h"
 #include "cheque_group/add_or_edit/cheque_group_information_screen.h"
 #include "cheque_group/add_or_edit/cheques_screen.h"

@@ -10,7 +10,7 @@
 #include "_core/permissions/permission_guard.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_zv_shared/widgets/app_check_box.h"
 #include "_zv_shared/toast/korvel_toast.h"
@@ -31,7 +31,7 @@
 #include "report/template_data_model.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
-#include "_core/display_texts.h"
+#include "_zv_shared/core/display_texts.h"
 
 namespace korvel {
 

@@ -10,7 +10,7 @@
 #include "_core/scaffold/current_index.h"
 #include "_core/scaffold/desktop_side_bar.h"
 #include "_zv_shared/widgets/app_button.h"
-#include "_zv_shared/widgets/controller_disposer.h"
+#include "_core/routes/controller_disposer.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "adjustment_of_settlement/select_group_list_item.h"
 #include "adjustment_of_settlement/settlement_result_widget.h"

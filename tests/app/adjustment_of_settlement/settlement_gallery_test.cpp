@@ -8,7 +8,7 @@
 
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/scaffold/desktop_title_bar.h"
-#include "_zv_shared/widgets/controller_disposer.h"
+#include "_core/routes/controller_disposer.h"
 #include "adjustment_of_settlement/select_cheque_group_grid.h"
 #include "adjustment_of_settlement/settlement_result_widget.h"
 #include "_zv_shared/widgets/app_text_field.h"

@@ -1,14 +1,14 @@
 #include "cheque_group/cheque_group_list/view/cheque_group_filter_chips_bar.h"
 
 #include "_zv_shared/widgets/svg_icon.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_row.h"
 #include "generated/l10n.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
-#include "_core/display_texts.h"
+#include "_zv_shared/core/display_texts.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

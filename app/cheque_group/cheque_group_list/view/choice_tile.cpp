@@ -1,6 +1,6 @@
 #include "cheque_group/cheque_group_list/view/choice_tile.h"
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_text.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 
 #include "global/korvel_global.h"
 #include "_core/routes/controller_registry.h"
-#include "_zv_shared/widgets/controller_disposer.h"
+#include "_core/routes/controller_disposer.h"
 #include "kit_fixture.h"
 
 using namespace korvel;
