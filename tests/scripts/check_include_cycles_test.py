@@ -58,7 +58,12 @@ class IncludeCycleCheckTest(unittest.TestCase):
         code, out = self.checked({
             "core/low/low.cpp": '#include "low/low.h"\n',
             "core/low/low.h": '#pragma once\n#include "high/high.h"\n',
-            "core/high/high.cpp": '#include "high/high.h"\n#include "low/low.h"\n',
+            # A "/*" inside a string or a character hides no include after it.
+            "core/high/high.cpp": textwrap.dedent('''\
+                #include "high/high.h"
+                const char *filter = "image/*"; char quote = '"';
+                #include "low/low.h"
+            '''),
             "core/high/high.h": "#pragma once\n",
             "core/alone/alone.cpp": '#include "low/low.h"\n',
         })
@@ -97,6 +102,7 @@ class IncludeCycleCheckTest(unittest.TestCase):
                 const char *s = R"x(
                 #include "database/dao.h"
                 )x";
+                auto text = "#include \\"database/dao.h\\"";
                 #include "model/record.h"
             '''),
             "core/database/dao.h": '#pragma once\n#include "model/record.h"\n',
