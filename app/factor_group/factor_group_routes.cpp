@@ -1,6 +1,6 @@
 #include "factor_group/factor_group_routes.h"
 
-#include "_core/routes/controller_registry.h"
+#include "_core/routes/group_edit_flow_routes.h"
 #include "_core/routes/korvel_routes.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
@@ -19,14 +19,11 @@ QWidget *rowsPage(FactorBaseController *c)
     AppScaffoldOptions o;
     o.limitBodyWidth = false; // the screen centres its own column
     o.onBack = [screen] { screen->onBackClicked(); };
-    return (new AppScaffold(screen, o))->disposing<FactorBaseController>();
+    return new AppScaffold(screen, o);
 }
 
-QWidget *informationPage()
+QWidget *informationPage(QPointer<FactorBaseController> c)
 {
-    auto *c = ControllerRegistry::instance().find<FactorBaseController>();
-    if (!c)
-        return new ListEmptyWidget(QStringLiteral("receipt"), QString());
     AppScaffoldOptions o;
     o.limitBodyWidth = false;
     return new AppScaffold(new FactorGroupInformationScreen(c), o);
@@ -37,28 +34,20 @@ QWidget *informationPage()
 void addFactorGroupRoutes(RouteTable &t)
 {
     HomeScreen::setPageBuilder(1, [] { return new FactorGroupListScreen(); });
-    t.addRoute(QStringLiteral("/addFactor"), RouteNames::home, [](const RouteState &) {
-        auto &registry = ControllerRegistry::instance();
-        registry.lazyPut<FactorBaseController>([] { return std::make_unique<AddFactorController>(); });
-        return rowsPage(registry.find<FactorBaseController>());
-    });
-    t.addRoute(QStringLiteral("/editFactor/:factorGroupId"), RouteNames::home, [](const RouteState &state) {
-        auto &registry = ControllerRegistry::instance();
-        const QString id = state.pathParameter(QStringLiteral("factorGroupId"));
-        // A flow over another group (or an add) left registered is not this edit's controller.
-        auto *existing = qobject_cast<EditFactorController *>(registry.peek<FactorBaseController>());
-        if (registry.isRegistered<FactorBaseController>() && (!existing || existing->factorGroupId() != id))
-            registry.remove<FactorBaseController>();
-        const bool created = registry.lazyPut<FactorBaseController>([id] { return std::make_unique<EditFactorController>(id); });
-        auto *c = static_cast<EditFactorController *>(registry.find<FactorBaseController>());
-        if (created)
-            c->getFactorById(id);
-        return rowsPage(c);
-    });
-    t.addRoute(QStringLiteral("/addFactorInformation"), QStringLiteral("/addFactor"),
-               [](const RouteState &) { return informationPage(); });
-    t.addRoute(QStringLiteral("/editFactorInformation"), QStringLiteral("/editFactor"),
-               [](const RouteState &) { return informationPage(); });
+    GroupEditFlow<FactorBaseController> flow;
+    flow.add = {QStringLiteral("/addFactor"), [](const RouteState &) -> FactorBaseController * { return new AddFactorController(); },
+                {{QStringLiteral("/addFactorInformation"), informationPage}}};
+    flow.edit = {QStringLiteral("/editFactor/:factorGroupId"),
+                 [](const RouteState &state) -> FactorBaseController * {
+                     const QString id = state.pathParameter(QStringLiteral("factorGroupId"));
+                     auto *c = new EditFactorController(id);
+                     c->getFactorById(id);
+                     return c;
+                 },
+                 {{QStringLiteral("/editFactorInformation"), informationPage}}};
+    flow.firstPage = rowsPage;
+    flow.noFlowPage = [] { return new ListEmptyWidget(QStringLiteral("receipt"), QString()); };
+    registerGroupEditFlowRoutes(t, RouteNames::home, flow);
 }
 
 } // namespace korvel

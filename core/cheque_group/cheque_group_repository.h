@@ -1,6 +1,7 @@
 #pragma once
 // The cheque-group entry points the screens and the sample data call: never throw, every failure
 // comes back as a FailureModel with the error's text.
+#include "group_kind/group_row_edits.h"
 #include "model/records/check_details_model.h"
 #include "model/records/check_groups_model.h"
 #include "model/records/cheque_group_list_model.h"
@@ -28,13 +29,7 @@ struct ChequeGroupEdit {
     // A newly picked image: attached inside the edit's transaction, its uuid becomes mediaId, so
     // an edit that fails or a process killed before the commit leaves no picture behind.
     QString pickedImage;
-    struct Cheque {
-        QString id; // empty for a new cheque
-        double price = 0;
-        qint64 date = 0;
-        qint64 offsetDate = 0;
-        QString description;
-    };
+    using Cheque = ChequeRowEdit;
     std::vector<Cheque> cheques;
     QStringList removedChequeIds;
 };

@@ -1,7 +1,6 @@
 #include "factor_group/factor_base_controller.h"
 
 #include "database/dao/group_rows.h"
-#include "utils/exact_decimal.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "media_store/media_paths.h"
@@ -10,23 +9,54 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <cmath>
 
 namespace korvel {
 
-FactorBaseController::FactorBaseController(QObject *parent) : QObject(parent) {}
+FactorBaseController::FactorBaseController(QObject *parent, group_edit::Clock clock)
+    : QObject(parent), clock(std::move(clock))
+{
+}
 
-FactorDto FactorBaseController::newFactor()
+FactorDto FactorBaseController::newFactor() const
 {
     const SettlementPeriodModel period = KorvelGlobal::instance()->defaultSettlementPeriod();
     FactorDto f;
-    f.date = QDateTime::currentDateTime();
+    f.date = QDateTime::fromMSecsSinceEpoch(now());
     f.amount = 0;
     f.settlementDuration = period.period;
     f.settlementType = period.type;
     f.editing = true;
     f.description = QString();
     return f;
+}
+
+bool FactorBaseController::addNewFactor()
+{
+    if (!group_edit::appendNewRow<FactorRowKind>(_factors, newFactor()))
+        return false;
+    recountSelected();
+    calculatePriceSumAndCount();
+    emit factorsChanged();
+    return true;
+}
+
+bool FactorBaseController::cancelFactor(int index)
+{
+    if (!group_edit::cancelRowAt<FactorRowKind>(_factors, index))
+        return false;
+    calculatePriceSumAndCount();
+    recountSelected();
+    emit factorsChanged();
+    return true;
+}
+
+std::optional<QString> FactorBaseController::continueError() const
+{
+    const auto refusal = group_edit::continueRefusal<FactorRowKind>(_factors);
+    if (!refusal)
+        return std::nullopt;
+    return *refusal == group_edit::ContinueRefusal::noRows ? S::current().oneFactorRequired()
+                                                           : S::current().invalidInformation();
 }
 
 void FactorBaseController::setFactors(QList<FactorDto> factors)
@@ -57,16 +87,13 @@ void FactorBaseController::removeFactorAt(int i)
 
 void FactorBaseController::calculatePriceSumAndCount()
 {
-    _priceSum = exact::exactSumOf(_factors, [](const FactorDto &f) { return f.amount; });
+    _priceSum = group_edit::priceSumOf<FactorRowKind>(_factors);
     calculatedFactorsCount();
 }
 
 void FactorBaseController::calculatedFactorsCount()
 {
-    int count = 0;
-    for (const FactorDto &f : std::as_const(_factors))
-        count += (f.amount != 0 && f.date) ? 1 : 0;
-    _factorsCount = count;
+    _factorsCount = group_edit::countedRows<FactorRowKind>(_factors);
     emit totalsChanged();
 }
 
@@ -88,51 +115,21 @@ void FactorBaseController::sortFactors()
 {
     if (!_sortType)
         return;
-    const bool byDate = *_sortType == ListSortType::date;
-    const bool asc = _isAscending;
-    std::stable_sort(_factors.begin(), _factors.end(), [&](const FactorDto &a, const FactorDto &b) {
-        if (byDate) {
-            const qint64 x = a.date ? a.date->toMSecsSinceEpoch() : 0;
-            const qint64 y = b.date ? b.date->toMSecsSinceEpoch() : 0;
-            return asc ? x < y : y < x;
-        }
-        return asc ? a.amount < b.amount : b.amount < a.amount;
-    });
+    group_edit::sortRows<FactorRowKind>(_factors, *_sortType, _isAscending);
     emit factorsChanged();
 }
 
 void FactorBaseController::factorsReport()
 {
-    const bool allEditing = std::all_of(_factors.cbegin(), _factors.cend(), [](const FactorDto &f) { return f.editing; });
-    if (_factors.isEmpty() || allEditing) {
-        _listReport.reset();
-        emit listReportChanged();
-        return;
-    }
-    double lowest = _factors.first().amount;
-    double highest = 0;
-    qint64 earliest = _factors.first().date ? _factors.first().date->toMSecsSinceEpoch() : 0;
-    qint64 latest = 0;
-    for (const FactorDto &f : std::as_const(_factors)) {
-        lowest = std::min(lowest, f.amount);
-        highest = std::max(highest, f.amount);
-        const qint64 d = f.date ? f.date->toMSecsSinceEpoch() : 0;
-        latest = std::max(latest, d);
-        earliest = std::min(earliest, d);
-    }
-    auto whole = [](double v) { return QString::number(qint64(std::trunc(v))); };
-    _listReport = ListReportModel{whole(lowest), whole(highest), QDateTime::fromMSecsSinceEpoch(latest),
-                                  QDateTime::fromMSecsSinceEpoch(earliest)};
+    _listReport = group_edit::report<FactorRowKind>(_factors);
     emit listReportChanged();
 }
 
 void FactorBaseController::recountSelected()
 {
-    int count = 0;
-    for (const FactorDto &f : std::as_const(_factors))
-        count += f.selected ? 1 : 0;
-    _selectedCount = count;
-    _isAllSelected = !_factors.isEmpty() && count == _factors.size();
+    const group_edit::Selection selection = group_edit::selectionOf<FactorRowKind>(_factors);
+    _selectedCount = selection.count;
+    _isAllSelected = selection.all;
     emit selectionChanged();
 }
 
@@ -177,9 +174,10 @@ qint64 dayOf(const FactorDto &f) { return f.date ? f.date->toMSecsSinceEpoch() :
 
 // --- AddFactorController ---
 
-AddFactorController::AddFactorController(QObject *parent) : FactorBaseController(parent), _groupUuid(group_rows::newUuid())
+AddFactorController::AddFactorController(QObject *parent, group_edit::Clock clock)
+    : FactorBaseController(parent, std::move(clock)), _groupUuid(group_rows::newUuid())
 {
-    name = groupDefaultName();
+    name = groupDefaultName(QDateTime::fromMSecsSinceEpoch(now()).date());
     _factors.append(newFactor());
     calculatePriceSumAndCount();
 }
@@ -192,10 +190,7 @@ QString AddFactorController::groupDefaultName(const QDate &today)
 
 int AddFactorController::unsavedCount() const
 {
-    int n = 0;
-    for (const FactorDto &f : _factors)
-        n += (!f.id && !f.editing) ? 1 : 0;
-    return n;
+    return group_edit::unsavedCount<FactorRowKind>(_factors);
 }
 
 QString AddFactorController::leaveConfirmationText() const { return S::current().unsavedFactors(unsavedCount()); }
@@ -215,13 +210,13 @@ void AddFactorController::modify()
     group.colorLabel = std::optional<QString>(colorLabel);
     group.description = description;
     group.importedFrom = ImportFormType::none;
-    group.createdAt = QDateTime::currentMSecsSinceEpoch();
+    const qint64 t = now();
+    group.createdAt = t;
     group.mediaId = std::optional<QString>(QString()); // the picked image is attached with the group
     if (image)
         group.imageUrl = QFileInfo(*image).fileName();
 
     std::vector<InvoiceDetailsEntityCompanion> rows;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (const FactorDto &f : std::as_const(_factors)) {
         auto c = InvoiceDetailsEntityCompanion::insert();
         c.uuid = group_rows::newUuid();
@@ -230,7 +225,7 @@ void AddFactorController::modify()
         c.date = KorvelUtils::get12OfDay(dayOf(f));
         c.settlementDuration = f.settlementDuration;
         c.settlementType = f.settlementType.value_or(SettlementPeriodEnum::daily);
-        c.createdAt = now;
+        c.createdAt = t;
         c.description = f.description.value_or(QString());
         rows.push_back(c);
     }
@@ -243,8 +238,8 @@ void AddFactorController::modify()
 
 // --- EditFactorController ---
 
-EditFactorController::EditFactorController(QString factorGroupId, QObject *parent)
-    : FactorBaseController(parent), _factorGroupId(std::move(factorGroupId))
+EditFactorController::EditFactorController(QString factorGroupId, QObject *parent, group_edit::Clock clock)
+    : FactorBaseController(parent, std::move(clock)), _factorGroupId(std::move(factorGroupId))
 {
 }
 
@@ -298,12 +293,10 @@ bool EditFactorController::needsLeaveConfirmation() const
     const std::optional<FactorGroupListModel> &g = _loaded;
     if (!g)
         return false;
-    if (g->invoices.size() != _factors.size())
-        return true;
-    for (int i = 0; i < _factors.size(); ++i)
-        if (!(_factors.at(i) == dtoFromModel(g->invoices.at(i))))
-            return true;
-    return false;
+    QList<FactorDto> loaded;
+    for (const InvoiceDetailsModel &r : g->invoices)
+        loaded << dtoFromModel(r);
+    return !group_edit::sameAsLoaded<FactorRowKind>(_factors, loaded);
 }
 
 QString EditFactorController::leaveConfirmationText() const { return S::current().changesNotSubmitted(); }
@@ -347,7 +340,11 @@ void EditFactorController::modify()
         r.description = f.description.value_or(QString());
         rows.push_back(r);
     }
-    const Result<void> saved = FactorRepository::editFactorGroupWithFactors(edit, rows);
+    QStringList loadedIds;
+    for (const InvoiceDetailsModel &r : _loaded->invoices)
+        loadedIds << r.uuid;
+    const Result<void> saved = FactorRepository::editFactorGroupWithFactors(
+        edit, rows, group_edit::removedIds<FactorRowKind>(loadedIds, _factors), now());
     if (saved.isFailure()) {
         setModifyStatus(ApiStatus<QString>::failure(saved.failure()));
         return;

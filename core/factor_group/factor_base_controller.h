@@ -4,6 +4,7 @@
 // group's fields. Nothing is written until modify(); AddFactorController and EditFactorController
 // differ in how they start, how they save and what counts as unsaved work. No widgets.
 #include "factor_group/factor_repository.h"
+#include "group_kind/group_edit_state.h"
 #include "model/color_tag_type.h"
 #include "model/list_report_model.h"
 #include "model/list_sort_type.h"
@@ -39,10 +40,31 @@ struct FactorDto {
     bool isComplete() const { return amount > 0 && date.has_value(); }
 };
 
+// How the flow's shared row algorithms read an invoice row.
+struct FactorRowKind {
+    using Row = FactorDto;
+    static double amount(const Row &r) { return r.amount; }
+    static std::optional<qint64> date(const Row &r)
+    {
+        return r.date ? std::optional<qint64>(r.date->toMSecsSinceEpoch()) : std::nullopt;
+    }
+    static bool editing(const Row &r) { return r.editing; }
+    static bool selected(const Row &r) { return r.selected; }
+    static bool complete(const Row &r) { return r.isComplete(); }
+    static void setEditing(Row &r, bool on) { r.editing = on; }
+    static void close(Row &r)
+    {
+        r.editing = false;
+        r.selected = false;
+    }
+    static std::optional<QString> storedId(const Row &r) { return r.id; }
+    static bool sameProps(const Row &a, const Row &b) { return a == b; }
+};
+
 class FactorBaseController : public QObject {
     Q_OBJECT
 public:
-    explicit FactorBaseController(QObject *parent = nullptr);
+    explicit FactorBaseController(QObject *parent = nullptr, group_edit::Clock clock = group_edit::systemClock());
 
     // Rows.
     const QList<FactorDto> &factors() const { return _factors; }
@@ -53,7 +75,15 @@ public:
     // Tells the screens a row's fields changed in place.
     void notifyFactorsChanged() { emit factorsChanged(); }
     // A new empty row dated now with the default settlement period, in edit mode.
-    static FactorDto newFactor();
+    FactorDto newFactor() const;
+    // Appends newFactor() after the other rows, which leave edit mode and the selection; refused
+    // ("invalidInformation"), changing nothing, while any row is incomplete.
+    bool addNewFactor();
+    // The row editor's Cancel: refused on the only row ("oneFactorRequired"); an incomplete row
+    // goes, a complete one leaves edit mode.
+    bool cancelFactor(int index);
+    // Going on to the information step: the message key that refuses it, or none.
+    std::optional<QString> continueError() const;
 
     double priceSum() const { return _priceSum; }
     int factorsCount() const { return _factorsCount; }
@@ -97,6 +127,10 @@ public:
     // The loaded group when editing.
     virtual const FactorGroupListModel *loadedGroup() const { return nullptr; }
 
+    // The clock the flow dates and stamps with; tests give their own.
+    group_edit::Clock clock;
+    qint64 now() const { return clock(); }
+
 signals:
     void factorsChanged();
     void totalsChanged();
@@ -124,13 +158,13 @@ private:
     ApiStatus<QString> _modifyStatus;
 };
 
-class AddFactorController : public FactorBaseController {
+class AddFactorController final : public FactorBaseController {
     Q_OBJECT
 public:
-    explicit AddFactorController(QObject *parent = nullptr);
+    explicit AddFactorController(QObject *parent = nullptr, group_edit::Clock clock = group_edit::systemClock());
 
     // "گروه فاکتور " + today's Jalali day + " " + its Jalali month name, in either UI language.
-    static QString groupDefaultName(const QDate &today = QDate::currentDate());
+    static QString groupDefaultName(const QDate &today);
     // The uuid the new group is stored under; fixed for the life of the flow.
     const QString &groupUuid() const { return _groupUuid; }
 
@@ -145,10 +179,11 @@ private:
     QString _groupUuid;
 };
 
-class EditFactorController : public FactorBaseController {
+class EditFactorController final : public FactorBaseController {
     Q_OBJECT
 public:
-    explicit EditFactorController(QString factorGroupId, QObject *parent = nullptr);
+    explicit EditFactorController(QString factorGroupId, QObject *parent = nullptr,
+                                  group_edit::Clock clock = group_edit::systemClock());
 
     const QString &factorGroupId() const { return _factorGroupId; }
     const ApiStatus<FactorGroupListModel> &factorGroupStatus() const { return _factorGroupStatus; }

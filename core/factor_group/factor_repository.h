@@ -1,6 +1,7 @@
 #pragma once
 // The invoice-group entry points the screens and the sample data call: never throw, every
 // failure comes back as a FailureModel with the error's text.
+#include "group_kind/group_row_edits.h"
 #include "model/records/invoice_details_model.h"
 #include "model/records/invoice_groups_model.h"
 #include "model/records/factor_group_list_model.h"
@@ -47,20 +48,15 @@ public:
         QString pickedImage;
     };
     // One invoice row as edited: its stored uuid when it came from the store.
-    struct FactorEdit {
-        std::optional<QString> id;
-        double price = 0;
-        qint64 date = 0; // any instant of the day; stored as the day's local midnight
-        qint64 settlementDuration = 0;
-        SettlementPeriodEnum settlementType = SettlementPeriodEnum::daily;
-        QString description;
-    };
+    using FactorEdit = FactorRowEdit;
     // Writes the edit in one transaction: the group row, the rows (a stored row left unchanged is
     // not written again, a changed one keeps its creation time and sync version, a new one is
-    // inserted), and the stored live rows no longer listed marked deleted. Fails, writing
-    // nothing, when the group is no longer live (deleted meanwhile): an edit never brings a
-    // deleted group back.
-    static Result<void> editFactorGroupWithFactors(const GroupEdit &group, const std::vector<FactorEdit> &factors);
+    // inserted stamped nowMs), then the rows named in removedIds marked deleted; a live row
+    // neither listed nor removed (stored elsewhere after the group was loaded) stays. Fails,
+    // writing nothing, when the group is no longer live (deleted meanwhile): an edit never brings
+    // a deleted group back.
+    static Result<void> editFactorGroupWithFactors(const GroupEdit &group, const std::vector<FactorEdit> &factors,
+                                                   const QStringList &removedIds, qint64 nowMs);
 };
 
 } // namespace korvel

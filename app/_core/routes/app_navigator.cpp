@@ -76,14 +76,32 @@ std::optional<RouteState> AppNavigator::stateFor(const QString &name, const QMap
     return state;
 }
 
+namespace {
+
+AppNavigator *s_building = nullptr;
+
+} // namespace
+
+AppNavigator *AppNavigator::building() { return s_building; }
+
+QWidget *AppNavigator::topPage(const QString &name) const
+{
+    for (auto it = _pages.crbegin(); it != _pages.crend(); ++it)
+        if (it->state.name == name)
+            return it->widget;
+    return nullptr;
+}
+
 QWidget *AppNavigator::build(const RouteState &state)
 {
     const RouteEntry *e = _table.find(state.name);
     const QString outer = std::exchange(_buildingLocation, state.location);
+    AppNavigator *const outerNavigator = std::exchange(s_building, this);
     // A page whose builder throws is shown as the error view; the stack stays usable.
     QWidget *w = CatcherHandler::buildOrErrorView([&] { return e->builder(state); },
                                                   QStringLiteral("the page ") + state.location);
     _buildingLocation = outer;
+    s_building = outerNavigator;
     w->setObjectName(w->objectName().isEmpty() ? state.name : w->objectName());
     w->setProperty("routeName", state.name);
     _stack->addWidget(w);
@@ -195,7 +213,9 @@ void AppNavigator::rebuildAll()
             page.widget->hide();
             page.widget->deleteLater();
         }
+        _rebuilding = page.widget;
         page.widget = build(page.state);
+        _rebuilding = nullptr;
     }
     showTop();
 }

@@ -73,6 +73,12 @@ public:
     // While a page is being built, its own location (the page is not on the stack yet, so
     // currentLocation still names the page below); empty otherwise.
     QString buildingLocation() const { return _buildingLocation; }
+    // The navigator building a page at this moment (its route's builder is running), or none.
+    static AppNavigator *building();
+    // The page of the topmost route of that name on the stack, or none.
+    QWidget *topPage(const QString &name) const;
+    // While rebuildAll builds a page again, the page it replaces (still alive); none otherwise.
+    QWidget *pageBeingRebuilt() const { return _rebuilding; }
     QString currentName() const;
     QWidget *currentPage() const;
     QList<RouteState> states() const;
@@ -96,6 +102,7 @@ private:
     QStackedWidget *_stack;
     RouteTable &_table;
     QString _buildingLocation;
+    QPointer<QWidget> _rebuilding;
     QList<Page> _pages;
     CustomRouteObserver _observer;
 };

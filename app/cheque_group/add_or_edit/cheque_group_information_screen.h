@@ -2,6 +2,7 @@
 // The second step of adding or editing a cheque group: name, payee, interest, the start date or
 // per-cheque start dates, colour tag with its label, description and image, and Save. It reads and
 // writes the flow's controller and keeps no state of its own.
+#include <QPointer>
 #include <QWidget>
 
 namespace korvel {
@@ -38,7 +39,7 @@ public:
 
 private:
     void onSubmitStatus();
-    ChequeBaseController *_controller;
+    QPointer<ChequeBaseController> _controller; // owned by the flow's first page
     AppTextField *_name = nullptr;
     AppTextField *_payee = nullptr;
     AppTextField *_label = nullptr;

@@ -2,6 +2,7 @@
 // Series ("mosalsal") cheques: several cheques with the template row's amount and start date, each
 // with its own due date picked by the user. The count must be a whole number (Persian digits read
 // as digits) up to a sane maximum; Save appends the rows to the group's cheques.
+#include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -30,7 +31,7 @@ private:
     // Each due-date field still without a date opens on the latest due date picked above it,
     // else on the series' start date.
     void suggestDates();
-    ChequeBaseController *_controller;
+    QPointer<ChequeBaseController> _controller; // owned by the flow's first page
     AppTextField *_count = nullptr;
     KorvelCalculatorField *_amount = nullptr;
     AppDatePicker *_start = nullptr;

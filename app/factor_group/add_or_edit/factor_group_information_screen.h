@@ -2,6 +2,7 @@
 // Step 2 of adding or editing an invoice group: name, payee, weighing, colour tag and its text,
 // description and image, and Save, which writes the group and its rows together. It keeps no
 // state: every control is bound to the flow's controller.
+#include <QPointer>
 #include <QWidget>
 
 #include "factor_group/factor_base_controller.h"
@@ -38,7 +39,7 @@ public:
 
 private:
     void saved();
-    FactorBaseController *_c;
+    QPointer<FactorBaseController> _c; // owned by the flow's first page
     AppScrollArea *_scroll = nullptr;
     AppTextField *_name = nullptr;
     AppTextField *_payee = nullptr;

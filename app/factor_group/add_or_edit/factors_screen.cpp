@@ -423,32 +423,16 @@ void FactorsScreen::rebuildList()
 
 void FactorsScreen::onTapNewFactor()
 {
-    for (const FactorDto &f : _c->factors())
-        if (!f.isComplete()) {
-            KorvelToast::showErrorToast(this, S::current().invalidInformation());
-            return;
-        }
-    QList<FactorDto> rows = _c->factors();
-    for (FactorDto &f : rows) {
-        f.selected = false;
-        f.editing = false;
-    }
-    rows.append(FactorBaseController::newFactor());
-    _c->setFactors(rows);
+    if (!_c->addNewFactor())
+        KorvelToast::showErrorToast(this, S::current().invalidInformation());
 }
 
 void FactorsScreen::onGoNext()
 {
-    const S &s = S::current();
-    if (_c->factors().isEmpty()) {
-        KorvelToast::showErrorToast(this, s.oneFactorRequired());
+    if (const auto error = _c->continueError()) {
+        KorvelToast::showErrorToast(this, *error);
         return;
     }
-    for (const FactorDto &f : _c->factors())
-        if (!f.isComplete()) {
-            KorvelToast::showErrorToast(this, s.invalidInformation());
-            return;
-        }
     _c->factorAt(_c->factors().size() - 1).editing = false;
     _c->notifyFactorsChanged();
     if (AppNavigator *nav = AppNavigator::root()) {
@@ -475,19 +459,9 @@ void FactorsScreen::onCancel(int index)
 {
     if (index < 0 || index >= _c->factors().size())
         return;
-    const FactorDto &f = _c->factors().at(index);
-    const bool incomplete = !f.date || f.amount == 0;
-    if (incomplete && _c->factors().size() > 1) {
-        _c->removeFactorAt(index);
-        return;
-    }
     // The only row stays open, complete or not: the group needs one invoice.
-    if (_c->factors().size() == 1) {
+    if (!_c->cancelFactor(index))
         KorvelToast::showErrorToast(this, S::current().oneFactorRequired());
-        return;
-    }
-    _c->factorAt(index).editing = false;
-    _c->notifyFactorsChanged();
 }
 
 void FactorsScreen::onBackClicked()

@@ -1,7 +1,6 @@
 #include "cheque_group/add_or_edit/cheque_base_controller.h"
 
 #include "database/dao/group_rows.h"
-#include "utils/exact_decimal.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "media_store/media_paths.h"
@@ -9,9 +8,7 @@
 #include "utils/korvel_utils.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace korvel {
@@ -23,7 +20,7 @@ ChequeBaseController::ChequeBaseController(QObject *parent) : QObject(parent)
     interestPercent = KorvelGlobal::instance()->defaultInterest();
 }
 
-qint64 ChequeBaseController::now() const { return clock ? clock() : QDateTime::currentMSecsSinceEpoch(); }
+qint64 ChequeBaseController::now() const { return clock(); }
 
 void ChequeBaseController::setImage(const QString &path)
 {
@@ -57,29 +54,24 @@ AddChequeItemDto *ChequeBaseController::rowByKey(quint64 key)
 
 void ChequeBaseController::calculatePriceSumAndCount()
 {
-    _priceSum = exact::exactSumOf(cheques, [](const auto &c) { return c.price; });
+    _priceSum = group_edit::priceSumOf<ChequeRowKind>(cheques);
     calculatedChequesCount();
 }
 
 void ChequeBaseController::calculatedChequesCount()
 {
-    _chequesCount = int(std::count_if(cheques.begin(), cheques.end(), [](const auto &c) { return c.price != 0 && c.date; }));
+    _chequesCount = group_edit::countedRows<ChequeRowKind>(cheques);
     emit totalsChanged();
 }
 
 bool ChequeBaseController::addNewCheque()
 {
-    if (std::any_of(cheques.begin(), cheques.end(), [](const auto &c) { return !c.isComplete(); }))
-        return false;
-    for (auto &c : cheques) {
-        c.isEditing = false;
-        c.isSelected = false;
-    }
     AddChequeItemDto row = newRow();
     if (isAdvanced)
         row.offsetDate = now();
     row.isEditing = true;
-    cheques.push_back(row);
+    if (!group_edit::appendNewRow<ChequeRowKind>(cheques, row))
+        return false;
     recountSelection();
     emit rowsChanged();
     return true;
@@ -122,16 +114,8 @@ void ChequeBaseController::removeSelected()
 
 bool ChequeBaseController::cancelRow(quint64 key)
 {
-    const int i = indexOfKey(key);
-    if (i < 0)
+    if (!group_edit::cancelRowAt<ChequeRowKind>(cheques, indexOfKey(key)))
         return false;
-    if (cheques.size() == 1)
-        return false;
-    if (!cheques[size_t(i)].isComplete()) {
-        cheques.erase(cheques.begin() + i);
-    } else {
-        cheques[size_t(i)].isEditing = false;
-    }
     calculatePriceSumAndCount();
     recountSelection();
     emit rowsChanged();
@@ -152,37 +136,16 @@ void ChequeBaseController::saveRow(quint64 key, double price, const QString &des
 
 std::optional<QString> ChequeBaseController::continueError() const
 {
-    if (cheques.empty())
-        return S::current().oneChequeIsRequired();
-    if (std::any_of(cheques.begin(), cheques.end(), [](const auto &c) { return !c.isComplete(); }))
-        return S::current().invalidInformation();
-    return std::nullopt;
+    const auto refusal = group_edit::continueRefusal<ChequeRowKind>(cheques);
+    if (!refusal)
+        return std::nullopt;
+    return *refusal == group_edit::ContinueRefusal::noRows ? S::current().oneChequeIsRequired()
+                                                           : S::current().invalidInformation();
 }
 
 void ChequeBaseController::chequesReport()
 {
-    std::optional<double> least, most;
-    std::optional<qint64> earliest, latest;
-    for (const auto &c : cheques) {
-        if (c.isEditing)
-            continue;
-        least = least ? std::min(*least, c.price) : c.price;
-        most = most ? std::max(*most, c.price) : c.price;
-        if (c.date) { // a row without a due date yet has no place in the date span
-            earliest = earliest ? std::min(*earliest, *c.date) : *c.date;
-            latest = latest ? std::max(*latest, *c.date) : *c.date;
-        }
-    }
-    if (!least) {
-        _report.reset();
-    } else {
-        ListReportModel r;
-        r.leastPrice = QString::number(qint64(std::trunc(*least)));
-        r.mostPrice = QString::number(qint64(std::trunc(*most)));
-        r.mostDate = QDateTime::fromMSecsSinceEpoch(latest.value_or(0));
-        r.leastDate = QDateTime::fromMSecsSinceEpoch(earliest.value_or(0));
-        _report = r;
-    }
+    _report = group_edit::report<ChequeRowKind>(cheques);
     emit reportChanged();
 }
 
@@ -190,15 +153,7 @@ void ChequeBaseController::sortCheques(std::optional<ListSortType> type)
 {
     if (!type)
         return;
-    const bool asc = isAscending;
-    // Rows without a due date go last either way; equal keys keep their order.
-    std::stable_sort(cheques.begin(), cheques.end(), [&](const AddChequeItemDto &a, const AddChequeItemDto &b) {
-        if (*type == ListSortType::price)
-            return asc ? a.price < b.price : a.price > b.price;
-        if (!a.date || !b.date)
-            return a.date.has_value() && !b.date.has_value();
-        return asc ? *a.date < *b.date : *a.date > *b.date;
-    });
+    group_edit::sortRows<ChequeRowKind>(cheques, *type, isAscending);
     emit rowsChanged();
 }
 
@@ -212,10 +167,9 @@ void ChequeBaseController::toggleChequesOffset()
 
 void ChequeBaseController::recountSelection()
 {
-    const int count = int(std::count_if(cheques.begin(), cheques.end(), [](const auto &c) { return c.isSelected; }));
-    const bool all = !cheques.empty() && count == int(cheques.size());
-    _selectedCount = count;
-    _isAllSelected = all;
+    const group_edit::Selection selection = group_edit::selectionOf<ChequeRowKind>(cheques);
+    _selectedCount = selection.count;
+    _isAllSelected = selection.all;
     emit selectionChanged();
 }
 
@@ -368,7 +322,7 @@ void AddChequeController::onInit()
 
 std::optional<QString> AddChequeController::exitConfirmation() const
 {
-    const auto n = std::count_if(cheques.begin(), cheques.end(), [](const auto &c) { return !c.id && !c.isEditing; });
+    const int n = group_edit::unsavedCount<ChequeRowKind>(cheques);
     if (n == 0)
         return std::nullopt;
     return S::current().unsavedChequesWithCount(qint64(n));
@@ -480,11 +434,7 @@ std::optional<QString> EditChequeController::exitConfirmation() const
 {
     if (!chequeGroupStatus().isSuccess())
         return std::nullopt;
-    const auto loaded = loadedRows();
-    bool same = loaded.size() == cheques.size();
-    for (size_t i = 0; same && i < loaded.size(); ++i)
-        same = loaded[i].sameProps(cheques[i]);
-    if (same)
+    if (group_edit::sameAsLoaded<ChequeRowKind>(cheques, loadedRows()))
         return std::nullopt;
     return S::current().changesNotSubmitted();
 }
@@ -518,7 +468,6 @@ void EditChequeController::modifyChequeGroup()
         edit.mediaId = QString();
     else if (imageChanged)
         edit.pickedImage = image;
-    QSet<QString> kept;
     for (const auto &c : cheques) {
         ChequeGroupEdit::Cheque e;
         e.id = c.id.value_or(QString());
@@ -527,13 +476,12 @@ void EditChequeController::modifyChequeGroup()
         e.offsetDate = c.offsetDate ? KorvelUtils::get12OfDay(*c.offsetDate) : 0;
         e.description = c.description;
         edit.cheques.push_back(e);
-        if (c.id)
-            kept.insert(*c.id);
     }
+    QStringList loadedIds;
     if (const auto g = chequeGroupStatus().valueOrNull())
         for (const auto &c : g->cheques)
-            if (!kept.contains(c.uuid))
-                edit.removedChequeIds << c.uuid;
+            loadedIds << c.uuid;
+    edit.removedChequeIds = group_edit::removedIds<ChequeRowKind>(loadedIds, cheques);
     const Result<void> saved = ChequeGroupRepository::editChequeGroupWithCheques(_chequeGroupId, edit, t);
     if (saved.isFailure())
         setSubmitStatus(ApiStatus<QString>::failure(saved.failure()));

@@ -4,6 +4,7 @@
 // sort and report, the group's own fields, and the save. Nothing reaches the database before
 // modifyChequeGroup, which writes the group and its cheques in one transaction.
 #include "cheque_group/cheque_group_repository.h"
+#include "group_kind/group_edit_state.h"
 #include "model/list_report_model.h"
 #include "model/list_sort_type.h"
 #include "shared/api_status.h"
@@ -34,6 +35,24 @@ struct AddChequeItemDto {
     {
         return price == o.price && date == o.date && offsetDate == o.offsetDate && description == o.description;
     }
+};
+
+// How the flow's shared row algorithms read a cheque row.
+struct ChequeRowKind {
+    using Row = AddChequeItemDto;
+    static double amount(const Row &r) { return r.price; }
+    static std::optional<qint64> date(const Row &r) { return r.date; }
+    static bool editing(const Row &r) { return r.isEditing; }
+    static bool selected(const Row &r) { return r.isSelected; }
+    static bool complete(const Row &r) { return r.isComplete(); }
+    static void setEditing(Row &r, bool on) { r.isEditing = on; }
+    static void close(Row &r)
+    {
+        r.isEditing = false;
+        r.isSelected = false;
+    }
+    static std::optional<QString> storedId(const Row &r) { return r.id; }
+    static bool sameProps(const Row &a, const Row &b) { return a.sameProps(b); }
 };
 
 class ChequeBaseController : public QObject {
@@ -124,7 +143,7 @@ public:
     static QString defaultGroupName(qint64 nowMs);
 
     // The clock the flow stamps with; tests replace it.
-    std::function<qint64()> clock;
+    group_edit::Clock clock = group_edit::systemClock();
 
 signals:
     void rowsChanged();
@@ -156,7 +175,7 @@ private:
     ApiStatus<ChequeGroupListModel> _chequeGroupStatus;
 };
 
-class AddChequeController : public ChequeBaseController {
+class AddChequeController final : public ChequeBaseController {
     Q_OBJECT
 public:
     explicit AddChequeController(QObject *parent = nullptr);
@@ -172,7 +191,7 @@ private:
     QString _pendingGroupId;
 };
 
-class EditChequeController : public ChequeBaseController {
+class EditChequeController final : public ChequeBaseController {
     Q_OBJECT
 public:
     EditChequeController(QString chequeGroupId, QObject *parent = nullptr);

@@ -46,7 +46,6 @@ protected:
         // The flow's rows are filled by the tests; no calculator or calendar opens by itself.
         Korveltems().setAutoCalculatorAndCalendar(false);
         ControllerRegistry::instance().remove<ChequeGroupListController>();
-        ControllerRegistry::instance().remove<ChequeBaseController>();
         table.addRoute(QStringLiteral("/home"), {}, [](const RouteState &) { return new ChequeGroupListScreen(); });
         registerChequeGroupFlowRoutes(table);
         table.addRoute(QStringLiteral("/templateList/:templateCategory"), {}, [this](const RouteState &s) {
@@ -64,7 +63,6 @@ protected:
         AppNavigator::setRoot(nullptr);
         delete nav;
         ControllerRegistry::instance().remove<ChequeGroupListController>();
-        ControllerRegistry::instance().remove<ChequeBaseController>();
         KitEnvironment::setHotKeyLookup({});
         QApplication::setLayoutDirection(Qt::LeftToRight);
         GroupDaoTest::TearDown();

@@ -137,7 +137,7 @@ public:
         c = std::make_unique<AddFactorController>();
         QList<FactorDto> dtos;
         for (const Row &r : rows) {
-            FactorDto f = FactorBaseController::newFactor();
+            FactorDto f = c->newFactor();
             f.amount = r.amount;
             f.date = dayFromToday(r.daysAhead);
             f.editing = r.editing;
