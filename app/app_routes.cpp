@@ -15,9 +15,11 @@
 #include "factor_group/factor_group_routes.h"
 #include "home/home_screen.h"
 #include "print/print_setting/print_main_setting_screen.h"
+#include "print/template/template_controller.h"
 #include "print/template/template_list_screen.h"
 #include "print/webView/web_view_screen.h"
 #include "settings/print/advanced_print_settings.h"
+#include "settings/print/print_setting_controller.h"
 #include "intro/intro_screen.h"
 #include "notifications/notifications_screen.h"
 #include "main_sequence.h"
@@ -68,28 +70,39 @@ void addShellRoutes(RouteTable &t)
         return new TemplateListScreen(state.pathParameter(QStringLiteral("templateCategory")),
                                       state.extra.value<TemplateDataModel>());
     });
-    t.addRoute(QStringLiteral("/printMainSetting"), RouteNames::home, [](const RouteState &) { return new PrintMainSettingScreen(); });
-    t.addRoute(QStringLiteral("/webView"), QStringLiteral("/printMainSetting"), [](const RouteState &) { return new WebViewScreen(); });
+    t.addRoute(QStringLiteral("/printMainSetting"), RouteNames::home, [](const RouteState &state) {
+        return new PrintMainSettingScreen(state.handedController<TemplateController>());
+    });
+    t.addRoute(QStringLiteral("/webView"), QStringLiteral("/printMainSetting"), [](const RouteState &state) {
+        return new WebViewScreen(state.handedController<TemplateController>());
+    });
     // The advanced print settings belong to the settings branch, whichever page opens them.
     t.addRoute(QStringLiteral("/advancedPrintSettings"), QStringLiteral("/settings"), [](const RouteState &) { return new AdvancedPrintSettings(); });
     t.addRoute(QStringLiteral("/printFontSetting"), QStringLiteral("/advancedPrintSettings"),
-               [](const RouteState &) { return new PrintFontSettingsScreen(); });
+               [](const RouteState &state) {
+        return new PrintFontSettingsScreen(state.handedController<PrintSettingController>());
+    });
     t.addRoute(QStringLiteral("/printProfileSetting/:printProfileId/:printProfileTitle"), QStringLiteral("/advancedPrintSettings"),
                [](const RouteState &state) {
                    return new PrintProfileSettings(state.pathParameter(QStringLiteral("printProfileId")),
-                                                   state.pathParameter(QStringLiteral("printProfileTitle")));
+                                                   state.pathParameter(QStringLiteral("printProfileTitle")),
+                                                   state.handedController<PrintSettingController>());
                });
     t.addRoute(QStringLiteral("/printPaymentSetting"), QStringLiteral("/printProfileSetting"), [](const RouteState &state) {
-        return new PrintPaymentSettingsScreen(state.pathParameter(QStringLiteral("printProfileId")));
+        return new PrintPaymentSettingsScreen(state.pathParameter(QStringLiteral("printProfileId")),
+                                    state.handedController<PrintSettingController>());
     });
     t.addRoute(QStringLiteral("/printLogo"), QStringLiteral("/printProfileSetting"), [](const RouteState &state) {
-        return new PrintLogoScreen(state.pathParameter(QStringLiteral("printProfileId")));
+        return new PrintLogoScreen(state.pathParameter(QStringLiteral("printProfileId")),
+                                    state.handedController<PrintSettingController>());
     });
     t.addRoute(QStringLiteral("/printStamp"), QStringLiteral("/printProfileSetting"), [](const RouteState &state) {
-        return new PrintStampScreen(state.pathParameter(QStringLiteral("printProfileId")));
+        return new PrintStampScreen(state.pathParameter(QStringLiteral("printProfileId")),
+                                    state.handedController<PrintSettingController>());
     });
     t.addRoute(QStringLiteral("/printSignature"), QStringLiteral("/printProfileSetting"), [](const RouteState &state) {
-        return new PrintSignatureScreen(state.pathParameter(QStringLiteral("printProfileId")));
+        return new PrintSignatureScreen(state.pathParameter(QStringLiteral("printProfileId")),
+                                    state.handedController<PrintSettingController>());
     });
 }
 

@@ -14,6 +14,10 @@
 #include "settings/team/account_ui.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
+#include <QCoro/QCoroSignal>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSysInfo>
@@ -75,6 +79,32 @@ QCoro::Task<void> sync(std::function<void()> fn)
     fn();
     co_return;
 }
+
+// Turns the first expose of a window into a signal, sent on the loop's next turn: the expose
+// itself paints the window's widgets before then.
+class FirstFrameWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit FirstFrameWatch(QWindow *window) : _window(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _window && event->type() == QEvent::Expose && _window->isExposed() && !_seen) {
+            _seen = true;
+            QTimer::singleShot(0, this, &FirstFrameWatch::painted);
+        }
+        return false;
+    }
+
+signals:
+    void painted();
+
+private:
+    QWindow *_window;
+    bool _seen = false;
+};
+
+// How long the steps after the root view wait for the window's first frame at most.
+constexpr int kFirstFrameWaitMs = 1000;
 
 } // namespace
 
@@ -224,6 +254,12 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
                       root->start();
                   });
               }});
+    if (host) {
+        // The splash is on screen before the remaining steps run: they run while it shows.
+        s.append({QStringLiteral("firstFrame"), [host]() -> QCoro::Task<void> {
+                      co_await MainSequence::firstFrame(host->mainWindow(), kFirstFrameWaitMs);
+                  }});
+    }
     s.append({QStringLiteral("appInfo"), [] {
                   return sync([] {
                       ZvLogger::log(webViewDiagnosticsLine());
@@ -241,6 +277,15 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
     if (host)
         s.append({QStringLiteral("appLinks"), [] { return sync([] { AppLinkHandler::instance().start(); }); }});
     return s;
+}
+
+QCoro::Task<void> MainSequence::firstFrame(QWidget *window, int timeoutMs)
+{
+    QWindow *handle = window ? window->windowHandle() : nullptr;
+    if (!handle || handle->isExposed())
+        co_return;
+    FirstFrameWatch watch(handle);
+    co_await qCoro(&watch, &FirstFrameWatch::painted, std::chrono::milliseconds(timeoutMs));
 }
 
 QCoro::Task<QString> MainSequence::run(QList<StartupStep> steps, std::function<void(const QString &)> onStep)
@@ -310,3 +355,5 @@ int MainSequence::start(platform::HostServices *host)
 }
 
 } // namespace korvel
+
+#include "main_sequence.moc"

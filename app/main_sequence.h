@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QCoro/QCoroTask>
+
+class QWidget;
 #include <functional>
 
 namespace korvel {
@@ -51,6 +53,10 @@ public:
 
     // "WebView2 diagnostics: runtime=… userDataFolderEnv=… exe=… os=…"
     static QString webViewDiagnosticsLine();
+
+    // Completes once window has been exposed and has painted its first frame, or after timeoutMs
+    // when that has not happened by then (a window that is never shown).
+    static QCoro::Task<void> firstFrame(QWidget *window, int timeoutMs);
 };
 
 } // namespace korvel

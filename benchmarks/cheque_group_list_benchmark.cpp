@@ -1,7 +1,8 @@
 // A full reload of the cheque group page over 10,000 groups of ten cheques: the grid query, the
 // raas of every group, the pinned-first order and the grid's model update (rows made by the page's
-// row builder, one model reset), side by side with raw SQLite scans of the same rows. Prints the
-// ratios at the end.
+// row builder, one model reset) with the grid shown, laid out and painted, side by side with raw
+// SQLite scans of the same rows (with the product's page cache). Prints the ratios in one line at
+// the end.
 #include <benchmark/benchmark.h>
 
 #include "support/bench_support.h"
@@ -26,8 +27,6 @@ using namespace korvel;
 
 namespace {
 
-using bench::medianMs;
-
 using bench::kGroups;
 using bench::kCheques;
 using bench::workspace;
@@ -41,9 +40,15 @@ std::size_t rawScans()
     return stepAll(groups) + stepAll(cheques);
 }
 
+// The page's controller with its grid on screen, as the invoice list benchmark has it.
 struct Page {
     ChequeGroupListController controller;
     ChequeGroupGrid grid{&controller, {}};
+    Page()
+    {
+        grid.resize(1100, 800);
+        grid.show();
+    }
 };
 
 Page &page()
@@ -55,6 +60,7 @@ Page &page()
 std::size_t fullReload()
 {
     page().controller.getChequeGroupGrid();
+    QApplication::processEvents(); // lay out and paint what is in sight
     return std::size_t(page().grid.grid()->rowCount());
 }
 
@@ -62,6 +68,7 @@ std::size_t fullReload()
 std::size_t sortedByNameReload()
 {
     page().controller.getChequeGroupGrid(GridChequeGroupSortType::name, true);
+    QApplication::processEvents();
     return std::size_t(page().grid.grid()->rowCount());
 }
 
@@ -118,16 +125,15 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
 
-    const auto [reload, scans] = bench::sideBySideMs(fullReload, rawScans);
-    const double query = medianMs(queryOnly);
-    std::printf("\nfull reload (query, raas, pinned first, grid model): %.1f ms -> %.2f x the raw scans\n", reload,
-                reload / scans);
+    const bench::SideBySide full = bench::sideBySide(fullReload, rawScans);
     const bench::SideBySide byName = bench::sideBySide(sortedByNameReload, fullReload);
-    std::printf("reload sorted by name: %.1f ms (%.1f-%.1f) against %.1f ms (%.1f-%.1f) unsorted, 15 rounds in turn "
-                "-> %.2f x (budget 1.2 x)\n",
-                byName.a, byName.aMin, byName.aMax, byName.b, byName.bMin, byName.bMax, byName.a / byName.b);
-    std::printf("grid query alone: %.1f ms -> %.2f x\n", query, query / scans);
-    std::printf("raw scans of the two tables: %.1f ms\n", scans);
+    const bench::SideBySide query = bench::sideBySide(queryOnly, rawScans);
+    std::printf("\nfull reload (query, raas, pinned first, grid rows, shown and painted) %.1f ms (%.1f-%.1f) / raw scans "
+                "%.1f ms (%.1f-%.1f), both with 64 MiB of page cache = %.2fx (budget 2x); sorted by name %.1f ms "
+                "(%.1f-%.1f) / unsorted %.1f ms (%.1f-%.1f) = %.2fx (budget 1.2x); grid query alone %.1f ms / raw scans "
+                "%.1f ms = %.2fx; medians of 15 rounds in turn\n",
+                full.a, full.aMin, full.aMax, full.b, full.bMin, full.bMax, full.a / full.b, byName.a, byName.aMin,
+                byName.aMax, byName.b, byName.bMin, byName.bMax, byName.a / byName.b, query.a, query.b, query.a / query.b);
     benchmark::Shutdown();
     AppDatabase::unpublish();
     return 0;

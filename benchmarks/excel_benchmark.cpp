@@ -1,7 +1,9 @@
 // The Excel exchange against its floors: importing a 3000-row cheque workbook (read, validate,
 // store through the repositories in one transaction) against inserting the same rows with plain
-// prepared SQLite statements in one transaction; and reading the 3000-row sheet against only
-// inflating the workbook's parts with libzip. Prints the two ratios at the end.
+// prepared SQLite statements in one transaction; reading the 3000-row sheet against only
+// inflating the workbook's parts with libzip; and exporting every cheque of 10,000 groups of ten
+// (the list benchmarks' workspace) against loading the same groups with their cheques. Prints the
+// three ratios in one line at the end.
 #include <benchmark/benchmark.h>
 
 #include "support/bench_support.h"
@@ -10,6 +12,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -18,11 +21,13 @@
 
 #include "cheque_group/cheque_group_repository.h"
 #include "database/app_database.h"
+#include "database/dao/check_group_dao.h"
 #include "excel/excel_group_exchange.h"
 #include "excel/excel_reader.h"
 #include "excel/excel_writer.h"
 #include "generated/l10n.h"
 #include "media_store/uuid_utils.h"
+#include "support/cheque_workspace.h"
 #include "utils/korvel_utils.h"
 
 using namespace korvel;
@@ -67,7 +72,36 @@ struct Bench {
 Bench &bench()
 {
     static Bench b;
+    AppDatabase::publish(b.db, b.folder); // the import's tables, not the ledger's
     return b;
+}
+
+// The ledger the export reads: the list benchmarks' 10,000 groups of ten cheques.
+bench::Workspace &ledger()
+{
+    bench::Workspace &w = bench::workspace();
+    AppDatabase::publish(w.db, w.folder);
+    return w;
+}
+
+// Every cheque of the ledger into workbooks of 3000 rows, zipped, as the export page writes them.
+std::size_t exportLedger()
+{
+    const QString folder = ledger().dir.filePath(QStringLiteral("export"));
+    const auto written = ExcelGroupExporter::exportAllCheques(folder, QStringLiteral("fa"), 1'734'000'000'000);
+    if (written.isFailure() || written.value().outcome != ExcelGroupExporter::Outcome::written) {
+        std::fprintf(stderr, "the export failed\n");
+        std::abort();
+    }
+    return std::size_t(QFileInfo(written.value().file).size());
+}
+
+// The same groups with their live cheques, loaded as the export loads them: what any reload of
+// the ledger reads.
+std::size_t reloadLedger()
+{
+    ledger();
+    return CheckGroupDao().getCheckGroupsWithChecks(std::nullopt, std::nullopt, true).size();
 }
 
 std::size_t importWorkbook()
@@ -236,12 +270,25 @@ void BM_InflateParts(benchmark::State &state)
         benchmark::DoNotOptimize(inflateOnly());
 }
 
+void BM_ExportLedger10000Groups(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(exportLedger());
+}
+void BM_ReloadLedger10000Groups(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reloadLedger());
+}
+
 BENCHMARK(BM_ImportCheques3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepositoryInsert3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSqliteInsert3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSheet3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeSheet3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateParts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportLedger10000Groups)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadLedger10000Groups)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -262,11 +309,15 @@ int main(int argc, char **argv)
     const double import = storeMedianMs(importWorkbook, 15), plain = storeMedianMs(plainInsert, 15),
                  repo = storeMedianMs(repositoryInsert, 15);
     // Taken in turn, so that both meet the same load on a shared machine.
-    const auto [read, inflate] = bench::sideBySideMs(readWorkbook, inflateOnly, 41);
-    std::printf("\nimport 3000 cheques %.2f ms / plain SQLite inserts %.2f ms = %.2fx (limit 3x)\n", import, plain,
-                import / plain);
-    std::printf("of which the repositories alone %.2f ms = %.2fx the plain inserts\n", repo, repo / plain);
-    std::printf("read 3000-row sheet %.2f ms / inflate parts %.2f ms = %.2fx (limit 2x)\n", read, inflate, read / inflate);
+    const bench::SideBySide read = bench::sideBySide(readWorkbook, inflateOnly, 41);
+    exportLedger(); // the ledger filled and its pages read once before the rounds that count
+    const bench::SideBySide out = bench::sideBySide(exportLedger, reloadLedger, 9);
+    std::printf("\nimport 3000 cheques %.2f ms / plain SQLite inserts %.2f ms = %.2fx (limit 3x), the repositories alone "
+                "%.2fx; read 3000-row sheet %.2f ms (%.2f-%.2f) / inflate %.2f ms (%.2f-%.2f) = %.2fx (limit 2x); "
+                "export 10,000 groups (100,000 cheques) %.0f ms (%.0f-%.0f) / their reload %.0f ms (%.0f-%.0f) = %.2fx "
+                "(limit 3x); medians of rounds in turn\n",
+                import, plain, import / plain, repo / plain, read.a, read.aMin, read.aMax, read.b, read.bMin, read.bMax,
+                read.a / read.b, out.a, out.aMin, out.aMax, out.b, out.bMin, out.bMax, out.a / out.b);
     AppDatabase::unpublish();
     return 0;
 }

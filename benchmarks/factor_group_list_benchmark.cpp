@@ -1,6 +1,7 @@
 // 10,000 invoice groups of ten invoices each: a full reload of the invoice group page (the list
-// query, the raas of every group, pinned-first ordering and the grid model update) against the
-// bare SQLite scans of the same rows, side by side. Prints the ratio at the end.
+// query, the raas of every group, pinned-first ordering and the grid model update, the grid shown
+// and painted) against the bare SQLite scans of the same rows with the product's page cache, side
+// by side. Prints the ratios in one line at the end.
 #include <benchmark/benchmark.h>
 
 #include "support/bench_support.h"
@@ -171,12 +172,14 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const auto [reload, scans] = bench::sideBySideMs(fullReload, rawScans);
-    std::printf("full reload %.1f ms, bare scans %.1f ms: %.2fx (budget 2x)\n", reload, scans, reload / scans);
+    const bench::SideBySide full = bench::sideBySide(fullReload, rawScans);
     const bench::SideBySide byName = bench::sideBySide(sortedByNameReload, unsortedGridReload);
-    std::printf("grid reload sorted by name: %.1f ms (%.1f-%.1f) against %.1f ms (%.1f-%.1f) in its default order, "
-                "15 rounds in turn -> %.2f x (budget 1.2 x)\n",
-                byName.a, byName.aMin, byName.aMax, byName.b, byName.bMin, byName.bMax, byName.a / byName.b);
+    std::printf("\nfull reload (query, raas, pinned first, grid rows, shown and painted) %.1f ms (%.1f-%.1f) / bare scans "
+                "%.1f ms (%.1f-%.1f), both with 64 MiB of page cache = %.2fx (budget 2x); grid reload sorted by name "
+                "%.1f ms (%.1f-%.1f) / in its default order %.1f ms (%.1f-%.1f) = %.2fx (budget 1.2x); medians of 15 "
+                "rounds in turn\n",
+                full.a, full.aMin, full.aMax, full.b, full.bMin, full.bMax, full.a / full.b, byName.a, byName.aMin,
+                byName.aMax, byName.b, byName.bMin, byName.bMax, byName.a / byName.b);
     std::fflush(stdout);
     thePage = nullptr;
     pageHolder.reset();

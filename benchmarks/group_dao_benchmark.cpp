@@ -20,12 +20,12 @@
 #include "database/app_database.h"
 #include "support/cheque_workspace.h"
 #include "database/dao/check_group_dao.h"
+#include "group_kind/group_list_kind.h"
 
 using namespace korvel;
 
 namespace {
 
-using bench::medianMs;
 
 using bench::kGroups;
 using bench::kCheques;
@@ -66,6 +66,7 @@ std::size_t executorOnly()
 std::size_t daoList()
 {
     CheckGroupDao dao(workspace().db);
+    dao.raasDateOf = ChequeListKind::raasDates();
     return dao.getCheckGroupsWithChecks(std::nullopt, ChequeGroupSortType::raasDate, true).size();
 }
 
@@ -111,15 +112,16 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
 
-    const double dao = medianMs(daoList);
-    const double executor = medianMs(executorOnly);
-    const double joined = medianMs(rawJoined);
-    const double scans = medianMs(rawScans);
-    std::printf("\nlist query sorted by raas date: %.1f ms (median of 9)\n", dao);
-    std::printf("raw joined SELECT of the same rows: %.1f ms -> ratio %.2f\n", joined, dao / joined);
-    std::printf("raw scans of the two tables:       %.1f ms -> ratio %.2f\n", scans, dao / scans);
-    std::printf("its two statements through the executor alone: %.1f ms (%.0f%% of the query; %.2f x the raw scans)\n",
-                executor, 100.0 * executor / dao, executor / scans);
+    // Each side against the scans, taken in turn, so that both meet the same machine.
+    const bench::SideBySide dao = bench::sideBySide(daoList, rawScans);
+    const bench::SideBySide joined = bench::sideBySide(rawJoined, rawScans);
+    const bench::SideBySide executor = bench::sideBySide(executorOnly, rawScans);
+    std::printf("\nlist query sorted by raas date %.1f ms (%.1f-%.1f) / raw scans of the two tables %.1f ms (%.1f-%.1f), both "
+                "with 64 MiB of page cache = %.2fx; raw joined SELECT of the same rows %.1f ms = %.2fx the scans, the query "
+                "%.2fx the joined SELECT; its two statements through the executor alone %.1f ms = %.2fx the scans; medians "
+                "of 15 rounds in turn\n",
+                dao.a, dao.aMin, dao.aMax, dao.b, dao.bMin, dao.bMax, dao.a / dao.b, joined.a, joined.a / joined.b,
+                dao.a / joined.a, executor.a, executor.a / executor.b);
     benchmark::Shutdown();
     AppDatabase::unpublish();
     return 0;

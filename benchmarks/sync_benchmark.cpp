@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <cstdio>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -91,51 +93,84 @@ double median(std::vector<double> v)
 //   bare:  into an eleven-column table with only its primary key;
 //   table: into the workspace's own CheckGroups table (its columns and indexes), where the sync
 //          writes the same rows.
+struct FullSyncRound {
+    double sync = 0, server = 0, bare = 0, table = 0;
+    bool complete = false;
+};
+
+FullSyncRound fullSyncRound(const std::vector<Json> &rows, benchmark::State *state)
+{
+    FakeBackend backend;
+    backend.start();
+    FakeDatastore server(backend);
+    server.allowTeam("team", "token");
+    server.seedRows("team", "CheckGroups", rows);
+    SyncTestDevice device(backend.baseUrl(), "team", "token");
+    FullSyncRound round;
+    round.bare = rawInsertMs(rows, device.folder + "/raw.db", "t", true);
+    QTemporaryDir scratch;
+    {
+        SyncTestDevice empty(backend.baseUrl(), "team", "token"); // a fresh workspace's tables
+        QFile::copy(empty.folder + QLatin1Char('/') + AppDatabase::databaseFileName, scratch.filePath("table.db"));
+    }
+    round.table = rawInsertMs(rows, scratch.filePath("table.db"), "CheckGroups", false);
+    if (state)
+        state->ResumeTiming();
+    QElapsedTimer t;
+    t.start();
+    const SyncResult result = device.sync();
+    round.sync = double(t.nsecsElapsed()) / 1e6;
+    if (state)
+        state->PauseTiming();
+    round.server = double(server.lastSyncHandlingMs());
+    round.complete = result.success && result.totalReceived() == kRows;
+    return round;
+}
+
+// The medians of the rounds taken, and of each round's two ratios.
+struct FullSyncFigures {
+    double sync = 0, server = 0, bare = 0, table = 0, ratio = 0, tableRatio = 0, ratioMin = 0, ratioMax = 0,
+           tableRatioMin = 0, tableRatioMax = 0;
+    std::size_t rounds = 0;
+};
+std::optional<FullSyncFigures> fullSyncFigures;
+
+FullSyncFigures summarise(const std::vector<FullSyncRound> &rounds)
+{
+    std::vector<double> syncs, servers, bares, tables, ratios, tableRatios;
+    for (const FullSyncRound &r : rounds) {
+        syncs.push_back(r.sync);
+        servers.push_back(r.server);
+        bares.push_back(r.bare);
+        tables.push_back(r.table);
+        ratios.push_back(r.sync / r.bare);
+        tableRatios.push_back(r.sync / r.table);
+    }
+    const auto [ratioMin, ratioMax] = std::minmax_element(ratios.begin(), ratios.end());
+    const auto [tableMin, tableMax] = std::minmax_element(tableRatios.begin(), tableRatios.end());
+    return {median(syncs), median(servers), median(bares), median(tables), median(ratios), median(tableRatios),
+            *ratioMin, *ratioMax, *tableMin, *tableMax, rounds.size()};
+}
+
 void BM_FirstFullSyncOf100kRows(benchmark::State &state)
 {
     const std::vector<Json> rows = groupRows();
-    std::vector<double> syncs, bares, tables, servers, ratios, tableRatios;
+    std::vector<FullSyncRound> rounds;
     for (auto _ : state) {
         state.PauseTiming();
-        FakeBackend backend;
-        backend.start();
-        FakeDatastore server(backend);
-        server.allowTeam("team", "token");
-        server.seedRows("team", "CheckGroups", rows);
-        SyncTestDevice device(backend.baseUrl(), "team", "token");
-        const double bare = rawInsertMs(rows, device.folder + "/raw.db", "t", true);
-        QTemporaryDir scratch;
-        {
-            SyncTestDevice empty(backend.baseUrl(), "team", "token"); // a fresh workspace's tables
-            QFile::copy(empty.folder + QLatin1Char('/') + AppDatabase::databaseFileName, scratch.filePath("table.db"));
-        }
-        const double table = rawInsertMs(rows, scratch.filePath("table.db"), "CheckGroups", false);
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        const SyncResult result = device.sync();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        state.PauseTiming();
-        if (!result.success || result.totalReceived() != kRows)
+        rounds.push_back(fullSyncRound(rows, &state));
+        if (!rounds.back().complete)
             state.SkipWithError("the sync did not receive every row");
-        syncs.push_back(ms);
-        bares.push_back(bare);
-        tables.push_back(table);
-        servers.push_back(double(server.lastSyncHandlingMs()));
-        ratios.push_back(ms / bare);
-        tableRatios.push_back(ms / table);
         state.ResumeTiming();
     }
-    state.counters["sync_ms"] = median(syncs);
-    state.counters["server_ms"] = median(servers); // the fake's own share
-    state.counters["bare_insert_ms"] = median(bares);
-    state.counters["table_insert_ms"] = median(tables);
-    state.counters["ratio"] = median(ratios);
-    state.counters["table_ratio"] = median(tableRatios);
-    std::printf("first full sync of %d rows: %.0f ms (the fake's handling %.0f ms); plain inserts %.0f ms into a bare table "
-                "= %.2fx, %.0f ms into the CheckGroups table = %.2fx (limit 3x; medians of %zu rounds)\n",
-                kRows, median(syncs), median(servers), median(bares), median(ratios), median(tables), median(tableRatios),
-                syncs.size());
+    const FullSyncFigures f = summarise(rounds);
+    state.counters["sync_ms"] = f.sync;
+    state.counters["server_ms"] = f.server; // the fake's own share
+    state.counters["bare_insert_ms"] = f.bare;
+    state.counters["table_insert_ms"] = f.table;
+    state.counters["ratio"] = f.ratio;
+    state.counters["table_ratio"] = f.tableRatio;
+    fullSyncFigures = f;
 }
 BENCHMARK(BM_FirstFullSyncOf100kRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -149,9 +184,17 @@ QCoro::Task<bool> roundTrip(QNetworkAccessManager &network, const QString &url)
     co_return reply->error() == QNetworkReply::NoError;
 }
 
-void BM_IncrementalSyncWithNothingToSend(benchmark::State &state)
+// An incremental sync with nothing to send against one request round trip to the same server,
+// taken in turn so that both meet the same machine.
+struct IncrementalFigures {
+    bench::SideBySide times;
+    double server = 0;
+    bool complete = false;
+};
+std::map<int, IncrementalFigures> incrementalFigures;
+
+IncrementalFigures incremental(int groups, int runs, benchmark::State *state)
 {
-    const int groups = int(state.range(0));
     FakeBackend backend;
     backend.start();
     backend.on("/ping", [](const FakeBackend::Request &) { return FakeBackend::json(Json{{"status", 0}}); });
@@ -164,23 +207,36 @@ void BM_IncrementalSyncWithNothingToSend(benchmark::State &state)
     device.sync(); // the first, full one
     QNetworkAccessManager network;
     awaitTask(roundTrip(network, backend.baseUrl() + "/ping"));
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const SyncResult r = device.sync();
-        state.counters["sync_ms"] = double(t.nsecsElapsed()) / 1e6;
-        if (!r.success || r.totalSent() != 0)
-            state.SkipWithError("the incremental sync failed or sent rows");
+    IncrementalFigures f;
+    f.complete = true;
+    if (state) {
+        for (auto _ : *state) {
+            const SyncResult r = device.sync();
+            f.complete = f.complete && r.success && r.totalSent() == 0;
+        }
     }
-    // The syncs and the round trips taken in turn, so that both meet the same machine.
-    const auto [sync, trip] = bench::sideBySideMs([&] { return device.sync().success; },
-                                                  [&] { return *awaitTask(roundTrip(network, backend.baseUrl() + "/ping")); }, 201);
-    state.counters["sync_ms"] = sync;
-    state.counters["server_ms"] = double(server.lastSyncHandlingMs());
-    state.counters["round_trip_ms"] = trip;
-    state.counters["ratio"] = sync / trip;
-    std::printf("incremental sync with nothing to send, %d rows stored: %.3f ms / one round trip %.3f ms = %.2fx (limit 2x)\n",
-                groups, sync, trip, sync / trip);
+    f.times = bench::sideBySide(
+        [&] {
+            const SyncResult r = device.sync();
+            f.complete = f.complete && r.success && r.totalSent() == 0;
+            return r.success;
+        },
+        [&] { return *awaitTask(roundTrip(network, backend.baseUrl() + "/ping")); }, runs);
+    f.server = double(server.lastSyncHandlingMs());
+    return f;
+}
+
+void BM_IncrementalSyncWithNothingToSend(benchmark::State &state)
+{
+    const int groups = int(state.range(0));
+    const IncrementalFigures f = incremental(groups, 201, &state);
+    if (!f.complete)
+        state.SkipWithError("the incremental sync failed or sent rows");
+    state.counters["sync_ms"] = f.times.a;
+    state.counters["server_ms"] = f.server;
+    state.counters["round_trip_ms"] = f.times.b;
+    state.counters["ratio"] = f.times.a / f.times.b;
+    incrementalFigures[groups] = f;
 }
 BENCHMARK(BM_IncrementalSyncWithNothingToSend)->Arg(10)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -194,5 +250,26 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    // The summary, from the benchmarks' own rounds, or from rounds taken now for those that did
+    // not run (--benchmark_filter=NONE gives the summary alone).
+    if (!fullSyncFigures) {
+        const std::vector<Json> rows = groupRows();
+        std::vector<FullSyncRound> rounds;
+        for (int i = 0; i < 5; ++i)
+            rounds.push_back(fullSyncRound(rows, nullptr));
+        fullSyncFigures = summarise(rounds);
+    }
+    for (const int groups : {10, 100'000})
+        if (!incrementalFigures.count(groups))
+            incrementalFigures[groups] = incremental(groups, 201, nullptr);
+    const FullSyncFigures &f = *fullSyncFigures;
+    const bench::SideBySide &small = incrementalFigures[10].times, &large = incrementalFigures[100'000].times;
+    std::printf("\nfirst full sync of %d rows %.0f ms (the fake's handling %.0f ms) / plain inserts into a bare table %.0f ms "
+                "= %.2fx (%.2f-%.2f, limit 3.5x), into the CheckGroups table %.0f ms = %.2fx (%.2f-%.2f, limit 3x), medians "
+                "of %zu rounds; incremental sync with nothing to send, 10 rows stored %.3f ms / one round trip %.3f ms = "
+                "%.2fx, 100,000 rows stored %.3f ms / %.3f ms = %.2fx (limit 2x), 201 rounds in turn\n",
+                kRows, f.sync, f.server, f.bare, f.ratio, f.ratioMin, f.ratioMax, f.table, f.tableRatio, f.tableRatioMin,
+                f.tableRatioMax, f.rounds, small.a, small.b, small.a / small.b, large.a, large.b, large.a / large.b);
     return 0;
 }

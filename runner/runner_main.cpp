@@ -75,9 +75,9 @@ int runnerMain(int argc, char **argv)
     prepareWebViewDataFolder();
 
     gPreviousHandler = qInstallMessageHandler(windowCreationMessageHandler);
-    // The app module's report preview is a web view, which needs the shared OpenGL contexts decided
-    // before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: it would make an OpenGL context (and load the OpenGL
+    // driver) in the application's constructor. The app module's report preview makes the shared
+    // context itself when its web engine is first loaded.
     RunnerApplication app(argc, argv);
     QApplication::setApplicationName("korvel");
     QApplication::setOrganizationName("Quenloft");
@@ -100,6 +100,7 @@ int runnerMain(int argc, char **argv)
         std::fprintf(stderr, "korvel: the main window cannot be created\n");
         return 1;
     }
+    traceFirstFrame(&window);
 
     if (role == SingleInstance::Role::Primary && !instance.listen())
         std::fprintf(stderr, "korvel: cannot answer later starts at %s\n", qPrintable(instance.socketPath()));

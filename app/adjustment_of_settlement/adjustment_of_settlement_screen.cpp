@@ -7,11 +7,10 @@
 
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/layout_clearing.h"
-#include "_core/routes/controller_registry.h"
+#include "_core/routes/app_navigator.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
-#include "_core/routes/controller_disposer.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/svg_icon.h"
@@ -47,20 +46,18 @@ protected:
 
 void AdjustmentOfSettlementScreen::registerPage()
 {
-    HomeScreen::setPageBuilder(2, [] {
-        auto *screen = new AdjustmentOfSettlementScreen();
-        return new ControllerDisposer<AdjustmentOfSettlementController>(screen);
-    });
+    HomeScreen::setPageBuilder(2, [] { return new AdjustmentOfSettlementScreen(); });
 }
 
-AdjustmentOfSettlementController *AdjustmentOfSettlementScreen::controller()
+AdjustmentOfSettlementController *AdjustmentOfSettlementScreen::openController()
 {
-    ControllerRegistry &r = ControllerRegistry::instance();
-    r.lazyPut<AdjustmentOfSettlementController>([] { return std::make_unique<AdjustmentOfSettlementController>(); });
-    return r.find<AdjustmentOfSettlementController>();
+    AppNavigator *nav = AppNavigator::root();
+    auto *page = nav ? nav->findPage<AdjustmentOfSettlementScreen>() : nullptr;
+    return page ? page->controller() : nullptr;
 }
 
-AdjustmentOfSettlementScreen::AdjustmentOfSettlementScreen(QWidget *parent) : QWidget(parent), _c(controller())
+AdjustmentOfSettlementScreen::AdjustmentOfSettlementScreen(QWidget *parent)
+    : QWidget(parent), _c(new AdjustmentOfSettlementController(this))
 {
     setObjectName(QStringLiteral("adjustmentOfSettlementScreen"));
     setFocusPolicy(Qt::StrongFocus);

@@ -16,9 +16,13 @@ class AdjustmentOfSettlementScreen : public QWidget {
     Q_OBJECT
 public:
     explicit AdjustmentOfSettlementScreen(QWidget *parent = nullptr);
-    // Puts the page in the home screen's third place, with its controller ended when it goes.
+    // Puts the page in the home screen's third place.
     static void registerPage();
-    static AdjustmentOfSettlementController *controller();
+    // The page's own controller: a child of the page, so it ends when the page goes.
+    AdjustmentOfSettlementController *controller() const { return _c; }
+    // The controller of the settlement page open in the main window, none when none is (the
+    // full-window pickers choose into it).
+    static AdjustmentOfSettlementController *openController();
 
     AppButton *calculateButton() const { return _calculate; }
     QWidget *chequeSlot() const { return _chequeSlot; }

@@ -68,7 +68,7 @@ QString SelectChequeGroupRow::sumCopyText(const ChequeGroupListModel &group)
 }
 
 SelectChequeGroupGrid::SelectChequeGroupGrid(AdjustmentOfSettlementController *controller, QWidget *parent)
-    : SelectGroupGridBase(controller, S::current().selectChequeGroup(), parent)
+    : SelectGroupGrid(controller, S::current().selectChequeGroup(), parent)
 {
     setObjectName(QStringLiteral("selectChequeGroupGrid"));
     const S &s = S::current();
@@ -124,43 +124,6 @@ SelectChequeGroupGrid::SelectChequeGroupGrid(AdjustmentOfSettlementController *c
 }
 
 void SelectChequeGroupGrid::load() { _c->getAllChequeGroups(); }
-
-void SelectChequeGroupGrid::rebuildRows()
-{
-    QVector<AppGridRow> rows;
-    const QDate today = QDate::currentDate();
-    for (const ChequeGroupListModel &g : _c->chequeGroups())
-        rows.append(SelectChequeGroupRow::generateRow(g, showsDistance(g.chequeGroupId), today));
-    _grid->setRows(std::move(rows));
-}
-
-void SelectChequeGroupGrid::choose(const QString &uuid)
-{
-    if (_c->selectChequeGroup(uuid))
-        closeDialog();
-}
-
-void SelectChequeGroupGrid::quickView(const QString &uuid, const QString &part)
-{
-    for (const ChequeGroupListModel &g : _c->chequeGroups()) {
-        if (g.chequeGroupId != uuid)
-            continue;
-        GroupRowCells::openQuickView(this, part, g.media, S::current().description(), g.description);
-        return;
-    }
-}
-
-void SelectChequeGroupGrid::copySum(const QString &uuid)
-{
-    for (const ChequeGroupListModel &g : _c->chequeGroups()) {
-        if (g.chequeGroupId != uuid)
-            continue;
-        if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(SelectChequeGroupRow::sumCopyText(g));
-        KorvelToast::showSuccessToast(this, S::current().valueCoppied());
-        return;
-    }
-}
 
 void SelectChequeGroupGrid::titleSearch()
 {

@@ -9,7 +9,7 @@
 namespace korvel {
 
 SelectChequeGroupScreen::SelectChequeGroupScreen(QWidget *parent)
-    : SelectGroupScreenBase(AdjustmentOfSettlementScreen::controller(), S::current().selectChequeGroup(),
+    : SelectGroupScreenBase(AdjustmentOfSettlementScreen::openController(), S::current().selectChequeGroup(),
                             S::current().searchChequeGroup(), parent)
 {
     setObjectName(QStringLiteral("selectChequeGroupScreen"));

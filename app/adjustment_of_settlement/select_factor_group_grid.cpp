@@ -87,7 +87,7 @@ QString SelectFactorGroupRow::sumCopyText(const FactorGroupListModel &group)
 }
 
 SelectFactorGroupGrid::SelectFactorGroupGrid(AdjustmentOfSettlementController *controller, QWidget *parent)
-    : SelectGroupGridBase(controller, S::current().selectFactorGroup(), parent)
+    : SelectGroupGrid(controller, S::current().selectFactorGroup(), parent)
 {
     setObjectName(QStringLiteral("selectFactorGroupGrid"));
     const S &s = S::current();
@@ -145,43 +145,6 @@ SelectFactorGroupGrid::SelectFactorGroupGrid(AdjustmentOfSettlementController *c
 }
 
 void SelectFactorGroupGrid::load() { _c->getAllFactorGroups(); }
-
-void SelectFactorGroupGrid::rebuildRows()
-{
-    QVector<AppGridRow> rows;
-    const QDate today = QDate::currentDate();
-    for (const FactorGroupListModel &g : _c->factorGroups())
-        rows.append(SelectFactorGroupRow::generateRow(g, showsDistance(g.factorGroupId), today));
-    _grid->setRows(std::move(rows));
-}
-
-void SelectFactorGroupGrid::choose(const QString &uuid)
-{
-    if (_c->selectFactorGroup(uuid))
-        closeDialog();
-}
-
-void SelectFactorGroupGrid::quickView(const QString &uuid, const QString &part)
-{
-    for (const FactorGroupListModel &g : _c->factorGroups()) {
-        if (g.factorGroupId != uuid)
-            continue;
-        GroupRowCells::openQuickView(this, part, g.media, S::current().description(), g.description);
-        return;
-    }
-}
-
-void SelectFactorGroupGrid::copySum(const QString &uuid)
-{
-    for (const FactorGroupListModel &g : _c->factorGroups()) {
-        if (g.factorGroupId != uuid)
-            continue;
-        if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(SelectFactorGroupRow::sumCopyText(g));
-        KorvelToast::showSuccessToast(this, S::current().valueCoppied());
-        return;
-    }
-}
 
 void SelectFactorGroupGrid::titleSearch() { _c->getFactorGroupGrid(); }
 

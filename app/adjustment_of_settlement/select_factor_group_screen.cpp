@@ -9,7 +9,7 @@
 namespace korvel {
 
 SelectFactorGroupScreen::SelectFactorGroupScreen(QWidget *parent)
-    : SelectGroupScreenBase(AdjustmentOfSettlementScreen::controller(), S::current().selectFactorGroup(),
+    : SelectGroupScreenBase(AdjustmentOfSettlementScreen::openController(), S::current().selectFactorGroup(),
                             S::current().searchFactorGroup(), parent)
 {
     setObjectName(QStringLiteral("selectFactorGroupScreen"));

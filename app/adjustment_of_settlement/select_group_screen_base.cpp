@@ -16,7 +16,9 @@ namespace korvel {
 
 SelectGroupScreenBase::SelectGroupScreenBase(AdjustmentOfSettlementController *controller, const QString &title,
                                              const QString &hint, QWidget *parent)
-    : QWidget(parent), _c(controller)
+    // The open settlement page's controller, so the choice lands on that page; shown alone, the
+    // screen chooses into a controller of its own.
+    : QWidget(parent), _c(controller ? controller : new AdjustmentOfSettlementController(this))
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 // narrower than 640 or in a grid of cards at most 500 wide otherwise. A tapped card fills the
 // settlement slot of its kind and goes back.
 #include <QTimer>
+#include <QPointer>
 #include <QWidget>
 
 class QGridLayout;
@@ -48,7 +49,8 @@ protected:
     virtual QList<QWidget *> makeCards() = 0;
     virtual void choose(const QString &uuid) = 0;
 
-    AdjustmentOfSettlementController *_c;
+    // Held as a QPointer: the settlement page owns it.
+    QPointer<AdjustmentOfSettlementController> _c;
 
 private:
     void placeCards();

@@ -10,7 +10,9 @@
 
 #include "_core/permissions/permission_guard.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
+#include "adjustment_of_settlement/adjustment_of_settlement_screen.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
+#include "factor_group/list/factor_group_list_screen.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -21,11 +23,12 @@
 #include "calculators/factor_raas_calculator.h"
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_details_bottom_sheet.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
 #include "cheque_group/cheque_group_list/view/delete_cheque_group_dialog.h"
-#include "database/dao/check_group_dao.h"
-#include "database/dao/invoice_group_dao.h"
+#include "desktop_search/desktop_search_result_repository.h"
 #include "factor_group/factor_group_list_controller.h"
 #include "factor_group/list/factor_group_details_bottom_sheet.h"
+#include "factor_group/list/factor_group_list_screen.h"
 #include "generated/l10n.h"
 #include "global/raas_settings.h"
 #include "logger/zv_logger.h"
@@ -113,16 +116,18 @@ void DesktopSearchHandler::reset()
 
 std::optional<FailureModel> DesktopSearchHandler::search(const QString &query)
 {
-    try {
-        auto cheques = CheckGroupDao().getCheckGroupsWithChecks(query, std::nullopt, true);
-        auto factors = InvoiceGroupDao().getFactorGroupsWithFactors(query, std::nullopt, true);
-        _cheques = std::move(cheques);
-        _factors = std::move(factors);
-        return std::nullopt;
-    } catch (const std::exception &e) {
-        ZvLogger::error(QStringLiteral("The search failed"), QStringLiteral("Search"), QString::fromUtf8(e.what()));
-        return FailureModel(QString::fromUtf8(e.what()));
+    // The same queries as the results page, through its repository.
+    const DesktopSearchResultRepository repository;
+    auto cheques = repository.getAllChequeGroups(true, query);
+    auto factors = cheques.isOk() ? repository.getAllFactorGroups(true, query)
+                                  : Result<std::vector<FactorGroupListModel>>(cheques.failure());
+    if (factors.isFailure()) {
+        ZvLogger::error(QStringLiteral("The search failed"), QStringLiteral("Search"), factors.failure().message());
+        return factors.failure();
     }
+    _cheques = std::move(cheques).value();
+    _factors = std::move(factors).value();
+    return std::nullopt;
 }
 
 QWidget *DesktopSearchHandler::buildResults(QWidget *context, const QString &shownQuery, const std::function<void()> &hide)
@@ -227,10 +232,9 @@ void edit(QWidget *context, const QString &uuid, const char *permission, const Q
         if (!result.isValid())
             return;
         // A list page under the edit shows the saved group, as its own edit would.
-        ControllerRegistry &registry = ControllerRegistry::instance();
-        if (auto *cheques = registry.peek<ChequeGroupListController>())
+        if (auto *cheques = ChequeGroupListScreen::shownController())
             cheques->getChequeGroupGrid(cheques->gridSortType(), cheques->isAscending());
-        if (auto *factors = registry.peek<FactorGroupListController>())
+        if (auto *factors = FactorGroupListScreen::shownController())
             factors->getFactorGroupGrid();
         DesktopSearchHandler::groupsChangedElsewhere();
         if (afterSave)
@@ -255,7 +259,7 @@ ModalRoute *DesktopSearchHandler::onDelete(QWidget *context, const ChequeGroupLi
 {
     // The list page's controller when the page is open, so it drops the group by its uuid; else a
     // controller of the dialog's own, which deletes through the same repository.
-    ChequeGroupListController *controller = ControllerRegistry::instance().peek<ChequeGroupListController>();
+    ChequeGroupListController *controller = ChequeGroupListScreen::shownController();
     auto *own = controller ? nullptr : new ChequeGroupListController();
     const QString uuid = group.chequeGroupId;
     auto *dialog = new DeleteChequeGroupDialog(controller ? controller : own, uuid, group.name);
@@ -274,7 +278,7 @@ ModalRoute *DesktopSearchHandler::onDelete(QWidget *context, const ChequeGroupLi
 
 ModalRoute *DesktopSearchHandler::onFactorDelete(QWidget *context, const FactorGroupListModel &group, AfterChange afterDelete)
 {
-    FactorGroupListController *controller = ControllerRegistry::instance().peek<FactorGroupListController>();
+    FactorGroupListController *controller = FactorGroupListScreen::shownController();
     auto *own = controller ? nullptr : new FactorGroupListController();
     const QString uuid = group.factorGroupId;
     auto *dialog = new DeleteFactorGroupDialog(controller ? controller : own, uuid, group.name);
@@ -309,7 +313,7 @@ bool DesktopSearchHandler::onPrint(QWidget *context, const QString &uuid, bool c
 
 void DesktopSearchHandler::groupsChangedElsewhere()
 {
-    if (auto *settlement = ControllerRegistry::instance().peek<AdjustmentOfSettlementController>())
+    if (auto *settlement = AdjustmentOfSettlementScreen::openController())
         settlement->refreshSelection();
 }
 

@@ -8,13 +8,11 @@
 #include <QVBoxLayout>
 
 #include "_zv_shared/widgets/layout_clearing.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_indicator.h"
 #include "_zv_shared/widgets/app_text.h"
-#include "_core/routes/controller_disposer.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "_zv_shared/widgets/kit_assets.h"
@@ -77,23 +75,20 @@ QWidget *entry(QWidget *parent, const QString &name, const QString &countText, c
 
 QWidget *DesktopSearchResultScreen::buildPage(const QString &searchText)
 {
-    ControllerRegistry::instance().lazyPut<DesktopSearchResultController>(
-        [searchText] { return std::make_unique<DesktopSearchResultController>(searchText); });
     auto *screen = new DesktopSearchResultScreen(searchText);
     AppScaffoldOptions o;
     o.showSearch = false;
     CustomAppBarOptions bar;
     bar.title = S::current().searchResultsTitle(searchText);
     o.appBar = new CustomAppBar(bar);
-    return new AppScaffold(new ControllerDisposer<DesktopSearchResultController>(screen), o);
+    return new AppScaffold(screen, o);
 }
 
 DesktopSearchResultScreen::DesktopSearchResultScreen(const QString &searchText, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("desktopSearchResultScreen"));
-    ControllerRegistry &r = ControllerRegistry::instance();
-    r.lazyPut<DesktopSearchResultController>([searchText] { return std::make_unique<DesktopSearchResultController>(searchText); });
-    _c = r.find<DesktopSearchResultController>();
+    // The page owns its controller: each search's page searches its own text.
+    _c = new DesktopSearchResultController(searchText, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new AppScrollArea(this);

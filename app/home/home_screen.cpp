@@ -16,9 +16,9 @@ namespace korvel {
 
 namespace {
 
-std::array<HomeScreen::PageBuilder, HomeScreen::pageCount> &pageBuilders()
+std::array<std::function<QWidget *(HomeScreen *)>, HomeScreen::pageCount> &pageBuilders()
 {
-    static std::array<HomeScreen::PageBuilder, HomeScreen::pageCount> builders;
+    static std::array<std::function<QWidget *(HomeScreen *)>, HomeScreen::pageCount> builders;
     return builders;
 }
 
@@ -41,6 +41,13 @@ std::function<void(HomeScreen *)> &afterFirstFrame()
 void HomeScreen::setAfterFirstFrame(std::function<void(HomeScreen *)> action) { afterFirstFrame() = std::move(action); }
 
 void HomeScreen::setPageBuilder(int index, PageBuilder builder)
+{
+    if (!builder)
+        return setPageBuilder(index, std::function<QWidget *(HomeScreen *)>());
+    setPageBuilder(index, [builder = std::move(builder)](HomeScreen *) { return builder(); });
+}
+
+void HomeScreen::setPageBuilder(int index, std::function<QWidget *(HomeScreen *)> builder)
 {
     if (index >= 0 && index < pageCount)
         pageBuilders()[std::size_t(index)] = std::move(builder);
@@ -81,7 +88,7 @@ void HomeScreen::showPage(int index)
     // side bar still leads elsewhere.
     body = CatcherHandler::buildOrErrorView([&]() -> QWidget * {
         if (const auto &builder = pageBuilders()[std::size_t(index)])
-            if (QWidget *built = builder())
+            if (QWidget *built = builder(this))
                 return built;
         switch (index) {
         case 0: o.limitBodyWidth = false; return emptyPage(QStringLiteral("card-edit"), s.chequeHead());

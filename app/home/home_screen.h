@@ -22,6 +22,8 @@ public:
     // feature is wired in. The builder returns the page body; the frame options come with it.
     using PageBuilder = std::function<QWidget *()>;
     static void setPageBuilder(int index, PageBuilder builder);
+    // The same for a page that keeps state in this screen (see pageState).
+    static void setPageBuilder(int index, std::function<QWidget *(HomeScreen *)> builder);
     // Work every new home screen starts once after its first frame (the update check and what's
     // new); none until the start-up installs it.
     static void setAfterFirstFrame(std::function<void(HomeScreen *)> action);
@@ -31,6 +33,18 @@ public:
     // The loan page's inputs and result: kept here, so they outlive the page while another home
     // page is shown.
     LoanState *loanState();
+    // What a home page keeps while another home page is shown (the settings page's scroll
+    // position): made on first use as a child of this screen, so it ends with it, and with it
+    // when the workspace is switched.
+    template <typename T>
+    T *pageState()
+    {
+        if (T *kept = findChild<T *>(QString(), Qt::FindDirectChildrenOnly))
+            return kept;
+        auto *made = new T();
+        made->setParent(this);
+        return made;
+    }
 
 private:
     void showPage(int index);

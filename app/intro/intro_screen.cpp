@@ -11,7 +11,6 @@
 #include "global/korvel_global.h"
 #include "preferences/korveltems.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
@@ -133,9 +132,9 @@ void IntroScreen::showEvent(QShowEvent *event)
 IntroScreen::IntroScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("introScreen"));
-    auto &registry = ControllerRegistry::instance();
-    registry.lazyPut<IntroController>([] { return std::make_unique<IntroController>(); });
-    _controller = registry.find<IntroController>();
+    // The page owns its controller: it ends with the page.
+    _controller = new IntroController();
+    _controller->setParent(this);
 
     auto *body = new QWidget();
     auto *column = new QVBoxLayout(body);
@@ -191,7 +190,6 @@ IntroScreen::IntroScreen(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *scaffold = new AppScaffold(body, o, this);
-    scaffold->disposing<IntroController>();
     layout->addWidget(scaffold);
     refresh();
 }

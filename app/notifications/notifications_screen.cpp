@@ -7,7 +7,6 @@
 #include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
-#include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
@@ -162,11 +161,11 @@ NotificationsScreen::NotificationsScreen(NotificationsController *controller, QW
 
 QWidget *NotificationsScreen::buildPage()
 {
-    auto &registry = ControllerRegistry::instance();
-    registry.lazyPut<NotificationsController>([] { return std::make_unique<NotificationsController>(); });
-    auto *page = new AppScaffold(new NotificationsScreen(registry.find<NotificationsController>()));
-    page->disposing<NotificationsController>();
-    return page;
+    // The page owns its controller: it ends with the page.
+    auto *controller = new NotificationsController();
+    auto *screen = new NotificationsScreen(controller);
+    controller->setParent(screen);
+    return new AppScaffold(screen);
 }
 
 QString NotificationsScreen::timeText(qint64 epochMs)

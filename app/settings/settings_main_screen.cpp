@@ -14,7 +14,6 @@
 #include "_core/handlers/text_share_handler.h"
 #include "_core/handlers/url_launcher_handler.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
@@ -90,13 +89,14 @@ private:
 
 } // namespace
 
-SettingsMainScreen::SettingsMainScreen(QWidget *parent) : QWidget(parent)
+SettingsMainScreen::SettingsMainScreen(QPointer<MainSettingsController> kept, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("settingsMainScreen"));
-    auto &registry = ControllerRegistry::instance();
-    if (!registry.isRegistered<MainSettingsController>())
-        registry.lazyPut<MainSettingsController>([] { return std::make_unique<MainSettingsController>(); });
-    MainSettingsController *vm = registry.find<MainSettingsController>();
+    MainSettingsController *vm = kept;
+    if (!vm) {
+        vm = new MainSettingsController();
+        vm->setParent(this);
+    }
 
     const S &s = S::current();
     const BaseTheme b = baseTheme();

@@ -17,7 +17,8 @@ class AppSwitch;
 class AppText;
 class SettingsMenuItem;
 
-// The page's controller: its scroll position lives as long as the registry keeps it.
+// The page's controller: its scroll position, kept by whoever outlives the page (the home
+// screen for its settings page); a page opened alone owns one of its own.
 class MainSettingsController : public QObject {
     Q_OBJECT
 public:
@@ -27,7 +28,9 @@ public:
 class SettingsMainScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsMainScreen(QWidget *parent = nullptr);
+    explicit SettingsMainScreen(QWidget *parent = nullptr) : SettingsMainScreen(QPointer<MainSettingsController>(), parent) {}
+    // vm: the controller kept by a longer-lived owner; none makes one the page owns.
+    explicit SettingsMainScreen(QPointer<MainSettingsController> vm, QWidget *parent = nullptr);
     ~SettingsMainScreen() override;
 
     // The row with that title, none when not shown.

@@ -20,7 +20,10 @@ void addSettingsRoutes(RouteTable &t)
     t.addRoute(QStringLiteral("/settings"), {}, [](const RouteState &) { return SettingsMainScreen::buildPage(); });
     t.addRoute(QStringLiteral("/privacyPolicy"), QStringLiteral("/settings"), [](const RouteState &) { return PrivacyPolicyScreen::buildPage(); });
     // Home page 6 is the settings page.
-    HomeScreen::setPageBuilder(5, [] { return new SettingsMainScreen(); });
+    HomeScreen::setPageBuilder(5, [](HomeScreen *home) {
+        // The home screen keeps the page's scroll position while other home pages are shown.
+        return new SettingsMainScreen(home->pageState<MainSettingsController>());
+    });
     t.addRoute(TagColorWidget::settingsRoute(), QStringLiteral("/settings"), [](const RouteState &) { return TagsSettingsScreen::buildPage(); });
     t.addRoute(QStringLiteral("/operationLogs"), QStringLiteral("/settings"),
                [](const RouteState &) { return OperationLogsScreen::buildPage(); });

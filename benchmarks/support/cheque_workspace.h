@@ -1,7 +1,8 @@
 #pragma once
 // The workspace the cheque group benchmarks read: 10,000 cheque groups of ten cheques each, inserted
 // with one batch into a temporary workspace database, and the raw SQLite reader they are compared
-// with (a read-only connection that steps statements and touches every column without building values).
+// with (a read-only connection with the product's page cache that steps statements and touches every
+// column without building values).
 #include <QDate>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -32,11 +33,14 @@ struct BenchWorkspace {
         db = AppDatabase::forWorkspaceFolder(folder);
         AppDatabase::publish(db, folder);
     }
-    // After the rows are in: the raw connection sees them.
+    // After the rows are in: the raw connection sees them. It keeps as many pages as the
+    // product's connection does (64 MiB), so that both sides of a comparison read from memory
+    // alike.
     void openRaw()
     {
         const std::string path = (folder + QLatin1Char('/') + AppDatabase::databaseFileName).toStdString();
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(raw, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     }
 };
 

@@ -157,7 +157,10 @@ void WorkspaceDatastoreDb::runStatements(std::vector<std::pair<QString, SqlArgs>
     // Consecutive statements of the same text share one prepared statement.
     std::vector<BatchStatement> grouped;
     for (auto &[sql, args] : statements) {
-        if (grouped.empty() || grouped.back().sql != sql)
+        // The statements of one text mostly share its characters: those need no compare.
+        const bool same = !grouped.empty() && grouped.back().sql.size() == sql.size()
+                          && (grouped.back().sql.isSharedWith(sql) || grouped.back().sql == sql);
+        if (!same)
             grouped.push_back({sql, {}});
         grouped.back().argSets.push_back(std::move(args));
     }

@@ -790,7 +790,7 @@ ExcelRow commonInfo(const QString &key, const QString &name, const QString &paye
 // and a share of the file size, cell and sheet limits per workbook. A group of more than maxRows
 // rows gets a workbook of its own, its rows spread over several sheets.
 Result<ExcelGroupExporter::Export> writeGroups(const QString &folder, const QString &baseName,
-                                               const std::vector<GroupOut> &groups, const std::vector<ExcelColumn> &rowLayout,
+                                               std::vector<GroupOut> &&groups, const std::vector<ExcelColumn> &rowLayout,
                                                const std::vector<ExcelColumn> &infoLayout, const QString &title,
                                                const ExcelConfig &config)
 {
@@ -831,23 +831,26 @@ Result<ExcelGroupExporter::Export> writeGroups(const QString &folder, const QStr
     if (totalRows == 0) // groups without a single row: nothing worth a workbook
         packs.clear();
 
+    // The rows move into their sheets: each is written once and never copied.
     std::vector<ExcelWorkbookOut> workbooks;
+    workbooks.reserve(packs.size());
     for (const Pack &pack : packs) {
         ExcelWorkbookOut book;
         ExcelSheetOut info{ExcelGroupInfo::sheetName, infoLayout, {}, true};
-        std::vector<ExcelRow> rows;
-        rows.reserve(pack.rows);
+        info.rows.reserve(pack.groups.size());
+        ExcelSheetOut *sheet = nullptr;
         for (std::size_t i : pack.groups) {
-            info.rows.push_back(groups[i].info);
-            rows.insert(rows.end(), groups[i].rows.begin(), groups[i].rows.end());
+            info.rows.push_back(std::move(groups[i].info));
+            for (ExcelRow &row : groups[i].rows) {
+                if (!sheet || sheet->rows.size() == maxRows) {
+                    sheet = &book.emplace_back(ExcelSheetOut{title, rowLayout, {}, false});
+                    sheet->rows.reserve(std::min(maxRows, pack.rows));
+                }
+                sheet->rows.push_back(std::move(row));
+            }
         }
-        for (std::size_t first = 0; first < rows.size() || first == 0; first += maxRows) {
-            const std::size_t last = std::min(rows.size(), first + maxRows);
-            book.push_back({title, rowLayout,
-                            std::vector<ExcelRow>(rows.begin() + qsizetype(first), rows.begin() + qsizetype(last)), false});
-            if (last >= rows.size())
-                break;
-        }
+        if (book.empty()) // a pack of groups without rows: the header row alone
+            book.push_back({title, rowLayout, {}, false});
         book.push_back(std::move(info));
         workbooks.push_back(std::move(book));
     }
@@ -873,6 +876,25 @@ QString ExcelGroupExporter::factorBaseName(const QString &language, qint64 nowMs
 
 namespace {
 
+// The export's day texts by stored time: a ledger repeats its days (the cheques of a group share
+// their offset, many fall due on the same days), and each text otherwise costs a local-time
+// conversion and a calendar conversion.
+class DayTexts {
+public:
+    explicit DayTexts(const QString &language) : _language(language) {}
+    const QString &operator()(qint64 msecs)
+    {
+        auto it = _texts.find(msecs);
+        if (it == _texts.end())
+            it = _texts.insert(msecs, ExcelDateText::format(msecs, _language));
+        return *it;
+    }
+
+private:
+    QString _language;
+    QHash<qint64, QString> _texts;
+};
+
 // Each group with its key, its row of the groups sheet (the common fields, then `details`) and
 // its rows (`rowOf`), in the order the query gives them.
 template <typename Group, typename Rows, typename Details, typename RowOf>
@@ -888,6 +910,7 @@ std::vector<GroupOut> groupsOut(const std::vector<Group> &groups, Rows rowsOf, D
         g.info = commonInfo(key, group.name, group.payee, group.description, group.colorId, group.colorLabel);
         details(group, g.info.cells);
         g.bytes = weight(g.info);
+        g.rows.reserve(std::size_t(rowsOf(group).size()));
         for (const auto &row : rowsOf(group)) {
             g.rows.push_back(rowOf(group, row, key));
             g.bytes += weight(g.rows.back());
@@ -903,12 +926,12 @@ Result<ExcelGroupExporter::Export> exportGroups(Load load, const QString &folder
                                                 const std::vector<ExcelColumn> &infoLayout, const QString &title,
                                                 const ExcelConfig &config)
 {
-    const Result<std::vector<GroupOut>> groups = catchToResult(load);
+    Result<std::vector<GroupOut>> groups = catchToResult(load);
     if (groups.isFailure())
         return groups.failure();
     if (groups.value().empty())
         return ExcelGroupExporter::Export{ExcelGroupExporter::Outcome::noGroups, {}};
-    return writeGroups(folder, baseName, groups.value(), rowLayout, infoLayout, title, config);
+    return writeGroups(folder, baseName, std::move(groups.value()), rowLayout, infoLayout, title, config);
 }
 
 } // namespace
@@ -916,7 +939,8 @@ Result<ExcelGroupExporter::Export> exportGroups(Load load, const QString &folder
 Result<ExcelGroupExporter::Export> ExcelGroupExporter::exportAllCheques(const QString &folder, const QString &language,
                                                                         qint64 nowMs, const ExcelConfig &config)
 {
-    const auto date = [&](qint64 ms) { return ms != 0 ? ExcelDateText::format(ms, language) : QString(); };
+    DayTexts days(language);
+    const auto date = [&](qint64 ms) { return ms != 0 ? days(ms) : QString(); };
     const auto load = [&] {
         return groupsOut(
             CheckGroupDao().getCheckGroupsWithChecks(std::nullopt, std::nullopt, true),
@@ -942,6 +966,7 @@ Result<ExcelGroupExporter::Export> ExcelGroupExporter::exportAllCheques(const QS
 Result<ExcelGroupExporter::Export> ExcelGroupExporter::exportAllFactors(const QString &folder, const QString &language,
                                                                         qint64 nowMs, const ExcelConfig &config)
 {
+    DayTexts days(language);
     const auto load = [&] {
         return groupsOut(
             InvoiceGroupDao().getFactorGroupsWithFactors(std::nullopt, std::nullopt, true),
@@ -950,7 +975,7 @@ Result<ExcelGroupExporter::Export> ExcelGroupExporter::exportAllFactors(const QS
                 cells.push_back(ExcelCell::integer(group.discardWeight ? 1 : 0));
             },
             [&](const FactorGroupListModel &, const InvoiceDetailsModel &f, const QString &key) {
-                return ExcelRow{{ExcelCell::number(f.price), ExcelCell::text(ExcelDateText::format(f.date, language)),
+                return ExcelRow{{ExcelCell::number(f.price), ExcelCell::text(days(f.date)),
                                  ExcelCell::integer(f.settlementDuration),
                                  ExcelCell::text(settlementPeriodPersianName(f.settlementType)), ExcelCell::text(key),
                                  textOrNone(f.description)}};

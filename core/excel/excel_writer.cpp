@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QThread>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +37,28 @@ QString cellText(const ExcelCell &cell)
     return QStringLiteral("-");
 }
 
+// The length of cellText(cell) without making the text: the digits of a whole number, the size
+// of a text. Anything else (fractions, huge or odd numbers) is measured on its text.
+qsizetype cellTextLength(const ExcelCell &cell)
+{
+    const auto digits = [](quint64 n) {
+        qsizetype count = 1;
+        for (; n >= 10; n /= 10)
+            ++count;
+        return count;
+    };
+    if (const auto *t = std::get_if<QString>(&cell.value))
+        return t->isEmpty() ? 1 : t->size();
+    if (const auto *n = std::get_if<qint64>(&cell.value))
+        return *n < 0 ? 1 + digits(0 - quint64(*n)) : digits(quint64(*n));
+    if (const auto *d = std::get_if<double>(&cell.value)) {
+        const double v = *d;
+        if (std::abs(v) < 1e15 && v == std::trunc(v) && !(v == 0 && std::signbit(v)))
+            return v < 0 ? 1 + digits(quint64(-v)) : digits(quint64(v));
+    }
+    return cellText(cell).size();
+}
+
 void check(lxw_error error, const char *what)
 {
     if (error != LXW_NO_ERROR)
@@ -56,11 +84,11 @@ double ExcelWriter::fittedWidth(const ExcelColumn &column, const std::vector<Exc
     qsizetype widest = qsizetype(double(column.title.size()) * 1.15);
     for (std::size_t r = first; r < last; ++r)
         if (index < rows[r].cells.size())
-            widest = std::max(widest, cellText(rows[r].cells[index]).size());
+            widest = std::max(widest, cellTextLength(rows[r].cells[index]));
     return std::clamp(double(widest) * 1.1 + 4.0, 10.0, 80.0);
 }
 
-void ExcelWriter::writeWorkbook(const QString &path, const ExcelWorkbookOut &sheets) const
+void ExcelWriter::writeWorkbook(const QString &path, const ExcelWorkbookOut &sheets, time_t created) const
 {
     // A free temporary name beside the target, hidden from a file manager's usual view.
     QTemporaryFile reserved(QFileInfo(path).dir().filePath(QStringLiteral(".") + QFileInfo(path).fileName()
@@ -92,6 +120,9 @@ void ExcelWriter::writeWorkbook(const QString &path, const ExcelWorkbookOut &she
                 workbook_close(w);
         }
     } closer{workbook};
+    lxw_doc_properties properties{};
+    properties.created = created;
+    check(workbook_set_properties(workbook, &properties), "properties");
 
     lxw_format *header = workbook_add_format(workbook);
     format_set_font_size(header, 13);
@@ -181,10 +212,18 @@ void ExcelWriter::zipFiles(const QString &zipPath, const QStringList &files) con
         throw std::runtime_error("cannot create the zip");
     for (const QString &file : files) {
         zip_source_t *source = zip_source_file(archive, file.toUtf8().constData(), 0, -1);
-        if (!source || zip_file_add(archive, QFileInfo(file).fileName().toUtf8().constData(), source,
-                                    ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index = source ? zip_file_add(archive, QFileInfo(file).fileName().toUtf8().constData(), source,
+                                                        ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
+                                         : -1;
+        if (index < 0) {
             if (source)
                 zip_source_free(source);
+            zip_discard(archive);
+            throw std::runtime_error("cannot add a workbook to the zip");
+        }
+        // A workbook is itself a compressed package: compressing it again costs a deflate of every
+        // byte for about a seventh of its size, so it is stored as it is.
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0) {
             zip_discard(archive);
             throw std::runtime_error("cannot add a workbook to the zip");
         }
@@ -214,6 +253,51 @@ Result<QString> ExcelWriter::exportRows(const std::vector<ExcelColumn> &layout, 
     return exportWorkbooks(workbooks);
 }
 
+void ExcelWriter::writeAll(const QStringList &files, const std::vector<ExcelWorkbookOut> &workbooks) const
+{
+    // The workbooks are independent files, and each costs mostly the library's encoding and
+    // compressing: several are written at once, each whole by one thread. They share one
+    // creation time, so that the library's formatting of it (through the C library's one static
+    // broken-down time) writes the same value whichever thread does so.
+    const time_t created = std::time(nullptr);
+    const std::size_t count = workbooks.size();
+    const std::size_t threads = std::min<std::size_t>(count, std::size_t(std::clamp(QThread::idealThreadCount(), 1, 4)));
+    std::vector<std::exception_ptr> failures(count);
+    std::vector<char> written(count, 0);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            try {
+                writeWorkbook(files[qsizetype(i)], workbooks[i], created);
+                written[i] = 1;
+            } catch (...) {
+                failures[i] = std::current_exception();
+                next = count; // the others stop after the workbook they are writing
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // no more threads to be had: the ones started and this one write them all
+        }
+    }
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (const std::exception_ptr &failure : failures) {
+        if (!failure)
+            continue;
+        // Nothing of a failed export stays behind: the workbooks it put in place go too.
+        for (std::size_t i = 0; i < count; ++i)
+            if (written[i])
+                QFile::remove(files[qsizetype(i)]);
+        std::rethrow_exception(failure);
+    }
+}
+
 Result<QString> ExcelWriter::exportWorkbooks(const std::vector<ExcelWorkbookOut> &workbooks) const
 {
     try {
@@ -230,13 +314,12 @@ Result<QString> ExcelWriter::exportWorkbooks(const std::vector<ExcelWorkbookOut>
         for (std::size_t i = 0; i < workbooks.size(); ++i) {
             const QString name = workbooks.size() == 1 ? _baseName + QStringLiteral(".xlsx")
                                                        : _baseName + QString::number(i + 1) + QStringLiteral(".xlsx");
-            const QString path = dir.filePath(name);
-            writeWorkbook(path, workbooks[i]);
+            files << dir.filePath(name);
             for (const ExcelSheetOut &sheet : workbooks[i])
                 if (!sheet.hidden)
                     rowCount += sheet.rows.size();
-            files << path;
         }
+        writeAll(files, workbooks);
         if (files.size() == 1) {
             ZvLogger::event(QStringLiteral("export done"), kCategory,
                             {{QStringLiteral("file"), files.front()}, {QStringLiteral("rows"), QString::number(rowCount)}});

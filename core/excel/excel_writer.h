@@ -3,6 +3,8 @@
 // ExcelConfig::maxRows data rows each; when the rows need several workbooks they are numbered
 // and zipped into one archive. Files go into the given folder (the temporary file cache's).
 #include <QString>
+#include <QStringList>
+#include <ctime>
 #include <vector>
 
 #include "excel/excel_config.h"
@@ -45,7 +47,12 @@ public:
 private:
     // Written under a temporary name in the same folder and renamed into place once complete,
     // so that no one (another copy of the program, a file manager, a test) opens half a workbook.
-    void writeWorkbook(const QString &path, const ExcelWorkbookOut &sheets) const;
+    // `created`: the creation time the workbook's properties carry (one for every workbook of an
+    // export; see exportWorkbooks).
+    void writeWorkbook(const QString &path, const ExcelWorkbookOut &sheets, time_t created) const;
+    // Writes workbooks[i] to files[i], several at a time; the first failure is thrown once all
+    // have stopped, and then none of the files is left.
+    void writeAll(const QStringList &files, const std::vector<ExcelWorkbookOut> &workbooks) const;
     void zipFiles(const QString &zipPath, const QStringList &files) const;
 
     ExcelConfig _config;

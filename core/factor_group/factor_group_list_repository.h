@@ -4,6 +4,7 @@
 // its data-access objects over the mounted workspace and never throws: every error comes back as
 // a FailureModel with the error's text.
 #include "database/dao/group_list_filters.h"
+#include "group_kind/group_list_repository_base.h"
 #include "model/factor_group_grid_sort_type.h"
 #include "model/factor_group_sort_type.h"
 #include "model/records/factor_group_list_model.h"
@@ -15,20 +16,10 @@
 
 namespace korvel {
 
-// What a bulk delete did: the groups deleted and, for each one left alone, its uuid and why.
-struct FactorGroupDeleteOutcome {
-    QStringList deleted;
-    QStringList failed;
-    QStringList failureMessages; // parallel to failed
-    bool isPartial() const { return !deleted.isEmpty() && !failed.isEmpty(); }
-    bool operator==(const FactorGroupDeleteOutcome &) const = default;
-};
+using FactorGroupDeleteOutcome = GroupDeleteReport;
 
-class FactorGroupListRepository {
+class FactorGroupListRepository : public GroupListRepositoryBase<FactorListKind> {
 public:
-    // The only message of the repository's own: the copy of a group that does not exist.
-    static QString copyMissingMessage();
-
     Result<std::vector<FactorGroupListModel>> getAllFactorGroups(bool ascending,
                                                                  const std::optional<QString> &title = std::nullopt,
                                                                  std::optional<FactorGroupSortType> sortType = std::nullopt,
@@ -43,15 +34,13 @@ public:
 
     // The copy of the group with its live rows, made in one transaction; the copy as the list
     // query gives it.
-    Result<FactorGroupListModel> copyFactorGroup(const QString &uuid) const;
+    Result<FactorGroupListModel> copyFactorGroup(const QString &uuid) const { return copyGroup(uuid); }
 
-    // Soft-deletes the group and its live rows together; returns the uuid.
-    Result<QString> deleteGroupById(const QString &uuid) const;
-
-    // Soft-deletes each group with its rows in a transaction of its own, so one group that cannot
-    // be deleted (already gone, a database error) leaves the others deleted and is reported.
-    // Fails as a whole only when no workspace is mounted.
-    Result<FactorGroupDeleteOutcome> deleteManyGroupsById(const QStringList &uuids) const;
+    // Soft-deletes each group with its rows in a transaction of its own (see deleteManyGroups).
+    Result<FactorGroupDeleteOutcome> deleteManyGroupsById(const QStringList &uuids) const
+    {
+        return deleteManyGroups(uuids);
+    }
 };
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "account/permission_manager.h"
+#include "database/app_database.h"
 #include "database/operation_log_writer.h"
 #include "generated/l10n.h"
 #include "utils/jalali_date.h"
@@ -253,6 +254,18 @@ QString OperationLogDisplay::dayGroup(qint64 createdAt, qint64 nowMs, const QStr
 QString OperationLogDisplay::timeOf(qint64 ms)
 {
     return QDateTime::fromMSecsSinceEpoch(ms).time().toString(QStringLiteral("HH:mm"));
+}
+
+Result<OperationLogsController *> putOperationLogsController(QObject *owner)
+{
+    Result<std::shared_ptr<OperationLogRepo>> repo = catchToResult([] {
+        return std::make_shared<OperationLogRepo>(std::make_shared<OperationLogDao>(AppDatabase::appDB()));
+    });
+    if (repo.isFailure())
+        return repo.failure();
+    auto *vm = new OperationLogsController(std::move(repo).value(), owner);
+    vm->onInit();
+    return vm;
 }
 
 } // namespace korvel

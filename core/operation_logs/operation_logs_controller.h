@@ -14,6 +14,7 @@
 #include "account/current_member_model.h"
 #include "database/dao/operation_log_dao.h"
 #include "model/operation_log_type.h"
+#include "shared/failure_model.h"
 
 namespace korvel {
 
@@ -113,5 +114,10 @@ public:
     static QString dayGroup(qint64 createdAt, qint64 nowMs, const QString &language);
     static QString timeOf(qint64 ms);
 };
+
+// Builds the repository over the mounted workspace database and the controller over it, as a
+// child of owner, and starts its first load. A failure (no workspace mounted, as while one is
+// being switched) carries the database's message.
+Result<OperationLogsController *> putOperationLogsController(QObject *owner);
 
 } // namespace korvel

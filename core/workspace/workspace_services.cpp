@@ -8,6 +8,7 @@
 #include "global/korvel_global.h"
 #include "media_store/media_repo.h"
 #include "preferences/korveltems.h"
+#include "shared/failure_model.h"
 #include "workspace/workspace_manager.h"
 
 namespace korvel {
@@ -86,6 +87,12 @@ std::shared_ptr<DataSyncRepository> WorkspaceServices::dataSyncRepository()
         serviceSlots().dataSync = require(serviceFactories().dataSyncRepository, "data sync repository")(datastore, media);
     }
     return serviceSlots().dataSync;
+}
+
+std::shared_ptr<DataSyncRepository> WorkspaceServices::dataSyncRepositoryIfMounted()
+{
+    Result<std::shared_ptr<DataSyncRepository>> repository = catchToResult([] { return dataSyncRepository(); });
+    return repository.isOk() ? repository.value() : nullptr;
 }
 
 QCoro::Task<std::shared_ptr<MediaRepo>> WorkspaceServices::mediaRepo()

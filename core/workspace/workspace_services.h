@@ -69,7 +69,10 @@ public:
     static std::shared_ptr<DatastoreService> datastoreService();
     static std::shared_ptr<MediaSyncRepository> mediaSyncRepository();
     static std::shared_ptr<DataSyncRepository> dataSyncRepository();
+    // The same, or none where dataSyncRepository throws: for pages that only show it.
+    static std::shared_ptr<DataSyncRepository> dataSyncRepositoryIfMounted();
     static QCoro::Task<std::shared_ptr<MediaRepo>> mediaRepo();
+    // None while no workspace runs one; never throws.
     static SyncStatusService *syncStatusService();
     static QCoro::Task<void> initSyncStatusService();
     static void removeSyncStatusService();

@@ -1,6 +1,8 @@
 // The start-up runs its steps in order, goes on past a guarded failure, stops at any other, and
 // leaves background steps running; the application's own order; and what closing the window saves.
 #include <QDir>
+#include <QElapsedTimer>
+#include <QWidget>
 #include <QTest>
 #include <QTimer>
 #include <QCoro/QCoroTimer>
@@ -120,6 +122,37 @@ TEST(MainSequenceOrderTest, TheApplicationsStepsKeepTheirOrder)
     before("rootView", "account"); // the account restores its state once the root view is mounted
     EXPECT_TRUE(hotKeysInBackground);
     EXPECT_EQ(names.indexOf("window"), -1) << "no window steps without a host";
+}
+
+// The steps after the root view wait for the splash to be on screen: a window that is shown
+// later releases them once it has painted, one that never shows after the limit.
+TEST(MainSequenceFirstFrameTest, WaitsForTheWindowsFirstPaintOrItsLimit)
+{
+    struct CountingWidget : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    };
+    {
+        CountingWidget window;
+        window.resize(200, 100);
+        window.winId();
+        QTimer::singleShot(100, &window, [&] { window.show(); });
+        QElapsedTimer clock;
+        clock.start();
+        test::await(MainSequence::firstFrame(&window, 5000));
+        EXPECT_GE(clock.elapsed(), 90) << "not before the window is shown";
+        EXPECT_LT(clock.elapsed(), 4000) << "the expose, not the limit, ended the wait";
+        EXPECT_GT(window.paints, 0) << "the first frame is painted before the wait ends";
+    }
+    {
+        CountingWidget hidden;
+        hidden.winId();
+        QElapsedTimer clock;
+        clock.start();
+        test::await(MainSequence::firstFrame(&hidden, 150));
+        EXPECT_GE(clock.elapsed(), 140);
+        EXPECT_EQ(hidden.paints, 0);
+    }
 }
 
 TEST(MainSequenceOrderTest, TheDiagnosticsLineNamesItsFourFields)

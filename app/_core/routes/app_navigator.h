@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -82,6 +83,23 @@ public:
     QString currentName() const;
     QWidget *currentPage() const;
     QList<RouteState> states() const;
+    // The topmost page on the stack that is a W or holds one (a home page inside the home
+    // screen), none when no page does. Pages own their controllers; this is how another part of
+    // the window reaches the controller of a page that is open.
+    template <typename W>
+    W *findPage() const
+    {
+        for (auto it = _pages.crbegin(); it != _pages.crend(); ++it) {
+            QWidget *page = it->widget.data();
+            if (!page)
+                continue;
+            if (auto *w = qobject_cast<W *>(page))
+                return w;
+            if (auto *w = page->findChild<W *>())
+                return w;
+        }
+        return nullptr;
+    }
     RouteTable &table() const { return _table; }
 
 signals:

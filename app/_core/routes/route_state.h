@@ -1,6 +1,8 @@
 #pragma once
 // What a route's builder receives: where the page lives and what the caller handed over.
 #include <QMap>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -25,6 +27,14 @@ struct RouteState {
         if (!queryParameters.contains(key))
             return std::nullopt;
         return queryParameters.value(key);
+    }
+    // A flow's first page owns its controller and hands it to the pages it opens as their `extra`;
+    // a page opened so holds it as a QPointer and never reaches a controller that has gone.
+    static QVariant handOver(QObject *controller) { return QVariant::fromValue(controller); }
+    template <typename T>
+    QPointer<T> handedController() const
+    {
+        return qobject_cast<T *>(extra.value<QObject *>());
     }
     // Path and query parameters together, as the page's route arguments.
     QMap<QString, QString> arguments() const

@@ -346,12 +346,7 @@ QWidget *AppScaffold::buildFooter()
     row->addWidget(today, 1);
 
     // The last sync, only while the workspace has a sync service.
-    SyncStatusService *sync = nullptr;
-    try {
-        sync = WorkspaceServices::syncStatusService();
-    } catch (...) {
-        sync = nullptr;
-    }
+    SyncStatusService *sync = WorkspaceServices::syncStatusService();
     if (sync) {
         _syncService = sync;
         _syncBox = new TapArea([] {

@@ -58,6 +58,10 @@ QCoro::Task<void> WorkspaceRestart::restart(WorkspaceModel workspace)
         frame.setSingleShot(true);
         frame.start(0);
         co_await frame;
+        // The old pages end here, and with them the controllers they own, before the new
+        // workspace's pages are built: none may act on the new workspace's data. The frame timer
+        // resumed this, so no code of theirs is running.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ControllerRegistry::instance().deleteAll();
         if (auto *nav2 = AppNavigator::root())
             nav2->goNamed(RouteNames::home);

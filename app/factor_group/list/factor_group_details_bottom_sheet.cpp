@@ -89,7 +89,7 @@ QString FactorGroupDetailsBottomSheet::raasLine(const FactorRaasCalculator &calc
 FactorGroupDetailsBottomSheet::FactorGroupDetailsBottomSheet(FactorGroupListModel group, FactorRaasCalculator calc,
                                                              std::function<void()> onDelete, std::function<void()> onEdit,
                                                              std::function<void()> onPrint, QWidget *parent)
-    : QWidget(parent), _group(std::move(group)), _calc(calc)
+    : GroupDetailsSheetBase(parent), _group(std::move(group)), _calc(calc)
 {
     setObjectName(QStringLiteral("factorGroupDetails"));
     const S &s = S::current();
@@ -157,7 +157,6 @@ FactorGroupDetailsBottomSheet::FactorGroupDetailsBottomSheet(FactorGroupListMode
     }
     v->addWidget(facts);
 
-    auto *actions = new QHBoxLayout;
     auto button = [&](const QString &icon, const QString &text, std::function<void()> onTap,
                       const QString &objectName, QColor color = {}) {
         AppButtonOptions o;
@@ -170,38 +169,25 @@ FactorGroupDetailsBottomSheet::FactorGroupDetailsBottomSheet(FactorGroupListMode
         b->setObjectName(objectName);
         return b;
     };
-    actions->addWidget(button(QStringLiteral("Edit"), s.edit(), [onEdit] { if (onEdit) onEdit(); },
-                              QStringLiteral("edit")), 1);
-    actions->addWidget(button(QStringLiteral("Print"), s.pdfExport(),
-                              [this, onPrint] { closeThen(onPrint); }, QStringLiteral("print")), 1);
-    actions->addWidget(button(QStringLiteral("Delete"), s.delete_(),
-                              [this, onDelete] { closeThen(onDelete); }, QStringLiteral("delete"), redColour()), 1);
-    v->addLayout(actions);
-    auto *shareRow = new QHBoxLayout;
-    shareRow->addWidget(button(QStringLiteral("Share"), s.shareText(),
-                               [this] {
-                                   QWidget *ctx = window();
-                                   const FactorGroupListModel g = _group;
-                                   const FactorRaasCalculator calc = _calc;
-                                   closeThen([ctx, g, calc] { TextShareHandler::factorTextShare(ctx, g, calc); });
-                               },
-                               QStringLiteral("share")), 1);
-    shareRow->addStretch(2);
-    v->addLayout(shareRow);
+    addActionRows(v, button(QStringLiteral("Edit"), s.edit(), [onEdit] { if (onEdit) onEdit(); }, QStringLiteral("edit")),
+                  button(QStringLiteral("Print"), s.pdfExport(), [this, onPrint] { closeThen(onPrint); },
+                         QStringLiteral("print")),
+                  button(QStringLiteral("Delete"), s.delete_(), [this, onDelete] { closeThen(onDelete); },
+                         QStringLiteral("delete"), redColour()),
+                  button(QStringLiteral("Share"), s.shareText(),
+                         [this] {
+                             QWidget *ctx = window();
+                             const FactorGroupListModel g = _group;
+                             const FactorRaasCalculator calc = _calc;
+                             closeThen([ctx, g, calc] { TextShareHandler::factorTextShare(ctx, g, calc); });
+                         },
+                         QStringLiteral("share")));
     v->addStretch();
     scroll->setWidget(page);
     scroll->viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
     // Shown whole when it fits; it scrolls only on short windows.
     scroll->setMinimumHeight(std::min(page->sizeHint().height() + 4, 620));
-}
-
-void FactorGroupDetailsBottomSheet::closeThen(const std::function<void()> &action)
-{
-    if (ModalRoute *route = ModalRoute::of(this))
-        route->close();
-    if (action)
-        action();
 }
 
 DeleteFactorGroupDialog::DeleteFactorGroupDialog(FactorGroupListController *controller, QString uuid, const QString &name,

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "calculators/factor_raas_calculator.h"
+#include "group_list/group_details_sheet_base.h"
 #include "model/records/factor_group_list_model.h"
 
 namespace korvel {
@@ -14,7 +15,7 @@ namespace korvel {
 class AppButton;
 class FactorGroupListController;
 
-class FactorGroupDetailsBottomSheet : public QWidget {
+class FactorGroupDetailsBottomSheet : public GroupDetailsSheetBase {
     Q_OBJECT
 public:
     FactorGroupDetailsBottomSheet(FactorGroupListModel group, FactorRaasCalculator calc, std::function<void()> onDelete,
@@ -24,7 +25,6 @@ public:
     const FactorGroupListModel &group() const { return _group; }
 
 private:
-    void closeThen(const std::function<void()> &action);
     FactorGroupListModel _group;
     FactorRaasCalculator _calc;
 };

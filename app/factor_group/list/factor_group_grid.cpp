@@ -1,4 +1,5 @@
 #include "factor_group/list/factor_group_grid.h"
+
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 
 #include <QApplication>
@@ -170,7 +171,7 @@ void FactorColumnsLayoutStore::save(const QString &key, const QString &json) { _
 FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::function<void(const QString &)> onTap,
                                  std::function<void(const QString &)> onEdit, std::function<void(const QString &)> onPrint,
                                  std::function<void(const QString &)> onDelete, QWidget *parent)
-    : QWidget(parent), _c(controller), _onTap(std::move(onTap)), _onEdit(std::move(onEdit)), _onPrint(std::move(onPrint)),
+    : GroupListGridBase(parent), _c(controller), _onTap(std::move(onTap)), _onEdit(std::move(onEdit)), _onPrint(std::move(onPrint)),
       _onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("factorGroupGrid"));
@@ -218,8 +219,7 @@ FactorGroupGrid::FactorGroupGrid(FactorGroupListController *controller, std::fun
     };
 
     paintViewsBackground();
-    connect(_c, &FactorGroupListController::factorGroupsChanged, this, &FactorGroupGrid::rebuildRows);
-    connect(_c, &FactorGroupListController::selectionChanged, this, [this] { _allSelected->setValue(_c->isAllSelected()); });
+    follow(_c);
     rebuildRows();
 }
 
@@ -330,6 +330,7 @@ void FactorGroupGrid::resetRows()
         rebuildRows();
         return;
     }
+    rowsReset();
     _currency = FactorGroupRow::currencyName();
     _now = QDateTime::currentMSecsSinceEpoch();
     _grid->setRowSource(int(groups.size()), [this](int i) {

@@ -12,6 +12,7 @@
 #include "_zv_shared/grid/app_grid.h"
 #include "calculators/factor_raas_calculator.h"
 #include "factor_group/factor_group_list_controller.h"
+#include "group_list/group_list_grid_base.h"
 
 namespace korvel {
 
@@ -55,7 +56,7 @@ private:
     PreferenceGridLayoutStore _prefs;
 };
 
-class FactorGroupGrid : public QWidget {
+class FactorGroupGrid : public GroupListGridBase {
     Q_OBJECT
 public:
     static constexpr int titleSearchDelayMs = 100;
@@ -68,7 +69,7 @@ public:
     AppGrid *grid() const { return _grid; }
     // Rebuilds every row from the controller's list: every group's raas is worked out here, the
     // cells only for the rows in sight.
-    void rebuildRows();
+    void rebuildRows() override;
     // A click on a cell, as the user makes it (also used by tests): the field, the group and the
     // part of the cell under the pointer (an icon's name, "check", or empty for the rest).
     void cellClicked(const QString &field, const QString &uuid, const QString &part = {});
@@ -80,7 +81,7 @@ protected:
 
 private:
     // Resets the rows over the raas already worked out (a cell's look changed).
-    void resetRows();
+    void resetRows() override;
     void paintViewsBackground();
     QList<AppGridColumnPtr> buildColumns();
 

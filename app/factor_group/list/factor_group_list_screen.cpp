@@ -9,7 +9,6 @@
 #include "_zv_shared/widgets/layout_clearing.h"
 #include "_core/permissions/permission_guard.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_zv_shared/widgets/app_check_box.h"
@@ -374,28 +373,25 @@ void DeleteManyFactorGroupDialog::submit()
     FactorGroupListController *c = _c;
     if (ModalRoute *route = ModalRoute::of(this))
         route->close();
+    const qsizetype asked = c->selectedCount();
     c->deleteManyFactorGroups();
     const auto &status = c->deleteManyStatus();
-    if (status.isSuccess()) {
-        KorvelToast::showSuccessToast(ctx, S::current().deletedSuccessfully());
-    } else if (const FailureModel *f = status.message()) {
-        // A partial delete says how many of how many went, then why the rest did not.
+    if (const FailureModel *f = status.message()) {
         KorvelToast::showErrorToast(ctx, f->messages.join(QStringLiteral(" — ")));
+    } else if (const auto report = status.valueOrNull(); report && !report->failed.isEmpty()) {
+        // A partial delete says how many of how many went, then why the rest did not.
+        KorvelToast::showErrorToast(ctx, QStringLiteral("%1/%2").arg(report->deleted.size()).arg(asked) +
+                                             QStringLiteral(" — ") + report->failureMessages.first());
+    } else if (status.isSuccess()) {
+        KorvelToast::showSuccessToast(ctx, S::current().deletedSuccessfully());
     }
 }
 
 // ---- FactorGroupListScreen ----
 
-FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : QWidget(parent)
+FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : GroupListPage(parent), _c(_controller)
 {
     setObjectName(QStringLiteral("factorGroupListScreen"));
-    // Each page starts afresh with its own controller: a page that is still waiting to be deleted
-    // must not hand its controller to the new one (and take it away when it goes).
-    auto &registry = ControllerRegistry::instance();
-    registry.remove<FactorGroupListController>();
-    registry.lazyPut<FactorGroupListController>([] { return std::make_unique<FactorGroupListController>(); });
-    _c = registry.find<FactorGroupListController>();
-    _ownController = _c;
     // Groups an Excel import stored appear without leaving the page.
     connect(&ImportedGroupsRevision::instance(), &ImportedGroupsRevision::factorGroupsChanged, _c,
             [c = _c] { c->getAllGroups(); });
@@ -439,22 +435,10 @@ FactorGroupListScreen::FactorGroupListScreen(QWidget *parent) : QWidget(parent)
 
     auto showLoading = [this](bool loading) { _stack->setCurrentIndex(loading ? 0 : 1); };
     connect(_c, &FactorGroupListController::isLoadingChanged, this, showLoading);
-    connect(_c, &FactorGroupListController::reloadFailed, this,
+    connect(_c, &FactorGroupListController::errorRaised, this,
             [this](const QString &message) { KorvelToast::showErrorToast(this, message); });
     _c->getAllGroups();
     showLoading(_c->isLoading());
-}
-
-FactorGroupListScreen::~FactorGroupListScreen()
-{
-    // The views go first, then the page's controller with them, unless a newer page replaced it
-    // (it is gone already then).
-    const QPointer<FactorGroupListController> c = _ownController;
-    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    if (c) {
-        c->close();
-        ControllerRegistry::instance().remove<FactorGroupListController>(c.data());
-    }
 }
 
 void FactorGroupListScreen::onAddNewFactor()

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "factor_group/factor_group_list_controller.h"
+#include "group_list/group_list_page.h"
 
 namespace korvel {
 
@@ -85,13 +86,10 @@ private:
     FactorGroupListController *_c;
 };
 
-class FactorGroupListScreen : public QWidget {
+class FactorGroupListScreen final : public GroupListPage<FactorGroupListController> {
     Q_OBJECT
 public:
     explicit FactorGroupListScreen(QWidget *parent = nullptr);
-    ~FactorGroupListScreen() override;
-
-    FactorGroupListController *controller() const { return _c; }
     FactorGroupListAppbar *appBar() const { return _appBar; }
     FactorGroupFilterChipsBar *chipsBar() const { return _chips; }
     FactorGroupGrid *grid() const { return _grid; }
@@ -111,9 +109,7 @@ public:
 
 private:
     void afterSave(const QVariant &result);
-    FactorGroupListController *_c;
-    // Null once a newer page replaced the controller.
-    QPointer<FactorGroupListController> _ownController;
+    FactorGroupListController *const _c; // the page's controller, as the views here name it
     FactorGroupListAppbar *_appBar = nullptr;
     FactorGroupFilterChipsBar *_chips = nullptr;
     FactorGroupGrid *_grid = nullptr;

@@ -11,7 +11,7 @@
 #include "generated/l10n.h"
 #include "logger/zv_logger.h"
 #include "migration/controller/old_app_data_migration_progress_controller.h"
-#include "migration/utils/legacy_backup_extractor.h"
+#include "migration/api/old_app_migration_repository.h"
 #include "migration/utils/legacy_migration_files.h"
 #include "migration/view/migration_widgets.h"
 #include "migration/view/old_app_data_migration_google_drive_warning_dialog.h"
@@ -93,19 +93,18 @@ void OldAppDataMigrationMethodScreen::_useDeviceFile()
         return;
     }
     MigrationRouteParameters p;
-    try {
-        // A backup archive of the older app is unpacked; a database is taken as it is.
-        const LegacyBackupBundle bundle = LegacyBackupExtractor::extractNow(info.absoluteFilePath());
-        p.filePath = bundle.database;
-        p.imagesFilePath = bundle.images;
-        p.preferencesFilePath = bundle.preferences;
-    } catch (const std::exception &e) {
-        ZvLogger::log(QStringLiteral("Old app data file could not be read: ") + QString::fromUtf8(e.what()));
-        KorvelToast::showErrorToast(this, QString::fromUtf8(e.what()).contains(QLatin1String("larger than allowed"))
-                                              ? s.oldAppDataMigrationFileTooLarge()
-                                              : s.oldAppDataMigrationErrorInvalidBackupFile());
+    // A backup archive of the older app is unpacked; a database is taken as it is.
+    const Result<LegacyBackupBundle> bundle = OldAppMigrationRepository::readBackupFile(info.absoluteFilePath());
+    if (bundle.isFailure()) {
+        const QString why = bundle.failure().message();
+        ZvLogger::log(QStringLiteral("Old app data file could not be read: ") + why);
+        KorvelToast::showErrorToast(this, why.contains(QLatin1String("larger than allowed")) ? s.oldAppDataMigrationFileTooLarge()
+                                                                                              : s.oldAppDataMigrationErrorInvalidBackupFile());
         return;
     }
+    p.filePath = bundle.value().database;
+    p.imagesFilePath = bundle.value().images;
+    p.preferencesFilePath = bundle.value().preferences;
     QVariantMap map = p.toMap();
     map.remove(QStringLiteral("phoneNumber"));
     map.remove(QStringLiteral("authToken"));

@@ -12,7 +12,7 @@
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/loading_controller.h"
 #include "generated/l10n.h"
-#include "migration/api/migration_api_service.h"
+#include "migration/api/old_app_migration_repository.h"
 #include "migration/view/migration_widgets.h"
 
 namespace korvel {
@@ -122,14 +122,12 @@ QCoro::Task<void> OldAppDataMigrationOtpScreen::_resend()
         co_return;
     QPointer<OldAppDataMigrationOtpScreen> self(this);
     LoadingController::instance().show(S::current().nowLoading());
-    try {
-        MigrationApiService service;
-        co_await service.generatePin(_parameters.phoneNumber);
-        if (self)
+    const Result<void> sent = co_await OldAppMigrationRepository::generatePin(_parameters.phoneNumber);
+    if (self) {
+        if (sent.isOk())
             _startCooldown();
-    } catch (const MigrationApiException &e) {
-        if (self)
-            KorvelToast::showErrorToast(self, e.localizedMessage(S::current()));
+        else
+            KorvelToast::showErrorToast(self, sent.failure().message());
     }
     LoadingController::instance().hide();
 }
@@ -145,19 +143,15 @@ QCoro::Task<void> OldAppDataMigrationOtpScreen::_verify()
     }
     QPointer<OldAppDataMigrationOtpScreen> self(this);
     LoadingController::instance().show(S::current().nowLoading());
-    try {
-        MigrationApiService service;
-        const QString token = co_await service.verifyPin(_parameters.phoneNumber, code);
-        if (self) {
-            MigrationRouteParameters next = _parameters;
-            next.authToken = token;
-            QVariantMap map = next.toMap();
-            map.remove(QStringLiteral("isFromGoogleDrive"));
-            MigrationRoutes::push(MigrationRoutes::progress, map);
-        }
-    } catch (const MigrationApiException &e) {
-        if (self)
-            KorvelToast::showErrorToast(self, e.localizedMessage(S::current()));
+    const Result<QString> token = co_await OldAppMigrationRepository::verifyPin(_parameters.phoneNumber, code);
+    if (self && token.isOk()) {
+        MigrationRouteParameters next = _parameters;
+        next.authToken = token.value();
+        QVariantMap map = next.toMap();
+        map.remove(QStringLiteral("isFromGoogleDrive"));
+        MigrationRoutes::push(MigrationRoutes::progress, map);
+    } else if (self) {
+        KorvelToast::showErrorToast(self, token.failure().message());
     }
     LoadingController::instance().hide();
 }

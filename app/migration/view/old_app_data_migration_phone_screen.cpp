@@ -15,7 +15,7 @@
 #include "_zv_shared/widgets/loading_controller.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "generated/l10n.h"
-#include "migration/api/migration_api_service.h"
+#include "migration/api/old_app_migration_repository.h"
 #include "migration/view/migration_widgets.h"
 #include "preferences/korveltems.h"
 
@@ -169,20 +169,16 @@ QCoro::Task<void> OldAppDataMigrationPhoneScreen::_sendCode()
     QPointer<OldAppDataMigrationPhoneScreen> self(this);
     const QString number = _number->text().trimmed();
     LoadingController::instance().show(S::current().nowLoading());
-    try {
-        MigrationApiService service;
-        co_await service.generatePin(number);
-        if (self) {
-            MigrationRouteParameters next = _parameters;
-            next.phoneNumber = number;
-            QVariantMap map = next.toMap();
-            map.remove(QStringLiteral("authToken"));
-            map.remove(QStringLiteral("isFromGoogleDrive"));
-            MigrationRoutes::push(MigrationRoutes::otp, map);
-        }
-    } catch (const MigrationApiException &e) {
-        if (self)
-            KorvelToast::showErrorToast(self, e.localizedMessage(S::current()));
+    const Result<void> sent = co_await OldAppMigrationRepository::generatePin(number);
+    if (self && sent.isOk()) {
+        MigrationRouteParameters next = _parameters;
+        next.phoneNumber = number;
+        QVariantMap map = next.toMap();
+        map.remove(QStringLiteral("authToken"));
+        map.remove(QStringLiteral("isFromGoogleDrive"));
+        MigrationRoutes::push(MigrationRoutes::otp, map);
+    } else if (self) {
+        KorvelToast::showErrorToast(self, sent.failure().message());
     }
     LoadingController::instance().hide();
 }

@@ -19,7 +19,7 @@
 #include "global/korvel_global.h"
 #include "logger/zv_logger.h"
 #include "migration/controller/old_app_data_migration_progress_controller.h"
-#include "migration/utils/legacy_backup_extractor.h"
+#include "migration/api/old_app_migration_repository.h"
 #include "migration/view/migration_widgets.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
@@ -190,39 +190,27 @@ QCoro::Task<void> OldAppGoogleDriveMigrationScreen::_loadOldAppBackups()
     _loading = true;
     _error = false;
     _body();
-    try {
-        const auto email = co_await BackupHandler::instance().login();
-        const auto list = co_await BackupHandler::instance().listFiles();
-        if (!self)
-            co_return;
-        _email = email;
-        if (list) {
-            std::vector<DriveFileEntry> backups;
-            for (const auto &e : *list)
-                if (e.name && e.name->contains(BackupHandler::oldBackupMarker))
-                    backups.push_back(e);
-            _backups = backups;
-        } else {
-            _backups.reset();
-        }
-        _loading = false;
-        _body();
-    } catch (const std::exception &e) {
-        ZvLogger::log(QStringLiteral("Error loading old app Google Drive backups: ") + QString::fromUtf8(e.what()));
-        if (!self)
-            co_return;
+    Result<OldAppMigrationRepository::DriveBackups> found = co_await OldAppMigrationRepository::loadDriveBackups();
+    if (found.isFailure())
+        ZvLogger::log(QStringLiteral("Error loading old app Google Drive backups: ") + found.failure().message());
+    if (!self)
+        co_return;
+    if (found.isOk()) {
+        _email = found.value().email;
+        _backups = std::move(found.value().backups);
+    } else {
         _email.reset();
         _error = true;
-        _loading = false;
-        _body();
     }
+    _loading = false;
+    _body();
 }
 
 QCoro::Task<void> OldAppGoogleDriveMigrationScreen::_signOut()
 {
     QPointer<OldAppGoogleDriveMigrationScreen> self(this);
     LoadingController::instance().show(S::current().nowLoading());
-    const bool done = co_await BackupHandler::instance().logout();
+    const bool done = co_await OldAppMigrationRepository::signOutOfDrive();
     LoadingController::instance().hide();
     if (!self)
         co_return;
@@ -241,29 +229,24 @@ QCoro::Task<void> OldAppGoogleDriveMigrationScreen::_selectFile(DriveFileEntry e
 {
     QPointer<OldAppGoogleDriveMigrationScreen> self(this);
     LoadingController::instance().show(S::current().nowLoading());
-    try {
-        const QString id = entry.id.value_or(QString());
-        const std::function<void(int)> noProgress;
-        const QString file = co_await BackupHandler::instance().downloadFileToTemp(id, noProgress);
-        const LegacyBackupBundle bundle = co_await LegacyBackupExtractor::extract(file);
-        LoadingController::instance().hide();
-        if (!self)
-            co_return;
-        ZvLogger::log(QStringLiteral("Old app Google Drive backup extracted to ") + bundle.database);
-        MigrationRouteParameters p;
-        p.filePath = bundle.database;
-        p.imagesFilePath = bundle.images;
-        p.preferencesFilePath = bundle.preferences;
-        p.isFromGoogleDrive = true;
-        QVariantMap map = p.toMap();
-        map.remove(QStringLiteral("phoneNumber"));
-        map.remove(QStringLiteral("authToken"));
-        MigrationRoutes::push(MigrationRoutes::phone, map);
-    } catch (const std::exception &) {
-        LoadingController::instance().hide();
-        if (self)
-            KorvelToast::showErrorToast(self);
+    const Result<LegacyBackupBundle> bundle = co_await OldAppMigrationRepository::downloadDriveBackup(entry.id.value_or(QString()));
+    LoadingController::instance().hide();
+    if (!self)
+        co_return;
+    if (bundle.isFailure()) {
+        KorvelToast::showErrorToast(self);
+        co_return;
     }
+    ZvLogger::log(QStringLiteral("Old app Google Drive backup extracted to ") + bundle.value().database);
+    MigrationRouteParameters p;
+    p.filePath = bundle.value().database;
+    p.imagesFilePath = bundle.value().images;
+    p.preferencesFilePath = bundle.value().preferences;
+    p.isFromGoogleDrive = true;
+    QVariantMap map = p.toMap();
+    map.remove(QStringLiteral("phoneNumber"));
+    map.remove(QStringLiteral("authToken"));
+    MigrationRoutes::push(MigrationRoutes::phone, map);
 }
 
 QWidget *OldAppGoogleDriveMigrationScreen::buildPage() { return new AppScaffold(new OldAppGoogleDriveMigrationScreen()); }

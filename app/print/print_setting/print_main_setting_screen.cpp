@@ -77,7 +77,8 @@ QString reportFontSizeLabel(int sizeIndex)
     return sizeIndex == 0 ? s.thin() : sizeIndex == 2 ? s.bold() : s.normal();
 }
 
-PrintMainSettingScreen::PrintMainSettingScreen(QWidget *parent) : QWidget(parent), _c(TemplateListScreen::controller())
+PrintMainSettingScreen::PrintMainSettingScreen(QPointer<TemplateController> controller, QWidget *parent)
+    : QWidget(parent), _c(controller ? controller : QPointer<TemplateController>(new TemplateController({}, this)))
 {
     setObjectName(QStringLiteral("printMainSettingScreen"));
     const S &s = S::current();
@@ -93,7 +94,7 @@ PrintMainSettingScreen::PrintMainSettingScreen(QWidget *parent) : QWidget(parent
     profiles->setObjectName(QStringLiteral("printProfileSettings"));
     auto *confirm = AppButton::filled([this] {
         if (auto *nav = AppNavigator::of(this))
-            nav->pushNamed(QStringLiteral("/webView"));
+            nav->pushNamed(QStringLiteral("/webView"), {}, {}, RouteState::handOver(_c));
     }, s.confirmAndContinueLabel(), {}, this);
     confirm->setObjectName(QStringLiteral("confirmAndContinue"));
     bar.actions = {profiles, confirm};

@@ -1,6 +1,7 @@
 #pragma once
 // The choices of one printout before its preview: title, business profile, paper, font and font
 // size, and the switch that skips this screen from now on.
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -14,7 +15,9 @@ class TemplateController;
 class PrintMainSettingScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PrintMainSettingScreen(QWidget *parent = nullptr);
+    // controller: the print's, handed over by the page that opened this one; none makes one
+    // this page owns.
+    explicit PrintMainSettingScreen(QPointer<TemplateController> controller = {}, QWidget *parent = nullptr);
 
     void refresh();
     void chooseProfile();
@@ -26,7 +29,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    TemplateController *_c;
+    QPointer<TemplateController> _c;
     AppTextField *_title = nullptr;
     QLabel *_profile = nullptr;
     QLabel *_paper = nullptr;

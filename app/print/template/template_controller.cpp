@@ -1,6 +1,9 @@
 #include "print/template/template_controller.h"
 
+#include "generated/l10n.h"
+#include "global/korvel_global.h"
 #include "preferences/korvel_preference.h"
+#include "report/report_export_bridge.h"
 #include "preferences/korveltems.h"
 
 namespace korvel {
@@ -99,6 +102,33 @@ void TemplateController::setDoNotShow(bool value)
     doNotShow = value;
     Korveltems().setShowPrintSetting(value);
     emit changed();
+}
+
+QCoro::Task<Result<QString>> TemplateController::renderReport()
+{
+    if (!selectedTemplate)
+        co_return FailureModel(QStringLiteral("Exception: ") + S::current().webViewTemplateEmpty());
+    try {
+        co_return co_await renderSelectedTemplate();
+    } catch (const std::exception &e) {
+        co_return FailureModel::fromException(e);
+    }
+}
+
+Result<QString> TemplateController::cacheDownload(const QString &base64, const QString &fileName)
+{
+    return catchToResult([&] {
+        ReportExportBridge bridge(KorvelGlobal::reportExportCacheManager());
+        return bridge.handleDownload(base64, fileName);
+    });
+}
+
+Result<QString> TemplateController::reserveExportFile(const QString &fileName)
+{
+    return catchToResult([&] {
+        ReportExportBridge bridge(KorvelGlobal::reportExportCacheManager());
+        return bridge.reserveFile(fileName);
+    });
 }
 
 QCoro::Task<QString> TemplateController::renderSelectedTemplate()

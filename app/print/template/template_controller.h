@@ -9,6 +9,7 @@
 
 #include "report/print_setting_repository.h"
 #include "report/report_builder_kit.h"
+#include "shared/failure_model.h"
 
 namespace korvel {
 
@@ -55,6 +56,13 @@ public:
 
     // Renders the selected template; the page's address.
     QCoro::Task<QString> renderSelectedTemplate();
+    // The same for the preview: a failure (no template chosen, a render that failed) carries the
+    // text the preview shows.
+    QCoro::Task<Result<QString>> renderReport();
+    // A file the report's page hands over for download, kept in the export cache; its path.
+    static Result<QString> cacheDownload(const QString &base64, const QString &fileName);
+    // A free path in the export cache for a file of that name.
+    static Result<QString> reserveExportFile(const QString &fileName);
 
 signals:
     void changed();

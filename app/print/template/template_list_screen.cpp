@@ -9,7 +9,6 @@
 #include "_zv_shared/widgets/app_scroll_area.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_indicator.h"
@@ -60,14 +59,10 @@ private:
 
 } // namespace
 
-TemplateController *TemplateListScreen::controller()
-{
-    ControllerRegistry::instance().lazyPut<TemplateController>([] { return std::make_unique<TemplateController>(); });
-    return ControllerRegistry::instance().find<TemplateController>();
-}
-
-TemplateListScreen::TemplateListScreen(QString templateCategory, TemplateDataModel data, QWidget *parent)
-    : QWidget(parent), _category(std::move(templateCategory)), _data(std::move(data))
+TemplateListScreen::TemplateListScreen(QString templateCategory, TemplateDataModel data,
+                                       QPointer<TemplateController> handed, QWidget *parent)
+    : QWidget(parent), _c(handed ? handed : QPointer<TemplateController>(new TemplateController({}, this))),
+      _category(std::move(templateCategory)), _data(std::move(data))
 {
     setObjectName(QStringLiteral("templateListScreen"));
     const S &s = S::current();
@@ -92,6 +87,8 @@ TemplateListScreen::TemplateListScreen(QString templateCategory, TemplateDataMod
     connect(controller(), &TemplateController::changed, this, &TemplateListScreen::rebuild);
     reload();
 }
+
+TemplateController *TemplateListScreen::controller() const { return _c.data(); }
 
 void TemplateListScreen::showEvent(QShowEvent *event)
 {
@@ -150,11 +147,11 @@ void TemplateListScreen::tapTemplate(int index)
     if (Korveltems().doNotShowPrintSetting()) {
         c->getPrintConfig();
         if (nav)
-            nav->pushNamed(QStringLiteral("/webView"));
+            nav->pushNamed(QStringLiteral("/webView"), {}, {}, RouteState::handOver(c));
         return;
     }
     if (nav)
-        nav->pushNamed(QStringLiteral("/printMainSetting"));
+        nav->pushNamed(QStringLiteral("/printMainSetting"), {}, {}, RouteState::handOver(c));
 }
 
 } // namespace korvel

@@ -15,10 +15,12 @@ class TemplateController;
 class TemplateListScreen : public QWidget {
     Q_OBJECT
 public:
-    TemplateListScreen(QString templateCategory, TemplateDataModel data, QWidget *parent = nullptr);
+    // The first page of a print owns the print's controller (one is made when none is handed in)
+    // and hands it to the settings and preview pages it opens.
+    TemplateListScreen(QString templateCategory, TemplateDataModel data, QPointer<TemplateController> controller = {},
+                       QWidget *parent = nullptr);
 
-    // The controller of this print, registered on first use.
-    static TemplateController *controller();
+    TemplateController *controller() const;
     // Refreshes from the route's hand-over and reloads the category's templates.
     void reload();
     void tapTemplate(int index);
@@ -29,6 +31,7 @@ protected:
 private:
     void rebuild();
 
+    QPointer<TemplateController> _c;
     QString _category;
     TemplateDataModel _data;
     QWidget *_list = nullptr;

@@ -21,12 +21,13 @@
 #include "print/print_choice_sheet.h"
 #include "print/template/template_controller.h"
 #include "print/template/template_list_screen.h"
-#include "print/web_engine/report_web_view.h"
+#include "print/webView/report_web_view.h"
 #include "report/report_export_bridge.h"
 
 namespace korvel {
 
-WebViewScreen::WebViewScreen(QWidget *parent) : QWidget(parent), _c(TemplateListScreen::controller())
+WebViewScreen::WebViewScreen(QPointer<TemplateController> controller, QWidget *parent)
+    : QWidget(parent), _c(controller ? controller : QPointer<TemplateController>(new TemplateController({}, this)))
 {
     setObjectName(QStringLiteral("webViewScreen"));
     const S &s = S::current();
@@ -47,7 +48,7 @@ WebViewScreen::WebViewScreen(QWidget *parent) : QWidget(parent), _c(TemplateList
     _print = print;
     auto *settings = AppButton::outlined([this] {
         if (auto *nav = AppNavigator::of(this))
-            nav->pushNamed(QStringLiteral("/printMainSetting"));
+            nav->pushNamed(QStringLiteral("/printMainSetting"), {}, {}, RouteState::handOver(_c));
     }, s.printProfileSettings(), {}, this);
     settings->setObjectName(QStringLiteral("printProfileSettings"));
     bar.actions << print << settings;
@@ -95,22 +96,20 @@ WebViewScreen::WebViewScreen(QWidget *parent) : QWidget(parent), _c(TemplateList
 QCoro::Task<void> WebViewScreen::init()
 {
     QPointer<WebViewScreen> self(this);
-    try {
-        if (!_c->selectedTemplate)
-            throw std::runtime_error(("Exception: " + S::current().webViewTemplateEmpty()).toStdString());
-        const QString url = co_await _c->renderSelectedTemplate();
-        if (!self)
-            co_return;
-        ZvLogger::log(QStringLiteral("show Template ==> ") + url);
-        _web->loadReport(QUrl(url), _c->lastAccessToken);
-        emit rendered(true);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        ZvLogger::error(QStringLiteral("render template failed"), QStringLiteral("Print"), QString::fromUtf8(e.what()));
-        _web->showError(QString::fromUtf8(e.what()));
+    if (!_c)
+        co_return; // the print's controller went with the page that owned it
+    const Result<QString> url = co_await _c->renderReport();
+    if (!self || !_c)
+        co_return;
+    if (url.isFailure()) {
+        ZvLogger::error(QStringLiteral("render template failed"), QStringLiteral("Print"), url.failure().message());
+        _web->showError(url.failure().message());
         emit rendered(false);
+        co_return;
     }
+    ZvLogger::log(QStringLiteral("show Template ==> ") + url.value());
+    _web->loadReport(QUrl(url.value()), _c->lastAccessToken);
+    emit rendered(true);
 }
 
 void WebViewScreen::updateLoading()
@@ -156,51 +155,58 @@ void WebViewScreen::openExportSheet()
 QCoro::Task<void> WebViewScreen::handleFileDownload(QString base64, QString fileName, QString mimeType)
 {
     QPointer<WebViewScreen> self(this);
-    try {
-        ReportExportBridge bridge(KorvelGlobal::reportExportCacheManager());
-        const QString cached = bridge.handleDownload(base64, fileName);
+    Result<QString> saved = TemplateController::cacheDownload(base64, fileName);
+    if (saved.isOk()) {
         ZvLogger::event(QStringLiteral("file saved"), QStringLiteral("Print"),
-                        {{QStringLiteral("file"), cached}, {QStringLiteral("mime"), mimeType}});
-        if (self)
-            co_await self->saveToDownloads(cached);
-    } catch (const std::exception &e) {
+                        {{QStringLiteral("file"), saved.value()}, {QStringLiteral("mime"), mimeType}});
+        if (!self)
+            co_return;
+        saved = co_await saveToDownloads(saved.value());
+    }
+    if (saved.isFailure()) {
         ZvLogger::error(QStringLiteral("file save failed"), QStringLiteral("Print"),
-                        QStringLiteral("name=") + fileName + QStringLiteral(" mime=") + mimeType + QStringLiteral(" ") + QString::fromUtf8(e.what()));
+                        QStringLiteral("name=") + fileName + QStringLiteral(" mime=") + mimeType + QStringLiteral(" ") +
+                            saved.failure().message());
         if (self)
             emit self->exportFailed();
     }
 }
 
-QCoro::Task<void> WebViewScreen::saveToDownloads(QString cachedFile)
+QCoro::Task<Result<QString>> WebViewScreen::saveToDownloads(QString cachedFile)
 {
     QPointer<WebViewScreen> self(this);
     // The confirmation names the saved file and opens its folder.
     const Result<QString> saved = co_await GlobalUtils::saveInDownloadFolderInWindows(cachedFile, this);
-    if (saved.isFailure())
-        throw std::runtime_error(saved.failure().message().toStdString());
-    if (self)
+    if (saved.isOk() && self)
         emit self->fileSaved(saved.value());
+    co_return saved;
 }
 
 QCoro::Task<void> WebViewScreen::exportPdf()
 {
     QPointer<WebViewScreen> self(this);
+    if (!_c)
+        co_return;
     const QString name = ReportExportBridge::exportFileName(_c->selectedTemplate ? _c->selectedTemplate->title() : QString()) +
                          QStringLiteral(".pdf");
-    try {
-        ReportExportBridge bridge(KorvelGlobal::reportExportCacheManager());
-        const QString cached = bridge.reserveFile(name);
-        const bool written = co_await _web->printToPdf(cached, _c->paper);
+    const QString paper = _c->paper;
+    Result<QString> saved = TemplateController::reserveExportFile(name);
+    if (saved.isOk()) {
+        const QString cached = saved.value();
+        const bool written = co_await _web->printToPdf(cached, paper);
         if (!self)
             co_return;
-        if (!written)
-            throw std::runtime_error("The page could not be printed to PDF");
-        ZvLogger::event(QStringLiteral("file saved"), QStringLiteral("Print"),
-                        {{QStringLiteral("file"), cached}, {QStringLiteral("mime"), QStringLiteral("application/pdf")}});
-        co_await saveToDownloads(cached);
-    } catch (const std::exception &e) {
+        if (!written) {
+            saved = FailureModel(QStringLiteral("The page could not be printed to PDF"));
+        } else {
+            ZvLogger::event(QStringLiteral("file saved"), QStringLiteral("Print"),
+                            {{QStringLiteral("file"), cached}, {QStringLiteral("mime"), QStringLiteral("application/pdf")}});
+            saved = co_await saveToDownloads(cached);
+        }
+    }
+    if (saved.isFailure()) {
         ZvLogger::error(QStringLiteral("file save failed"), QStringLiteral("Print"),
-                        QStringLiteral("name=") + name + QStringLiteral(" mime=application/pdf ") + QString::fromUtf8(e.what()));
+                        QStringLiteral("name=") + name + QStringLiteral(" mime=application/pdf ") + saved.failure().message());
         if (self) {
             KorvelToast::showErrorToast(self, S::current().somethingWentWrong());
             emit self->exportFailed();

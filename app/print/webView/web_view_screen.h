@@ -4,7 +4,10 @@
 // "pdf" export is the application's own: the page printed to a text PDF. Until the page has
 // loaded, a loading panel stands in its place.
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
+
+#include "shared/failure_model.h"
 
 namespace korvel {
 
@@ -15,7 +18,9 @@ class TemplateController;
 class WebViewScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit WebViewScreen(QWidget *parent = nullptr);
+    // controller: the print's, handed over by the page that opened this one; none makes one
+    // this page owns.
+    explicit WebViewScreen(QPointer<TemplateController> controller = {}, QWidget *parent = nullptr);
 
     ReportWebView *webView() const { return _web; }
     // Renders and loads the page; the error page on failure.
@@ -36,10 +41,11 @@ signals:
 
 private:
     QCoro::Task<void> handleFileDownload(QString base64, QString fileName, QString mimeType);
-    QCoro::Task<void> saveToDownloads(QString cachedFile);
+    // Copies the file into Downloads (the confirmation names it); its new path.
+    QCoro::Task<Result<QString>> saveToDownloads(QString cachedFile);
     void updateLoading();
 
-    TemplateController *_c;
+    QPointer<TemplateController> _c;
     ReportWebView *_web;
     QWidget *_loadingPanel = nullptr;
     AppButton *_export = nullptr;

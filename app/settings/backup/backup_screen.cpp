@@ -20,8 +20,7 @@
 #include "_zv_shared/widgets/loading_controller.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
-#include "backup/backup_api_service.h"
-#include "backup/backup_handler.h"
+#include "backup/server_backup_repository.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "logger/zv_logger.h"
@@ -257,18 +256,13 @@ QCoro::Task<void> BackupScreen::loadQuota()
     QPointer<BackupScreen> self(this);
     _loading = true;
     rebuildQuota();
-    try {
-        const QString token = co_await BackupHandler::apiToken();
-        const auto api = BackupApiService::forSelectedBackend();
-        const BackupListing listing = co_await api->getBackupFilesWithMetadata(token);
-        if (self)
-            self->_quota = listing.metadata;
-    } catch (const std::exception &e) {
-        // The earlier quota stays; nothing is shown for it.
-        ZvLogger::log(QStringLiteral("Error loading backup metadata: ") + QString::fromUtf8(e.what()));
-    }
+    const Result<std::optional<FileMetadataModel>> quota = co_await ServerBackupRepository::fetchQuota();
+    if (quota.isFailure()) // the earlier quota stays; nothing is shown for it
+        ZvLogger::log(QStringLiteral("Error loading backup metadata: ") + quota.failure().message());
     if (!self)
         co_return;
+    if (quota.isOk())
+        _quota = quota.value();
     _loading = false;
     rebuildQuota();
 }
@@ -301,18 +295,13 @@ QCoro::Task<void> BackupScreen::runManualBackup()
     QPointer<OverlayLoadingWidget> overlay = new OverlayLoadingWidget(S::current().backingUp(), std::nullopt, window());
     overlay->setObjectName(QStringLiteral("backupOverlay"));
     overlay->show();
-    QString failure;
-    try {
-        co_await BackupHandler::instance().runManualBackup();
-    } catch (const std::exception &e) {
-        failure = BackupHandler::errorTextForm(e);
-    }
+    const Result<void> done = co_await ServerBackupRepository::runManualBackup();
     if (overlay)
         overlay->deleteLater();
     if (!self)
         co_return; // the handler has recorded the backup already
-    if (!failure.isEmpty()) {
-        KorvelToast::showErrorToast(self, failure);
+    if (done.isFailure()) {
+        KorvelToast::showErrorToast(self, done.failure().message());
         co_return;
     }
     KorvelToast::showSuccessToast(self, S::current().backupSuccess());

@@ -25,9 +25,7 @@
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "_zv_shared/widgets/svg_icon.h"
-#include "backup/backup_api_service.h"
-#include "backup/backup_handler.h"
-#include "backup/server_backup_restore.h"
+#include "backup/server_backup_repository.h"
 #include "generated/l10n.h"
 #include "logger/zv_logger.h"
 #include "settings/common/settings_menu_item.h"
@@ -241,23 +239,15 @@ QCoro::Task<void> ServerBackupFilesScreen::loadFiles()
     _loading = true;
     _failed = false;
     rebuild();
-    std::vector<BackupFileModel> files;
-    QString failure;
-    try {
-        const QString token = co_await BackupHandler::apiToken();
-        const auto api = BackupApiService::forSelectedBackend();
-        files = co_await api->getBackupFiles(token);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    Result<std::vector<BackupFileModel>> files = co_await ServerBackupRepository::listFiles();
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
-        KorvelToast::showErrorToast(this, failure);
-        ZvLogger::log(QStringLiteral("Error backup files screen : ") + failure);
+    if (files.isFailure()) {
+        KorvelToast::showErrorToast(this, files.failure().message());
+        ZvLogger::log(QStringLiteral("Error backup files screen : ") + files.failure().message());
         _failed = true;
     } else {
-        _files = std::move(files);
+        _files = std::move(files).value();
     }
     _loading = false;
     rebuild();
@@ -304,22 +294,15 @@ QCoro::Task<void> ServerBackupFilesScreen::rename(BackupFileModel file, QString 
 {
     QPointer<ServerBackupFilesScreen> self(this);
     _renaming = true;
-    QString failure;
-    try {
-        const QString token = co_await BackupHandler::apiToken();
-        const auto api = BackupApiService::forSelectedBackend();
-        co_await api->renameBackupFile(token, newName, file.fileName);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    const Result<void> renamed = co_await ServerBackupRepository::rename(file.fileName, newName);
     if (!self)
         co_return;
     _renaming = false;
     if (dialog)
         if (auto *buttons = dialog->findChild<SubmitCancelButtons *>())
             buttons->setLoading(false);
-    if (!failure.isEmpty()) {
-        KorvelToast::showErrorToast(this, failure); // the dialog stays for another try
+    if (renamed.isFailure()) {
+        KorvelToast::showErrorToast(this, renamed.failure().message()); // the dialog stays for another try
         co_return;
     }
     if (dialog)
@@ -357,23 +340,15 @@ QCoro::Task<void> ServerBackupFilesScreen::remove(BackupFileModel file, QPointer
 {
     QPointer<ServerBackupFilesScreen> self(this);
     _deleting = true;
-    QString failure;
-    try {
-        const QString token = co_await BackupHandler::apiToken();
-        const auto api = BackupApiService::forSelectedBackend();
-        const QStringList names{file.fileName};
-        co_await api->deleteBackupFile(token, names);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    const Result<void> removed = co_await ServerBackupRepository::remove(file.fileName);
     if (!self)
         co_return;
     _deleting = false;
     if (dialog)
         if (auto *buttons = dialog->findChild<SubmitCancelButtons *>())
             buttons->setLoading(false);
-    if (!failure.isEmpty()) {
-        KorvelToast::showErrorToast(this, failure);
+    if (removed.isFailure()) {
+        KorvelToast::showErrorToast(this, removed.failure().message());
         co_return;
     }
     (void)loadFiles();
@@ -387,21 +362,16 @@ QCoro::Task<ModalRoute *> ServerBackupFilesScreen::restore(BackupFileModel file)
     QPointer<OverlayLoadingWidget> overlay = new OverlayLoadingWidget(S::current().restoringData(), std::nullopt, window());
     overlay->setObjectName(QStringLiteral("restoreOverlay"));
     overlay->show();
-    RestoreReport report;
-    QString failure;
-    try {
-        report = co_await ServerBackupRestore::restore(file.fileName);
-    } catch (const std::exception &e) {
-        failure = BackupHandler::errorTextForm(e);
-    }
+    const Result<RestoreReport> restored = co_await ServerBackupRepository::restore(file.fileName);
     if (overlay)
         overlay->deleteLater();
     if (!self)
         co_return nullptr;
-    if (!failure.isEmpty()) {
-        KorvelToast::showErrorToast(this, failure);
+    if (restored.isFailure()) {
+        KorvelToast::showErrorToast(this, restored.failure().message());
         co_return nullptr;
     }
+    const RestoreReport &report = restored.value();
     const S &s = S::current(); // read after the wait: the language may have changed meanwhile
     if (!report.imageWarnings.isEmpty())
         KorvelToast::showWarningToast(this, s.restoreImagesNotDownloaded(report.imageWarnings.size()));

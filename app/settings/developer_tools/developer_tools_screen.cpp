@@ -278,12 +278,8 @@ DeveloperToolsScreen::DeveloperToolsScreen(std::shared_ptr<DataSyncRepository> r
     v->addWidget(restart);
     v->addStretch(1);
 
-    if (!_repository) {
-        try {
-            _repository = WorkspaceServices::dataSyncRepository();
-        } catch (...) {
-        }
-    }
+    if (!_repository)
+        _repository = WorkspaceServices::dataSyncRepositoryIfMounted();
     rebuildStatus();
     QCoro::connect(_refreshPendingCount(), this, [] {});
 }

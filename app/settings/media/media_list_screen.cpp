@@ -26,12 +26,10 @@
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "_zv_shared/widgets/svg_icon.h"
-#include "database/app_database.h"
-#include "database/dao/media_dao.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
+#include "media_list/media_list_controller.h"
 #include "media_store/media_source.h"
-#include "workspace/workspace_services.h"
 
 namespace korvel {
 
@@ -162,7 +160,7 @@ MediaStatCard::MediaStatCard(std::optional<MediaStatModel> stat, bool loading, Q
 // ---- screen ----
 
 MediaListScreen::MediaListScreen(std::shared_ptr<MediaSyncRepository> repository, std::shared_ptr<AppDatabase> db, QWidget *parent)
-    : QWidget(parent), _repository(std::move(repository)), _db(std::move(db))
+    : QWidget(parent), _c(new MediaListController(std::move(repository), std::move(db), this))
 {
     setObjectName(QStringLiteral("mediaListScreen"));
     const S &s = S::current();
@@ -187,18 +185,13 @@ MediaListScreen::MediaListScreen(std::shared_ptr<MediaSyncRepository> repository
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    try {
-        if (!_db)
-            _db = AppDatabase::appDB();
-        if (!_repository)
-            _repository = WorkspaceServices::mediaSyncRepository();
-    } catch (const std::exception &e) {
+    if (!_c->isAvailable()) {
         _imagesLoading = false;
         _statLoading = false;
-        _imagesError = QString::fromUtf8(e.what());
+        _imagesError = _c->unavailable()->message();
     }
     rebuild();
-    if (_repository && _db) {
+    if (_c->isAvailable()) {
         _loadMedias();
         QCoro::connect(_loadStat(), this, [] {});
     }
@@ -213,7 +206,7 @@ void MediaListScreen::_loadMedias()
     _imagesLoading = true;
     _imagesError.reset();
     rebuild();
-    auto read = MediaDao(_db).getAllImages();
+    auto read = _c->readImages();
     if (read.isOk()) {
         _rows = std::move(read).value();
     } else {
@@ -228,20 +221,13 @@ QCoro::Task<void> MediaListScreen::_loadStat()
     QPointer<MediaListScreen> self(this);
     _statError = false;
     rebuild();
-    auto repository = _repository;
-    QString failure;
-    try {
-        const auto stat = co_await repository->fetchMediaStat();
-        if (!self)
-            co_return;
-        _stat = stat;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    const auto stat = co_await _c->fetchStat();
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
-        KorvelToast::showErrorToast(this, failure);
+    if (stat.isOk()) {
+        _stat = stat.value();
+    } else {
+        KorvelToast::showErrorToast(this, stat.failure().message());
         _statError = true;
     }
     _statLoading = false;
@@ -251,7 +237,7 @@ QCoro::Task<void> MediaListScreen::_loadStat()
 void MediaListScreen::rebuild()
 {
     clearLayout(_body);
-    _syncButton->setEnabled(!_uploading && _repository);
+    _syncButton->setEnabled(!_uploading && _c->isAvailable());
     if (_imagesLoading) {
         _body->addWidget(new AppIndicator(), 1, Qt::AlignCenter);
         return;
@@ -395,27 +381,16 @@ void MediaListScreen::confirmDelete(const MediaModel &row)
 QCoro::Task<void> MediaListScreen::_deleteMedia(MediaModel row)
 {
     QPointer<MediaListScreen> self(this);
-    auto repository = _repository;
-    auto db = _db;
     LoadingController::instance().show();
-    QString failure;
-    std::optional<MediaSyncReport> report;
-    try {
-        std::vector<MediaModel> one;
-        one.push_back(row);
-        report = co_await repository->deleteRemoteCopies(std::move(one));
-        MediaDao(db).deleteOne(row);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    const Result<MediaSyncReport> report = co_await _c->deleteImage(std::move(row));
     LoadingController::instance().hide();
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
-        KorvelToast::showErrorToast(this, failure);
+    if (report.isFailure()) {
+        KorvelToast::showErrorToast(this, report.failure().message());
         co_return;
     }
-    if (report && report->hasFailures())
+    if (report.value().hasFailures())
         KorvelToast::showErrorToast(this, S::current().deleteMediaFromServerFailed());
     _loadMedias();
     co_await _loadStat();
@@ -464,7 +439,7 @@ void MediaListScreen::setOverlay(std::optional<double> progress)
 
 QCoro::Task<void> MediaListScreen::_syncMedias()
 {
-    if (_uploading || !_repository)
+    if (_uploading || !_c->isAvailable())
         co_return;
     QPointer<MediaListScreen> self(this);
     _uploading = true;
@@ -472,32 +447,24 @@ QCoro::Task<void> MediaListScreen::_syncMedias()
     auto lastTotal = std::make_shared<int>(0);
     rebuild();
     setOverlay(std::nullopt);
-    auto repository = _repository;
-    QString failure;
-    MediaSyncReport report;
-    try {
-        MediaSyncRepository::Progress onProgress = [self, lastTotal](int done, int total) {
-            *lastTotal = total;
-            if (self && total != 0) {
-                self->_uploadTotal = total;
-                self->setOverlay(double(done) / double(total) * 100.0);
-            }
-        };
-        auto pass = repository->syncPendingMedia(std::move(onProgress));
-        report = co_await std::move(pass);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
+    MediaSyncRepository::Progress onProgress = [self, lastTotal](int done, int total) {
+        *lastTotal = total;
+        if (self && total != 0) {
+            self->_uploadTotal = total;
+            self->setOverlay(double(done) / double(total) * 100.0);
+        }
+    };
+    const Result<MediaSyncReport> report = co_await _c->syncPending(std::move(onProgress));
     if (!self)
         co_return;
     if (_overlay)
         _overlay->hide();
-    if (!failure.isEmpty()) {
-        KorvelToast::showErrorToast(this, failure);
+    if (report.isFailure()) {
+        KorvelToast::showErrorToast(this, report.failure().message());
     } else {
-        KorvelToast::showSuccessToast(this, _reportMessage(report, *lastTotal));
-        if (report.hasFailures())
-            KorvelToast::showErrorToast(this, S::current().uploadFilesFailedCount(qint64(report.failedUuids.size())));
+        KorvelToast::showSuccessToast(this, _reportMessage(report.value(), *lastTotal));
+        if (report.value().hasFailures())
+            KorvelToast::showErrorToast(this, S::current().uploadFilesFailedCount(qint64(report.value().failedUuids.size())));
     }
     _uploading = false;
     _loadMedias();

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace korvel {
 
 class AppText;
+class MediaListController;
 class SvgIconButton;
 
 // The quota box: file count and used storage, each with its bar in the level colour.
@@ -63,8 +64,8 @@ private:
     QWidget *tile(const MediaModel &row);
     void setOverlay(std::optional<double> progress);
 
-    std::shared_ptr<MediaSyncRepository> _repository;
-    std::shared_ptr<AppDatabase> _db;
+    // The page's own controller: every read and write goes through it.
+    MediaListController *_c;
     std::vector<MediaModel> _rows;
     bool _imagesLoading = true;
     std::optional<QString> _imagesError;

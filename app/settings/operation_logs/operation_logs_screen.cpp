@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "_zv_shared/widgets/layout_clearing.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/rounded_box.h"
@@ -20,7 +19,6 @@
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/svg_icon.h"
-#include "database/app_database.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "settings/sheets/option_card.h"
@@ -89,37 +87,22 @@ QAbstractButton *removableChip(const QString &icon, const QString &text, std::fu
 
 } // namespace
 
-OperationLogsController *putOperationLogsController()
-{
-    auto &registry = ControllerRegistry::instance();
-    registry.lazyPut<OperationLogRepo>([] {
-        return std::make_unique<OperationLogRepo>(std::make_shared<OperationLogDao>(AppDatabase::appDB()));
-    });
-    OperationLogRepo *repo = registry.find<OperationLogRepo>();
-    // The controller shares the registry's repository without owning it.
-    auto shared = std::shared_ptr<OperationLogRepo>(repo, [](OperationLogRepo *) {});
-    registry.remove<OperationLogsController>();
-    registry.lazyPut<OperationLogsController>([shared] { return std::make_unique<OperationLogsController>(shared); });
-    OperationLogsController *vm = registry.find<OperationLogsController>();
-    vm->onInit();
-    return vm;
-}
-
 OperationLogsScreen::OperationLogsScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("operationLogsScreen"));
     const S &s = S::current();
-    try {
-        _vm = putOperationLogsController();
-    } catch (const std::exception &e) {
+    // The page owns its controller, so the next visit starts afresh.
+    Result<OperationLogsController *> vm = putOperationLogsController(this);
+    if (vm.isFailure()) {
         // No workspace database to read (it is being switched): say so instead of failing.
         auto *v = new QVBoxLayout(this);
         CustomAppBarOptions bar;
         bar.title = s.operationLogs();
         v->addWidget(new CustomAppBar(bar, this));
-        v->addWidget(new AppText(QString::fromUtf8(e.what())), 1, Qt::AlignCenter);
+        v->addWidget(new AppText(vm.failure().message()), 1, Qt::AlignCenter);
         return;
     }
+    _vm = vm.value();
     const BaseTheme b = baseTheme();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -163,12 +146,10 @@ OperationLogsScreen::OperationLogsScreen(QWidget *parent) : QWidget(parent)
 
 OperationLogsScreen::~OperationLogsScreen()
 {
-    if (!_vm)
-        return; // a newer visit owns the registrations now
-    auto &registry = ControllerRegistry::instance();
-    disconnect(_vm.data(), nullptr, this, nullptr);
-    registry.remove<OperationLogsController>(_vm.data());
-    registry.remove<OperationLogRepo>();
+    // The controller is a child and goes after this destructor: its last signals must not reach
+    // a half-destroyed screen.
+    if (_vm)
+        disconnect(_vm.data(), nullptr, this, nullptr);
 }
 
 void OperationLogsScreen::onScrolled()

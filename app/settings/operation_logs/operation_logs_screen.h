@@ -17,9 +17,6 @@ class AppScrollArea;
 class AppText;
 class SvgIconButton;
 
-// Registers the repository factory, builds the controller over the mounted database and keeps
-// it in the registry until the screen goes.
-OperationLogsController *putOperationLogsController();
 
 class OperationLogsScreen : public QWidget {
     Q_OBJECT

@@ -7,7 +7,6 @@
 #include <tuple>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_zv_shared/image_picker/pick_image.h"
@@ -110,31 +109,34 @@ AppTextField *field(QVBoxLayout *box, QWidget *parent, const QString &label, con
 
 } // namespace
 
-PrintSettingController *AdvancedPrintSettings::controller()
+namespace {
+// The controller handed over by the page that opened this one, else one the page owns.
+PrintSettingController *flowController(const QPointer<PrintSettingController> &handed, QWidget *page)
 {
-    ControllerRegistry::instance().lazyPut<PrintSettingController>([] { return std::make_unique<PrintSettingController>(); });
-    return ControllerRegistry::instance().find<PrintSettingController>();
+    return handed ? handed.data() : new PrintSettingController(page);
 }
+} // namespace
 
-AdvancedPrintSettings::AdvancedPrintSettings(QWidget *parent) : QWidget(parent)
+AdvancedPrintSettings::AdvancedPrintSettings(QWidget *parent) : QWidget(parent), _c(new PrintSettingController(this))
 {
     setObjectName(QStringLiteral("advancedPrintSettings"));
     const S &s = S::current();
-    PrintSettingController *c = controller();
+    PrintSettingController *c = _c;
     QVBoxLayout *column = page(this, s.printProfileSetting());
     if (!c->config) {
         column->addStretch(1);
         return; // nothing to edit until a configuration is loaded
     }
     column->addWidget(AppText::titleMedium(s.publicSettings(), {}, this));
-    auto open = [this](const PrintBusinessProfile *p, const QString &title) {
+    auto open = [this, c](const PrintBusinessProfile *p, const QString &title) {
         if (!p) {
             KorvelToast::showWarningToast(this, S::current().profileIsNull());
             return;
         }
         if (auto *nav = AppNavigator::of(this))
             nav->pushNamed(QStringLiteral("/printProfileSetting"),
-                           {{QStringLiteral("printProfileId"), QString::number(p->id)}, {QStringLiteral("printProfileTitle"), title}});
+                           {{QStringLiteral("printProfileId"), QString::number(p->id)}, {QStringLiteral("printProfileTitle"), title}},
+                           {}, RouteState::handOver(c));
     };
     const auto &profiles = c->config->profiles;
     const PrintBusinessProfile *first = profiles.empty() ? nullptr : &profiles.front();
@@ -145,9 +147,9 @@ AdvancedPrintSettings::AdvancedPrintSettings(QWidget *parent) : QWidget(parent)
     auto *two = new MenuRow(s.printProfileTwo(), [open, last, s = &s] { open(last, s->printProfileTwo()); }, this);
     two->setObjectName(QStringLiteral("printProfileTwo"));
     column->addWidget(two);
-    column->addWidget(new MenuRow(s.fontAndSize(), [this] {
+    column->addWidget(new MenuRow(s.fontAndSize(), [this, c] {
         if (auto *nav = AppNavigator::of(this))
-            nav->pushNamed(QStringLiteral("/printFontSetting"));
+            nav->pushNamed(QStringLiteral("/printFontSetting"), {}, {}, RouteState::handOver(c));
     }, this));
     auto *date = new AppSwitch(s.addDate(), c->hasDate, [c](bool v) { c->setHasDate(v); }, {}, {}, this);
     date->setObjectName(QStringLiteral("addDate"));
@@ -158,12 +160,13 @@ AdvancedPrintSettings::AdvancedPrintSettings(QWidget *parent) : QWidget(parent)
     column->addStretch(1);
 }
 
-PrintProfileSettings::PrintProfileSettings(const QString &printProfileId, const QString &printProfileTitle, QWidget *parent)
+PrintProfileSettings::PrintProfileSettings(const QString &printProfileId, const QString &printProfileTitle,
+                                           QPointer<PrintSettingController> controller, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("printProfileSettings"));
     const S &s = S::current();
-    PrintSettingController *c = AdvancedPrintSettings::controller();
+    PrintSettingController *c = flowController(controller, this);
     QVBoxLayout *column = page(this, printProfileTitle);
     const PrintBusinessProfile *p = c->profile(printProfileId);
     if (!p) {
@@ -191,10 +194,11 @@ PrintProfileSettings::PrintProfileSettings(const QString &printProfileId, const 
     field(box, boxWidget, s.finalText(), p->footer, "footer", false,
           change([](const PrintBusinessProfile &o, const QString &t) { return o.copyWith({.footer = t}); }));
     box->addWidget(AppText::bodyMedium(s.addPaymentInformation(), {}, boxWidget));
-    box->addWidget(new MenuRow(s.edit(), [this, printProfileId, printProfileTitle] {
+    box->addWidget(new MenuRow(s.edit(), [this, c, printProfileId, printProfileTitle] {
         if (auto *nav = AppNavigator::of(this))
             nav->pushNamed(QStringLiteral("/printPaymentSetting"),
-                           {{QStringLiteral("printProfileId"), printProfileId}, {QStringLiteral("printProfileTitle"), printProfileTitle}});
+                           {{QStringLiteral("printProfileId"), printProfileId}, {QStringLiteral("printProfileTitle"), printProfileTitle}},
+                           {}, RouteState::handOver(c));
     }, boxWidget));
     box->addWidget(AppText::bodySmall(s.paymentBoxLabel(), {}, boxWidget));
 
@@ -204,10 +208,11 @@ PrintProfileSettings::PrintProfileSettings(const QString &printProfileId, const 
     QWidget *imagesWidget = images->parentWidget();
     for (const auto &[route, label, name] : {std::tuple{"/printLogo", s.logo(), "printLogo"}, std::tuple{"/printStamp", s.stamp(), "printStamp"},
                                              std::tuple{"/printSignature", s.signature(), "printSignature"}}) {
-        auto *row = new MenuRow(label, [this, route = QString::fromLatin1(route), printProfileId, printProfileTitle] {
+        auto *row = new MenuRow(label, [this, c, route = QString::fromLatin1(route), printProfileId, printProfileTitle] {
             if (auto *nav = AppNavigator::of(this))
                 nav->pushNamed(route, {{QStringLiteral("printProfileId"), printProfileId},
-                                       {QStringLiteral("printProfileTitle"), printProfileTitle}});
+                                       {QStringLiteral("printProfileTitle"), printProfileTitle}},
+                               {}, RouteState::handOver(c));
         }, imagesWidget);
         row->setObjectName(QLatin1String(name));
         images->addWidget(row);
@@ -215,11 +220,13 @@ PrintProfileSettings::PrintProfileSettings(const QString &printProfileId, const 
     column->addStretch(1);
 }
 
-PrintPaymentSettingsScreen::PrintPaymentSettingsScreen(const QString &printProfileId, QWidget *parent) : QWidget(parent)
+PrintPaymentSettingsScreen::PrintPaymentSettingsScreen(const QString &printProfileId,
+                                                       QPointer<PrintSettingController> controller, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("printPaymentSettings"));
     const S &s = S::current();
-    PrintSettingController *c = AdvancedPrintSettings::controller();
+    PrintSettingController *c = flowController(controller, this);
     QVBoxLayout *column = page(this, s.paymentInformation());
     const PrintBusinessProfile *p = c->profile(printProfileId);
     if (!p) {
@@ -245,11 +252,12 @@ PrintPaymentSettingsScreen::PrintPaymentSettingsScreen(const QString &printProfi
     column->addStretch(1);
 }
 
-PrintFontSettingsScreen::PrintFontSettingsScreen(QWidget *parent) : QWidget(parent)
+PrintFontSettingsScreen::PrintFontSettingsScreen(QPointer<PrintSettingController> controller, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("printFontSettings"));
     const S &s = S::current();
-    PrintSettingController *c = AdvancedPrintSettings::controller();
+    PrintSettingController *c = flowController(controller, this);
     QVBoxLayout *column = page(this, s.fontAndSize());
     AppTextOptions hint;
     hint.type = AppTextEnum::bodyMedium;
@@ -273,10 +281,11 @@ PrintFontSettingsScreen::PrintFontSettingsScreen(QWidget *parent) : QWidget(pare
     column->addStretch(1);
 }
 
-PrintProfileImageScreen::PrintProfileImageScreen(int kind, const QString &title, const QString &printProfileId, QWidget *parent)
+PrintProfileImageScreen::PrintProfileImageScreen(int kind, const QString &title, const QString &printProfileId,
+                                                 QPointer<PrintSettingController> controller, QWidget *parent)
     : QWidget(parent)
 {
-    PrintSettingController *c = AdvancedPrintSettings::controller();
+    PrintSettingController *c = flowController(controller, this);
     QVBoxLayout *column = page(this, title);
     if (!c->profile(printProfileId)) {
         column->addStretch(1);
@@ -293,24 +302,26 @@ PrintProfileImageScreen::PrintProfileImageScreen(int kind, const QString &title,
     column->addStretch(1);
 }
 
-PrintLogoScreen::PrintLogoScreen(const QString &printProfileId, QWidget *parent)
-    : PrintProfileImageScreen(int(PrintProfileImage::logo), S::current().logo(), printProfileId, parent)
+PrintLogoScreen::PrintLogoScreen(const QString &printProfileId, QPointer<PrintSettingController> controller, QWidget *parent)
+    : PrintProfileImageScreen(int(PrintProfileImage::logo), S::current().logo(), printProfileId, controller, parent)
 {
     setObjectName(QStringLiteral("printLogo"));
 }
 
-PrintStampScreen::PrintStampScreen(const QString &printProfileId, QWidget *parent)
-    : PrintProfileImageScreen(int(PrintProfileImage::stamp), S::current().stamp(), printProfileId, parent)
+PrintStampScreen::PrintStampScreen(const QString &printProfileId, QPointer<PrintSettingController> controller, QWidget *parent)
+    : PrintProfileImageScreen(int(PrintProfileImage::stamp), S::current().stamp(), printProfileId, controller, parent)
 {
     setObjectName(QStringLiteral("printStamp"));
 }
 
-PrintSignatureScreen::PrintSignatureScreen(const QString &printProfileId, QWidget *parent)
+PrintSignatureScreen::PrintSignatureScreen(const QString &printProfileId, QPointer<PrintSettingController> controller,
+                                           QWidget *parent)
     : QWidget(parent), _profileId(printProfileId)
 {
     setObjectName(QStringLiteral("printSignature"));
     const S &s = S::current();
-    PrintSettingController *c = AdvancedPrintSettings::controller();
+    PrintSettingController *c = flowController(controller, this);
+    _c = c;
     QVBoxLayout *column = page(this, s.signature());
     _pad = new SignaturePad(this);
     column->addWidget(_pad);
@@ -330,8 +341,10 @@ PrintSignatureScreen::PrintSignatureScreen(const QString &printProfileId, QWidge
 void PrintSignatureScreen::submit()
 {
     // An untouched pad keeps the stored signature as it is.
+    if (!_c)
+        return;
     const Result<QString> stored = !_pad->isModified() ? Result<QString>(QString())
-                                                       : AdvancedPrintSettings::controller()->setSignature(_profileId, _pad->image());
+                                                       : _c->setSignature(_profileId, _pad->image());
     if (stored.isFailure()) {
         KorvelToast::showErrorToast(this, stored.failure().message());
         return;

@@ -202,11 +202,7 @@ SyncScreen::SyncScreen(QWidget *parent) : QWidget(parent)
     bar.actions = {more};
     outer->addWidget(new CustomAppBar(bar, this));
 
-    SyncStatusService *service = nullptr;
-    try {
-        service = WorkspaceServices::syncStatusService();
-    } catch (...) {
-    }
+    SyncStatusService *service = WorkspaceServices::syncStatusService();
     if (!service) {
         more->setEnabled(false);
         outer->addWidget(text(s.noSyncInProgress(), AppTextEnum::bodyMedium), 1, Qt::AlignCenter);

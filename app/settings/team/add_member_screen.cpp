@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
@@ -103,15 +102,15 @@ QValidator *mobileInputFormatter(QObject *parent)
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9\u06F0-\u06F9\u0660-\u0669+ ()-]*$")), parent);
 }
 
-AddMemberScreen::AddMemberScreen(QWidget *parent) : QWidget(parent)
+AddMemberScreen::AddMemberScreen(QPointer<TeamMembersVm> vm, QWidget *parent) : QWidget(parent), _vm(vm)
 {
     setObjectName(QStringLiteral("addMemberScreen"));
     const S &s = S::current();
-    ControllerRegistry &registry = ControllerRegistry::instance();
-    const bool fresh = registry.lazyPut<TeamMembersVm>([] { return std::make_unique<TeamMembersVm>(std::make_shared<TeamRepo>()); });
-    _vm = registry.find<TeamMembersVm>();
-    if (fresh)
+    // Opened from the members page: that page's controller. Opened alone: one of its own.
+    if (!_vm) {
+        _vm = new TeamMembersVm(std::make_shared<TeamRepo>(), this);
         _vm->onInit();
+    }
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -208,7 +207,9 @@ AddMemberScreen::AddMemberScreen(QWidget *parent) : QWidget(parent)
 
 AddMemberScreen::~AddMemberScreen() = default;
 
-QWidget *AddMemberScreen::buildPage() { return new AppScaffold(new AddMemberScreen()); }
+TeamMembersVm *AddMemberScreen::controller() const { return _vm.data(); }
+
+QWidget *AddMemberScreen::buildPage(QPointer<TeamMembersVm> vm) { return new AppScaffold(new AddMemberScreen(vm)); }
 
 void AddMemberScreen::_switchTo(ContactMethod method)
 {
@@ -262,7 +263,9 @@ QCoro::Task<void> AddMemberScreen::_submit()
     const std::optional<QString> email = _method == ContactMethod::email ? std::optional<QString>(contact) : std::nullopt;
     const std::optional<QString> name = fullname.isEmpty() ? std::nullopt : std::optional<QString>(fullname);
     const std::optional<int> deviceLimit = limit.isEmpty() ? std::nullopt : std::optional<int>(limit.toInt());
-    TeamMembersVm *vm = _vm;
+    QPointer<TeamMembersVm> vm = _vm;
+    if (!vm)
+        co_return;
     const bool ok = co_await vm->addMember(deviceLimit, email, name, mobile);
     if (!self || !ok)
         co_return;
@@ -282,6 +285,8 @@ void AddMemberScreen::refresh()
     };
     show(_contactErrorText, _contactError);
     show(_limitErrorText, _limitError);
+    if (!_vm)
+        return;
     show(_requestError, _vm->error().isEmpty() ? std::nullopt : std::optional<QString>(_vm->error()));
     _addButton->setEnabled(!_vm->isAdding());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The form that invites a member by mobile number or e-mail address, with an optional full name
 // and device limit, through the member list's controller.
+#include <QPointer>
 #include <QWidget>
 #include <QCoro/QCoroTask>
 #include <optional>
@@ -26,10 +27,11 @@ class AddMemberScreen : public QWidget {
 public:
     enum class ContactMethod { mobile, email };
 
-    explicit AddMemberScreen(QWidget *parent = nullptr);
+    // vm: the members page's controller when that page opened this one; none makes one of its own.
+    explicit AddMemberScreen(QPointer<TeamMembersVm> vm = {}, QWidget *parent = nullptr);
     ~AddMemberScreen() override;
-    static QWidget *buildPage();
-    TeamMembersVm *controller() const { return _vm; }
+    static QWidget *buildPage(QPointer<TeamMembersVm> vm = {});
+    TeamMembersVm *controller() const;
 
     void _switchTo(ContactMethod method);
     bool _validate();
@@ -41,8 +43,7 @@ public:
 private:
     void refresh();
 
-    TeamMembersVm *_vm = nullptr;
-    bool _ownsVm = false;
+    QPointer<TeamMembersVm> _vm;
     ContactMethod _method = ContactMethod::mobile;
     std::optional<QString> _contactError;
     std::optional<QString> _limitError;

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
@@ -201,9 +200,8 @@ TeamMembersScreen::TeamMembersScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("teamMembersScreen"));
     const S &s = S::current();
-    ControllerRegistry &registry = ControllerRegistry::instance();
-    const bool fresh = registry.lazyPut<TeamMembersVm>([] { return std::make_unique<TeamMembersVm>(std::make_shared<TeamRepo>()); });
-    _vm = registry.find<TeamMembersVm>();
+    // The page owns the team's controller and hands it to the add-member page it opens.
+    _vm = new TeamMembersVm(std::make_shared<TeamRepo>(), this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -223,18 +221,17 @@ TeamMembersScreen::TeamMembersScreen(QWidget *parent) : QWidget(parent)
 
     connect(_vm, &TeamMembersVm::changed, this, &TeamMembersScreen::rebuild);
     rebuild();
-    if (fresh)
-        _vm->onInit();
+    _vm->onInit();
 }
 
 TeamMembersScreen::~TeamMembersScreen() = default;
 
-QWidget *TeamMembersScreen::buildPage() { return (new AppScaffold(new TeamMembersScreen()))->disposing<TeamMembersVm>(); }
+QWidget *TeamMembersScreen::buildPage() { return new AppScaffold(new TeamMembersScreen()); }
 
 void TeamMembersScreen::_onAddMember()
 {
     if (auto *nav = AppNavigator::root())
-        nav->pushNamed(QString::fromLatin1(team_routes::addMember));
+        nav->pushNamed(QString::fromLatin1(team_routes::addMember), {}, {}, RouteState::handOver(_vm));
 }
 
 void TeamMembersScreen::rebuild()

@@ -9,6 +9,7 @@
 #include "settings/team/member_profile_screen.h"
 #include "settings/team/sign_in_screen.h"
 #include "settings/team/team_members_screen.h"
+#include "settings/team/team_members_vm.h"
 
 namespace korvel {
 
@@ -27,7 +28,9 @@ void addTeamRoutes(RouteTable &t)
     t.addRoute(QString::fromLatin1(memberPermissions), QString::fromLatin1(teamMembers), [](const RouteState &state) {
         return MemberPermissionsScreen::buildPage(state.queryParameter(QStringLiteral("memberId")).value_or(QString()));
     });
-    t.addRoute(QString::fromLatin1(addMember), QString::fromLatin1(teamMembers), [](const RouteState &) { return AddMemberScreen::buildPage(); });
+    t.addRoute(QString::fromLatin1(addMember), QString::fromLatin1(teamMembers), [](const RouteState &state) {
+        return AddMemberScreen::buildPage(state.handedController<TeamMembersVm>());
+    });
 }
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 // cheque data-access calls over the mounted workspace. Never throws; every failure comes back as a
 // FailureModel with the error's text.
 #include "database/dao/group_list_filters.h"
+#include "group_kind/group_list_repository_base.h"
 #include "model/records/cheque_group_list_model.h"
 #include "model/cheque_group_sort_type.h"
 #include "model/grid_cheque_group_sort_type.h"
@@ -17,16 +18,9 @@
 
 namespace korvel {
 
-// What a bulk delete did: the groups it marked deleted and those it could not (with why), each
-// group deleted with its cheques or not at all.
-struct DeleteManyReport {
-    QStringList deleted;
-    QStringList failed;
-    QStringList failureMessages;
-    bool operator==(const DeleteManyReport &) const = default;
-};
+using DeleteManyReport = GroupDeleteReport;
 
-class ChequeGroupListRepository {
+class ChequeGroupListRepository : public GroupListRepositoryBase<ChequeListKind> {
 public:
     Result<std::vector<ChequeGroupListModel>> getAllChequeGroups(
         bool ascending, const std::optional<QString> &title, std::optional<ChequeGroupSortType> sortType = std::nullopt,
@@ -42,16 +36,10 @@ public:
 
     // The copy of a live group with its live cheques, made in one transaction; "خطایی رخ داد" when
     // the source is not a live group.
-    Result<ChequeGroupListModel> copy(const QString &groupId) const;
+    Result<ChequeGroupListModel> copy(const QString &groupId) const { return copyGroup(groupId); }
 
-    // Marks the live group and its live cheques deleted together; fails, changing nothing, when the
-    // group is not live.
-    Result<QString> deleteGroupById(const QString &groupId) const;
-
-    // Each group goes with its cheques or not at all, one statement per group as a single delete
-    // writes it, so the operation log reads the same for one or many; a group that fails (already
-    // deleted elsewhere) does not hold back the others. Fails only when nothing could be done.
-    Result<DeleteManyReport> deleteManyGroup(const QStringList &groupIds) const;
+    // Each group goes with its cheques or not at all (see deleteManyGroups).
+    Result<DeleteManyReport> deleteManyGroup(const QStringList &groupIds) const { return deleteManyGroups(groupIds); }
 };
 
 } // namespace korvel

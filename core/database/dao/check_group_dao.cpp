@@ -45,18 +45,10 @@ struct ChequeGroupTraits {
 
 using Loaded = LoadedGroup<ChequeGroupListModel>;
 
-void fillRaasDates(std::vector<Loaded> &groups, RoundType round)
+void sortGroups(std::vector<Loaded> &groups, MemoryKey key, bool ascending, const CheckGroupDao::RaasDateOf &raasDateOf)
 {
-    const LocalCalendarScope calendar; // one calendar for the whole list
-    for (Loaded &g : groups) {
-        if (!g.raasDate)
-            g.raasDate = ChequeRaasCalculator(g.model, round).headDate();
-    }
-}
-
-void sortGroups(std::vector<Loaded> &groups, MemoryKey key, bool ascending, RoundType round)
-{
-    sortInMemory<ChequeGroupTraits>(groups, key, ascending, [round](std::vector<Loaded> &g) { fillRaasDates(g, round); });
+    sortInMemory<ChequeGroupTraits>(groups, key, ascending,
+                                    [&raasDateOf](std::vector<Loaded> &g) { fillRaasDates(g, raasDateOf); });
 }
 
 } // namespace
@@ -86,10 +78,10 @@ std::vector<ChequeGroupListModel> CheckGroupDao::getCheckGroupsWithChecks(const 
 
     if (sortType) {
         switch (*sortType) {
-        case ChequeGroupSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending, raasRounding); break;
-        case ChequeGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending, raasRounding); break;
-        case ChequeGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending, raasRounding); break;
-        case ChequeGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending, raasRounding); break;
+        case ChequeGroupSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending, raasDateOf); break;
+        case ChequeGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending, raasDateOf); break;
+        case ChequeGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending, raasDateOf); break;
+        case ChequeGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending, raasDateOf); break;
         case ChequeGroupSortType::createdDate:
         case ChequeGroupSortType::interest: break;
         }
@@ -97,7 +89,7 @@ std::vector<ChequeGroupListModel> CheckGroupDao::getCheckGroupsWithChecks(const 
 
     const auto raasRange = toMsRange(filters.raasDateRange);
     if (isBounded(raasRange))
-        fillRaasDates(groups, raasRounding);
+        fillRaasDates(groups, raasDateOf);
     if (isBounded(filters.priceSumRange))
         fillPriceSums<ChequeGroupTraits>(groups);
     std::erase_if(groups, [&](const Loaded &g) {
@@ -125,11 +117,11 @@ std::vector<ChequeGroupListModel> CheckGroupDao::getGridCheckGroupsWithChecks(co
 
     if (sortType) {
         switch (*sortType) {
-        case GridChequeGroupSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending, raasRounding); break;
-        case GridChequeGroupSortType::chequeCount: sortGroups(groups, MemoryKey::count, ascending, raasRounding); break;
-        case GridChequeGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending, raasRounding); break;
-        case GridChequeGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending, raasRounding); break;
-        case GridChequeGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending, raasRounding); break;
+        case GridChequeGroupSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending, raasDateOf); break;
+        case GridChequeGroupSortType::chequeCount: sortGroups(groups, MemoryKey::count, ascending, raasDateOf); break;
+        case GridChequeGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending, raasDateOf); break;
+        case GridChequeGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending, raasDateOf); break;
+        case GridChequeGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending, raasDateOf); break;
         case GridChequeGroupSortType::offset:
         case GridChequeGroupSortType::createdAt:
         case GridChequeGroupSortType::interest: break;
@@ -142,7 +134,7 @@ std::vector<ChequeGroupListModel> CheckGroupDao::getGridCheckGroupsWithChecks(co
     const std::optional<RangeModel<double>> interestRange = ranges.interestRange;
     const std::optional<RangeModel<qint64>> countRange = ranges.chequeCountRange;
     if (isBounded(raasRange))
-        fillRaasDates(groups, raasRounding);
+        fillRaasDates(groups, raasDateOf);
     if (isBounded(sumRange))
         fillPriceSums<ChequeGroupTraits>(groups);
     std::erase_if(groups, [&](const Loaded &g) {

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,9 +27,11 @@ class CheckGroupDao : public GroupDaoBase<CheckGroupsEntityTable, CheckDao> {
 public:
     using GroupDaoBase::GroupDaoBase;
 
-    // The rounding the raas sorts and filters compute with; callers above the data layer hand the
-    // user's down (RaasSettings::chequeRoundType()).
-    RoundType raasRounding = RoundType::none;
+    // The raas date (epoch ms) of a loaded group, which the raas sorts and the raas range read.
+    // The list layer above hands it down with the user's rounding (ChequeListKind::raasDates);
+    // a raas sort or range without it fails.
+    using RaasDateOf = std::function<qint64(const ChequeGroupListModel &)>;
+    RaasDateOf raasDateOf;
 
     // Live groups matching the search text (name, payee, description, colour label, or a live
     // cheque's description; ASCII case ignored, "%" and "_" as wildcards) and the colours, sorted, then filtered by

@@ -7,11 +7,13 @@
 #include "database/dao/group_query_support.h"
 #include "database/tables/media_entity_table.h"
 #include "utils/korvel_utils.h"
+#include "utils/year_offsets.h"
 #include "logger/zv_logger.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace korvel::group_query {
@@ -167,6 +169,20 @@ void fillPriceSums(std::vector<LoadedGroup<typename Traits::Model>> &groups)
     for (auto &g : groups) {
         if (!g.priceSum)
             g.priceSum = exactPriceSum(Traits::details(g.model));
+    }
+}
+
+// Gives every group its raas date from raasDateOf, the calculation the list layer above hands
+// down with the user's settings; a raas sort or range without one is a caller's error.
+template <typename Model, typename RaasDateOf>
+void fillRaasDates(std::vector<LoadedGroup<Model>> &groups, const RaasDateOf &raasDateOf)
+{
+    if (!raasDateOf)
+        throw std::logic_error("a raas sort or range needs the raas calculation of the list");
+    const LocalCalendarScope calendar; // one calendar for the whole list
+    for (auto &g : groups) {
+        if (!g.raasDate)
+            g.raasDate = raasDateOf(g.model);
     }
 }
 

@@ -43,29 +43,20 @@ struct FactorGroupTraits {
 
 using Loaded = LoadedGroup<FactorGroupListModel>;
 
-void fillRaasDates(std::vector<Loaded> &groups, const FactorRaasOptions &options)
-{
-    const LocalCalendarScope calendar; // one calendar for the whole list
-    for (Loaded &g : groups) {
-        if (!g.raasDate)
-            g.raasDate = FactorRaasCalculator::fromInvoiceGroup(g.model, options).headDate();
-    }
-}
-
-void sortGroups(std::vector<Loaded> &groups, MemoryKey key, bool ascending, const FactorRaasOptions &options)
+void sortGroups(std::vector<Loaded> &groups, MemoryKey key, bool ascending, const InvoiceGroupDao::RaasDateOf &raasDateOf)
 {
     sortInMemory<FactorGroupTraits>(groups, key, ascending,
-                                    [&options](std::vector<Loaded> &g) { fillRaasDates(g, options); });
+                                    [&raasDateOf](std::vector<Loaded> &g) { fillRaasDates(g, raasDateOf); });
 }
 
 // Keeps the groups within the three ranges (each absent or open range passes every group).
 void filterByRanges(std::vector<Loaded> &groups, const std::optional<RangeModel<qint64>> &countRange,
                     const std::optional<RangeModel<QDateTime>> &raasDateRange,
-                    const std::optional<RangeModel<double>> &priceSumRange, const FactorRaasOptions &raasOptions)
+                    const std::optional<RangeModel<double>> &priceSumRange, const InvoiceGroupDao::RaasDateOf &raasDateOf)
 {
     const auto raasRange = toMsRange(raasDateRange);
     if (isBounded(raasRange))
-        fillRaasDates(groups, raasOptions);
+        fillRaasDates(groups, raasDateOf);
     if (isBounded(priceSumRange))
         fillPriceSums<FactorGroupTraits>(groups);
     std::erase_if(groups, [&](const Loaded &g) {
@@ -99,15 +90,15 @@ std::vector<FactorGroupListModel> InvoiceGroupDao::getFactorGroupsWithFactors(co
 
     if (sortType) {
         switch (*sortType) {
-        case FactorGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending, raasOptions); break;
-        case FactorGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending, raasOptions); break;
-        case FactorGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending, raasOptions); break;
+        case FactorGroupSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending, raasDateOf); break;
+        case FactorGroupSortType::name: sortGroups(groups, MemoryKey::name, ascending, raasDateOf); break;
+        case FactorGroupSortType::payee: sortGroups(groups, MemoryKey::payee, ascending, raasDateOf); break;
         case FactorGroupSortType::createdDate: break;
         }
     }
 
     if (filters.factorCountRange)
-        filterByRanges(groups, filters.factorCountRange, filters.raasDateRange, filters.priceSumRange, raasOptions);
+        filterByRanges(groups, filters.factorCountRange, filters.raasDateRange, filters.priceSumRange, raasDateOf);
     return modelsOf<FactorGroupListModel>(groups);
 }
 
@@ -124,16 +115,16 @@ std::vector<FactorGroupListModel> InvoiceGroupDao::getFactorGroupsGridWithFactor
 
     if (sortType) {
         switch (*sortType) {
-        case FactorGroupGridSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending, raasOptions); break;
-        case FactorGroupGridSortType::name: sortGroups(groups, MemoryKey::name, ascending, raasOptions); break;
-        case FactorGroupGridSortType::payee: sortGroups(groups, MemoryKey::payee, ascending, raasOptions); break;
-        case FactorGroupGridSortType::factorCount: sortGroups(groups, MemoryKey::count, ascending, raasOptions); break;
-        case FactorGroupGridSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending, raasOptions); break;
+        case FactorGroupGridSortType::priceSum: sortGroups(groups, MemoryKey::priceSum, ascending, raasDateOf); break;
+        case FactorGroupGridSortType::name: sortGroups(groups, MemoryKey::name, ascending, raasDateOf); break;
+        case FactorGroupGridSortType::payee: sortGroups(groups, MemoryKey::payee, ascending, raasDateOf); break;
+        case FactorGroupGridSortType::factorCount: sortGroups(groups, MemoryKey::count, ascending, raasDateOf); break;
+        case FactorGroupGridSortType::raasDate: sortGroups(groups, MemoryKey::raasDate, ascending, raasDateOf); break;
         case FactorGroupGridSortType::createdDate: break;
         }
     }
 
-    filterByRanges(groups, factorCountRange, raasDateRange, priceSumRange, raasOptions);
+    filterByRanges(groups, factorCountRange, raasDateRange, priceSumRange, raasDateOf);
     return modelsOf<FactorGroupListModel>(groups);
 }
 

@@ -131,9 +131,8 @@ TEST_F(EnglishScreens, SettlementResultAndPickerCards)
 
 TEST_F(EnglishScreens, InvoiceFilterChipsAndQuestions)
 {
-    auto &registry = ControllerRegistry::instance();
-    registry.lazyPut<FactorGroupListController>([] { return std::make_unique<FactorGroupListController>(); });
-    FactorGroupListController *c = registry.find<FactorGroupListController>();
+    FactorGroupListController list;
+    FactorGroupListController *c = &list;
     c->factorCountRange() = {std::optional<qint64>(1), std::optional<qint64>(3)};
     c->priceSumRange() = {std::optional<double>(1000), std::nullopt};
     FactorGroupFilterChipsBar chips(c);
@@ -143,7 +142,6 @@ TEST_F(EnglishScreens, InvoiceFilterChipsAndQuestions)
     EXPECT_EQ(chips.chips().at(1).second, S::current().priceSum() + QStringLiteral(" From 1,000"));
     EXPECT_FALSE(hasArabicScript(DeleteManyFactorGroupDialog::bodyText(3)));
     EXPECT_TRUE(DeleteManyFactorGroupDialog::bodyText(3).contains(QStringLiteral("these 3 invoice groups")));
-    registry.remove<FactorGroupListController>();
 
     // The close-page question of a page that asks before it is left.
     AppScaffoldOptions o;

@@ -4,7 +4,6 @@
 #include "core/database/dao/group_fixture.h"
 
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/routes/korvel_routes.h"
 #include "_zv_shared/themes/theme_binding.h"
 #include "_zv_shared/widgets/kit_assets.h"
@@ -25,7 +24,6 @@ protected:
         GroupDaoTest::SetUp();
         KitAssets::setRoot(QStringLiteral(KORVEL_SOURCE_DIR));
         applyLook({"en", true});
-        ControllerRegistry::instance().remove<AdjustmentOfSettlementController>();
         table.addRoute(QStringLiteral("/home"), {}, [](const RouteState &) { return new AdjustmentOfSettlementScreen(); });
         table.addRoute(QStringLiteral("/templateList/:templateCategory"), {}, [this](const RouteState &s) {
             printed.append({s.pathParameter(QStringLiteral("templateCategory")), s.extra.value<TemplateDataModel>()});
@@ -41,7 +39,6 @@ protected:
         stack.hide();
         AppNavigator::setRoot(nullptr);
         delete nav;
-        ControllerRegistry::instance().remove<AdjustmentOfSettlementController>();
         restoreDefaultLook();
         GroupDaoTest::TearDown();
     }
@@ -55,7 +52,8 @@ protected:
     }
     AdjustmentOfSettlementController *controller() const
     {
-        return ControllerRegistry::instance().peek<AdjustmentOfSettlementController>();
+        auto *page = nav->findPage<AdjustmentOfSettlementScreen>();
+        return page ? page->controller() : nullptr;
     }
 
     static qint64 dayFromToday(int n) { return QDate::currentDate().addDays(n).startOfDay().toMSecsSinceEpoch(); }

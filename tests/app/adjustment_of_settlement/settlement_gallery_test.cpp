@@ -8,7 +8,6 @@
 
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/scaffold/desktop_title_bar.h"
-#include "_core/routes/controller_disposer.h"
 #include "adjustment_of_settlement/select_cheque_group_grid.h"
 #include "adjustment_of_settlement/settlement_result_widget.h"
 #include "_zv_shared/widgets/app_text_field.h"
@@ -31,7 +30,7 @@ protected:
         framed.addRoute(QStringLiteral("/home"), {}, [](const RouteState &) {
             AppScaffoldOptions o;
             o.limitBodyWidth = false; // as the home screen frames it
-            return new AppScaffold(new ControllerDisposer<AdjustmentOfSettlementController>(new AdjustmentOfSettlementScreen()), o);
+            return new AppScaffold(new AdjustmentOfSettlementScreen(), o);
         });
         delete nav;
         nav = new AppNavigator(&stack, framed, &stack);

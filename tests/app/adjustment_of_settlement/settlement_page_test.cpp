@@ -248,8 +248,10 @@ TEST_F(SettlementPageTest, ANewControllerStartsWithBothSlotsEmpty)
     openPage();
     controller()->getAllChequeGroups();
     ASSERT_TRUE(controller()->selectChequeGroup(QStringLiteral("cheques")));
-    ControllerRegistry::instance().remove<AdjustmentOfSettlementController>();
+    QPointer<AdjustmentOfSettlementController> old = controller();
     nav->goNamed(QStringLiteral("/home"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(old) << "the controller went with its page";
     QCoreApplication::processEvents();
     ASSERT_TRUE(controller());
     EXPECT_FALSE(controller()->selectedChequeGroup());

@@ -301,7 +301,7 @@ TEST_F(ChequeGroupPageTest, SortControlFilterChipsCopyAndTitleSearch)
     EXPECT_EQ(s->grid()->uuidAt(3), c->chequeGroups().back().chequeGroupId);
 
     // Two letters typed within the wait reload once; clearing reloads at once.
-    QSignalSpy resets(c, &ChequeGroupListController::chequeGroupsReset);
+    QSignalSpy resets(c, &ChequeGroupListController::groupsReset);
     auto *search = s->grid()->grid()->headerCell("title")->findChild<QLineEdit *>();
     ASSERT_TRUE(search);
     QTest::keyClicks(search, "Re");

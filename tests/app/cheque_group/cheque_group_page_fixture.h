@@ -45,7 +45,6 @@ protected:
         Korveltems().setPinnedChequeGroups({});
         // The flow's rows are filled by the tests; no calculator or calendar opens by itself.
         Korveltems().setAutoCalculatorAndCalendar(false);
-        ControllerRegistry::instance().remove<ChequeGroupListController>();
         table.addRoute(QStringLiteral("/home"), {}, [](const RouteState &) { return new ChequeGroupListScreen(); });
         registerChequeGroupFlowRoutes(table);
         table.addRoute(QStringLiteral("/templateList/:templateCategory"), {}, [this](const RouteState &s) {
@@ -62,7 +61,6 @@ protected:
         stack.hide();
         AppNavigator::setRoot(nullptr);
         delete nav;
-        ControllerRegistry::instance().remove<ChequeGroupListController>();
         KitEnvironment::setHotKeyLookup({});
         QApplication::setLayoutDirection(Qt::LeftToRight);
         GroupDaoTest::TearDown();
@@ -93,7 +91,7 @@ protected:
         return screen();
     }
     ChequeGroupListScreen *screen() const { return stack.findChild<ChequeGroupListScreen *>(); }
-    ChequeGroupListController *controller() const { return ControllerRegistry::instance().peek<ChequeGroupListController>(); }
+    ChequeGroupListController *controller() const { return ChequeGroupListScreen::shownController(); }
 
     // Three groups: "Shop" (two cheques), "Rent" (one), "Empty" (none).
     void addSampleGroups()

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/scaffold/desktop_title_bar.h"
 #include "_zv_shared/themes/theme_binding.h"
@@ -22,6 +22,9 @@
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "account/permission_manager.h"
 #include "adjustment_of_settlement/adjustment_of_settlement_controller.h"
+#include "adjustment_of_settlement/adjustment_of_settlement_screen.h"
+#include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
+#include "factor_group/list/factor_group_list_screen.h"
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_details_bottom_sheet.h"
 #include "cheque_group/cheque_group_list/view/delete_cheque_group_dialog.h"
@@ -31,6 +34,7 @@
 #include "desktop_search/desktop_search_result_screen.h"
 #include "factor_group/factor_group_list_controller.h"
 #include "factor_group/list/factor_group_details_bottom_sheet.h"
+#include "factor_group/list/factor_group_list_screen.h"
 #include "generated/l10n.h"
 #include "report/template_data_model.h"
 #include "support/gallery_look.h"
@@ -50,7 +54,16 @@ protected:
         KitAssets::setRoot(QStringLiteral(KORVEL_SOURCE_DIR));
         applyLook({"en", true});
         DesktopTitleBar::setSearchBoxFactory([](QWidget *parent) -> QWidget * { return new DesktopSearchBox(parent); });
-        table.addRoute(QStringLiteral("/home"), {}, [](const RouteState &) { return new AppScaffold(new QWidget()); });
+        table.addRoute(QStringLiteral("/home"), {}, [this](const RouteState &) {
+            auto *body = new QWidget();
+            if (withPages) {
+                // The cheque list and the settlement open, each page with its own controller.
+                auto *column = new QVBoxLayout(body);
+                column->addWidget(new ChequeGroupListScreen());
+                column->addWidget(new AdjustmentOfSettlementScreen());
+            }
+            return new AppScaffold(body);
+        });
         table.addRoute(QStringLiteral("/desktopSearchResult/:searchText"), {}, [](const RouteState &s) {
             return DesktopSearchResultScreen::buildPage(s.pathParameter(QStringLiteral("searchText")));
         });
@@ -87,15 +100,15 @@ protected:
         delete nav;
         DesktopTitleBar::setSearchBoxFactory({});
         PermissionManager::setTeamWorkspaceCheck({});
-        for (auto remove : {+[] { ControllerRegistry::instance().remove<ChequeGroupListController>(); },
-                            +[] { ControllerRegistry::instance().remove<FactorGroupListController>(); },
-                            +[] { ControllerRegistry::instance().remove<AdjustmentOfSettlementController>(); },
-                            +[] { ControllerRegistry::instance().remove<DesktopSearchResultController>(); }})
-            remove();
         restoreDefaultLook();
         GroupDaoTest::TearDown();
     }
 
+    ChequeGroupListController *openListController() const
+    {
+        auto *page = nav->findPage<ChequeGroupListScreen>();
+        return page ? page->controller() : nullptr;
+    }
     DesktopSearchBox *openHome()
     {
         nav->goNamed(QStringLiteral("/home"));
@@ -123,6 +136,7 @@ protected:
 
     QStackedWidget stack;
     RouteTable table;
+    bool withPages = false;
     AppNavigator *nav = nullptr;
     QList<QPair<QString, TemplateDataModel>> printed;
     QStringList edited;
@@ -231,18 +245,18 @@ TEST_F(DesktopSearchTest, AResultOpensItsDetailsWithEditPrintAndAGuardedEdit)
 
 TEST_F(DesktopSearchTest, ADeleteFromTheSearchDropsTheGroupByUuidFromTheListPageAndTheSettlementSlot)
 {
+    withPages = true;
+    DesktopSearchBox *box = openHome();
     // The list page's controller, loaded in an order that differs from the search's.
-    ControllerRegistry::instance().lazyPut<ChequeGroupListController>([] { return std::make_unique<ChequeGroupListController>(); });
-    ChequeGroupListController *list = ControllerRegistry::instance().find<ChequeGroupListController>();
+    ChequeGroupListController *list = openListController();
+    ASSERT_TRUE(list);
     list->getAllGroups();
     ASSERT_EQ(list->chequeGroups().size(), 2u);
-    ControllerRegistry::instance().lazyPut<AdjustmentOfSettlementController>(
-        [] { return std::make_unique<AdjustmentOfSettlementController>(); });
-    AdjustmentOfSettlementController *settlement = ControllerRegistry::instance().find<AdjustmentOfSettlementController>();
+    AdjustmentOfSettlementController *settlement = AdjustmentOfSettlementScreen::openController();
+    ASSERT_TRUE(settlement);
     settlement->getAllChequeGroups();
     ASSERT_TRUE(settlement->selectChequeGroup(QStringLiteral("c-loan")));
 
-    DesktopSearchBox *box = openHome();
     searchFor(box, QStringLiteral("loan"));
     ASSERT_EQ(box->handler().chequeGroups().size(), 1u);
     ModalRoute *route = DesktopSearchHandler::onDelete(stack.currentWidget(), box->handler().chequeGroups().front());
@@ -262,7 +276,7 @@ TEST_F(DesktopSearchTest, ADeleteWithNoListPageOpenDeletesWithoutCrashing)
     DesktopSearchBox *box = openHome();
     searchFor(box, QStringLiteral("tools"));
     ASSERT_EQ(box->handler().factorGroups().size(), 1u);
-    ASSERT_FALSE(ControllerRegistry::instance().peek<FactorGroupListController>());
+    ASSERT_FALSE(nav->findPage<FactorGroupListScreen>());
     ModalRoute *route = DesktopSearchHandler::onFactorDelete(stack.currentWidget(), box->handler().factorGroups().front());
     auto *dialog = route->content()->findChild<DeleteFactorGroupDialog *>();
     if (!dialog)
@@ -327,16 +341,16 @@ TEST_F(DesktopSearchTest, AFailedResultsLoadShowsOneToastAndTheRetryView)
 
 TEST_F(DesktopSearchTest, AnEditSavedFromTheSearchReachesTheListPageAndTheSettlementSlot)
 {
-    ControllerRegistry::instance().lazyPut<ChequeGroupListController>([] { return std::make_unique<ChequeGroupListController>(); });
-    ChequeGroupListController *list = ControllerRegistry::instance().find<ChequeGroupListController>();
+    withPages = true;
+    openHome();
+    ChequeGroupListController *list = openListController();
+    ASSERT_TRUE(list);
     list->getChequeGroupGrid();
-    ControllerRegistry::instance().lazyPut<AdjustmentOfSettlementController>(
-        [] { return std::make_unique<AdjustmentOfSettlementController>(); });
-    AdjustmentOfSettlementController *settlement = ControllerRegistry::instance().find<AdjustmentOfSettlementController>();
+    AdjustmentOfSettlementController *settlement = AdjustmentOfSettlementScreen::openController();
+    ASSERT_TRUE(settlement);
     settlement->getAllChequeGroups();
     ASSERT_TRUE(settlement->selectChequeGroup(QStringLiteral("c-shop")));
 
-    openHome();
     DesktopSearchHandler::onEdit(stack.currentWidget(), QStringLiteral("c-shop"));
     ASSERT_EQ(nav->currentName(), QStringLiteral("/editCheques"));
     // The edit flow saves and returns the group's uuid.

@@ -105,11 +105,11 @@ protected:
         GroupDaoTest::TearDown();
     }
 
-    // The page of the registered controller (a replaced page may still wait for deletion).
+    // The page on screen (a replaced page may still wait for deletion).
     FactorGroupListScreen *page() const
     {
         for (FactorGroupListScreen *s : stack->findChildren<FactorGroupListScreen *>())
-            if (s->controller() == ControllerRegistry::instance().peek<FactorGroupListController>())
+            if (s->controller() == FactorGroupListScreen::shownController())
                 return s;
         return nullptr;
     }
@@ -200,8 +200,8 @@ TEST_F(FactorPagesTest, AddAGroupWithDailyAndMonthlyRowsSeeItsRaasThenEditIt)
 
     // Both steps closed; the list reloaded and opened the new group's details.
     EXPECT_EQ(nav->depth(), 1);
-    ASSERT_EQ(c()->factorGroups().size(), 1);
-    const FactorGroupListModel group = c()->factorGroups().first();
+    ASSERT_EQ(c()->factorGroups().size(), 1u);
+    const FactorGroupListModel group = c()->factorGroups().front();
     EXPECT_EQ(group.name, QString("Bazaar"));
     const SqlRows stored = db->select("SELECT * FROM \"InvoiceDetails\" ORDER BY \"price\"");
     ASSERT_EQ(stored.size(), 2u);
@@ -282,16 +282,17 @@ TEST_F(FactorPagesTest, PinsCopyFilterAndDeletesOnThePage)
     FactorGroupGrid *grid = page()->grid();
     EXPECT_EQ(grid->grid()->rowCount(), 4);
 
-    // Pin two from the row menu, then reload twice: the pinned ones lead in loaded order.
+    // Pin two from the row menu, then reload twice: the pinned ones lead in the reverse of their
+    // loaded order.
     for (const char *id : {"g3", "g1"}) {
         QMenu *menu = grid->openRowMenu(id, QPoint(10, 10));
         menu->actions().at(0)->trigger();
         menu->close();
     }
-    EXPECT_EQ(shown(), QStringList({"G1", "G3", "G0", "G2"})); // the same as after a reload
+    EXPECT_EQ(shown(), QStringList({"G3", "G1", "G0", "G2"})); // the same as after a reload
     c()->getAllGroups();
     c()->getAllGroups();
-    EXPECT_EQ(shown(), QStringList({"G1", "G3", "G0", "G2"}));
+    EXPECT_EQ(shown(), QStringList({"G3", "G1", "G0", "G2"}));
     EXPECT_TRUE(grid->grid()->row(0)->pinned());
 
     // The right-click menu: pin, edit, share; the description opens from the title's quick view.
@@ -575,13 +576,13 @@ TEST_F(FactorPagesTest, GroupsAnImportStoredAppearOnTheOpenPage)
     addInvoiceGroup("a", "A");
     addInvoice("a", "ar", 100, day(1));
     c()->getAllGroups();
-    ASSERT_EQ(c()->factorGroups().size(), 1);
+    ASSERT_EQ(c()->factorGroups().size(), 1u);
     addInvoiceGroup("imported", "Imported");
     addInvoice("imported", "ir", 300, day(2));
     ImportedGroupsRevision::instance().chequeGroupsImported(); // the other kind: nothing to do here
-    EXPECT_EQ(c()->factorGroups().size(), 1);
+    EXPECT_EQ(c()->factorGroups().size(), 1u);
     ImportedGroupsRevision::instance().factorGroupsImported();
-    QTRY_COMPARE(c()->factorGroups().size(), 2);
+    QTRY_COMPARE(c()->factorGroups().size(), std::size_t(2));
 }
 
 // The title bar's search box edits the page's search text: a chip's reload carries it, and when

@@ -1,7 +1,10 @@
 // The desktop frame: the footer's backup and sync texts, leaving a page by Escape, back and the
 // side bar, the home pages, the title bar's window buttons and the close question.
 #include <QDateTime>
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include "_core/app_language.h"
 #include "home/home_screen.h"
 #include "loan/loan_screen.h"
+#include "settings/settings_main_screen.h"
 #include "support/temp_home.h"
 #include "support/timer_waits.h"
 
@@ -235,6 +239,44 @@ TEST_F(FrameTest, APageChoiceSurvivesANewHomeScreen)
     EXPECT_TRUE(homeScreen->page()->sideBar()->entries().at(5)->isSelected());
     EXPECT_FALSE(homeScreen->page()->sideBar()->entries().at(0)->isSelected());
     EXPECT_FALSE(homeScreen->page()->sideBar()->entries().last()->isSelected()) << "support is never selected";
+}
+
+// The settings page is built anew whenever it is chosen; the home screen keeps its scroll
+// position meanwhile, as long as the home screen lives.
+TEST_F(FrameTest, TheSettingsPageComesBackWhereItWasScrolled)
+{
+    HomeScreen::setPageBuilder(5, [](HomeScreen *home) { return new SettingsMainScreen(home->pageState<MainSettingsController>()); });
+    window.resize(1400, 600);
+    currentIndex() = 5;
+    nav->goNamed("/home");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto scrollBar = [this] {
+        auto *area = nav->currentPage()->findChild<QAbstractScrollArea *>(QStringLiteral("settingsScroll"));
+        return area ? area->verticalScrollBar() : nullptr;
+    };
+    ASSERT_TRUE(scrollBar());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scrollBar()->maximum() > 100; }, 5000));
+    scrollBar()->setValue(100);
+    QPointer<QWidget> firstPage = nav->currentPage()->findChild<SettingsMainScreen *>();
+
+    auto *homeScreen = qobject_cast<HomeScreen *>(nav->currentPage());
+    ASSERT_TRUE(homeScreen);
+    EXPECT_EQ(homeScreen->pageState<MainSettingsController>()->scrollOffset, 100);
+    currentIndex() = 3;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(firstPage) << "the page itself went";
+    EXPECT_EQ(homeScreen->pageState<MainSettingsController>()->scrollOffset, 100);
+    currentIndex() = 5;
+    ASSERT_TRUE(scrollBar());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrollBar()->value() == 100; }, 5000));
+
+    // A new home screen (as after a workspace switch) starts at the top.
+    nav->goNamed("/home");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(scrollBar());
+    QTest::qWait(20);
+    EXPECT_EQ(scrollBar()->value(), 0);
+    HomeScreen::setPageBuilder(5, HomeScreen::PageBuilder());
 }
 
 // The account page has its own side-bar entry: the home page chosen before is not marked there.

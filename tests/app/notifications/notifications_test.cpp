@@ -11,7 +11,6 @@
 
 #include "_core/handlers/url_launcher_handler.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/routes/korvel_routes.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -332,7 +331,6 @@ namespace {
 
 TEST_F(PushTest, TheIntroductionAsksForPermissionToNotifyOnceItIsShown)
 {
-    ControllerRegistry::instance().remove<IntroController>();
     {
         IntroScreen screen;
         EXPECT_EQ(local.permissionRequests, 0) << "nothing is asked before the page shows";
@@ -344,7 +342,6 @@ TEST_F(PushTest, TheIntroductionAsksForPermissionToNotifyOnceItIsShown)
         QApplication::processEvents();
         EXPECT_EQ(local.permissionRequests, 1) << "once per introduction";
     }
-    ControllerRegistry::instance().remove<IntroController>();
 }
 
 } // namespace

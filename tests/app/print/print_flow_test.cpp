@@ -20,7 +20,6 @@
 #include <QTest>
 
 #include "support/gallery_host.h"
-#include "_core/routes/controller_registry.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "app/print/print_test_fixture.h"
@@ -34,7 +33,7 @@
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/korvel_routes.h"
 #include "print/print_entry.h"
-#include "print/web_engine/report_web_view.h"
+#include "print/webView/report_web_view.h"
 #include "print/webView/web_view_screen.h"
 #include "cache/file_cache_manager.h"
 #include "report/report_export_bridge.h"
@@ -144,15 +143,15 @@ protected:
 
 TEST_F(PrintFlowTest, TheTemplateListShowsTheCategorysTemplatesOrItsEmptyMessage)
 {
-    TemplateListScreen list(QStringLiteral("settlement"), TemplateDataModel::settlement("a", "b", 1.5, 10, 3));
+    TemplateListScreen list(QStringLiteral("settlement"), TemplateDataModel::settlement("a", "b", 1.5, 10, 3), controller());
     EXPECT_EQ(controller()->templates.size(), 1u);
     EXPECT_EQ(controller()->custom["dayDifference"], 3);
-    TemplateListScreen none(QStringLiteral("no_such_category"), {});
+    TemplateListScreen none(QStringLiteral("no_such_category"), {}, controller());
     EXPECT_TRUE(controller()->templates.empty());
     EXPECT_NE(none.findChild<QWidget *>(QStringLiteral("noTemplates")), nullptr);
 
     // The title typed for a template comes back when it is chosen again.
-    TemplateListScreen cheques(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}});
+    TemplateListScreen cheques(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}}, controller());
     controller()->selectTemplate(controller()->templates.front());
     controller()->setReportTitle(QStringLiteral("My report"));
     controller()->setReportTitle(QString());
@@ -204,7 +203,7 @@ TEST_F(PrintFlowTest, ThePdfExportIsTextWithItsFontsSavedInDownloadsAndTheUserIs
         S::load(QLatin1String(c.lang));
         TemplateController *tc = chooseChequeReport({QStringLiteral("cg1")});
         ASSERT_EQ(tc->selectedTemplate->exports.front().key, QStringLiteral("pdf"));
-        WebViewScreen screen;
+        WebViewScreen screen(controller());
         screen.resize(900, 700);
         screen.show();
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loadingPanel()->isVisible(), 30000);
@@ -250,7 +249,7 @@ TEST_F(PrintFlowTest, ThePdfExportIsTextWithItsFontsSavedInDownloadsAndTheUserIs
 TEST_F(PrintFlowTest, ThePreviewShowsItsLoadingStateUntilThePageHasLoaded)
 {
     TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
-    WebViewScreen screen;
+    WebViewScreen screen(controller());
     screen.resize(900, 700);
     screen.show();
     auto *print = screen.findChild<QWidget *>(QStringLiteral("printOutput"));
@@ -342,8 +341,8 @@ TEST_F(PrintFlowTest, TheProfilesLogoStampAndSignatureAreStoredAndPrintedWhereTh
     GivenFiles chooser;
     chooser.files = {logoFile, stampFile};
     PickImage::setFileSelector(&chooser);
-    ControllerRegistry::instance().remove<PrintSettingController>();
-    PrintSettingController *settings = AdvancedPrintSettings::controller();
+    PrintSettingController flowSettings;
+    PrintSettingController *settings = &flowSettings;
 
     for (const char *which : {"logo", "stamp"}) {
         SCOPED_TRACE(which);
@@ -411,7 +410,6 @@ TEST_F(PrintFlowTest, TheProfilesLogoStampAndSignatureAreStoredAndPrintedWhereTh
     html.close();
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
     EXPECT_FALSE(QString::fromUtf8(html.readAll()).contains(QStringLiteral("profile-logo")));
-    ControllerRegistry::instance().remove<PrintSettingController>();
 }
 
 TEST_F(PrintFlowTest, TheFooterLabelsFollowTheInterfaceLanguage)
@@ -479,14 +477,14 @@ TEST_F(PrintFlowTest, ThePreviewScreenRendersTheChosenTemplateOrShowsTheError)
     TemplateController *c = controller();
     c->selectedTemplate.reset();
     {
-        WebViewScreen screen;
+        WebViewScreen screen(controller());
         QSignalSpy rendered(&screen, &WebViewScreen::rendered);
         ASSERT_TRUE(rendered.wait(10000));
         EXPECT_FALSE(rendered.first().at(0).toBool());
         EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("export")), nullptr);
     }
     chooseChequeReport({QStringLiteral("cg1")});
-    WebViewScreen screen;
+    WebViewScreen screen(controller());
     screen.resize(900, 700);
     screen.show();
     QSignalSpy rendered(&screen, &WebViewScreen::rendered);
@@ -505,9 +503,14 @@ TEST_F(PrintFlowTest, ThePrintEntryOpensTheCategorysTemplateListWithTheRecords)
     EXPECT_TRUE(openPrintTemplates(&stack, QStringLiteral("check_group_list"), {{QStringLiteral("cg1")}, {}}));
     EXPECT_EQ(nav.currentName(), QStringLiteral("/templateList"));
     EXPECT_EQ(KorvelGlobal::instance()->webViewReturnRoute, QStringLiteral("/home"));
-    EXPECT_EQ(controller()->templateCategory, QStringLiteral("check_group_list"));
-    EXPECT_EQ(controller()->ids, QStringList{QStringLiteral("cg1")});
-    EXPECT_EQ(controller()->templates.size(), 1u);
+    // The list page owns the print's controller.
+    auto *list = stack.findChild<TemplateListScreen *>();
+    ASSERT_TRUE(list);
+    TemplateController *c = list->controller();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->templateCategory, QStringLiteral("check_group_list"));
+    EXPECT_EQ(c->ids, QStringList{QStringLiteral("cg1")});
+    EXPECT_EQ(c->templates.size(), 1u);
     AppNavigator::setRoot(nullptr);
 }
 
@@ -578,17 +581,16 @@ protected:
 
 TEST_P(PrintGallery, ScreensAndReports)
 {
-    TemplateListScreen list(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}});
+    TemplateListScreen list(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}}, controller());
     list.resize(900, 500);
     list.show();
     save(&list, QStringLiteral("template_list"));
     controller()->selectTemplate(controller()->templates.front());
     Korveltems().setProfileId(0);
-    PrintMainSettingScreen settings;
+    PrintMainSettingScreen settings(controller());
     settings.resize(900, 720);
     settings.show();
     save(&settings, QStringLiteral("main_settings"));
-    ControllerRegistry::instance().remove<PrintSettingController>();
     AdvancedPrintSettings advanced;
     advanced.resize(900, 520);
     advanced.show();
@@ -667,7 +669,6 @@ TEST_P(PrintGallery, ScreensAndReports)
     send(QEvent::MouseButtonRelease, {560, 170}, Qt::NoButton);
     save(&signaturePage, QStringLiteral("signature"));
     signaturePage.submit();
-    ControllerRegistry::instance().remove<PrintSettingController>();
 
     for (const char *category : {"check_group", "check_group_list", "invoice_group", "invoice_group_list", "settlement"}) {
         SCOPED_TRACE(category);
@@ -709,7 +710,7 @@ TEST_P(PrintGallery, ScreensAndReports)
     // The preview while its report renders and loads.
     {
         chooseChequeReport({QStringLiteral("cg1")});
-        WebViewScreen preview;
+        WebViewScreen preview(controller());
         preview.resize(900, 600);
         preview.show();
         EXPECT_TRUE(preview.loadingPanel()->isVisible());
@@ -744,16 +745,6 @@ namespace {
 
 class AdvancedPrintSettingsTest : public GroupDaoTest {
 protected:
-    void SetUp() override
-    {
-        GroupDaoTest::SetUp();
-        ControllerRegistry::instance().remove<PrintSettingController>();
-    }
-    void TearDown() override
-    {
-        ControllerRegistry::instance().remove<PrintSettingController>();
-        GroupDaoTest::TearDown();
-    }
     ReportPrintConfig stored() { return PrintSettingRepository().getConfig().value()->second; }
 };
 
@@ -761,11 +752,11 @@ TEST_F(AdvancedPrintSettingsTest, EveryEditWritesTheWholeRecordAtOnce)
 {
     AdvancedPrintSettings page; // a workspace without a row gets the default one
     EXPECT_EQ(count(QStringLiteral("PrintConfig")), 1);
-    PrintSettingController *c = AdvancedPrintSettings::controller();
+    PrintSettingController *c = page.controller();
     ASSERT_TRUE(c->config.has_value());
     EXPECT_NE(page.findChild<QWidget *>(QStringLiteral("printProfileTwo")), nullptr);
 
-    PrintProfileSettings second(QStringLiteral("1"), QStringLiteral("Print Profile 2"));
+    PrintProfileSettings second(QStringLiteral("1"), QStringLiteral("Print Profile 2"), c);
     auto *nickname = second.findChild<AppTextField *>(QStringLiteral("profileName"));
     ASSERT_NE(nickname, nullptr);
     EXPECT_EQ(nickname->text(), QStringLiteral("پروفایل دو"));
@@ -773,7 +764,7 @@ TEST_F(AdvancedPrintSettingsTest, EveryEditWritesTheWholeRecordAtOnce)
     EXPECT_TRUE(stored().profiles.at(1).header.isEmpty());
     EXPECT_EQ(stored().profiles.at(0).header, QStringLiteral("عبارت دلخواه شما"));
 
-    PrintPaymentSettingsScreen payment(QStringLiteral("0"));
+    PrintPaymentSettingsScreen payment(QStringLiteral("0"), c);
     ASSERT_NE(payment.findChild<AppTextField *>(QStringLiteral("line3")), nullptr);
     c->onProfileChanged(QStringLiteral("0"), [](const PrintBusinessProfile &p) {
         return p.copyWith({.payment = p.payment.copyWith({}, {}, QStringLiteral("IR00"))});

@@ -107,7 +107,7 @@ TEST_F(PrintSettingsScreensTest, TheMainSettingsShowTheStoredChoicesAndStoreWhat
     TemplateController *c = chooseChequeReport({});
     ASSERT_TRUE(c->selectedTemplate.has_value());
 
-    PrintMainSettingScreen screen;
+    PrintMainSettingScreen screen(controller());
     screen.resize(1000, 760); // wide: the sheets open as dialogs
     screen.show();
     EXPECT_EQ(rowText(&screen, "profileRow"), QStringLiteral("پروفایل دو"));
@@ -164,7 +164,7 @@ TEST_F(PrintSettingsScreensTest, TheTemplateListSkipsTheSettingsWhenTheUserAsked
 {
     addChequeGroup(QStringLiteral("cg1"), QStringLiteral("g"));
     RecordingNavigator n;
-    TemplateListScreen list(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}});
+    TemplateListScreen list(QStringLiteral("check_group"), {{QStringLiteral("cg1")}, {}}, controller());
     list.resize(800, 500);
     list.show();
     auto rows = [&] { return list.findChildren<QWidget *>(QStringLiteral("templateRow")); };
@@ -173,6 +173,7 @@ TEST_F(PrintSettingsScreensTest, TheTemplateListSkipsTheSettingsWhenTheUserAsked
     Korveltems().setShowPrintSetting(false);
     QTest::mouseClick(rows().first(), Qt::LeftButton);
     EXPECT_EQ(n.nav->currentName(), QStringLiteral("/printMainSetting"));
+    EXPECT_EQ(n.nav->states().last().handedController<TemplateController>(), controller()) << "the print's controller is handed on";
     ASSERT_TRUE(controller()->selectedTemplate.has_value());
     EXPECT_FALSE(controller()->printConfig.has_value()); // loaded by the settings screen, not here
 
@@ -182,6 +183,7 @@ TEST_F(PrintSettingsScreensTest, TheTemplateListSkipsTheSettingsWhenTheUserAsked
     Korveltems().setPrintPaperType(QStringLiteral("a5"));
     QTest::mouseClick(rows().first(), Qt::LeftButton);
     EXPECT_EQ(n.nav->currentName(), QStringLiteral("/webView"));
+    EXPECT_EQ(n.nav->states().last().handedController<TemplateController>(), controller());
     // Straight to the preview with the stored choices.
     ASSERT_TRUE(controller()->selectedProfile.has_value());
     EXPECT_EQ(controller()->selectedProfile->profileName, QStringLiteral("پروفایل دو"));

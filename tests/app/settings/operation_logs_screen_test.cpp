@@ -3,7 +3,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "_core/routes/controller_registry.h"
+#include "_zv_shared/widgets/app_text.h"
+#include "database/app_database.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/svg_icon.h"
@@ -75,14 +76,33 @@ TEST_F(OperationLogsScreenTest, GroupsByDayFiltersWithChipsAndClearsAfterConfirm
     QTRY_VERIFY(screen->tileTitles().isEmpty());
 }
 
-TEST_F(OperationLogsScreenTest, LeavingTheScreenDropsItsControllerAndRepository)
+TEST_F(OperationLogsScreenTest, EachVisitHasAControllerOfItsOwnThatEndsWithThePage)
 {
+    add("a", QDateTime::currentMSecsSinceEpoch(), "insert");
+    QPointer<OperationLogsController> first;
     {
         OperationLogsScreen screen;
-        EXPECT_TRUE(ControllerRegistry::instance().isRegistered<OperationLogsController>());
+        first = screen.controller();
+        ASSERT_TRUE(first);
+        QCoro::connect(first->toggleOnlyFailures(), &screen, [] {});
+        QTRY_VERIFY(first->filter().onlyFailures);
     }
-    EXPECT_FALSE(ControllerRegistry::instance().isRegistered<OperationLogsController>());
-    EXPECT_FALSE(ControllerRegistry::instance().isRegistered<OperationLogRepo>());
+    EXPECT_FALSE(first) << "the controller went with its page";
+    OperationLogsScreen again;
+    ASSERT_TRUE(again.controller());
+    EXPECT_TRUE(again.controller()->filter().isEmpty()) << "the next visit starts afresh";
+}
+
+TEST_F(OperationLogsScreenTest, WithoutAWorkspaceThePageShowsTheDatabasesMessage)
+{
+    AppDatabase::unpublish();
+    OperationLogsScreen screen;
+    EXPECT_EQ(screen.controller(), nullptr);
+    QStringList texts;
+    for (AppText *t : screen.findChildren<AppText *>())
+        texts << t->text();
+    EXPECT_TRUE(texts.filter(QStringLiteral("before a workspace was mounted")).size() == 1) << texts.join(u'|').toStdString();
+    AppDatabase::publish(db, folder);
 }
 
 } // namespace

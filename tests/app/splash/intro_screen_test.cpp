@@ -5,7 +5,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "_core/routes/controller_registry.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/svg_picture_qtz.h"
 #include "intro/intro_controller.h"
@@ -55,11 +54,9 @@ protected:
         ASSERT_TRUE(KorvelPreference::initSP().isOk());
         KitAssets::setRoot(QStringLiteral(KORVEL_SOURCE_DIR));
         rtl = applyLook(GetParam());
-        ControllerRegistry::instance().remove<IntroController>();
     }
     void TearDown() override
     {
-        ControllerRegistry::instance().remove<IntroController>();
         restoreDefaultLook();
         KitAssets::setRoot({});
     }

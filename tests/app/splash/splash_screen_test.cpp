@@ -8,7 +8,6 @@
 #include "preferences/korvel_preference.h"
 #include "preferences/korveltems.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "my_app.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/scaffold/current_index.h"
@@ -136,12 +135,13 @@ TEST_F(FirstRunTest, TheSplashLeadsToTheIntroductionWhichLeadsHomeOnce)
     QTest::mouseClick(intro->prevButton(), Qt::LeftButton);
     EXPECT_EQ(intro->shownSlide(), IntroController::slideCount - 2);
 
+    QPointer<IntroController> introController = intro->controller();
+    ASSERT_TRUE(introController);
     QTest::mouseClick(intro->goToAppButton(), Qt::LeftButton);
     EXPECT_TRUE(Korveltems().hasSeenIntro());
     ASSERT_TRUE(waitForRoute(app, "/home"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(ControllerRegistry::instance().isRegistered<IntroController>())
-        << "the introduction's controller left with its page";
+    EXPECT_FALSE(introController) << "the introduction's controller left with its page";
 
     auto *homeScreen = qobject_cast<HomeScreen *>(app->navigator()->currentPage());
     ASSERT_TRUE(homeScreen);

@@ -62,9 +62,9 @@ TEST_F(ChequeGroupListControllerTest, LoadsWithPinnedFirstInReverseLoadedOrder)
     EXPECT_TRUE(c.groupById("P1")->isPinned);
     EXPECT_FALSE(c.groupById("A")->isPinned);
 
-    // Unpinning leaves the group after the ones still pinned.
+    // Unpinning puts the group back in its loaded place among the others.
     c.togglePin("P2");
-    EXPECT_EQ(ids(c), QStringList({"P1", "P2", "A", "B", "C"}));
+    EXPECT_EQ(ids(c), QStringList({"P1", "A", "B", "P2", "C"}));
     EXPECT_EQ(Korveltems().pinnedChequeGroups(), QStringList({"P1", "gone"}));
     EXPECT_FALSE(c.groupById("P2")->isPinned);
 }
@@ -186,7 +186,7 @@ TEST_F(ChequeGroupListControllerTest, BulkDeleteReportsPartialFailure)
     EXPECT_EQ(report.deleted, QStringList({"A", "B"}));
     EXPECT_EQ(report.failed, QStringList({"P2"}));
     EXPECT_EQ(report.failureMessages.size(), 1);
-    EXPECT_FALSE(c.isSelectionMode());
+    EXPECT_EQ(c.selectedIds(), QStringList({"P2"})) << "the one not deleted stays ticked";
     EXPECT_EQ(ids(c), QStringList({"P1", "P2", "C"})); // the failed one stays listed
     EXPECT_EQ(count("CheckDetails", "\"is_deleted\" = 1"), 2); // a1 and b1
 

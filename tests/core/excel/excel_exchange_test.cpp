@@ -543,6 +543,22 @@ TEST_F(ExcelExchangeTest, ExportWithoutGroupsOrWithoutRows)
     EXPECT_TRUE(QDir(out.path()).isEmpty());
 }
 
+// Workbooks are written several at a time; one that cannot be put in place fails the export, and
+// none of the others, finished or not, is left in the folder.
+TEST(ExcelWriterTest, AWorkbookThatCannotBeWrittenLeavesNoneOfTheOthers)
+{
+    S::load(QStringLiteral("en"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Export3.xlsx/taken")); // a folder where the third workbook goes
+    std::vector<ExcelRow> rows;
+    for (int i = 0; i < 6 * 3000; ++i)
+        rows.push_back({{ExcelCell::number(i + 1), ExcelCell::text(QString("2024/01/01")), ExcelCell::text(std::nullopt)}});
+    const Result<QString> file = ExcelWriter("Export", dir.path()).exportRows(ChequeExcelModel::excelColumns(), rows, "x");
+    ASSERT_TRUE(file.isFailure());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Export3.xlsx"});
+}
+
 TEST(ExcelImportModelTest, InvoiceTermUnitAndRequiredValues)
 {
     EXPECT_EQ(FactorExcelModel::settlementTypeFromText("ماه"), SettlementPeriodEnum::monthly);
@@ -579,4 +595,91 @@ TEST(ExcelImportModelTest, ChequeOffsetIsCheckedInEveryRow)
     own[6] = u'0'; // "1402/00/03", changed in place after its check
     EXPECT_EQ(ChequeExcelModel::validate({5, QStringLiteral("1402/02/02"), own}, 6),
               std::make_pair(false, S::current().invalidOffsetAtRow(6)));
+}
+
+namespace {
+
+// Every cell-bearing part of an export (the workbook, its sheets and shared strings), entry by
+// entry: the workbooks of a zip in their order, each part's XML as written. The document
+// properties (which carry the time of writing) and the fixed theme are left out.
+QString exportCells(const QString &path, const QTemporaryDir &scratch)
+{
+    std::vector<std::pair<QString, QByteArray>> workbooks;
+    if (path.endsWith(QStringLiteral(".zip"))) {
+        workbooks = zipEntries(path);
+    } else {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        workbooks.emplace_back(QFileInfo(path).fileName(), file.readAll());
+    }
+    QString text;
+    for (const auto &[name, bytes] : workbooks) {
+        const QString copy = scratch.filePath(QStringLiteral("part.xlsx"));
+        QFile::remove(copy);
+        QFile file(copy);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.close();
+        text += QStringLiteral("== ") + name + QLatin1Char('\n');
+        for (const auto &[part, xml] : zipEntries(copy))
+            if (part == u"xl/workbook.xml" || part == u"xl/sharedStrings.xml" || part.startsWith(u"xl/worksheets/"))
+                text += QStringLiteral("-- ") + part + QLatin1Char('\n') + QString::fromUtf8(xml) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace
+
+// The exports write the same cells, styles, widths and sheets as they always have: a small ledger
+// split over several workbooks (a group spread over sheets, repeated names, an empty group, a
+// fraction, a negative amount, an amount too large for the quick width, texts in both scripts),
+// compared part by part with the workbooks written before the export streamed its rows.
+TEST_F(ExcelExchangeTest, AnExportWritesTheSameWorkbookPartsAsBefore)
+{
+    addChequeGroup("c1", "Alpha", [](auto &g) {
+        g.isAdvanced = false;
+        g.interestPercent = std::optional<double>(2.5);
+        g.colorId = ColorTagType::red;
+        g.payee = QStringLiteral("حسن");
+    });
+    addChequeGroup("c2", "Alpha", [](auto &g) { g.isAdvanced = true; });
+    addChequeGroup("c3", "  ", [](auto &g) { g.description = QStringLiteral("خالی"); });
+    addChequeGroup("c4", "Large");
+    addCheque("c1", "c1-1", 1'500'000, jalaliDay(1403, 1, 15), false, QStringLiteral("اول"));
+    addCheque("c1", "c1-2", 1234.5, jalaliDay(1403, 2, 1));
+    addCheque("c1", "c1-3", 99.5, jalaliDay(1403, 2, 1));
+    addCheque("c1", "c1-4", 7, jalaliDay(1403, 12, 30), true); // deleted: never exported
+    addCheque("c2", "c2-1", -250'000, jalaliDay(1402, 7, 1));
+    addCheque("c2", "c2-2", 0, jalaliDay(1402, 7, 2));
+    addCheque("c2", "c2-3", 123'456'789'012, jalaliDay(1402, 7, 3));
+    addCheque("c4", "c4-1", 1e16, jalaliDay(1404, 6, 31), false, QStringLiteral("a longer description than the title"));
+    addInvoiceGroup("f1", "Invoices", [](auto &g) { g.discardWeight = true; });
+    addInvoiceGroup("f2", "Invoices");
+    addInvoice("f1", "f1-1", 420'000, jalaliDay(1403, 3, 3), 45);
+    addInvoice("f1", "f1-2", 0.25, jalaliDay(1403, 3, 4), 0, false, QStringLiteral("نیم"));
+    addInvoice("f2", "f2-1", 12'000'000'000, jalaliDay(1403, 9, 9), 120);
+
+    ExcelConfig small;
+    small.maxRows = 2;
+    QTemporaryDir scratch;
+    QString actual;
+    for (const char *language : {"fa", "en"}) {
+        S::load(QString::fromLatin1(language));
+        const auto cheques = ExcelGroupExporter::exportAllCheques(out.path(), language, now, small);
+        const auto factors = ExcelGroupExporter::exportAllFactors(out.path(), language, now, small);
+        ASSERT_TRUE(cheques.isOk() && factors.isOk()) << language;
+        actual += QStringLiteral("#### ") + QLatin1String(language) + QLatin1Char('\n')
+                  + exportCells(cheques.value().file, scratch) + exportCells(factors.value().file, scratch);
+    }
+    QFile golden(QStringLiteral(KORVEL_SOURCE_DIR "/tests/core/excel/export_parts.golden"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
+    const QString expected = QString::fromUtf8(golden.readAll());
+    if (actual != expected) {
+        QFile written(scratch.filePath(QStringLiteral("export_parts.actual")));
+        written.open(QIODevice::WriteOnly);
+        written.write(actual.toUtf8());
+        written.close();
+        scratch.setAutoRemove(false);
+        FAIL() << "the export's parts differ from the golden ones; written to " << written.fileName().toStdString();
+    }
 }

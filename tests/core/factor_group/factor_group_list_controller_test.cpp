@@ -1,5 +1,5 @@
 // The invoice group list controller over a real workspace database: pinned-first order that is
-// stable when run again, whole-day raas filters, copy and delete by uuid, partial bulk deletes,
+// stable when run again (the reverse of the loaded order, as the cheque list has it), whole-day raas filters, copy and delete by uuid, partial bulk deletes,
 // failed reloads that keep the rows, the selection summary and the sync reload.
 #include "core/database/dao/group_fixture.h"
 #include "database/operation_log_writer.h"
@@ -47,30 +47,30 @@ protected:
 
 } // namespace
 
-TEST_F(FactorListTest, PinnedGroupsComeFirstInLoadedOrderAndStayPutWhenRunAgain)
+TEST_F(FactorListTest, PinnedGroupsComeFirstInReverseLoadedOrderAndStayPutWhenRunAgain)
 {
     for (const char *id : {"A", "B", "C", "D"})
         group(id, 1);
     Korveltems().setPinnedFactorGroups({"D", "B"});
     c.getAllGroups();
-    EXPECT_EQ(shown(), QStringList({"B", "D", "A", "C"}));
+    EXPECT_EQ(shown(), QStringList({"D", "B", "A", "C"}));
     EXPECT_TRUE(c.groupById("B")->isPinned);
     EXPECT_FALSE(c.groupById("A")->isPinned);
 
     c.shiftUpPinnedGridItems();
-    EXPECT_EQ(shown(), QStringList({"B", "D", "A", "C"}));
+    EXPECT_EQ(shown(), QStringList({"D", "B", "A", "C"}));
     c.getAllGroups();
     c.getAllGroups();
-    EXPECT_EQ(shown(), QStringList({"B", "D", "A", "C"}));
+    EXPECT_EQ(shown(), QStringList({"D", "B", "A", "C"}));
 
     c.togglePin("C");
     EXPECT_EQ(Korveltems().pinnedFactorGroups(), QStringList({"D", "B", "C"}));
-    EXPECT_EQ(shown(), QStringList({"B", "C", "D", "A"}));
+    EXPECT_EQ(shown(), QStringList({"D", "C", "B", "A"}));
     c.togglePin("B");
     EXPECT_FALSE(c.groupById("B")->isPinned);
-    EXPECT_EQ(shown(), QStringList({"C", "D", "A", "B"}));
+    EXPECT_EQ(shown(), QStringList({"D", "C", "A", "B"}));
     c.getFactorGroupGrid();
-    EXPECT_EQ(shown(), QStringList({"C", "D", "A", "B"}));
+    EXPECT_EQ(shown(), QStringList({"D", "C", "A", "B"}));
     EXPECT_EQ(c.groupCount(), 4);
 }
 
@@ -120,8 +120,8 @@ TEST_F(FactorListTest, CopyAppendsTheStoredCopyAndAMissingGroupChangesNothing)
     Korveltems().setPinnedFactorGroups({"B"});
     c.getAllGroups();
     ASSERT_TRUE(c.copyGroup("A"));
-    ASSERT_EQ(c.factorGroups().size(), 3);
-    const FactorGroupListModel &copy = c.factorGroups().last();
+    ASSERT_EQ(c.factorGroups().size(), 3u);
+    const FactorGroupListModel &copy = c.factorGroups().back();
     EXPECT_EQ(copy.name, QString("A - کپی"));
     ASSERT_EQ(copy.invoices.size(), 1);
     EXPECT_EQ(copy.invoices.first().price, 250);
@@ -129,7 +129,7 @@ TEST_F(FactorListTest, CopyAppendsTheStoredCopyAndAMissingGroupChangesNothing)
     EXPECT_EQ(c.groupCount(), 3);
 
     EXPECT_FALSE(c.copyGroup("nope"));
-    EXPECT_EQ(c.factorGroups().size(), 3);
+    EXPECT_EQ(c.factorGroups().size(), 3u);
     EXPECT_EQ(count("InvoiceGroups"), 3);
 }
 
@@ -171,8 +171,8 @@ TEST_F(FactorListTest, BulkDeleteReportsAPartialFailureAndIsLogged)
     const qint64 logged = count("OperationLogs", "table_affected = 'InvoiceGroups'");
 
     c.deleteManyFactorGroups();
-    ASSERT_TRUE(c.deleteManyStatus().isFailure());
-    EXPECT_EQ(c.deleteManyStatus().message()->messages.first(), QString("2/3"));
+    ASSERT_TRUE(c.deleteManyStatus().isSuccess());
+    EXPECT_EQ(c.deleteManyStatus().valueOrNull()->failed, QStringList({"B"}));
     EXPECT_EQ(shown(), QStringList({"B", "D"}));
     EXPECT_EQ(c.selectedIds(), QStringList({"B"}));
     EXPECT_TRUE(c.isSelectMode());
@@ -195,7 +195,7 @@ TEST_F(FactorListTest, FailedReloadTellsTheUserAndKeepsTheRows)
 {
     group("A", 1);
     c.getAllGroups();
-    QSignalSpy failed(&c, &FactorGroupListController::reloadFailed);
+    QSignalSpy failed(&c, &FactorGroupListController::errorRaised);
     AppDatabase::unpublish();
     c.getAllGroups();
     c.getFactorGroupGrid();
@@ -249,7 +249,7 @@ TEST_F(FactorListTest, SyncedDataRevisionReloadsTheListQueryKeepingTheRanges)
     c.getAllGroups();
     group("C", 2, 120);
     group("D", 2, 900);
-    QSignalSpy changed(&c, &FactorGroupListController::factorGroupsChanged);
+    QSignalSpy changed(&c, &FactorGroupListController::groupsReset);
     c.onSyncedDataRevisionChanged();
     EXPECT_GE(changed.count(), 1);
     EXPECT_EQ(shown(), QStringList({"A", "B", "C"}));

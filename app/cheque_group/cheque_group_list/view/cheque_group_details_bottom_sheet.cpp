@@ -128,7 +128,7 @@ QString ChequeGroupDetailsBottomSheet::shareText(const ChequeGroupListModel &g, 
 
 ChequeGroupDetailsBottomSheet::ChequeGroupDetailsBottomSheet(ChequeGroupListModel chequeGroup, Action onEdit,
                                                              Action onDelete, Action onPrint, QWidget *parent)
-    : QWidget(parent), _group(std::move(chequeGroup)), _onEdit(std::move(onEdit)), _onDelete(std::move(onDelete)),
+    : GroupDetailsSheetBase(parent), _group(std::move(chequeGroup)), _onEdit(std::move(onEdit)), _onDelete(std::move(onDelete)),
       _onPrint(std::move(onPrint))
 {
     setObjectName(QStringLiteral("chequeGroupDetails"));
@@ -227,7 +227,6 @@ ChequeGroupDetailsBottomSheet::ChequeGroupDetailsBottomSheet(ChequeGroupListMode
     auto iconOf = [&](const QString &name, const QColor &c) -> QWidget * {
         return kitIconExists(name) ? new SvgIcon(name, 18, c) : nullptr;
     };
-    auto *buttons = new QHBoxLayout;
     AppButtonOptions eo;
     eo.type = ButtonType::outlined;
     eo.startIcon = iconOf(QStringLiteral("Edit"), t.colors().primaryColor);
@@ -236,36 +235,21 @@ ChequeGroupDetailsBottomSheet::ChequeGroupDetailsBottomSheet(ChequeGroupListMode
     AppButtonOptions po;
     po.type = ButtonType::outlined;
     po.startIcon = iconOf(QStringLiteral("Printer"), t.colors().primaryColor);
-    auto *print = new AppButton([this] {
-        const Action a = _onPrint;
-        closeSheet();
-        if (a) a();
-    }, s.pdfExport(), po, page);
+    auto *print = new AppButton([this] { closeThen(_onPrint); }, s.pdfExport(), po, page);
     print->setObjectName(QStringLiteral("print"));
     AppButtonOptions dopt;
     dopt.type = ButtonType::outlined;
     dopt.startIcon = iconOf(QStringLiteral("Trash"), t.colors().errorColor);
     dopt.textStyle = t.textStyle(AppTextEnum::titleMedium).withColor(t.colors().errorColor);
     dopt.borderColor = t.colors().errorColor;
-    auto *del = new AppButton([this] {
-        const Action a = _onDelete;
-        closeSheet();
-        if (a) a();
-    }, s.delete_(), dopt, page);
+    auto *del = new AppButton([this] { closeThen(_onDelete); }, s.delete_(), dopt, page);
     del->setObjectName(QStringLiteral("delete"));
-    buttons->addWidget(edit, 1);
-    buttons->addWidget(print, 1);
-    buttons->addWidget(del, 1);
-    col->addLayout(buttons);
-    auto *shareRow = new QHBoxLayout;
     AppButtonOptions so;
     so.type = ButtonType::flat;
     so.startIcon = iconOf(QStringLiteral("Share"), t.colors().primaryColor);
     auto *share = new AppButton([this] { onTextShare(); }, s.shareText(), so, page);
     share->setObjectName(QStringLiteral("share"));
-    shareRow->addWidget(share, 1);
-    shareRow->addStretch(2);
-    col->addLayout(shareRow);
+    addActionRows(col, edit, print, del, share);
     col->addStretch(1);
     scroll->setWidget(page);
     // The page lies on the look's own background.
@@ -274,17 +258,11 @@ ChequeGroupDetailsBottomSheet::ChequeGroupDetailsBottomSheet(ChequeGroupListMode
     outer->addWidget(new AppScrollBar(scroll));
 }
 
-void ChequeGroupDetailsBottomSheet::closeSheet()
-{
-    if (ModalRoute *route = ModalRoute::of(this))
-        route->close();
-}
-
 void ChequeGroupDetailsBottomSheet::onTextShare()
 {
     QWidget *context = window();
     const QString text = shareText(_group, QDate::currentDate(), RaasSettings::plusInterest());
-    closeSheet();
+    closeThen({});
     if (QClipboard *c = QGuiApplication::clipboard())
         c->setText(text);
     KorvelToast::showSuccessToast(context, S::current().textCoppied());

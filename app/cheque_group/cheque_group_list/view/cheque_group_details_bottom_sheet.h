@@ -3,6 +3,7 @@
 // the start, the total, the interest, the totals with or without it, and the group's own data;
 // Edit, Print, Delete and Share. The sheet keeps no state: every figure comes from the group it
 // was given, so rebuilding or sharing it again shows the same numbers.
+#include "group_list/group_details_sheet_base.h"
 #include "model/records/cheque_group_list_model.h"
 
 #include <QDate>
@@ -13,7 +14,7 @@ namespace korvel {
 
 class ChequeRaasCalculator;
 
-class ChequeGroupDetailsBottomSheet : public QWidget {
+class ChequeGroupDetailsBottomSheet : public GroupDetailsSheetBase {
     Q_OBJECT
 public:
     using Action = std::function<void()>;
@@ -32,7 +33,6 @@ public:
     void onTextShare();
 
 private:
-    void closeSheet();
     ChequeGroupListModel _group;
     Action _onEdit, _onDelete, _onPrint;
 };

@@ -146,7 +146,7 @@ void ChequeGridLayoutStore::save(const QString &, const QString &json) { Korvelt
 // ---------------------------------------------------------------- grid
 
 ChequeGroupGrid::ChequeGroupGrid(ChequeGroupListController *controller, ChequeGroupRowActions actions, QWidget *parent)
-    : QWidget(parent), _controller(controller), _actions(std::move(actions))
+    : GroupListGridBase(parent), _controller(controller), _actions(std::move(actions))
 {
     setObjectName(QStringLiteral("chequeGroupGrid"));
     auto *layout = new QVBoxLayout(this);
@@ -199,12 +199,7 @@ ChequeGroupGrid::ChequeGroupGrid(ChequeGroupListController *controller, ChequeGr
         v->viewport()->setAutoFillBackground(false);
     }
 
-    connect(controller, &ChequeGroupListController::chequeGroupsReset, this, &ChequeGroupGrid::rebuildRows);
-    connect(controller, &ChequeGroupListController::groupAppended, this, &ChequeGroupGrid::rebuildRows);
-    connect(controller, &ChequeGroupListController::groupRemoved, this, &ChequeGroupGrid::rebuildRows);
-    connect(controller, &ChequeGroupListController::groupChanged, this, &ChequeGroupGrid::refreshRow);
-    connect(controller, &ChequeGroupListController::selectionChanged, this,
-            [this] { _selectAll->setValue(_controller->isAllSelected()); });
+    follow(controller);
     rebuildRows();
 }
 
@@ -326,7 +321,7 @@ void ChequeGroupGrid::resetRows()
         rebuildRows();
         return;
     }
-    _refreshPending = false;
+    rowsReset();
     _today = QDate::currentDate();
     _grid->setRowSource(int(groups.size()), [this](int i) {
         const auto &list = _controller->chequeGroups();
@@ -336,20 +331,6 @@ void ChequeGroupGrid::resetRows()
         return ChequeGroupRow::generateRow(g, i, _today, _raasAsDays.contains(g.chequeGroupId), _raas[std::size_t(i)]);
     });
     _selectAll->setValue(_controller->isAllSelected());
-}
-
-void ChequeGroupGrid::refreshRow(const QString &)
-{
-    // Flags changed: the rows follow once the current event is done, however many groups changed
-    // (ticking all of them rebuilds the rows once).
-    if (_refreshPending)
-        return;
-    _refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (!_refreshPending)
-            return;
-        resetRows();
-    });
 }
 
 QString ChequeGroupGrid::uuidAt(int sourceRow) const

@@ -7,6 +7,7 @@
 #include "_zv_shared/grid/app_grid.h"
 #include "_zv_shared/grid/app_grid_layout.h"
 #include "calculators/cheque_raas_calculator.h"
+#include "group_list/group_list_grid_base.h"
 
 #include <QHash>
 #include <QPointer>
@@ -51,7 +52,7 @@ private:
     std::function<double()> _windowWidth;
 };
 
-class ChequeGroupGrid : public QWidget {
+class ChequeGroupGrid : public GroupListGridBase {
     Q_OBJECT
 public:
     ChequeGroupGrid(ChequeGroupListController *controller, ChequeGroupRowActions actions, QWidget *parent = nullptr);
@@ -72,10 +73,9 @@ public:
 private:
     void buildColumns();
     // Works out every group's raas again and resets the rows.
-    void rebuildRows();
+    void rebuildRows() override;
     // Resets the rows over the raas already worked out (a flag or a cell's look changed).
-    void resetRows();
-    void refreshRow(const QString &uuid);
+    void resetRows() override;
     void reloadWithRange();
     void setTitleSearch(const QString &text);
 
@@ -91,7 +91,6 @@ private:
     QString _pendingSearch;
     std::shared_ptr<AppGridFlag> _selectAll = std::make_shared<AppGridFlag>(false);
     QPointer<QMenu> _actionMenu;
-    bool _refreshPending = false;
 };
 
 } // namespace korvel

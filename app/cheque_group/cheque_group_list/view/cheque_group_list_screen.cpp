@@ -2,13 +2,11 @@
 
 #include "_core/permissions/permission_guard.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
-#include "_core/routes/controller_disposer.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/keyboard_event_detector.h"
 #include "_zv_shared/widgets/list_report_widget.h"
@@ -36,30 +34,17 @@
 
 namespace korvel {
 
-ChequeGroupListController *ChequeGroupListScreen::controller()
-{
-    ControllerRegistry &r = ControllerRegistry::instance();
-    r.lazyPut<ChequeGroupListController>([] {
-        auto c = std::make_unique<ChequeGroupListController>();
-        // Groups an Excel import stored appear without leaving the page.
-        QObject::connect(&ImportedGroupsRevision::instance(), &ImportedGroupsRevision::chequeGroupsChanged, c.get(),
-                         [raw = c.get()] { raw->getAllGroups(); });
-        c->onInit();
-        return c;
-    });
-    return r.find<ChequeGroupListController>();
-}
-
 void ChequeGroupListScreen::registerPage()
 {
-    HomeScreen::setPageBuilder(0, [] {
-        auto *screen = new ChequeGroupListScreen();
-        return new ControllerDisposer<ChequeGroupListController>(screen);
-    });
+    HomeScreen::setPageBuilder(0, [] { return new ChequeGroupListScreen(); });
 }
 
-ChequeGroupListScreen::ChequeGroupListScreen(QWidget *parent) : QWidget(parent), _controller(controller())
+ChequeGroupListScreen::ChequeGroupListScreen(QWidget *parent) : GroupListPage(parent)
 {
+    // Groups an Excel import stored appear without leaving the page.
+    connect(&ImportedGroupsRevision::instance(), &ImportedGroupsRevision::chequeGroupsChanged, _controller,
+            [c = _controller] { c->getAllGroups(); });
+    _controller->onInit();
     setObjectName(QStringLiteral("chequeGroupListScreen"));
     // The list's search text, edited by the frame's title-bar search box (which does not reload
     // the list itself; the chips' reloads carry it).
@@ -98,7 +83,7 @@ ChequeGroupListScreen::ChequeGroupListScreen(QWidget *parent) : QWidget(parent),
         escape->setEnabled(_controller->isSelectionMode());
         rebuildAppBar();
     });
-    connect(_controller, &ChequeGroupListController::chequeGroupCountChanged, this, &ChequeGroupListScreen::rebuildAppBar);
+    connect(_controller, &ChequeGroupListController::groupCountChanged, this, &ChequeGroupListScreen::rebuildAppBar);
     connect(_controller, &ChequeGroupListController::errorRaised, this,
             [this](const QString &message) { KorvelToast::showErrorToast(this, message); });
     rebuildAppBar();

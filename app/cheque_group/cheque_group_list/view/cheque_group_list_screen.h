@@ -3,6 +3,8 @@
 // mode), the filter chips and the entry points to add, view, edit, print and delete a group. Every
 // action names its group by uuid; after the add or edit flow the grid reloads and the saved group's
 // details open, found by its uuid wherever the reload put it.
+#include "group_list/group_list_page.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,13 +16,10 @@ class ChequeGroupFilterChipsBar;
 class CustomAppBar;
 class ModalRoute;
 
-class ChequeGroupListScreen : public QWidget {
+class ChequeGroupListScreen final : public GroupListPage<ChequeGroupListController> {
     Q_OBJECT
 public:
     explicit ChequeGroupListScreen(QWidget *parent = nullptr);
-
-    // The registered list controller, registered now when none is.
-    static ChequeGroupListController *controller();
     // Puts the page in home page 0.
     static void registerPage();
 
@@ -46,7 +45,6 @@ public:
 
 private:
     void rebuildAppBar();
-    ChequeGroupListController *_controller;
     ChequeGroupGrid *_grid = nullptr;
     ChequeGroupFilterChipsBar *_chips = nullptr;
     QWidget *_appBarHost = nullptr;

@@ -82,6 +82,8 @@ void DeleteManyGroupDialog::submit()
 {
     QPointer<QWidget> context = window();
     const S &s = S::current();
+    // Selection mode ends at once; the groups to delete were taken when the dialog opened.
+    _controller->closeSelectionMode();
     _controller->deleteMany(_groupIds);
     const auto &status = _controller->deleteManyStatus();
     if (status.isFailure()) {

@@ -21,10 +21,19 @@ struct OldWorkspaceController {
 
 QWidget *blank(const RouteState &) { return new QWidget(); }
 
+// A page that owns its controller, as the screens do.
+QWidget *pageWithController(const RouteState &)
+{
+    auto *page = new QWidget();
+    auto *controller = new QObject(page);
+    controller->setObjectName(QStringLiteral("pageController"));
+    return page;
+}
+
 TEST(WorkspaceRestartTest, SwitchingPageThenAFreshHomeWithoutTheOldControllers)
 {
     RouteTable table;
-    table.addRoute(RouteNames::home, {}, blank);
+    table.addRoute(RouteNames::home, {}, pageWithController);
     table.addRoute("/addCheques", RouteNames::home, blank);
     table.addRoute(RouteNames::workspaceSwitching, {}, [](const RouteState &) { return new WorkspaceSwitchingScreen(); });
     QStackedWidget stack;
@@ -32,6 +41,8 @@ TEST(WorkspaceRestartTest, SwitchingPageThenAFreshHomeWithoutTheOldControllers)
     AppNavigator::setRoot(&nav);
     nav.pushNamed(RouteNames::home);
     const QPointer<QWidget> oldHome = nav.currentPage();
+    const QPointer<QObject> oldController = oldHome->findChild<QObject *>(QStringLiteral("pageController"));
+    ASSERT_TRUE(oldController);
     nav.pushNamed("/addCheques");
 
     auto &registry = ControllerRegistry::instance();
@@ -43,6 +54,7 @@ TEST(WorkspaceRestartTest, SwitchingPageThenAFreshHomeWithoutTheOldControllers)
     QObject::connect(&nav, &AppNavigator::locationChanged, [&](const QString &l) { seen << l; });
     WorkspaceRestart::setSampleDataSeeder([&](std::optional<WorkspaceModel> w) -> QCoro::Task<void> {
         EXPECT_TRUE(WorkspaceRestart::isRestarting());
+        EXPECT_FALSE(oldController) << "the old workspace's page controllers are gone before the new one is seeded";
         seededId = w ? std::optional<QString>(w->id) : std::nullopt;
         co_return;
     });

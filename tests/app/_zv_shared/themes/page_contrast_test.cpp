@@ -15,11 +15,11 @@
 #include "support/gallery_look.h"
 #include "support/text_contrast.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/routes/controller_registry.h"
 #include "_core/routes/korvel_routes.h"
 #include "_core/scaffold/current_index.h"
 #include "_zv_shared/themes/theme_binding.h"
 #include "_zv_shared/widgets/kit_assets.h"
+#include "global/korvel_global.h"
 #include "print/template/template_controller.h"
 #include "report/template_data_model.h"
 
@@ -46,8 +46,9 @@ protected:
         kit = std::make_shared<ReportBuilderKit>(QStringLiteral(KORVEL_DATA_DIR "/assets/templates"), docs.path(),
                                                  [] { return KorvelGlobal::instance()->appLocale(); });
         ASSERT_TRUE(awaitResult(kit->ensureTemplatesReady(true)));
-        ControllerRegistry::instance().remove<TemplateController>();
-        ControllerRegistry::instance().lazyPut<TemplateController>([this] { return std::make_unique<TemplateController>(kit); });
+        // The print pages' own controllers use the application's kit: this one.
+        previousKit = KorvelGlobal::instance()->reportBuilderKit();
+        KorvelGlobal::instance()->setReportFacility(kit);
         addChequeGroup(QStringLiteral("cg1"), QStringLiteral("Shop"));
         addCheque(QStringLiteral("cg1"), QStringLiteral("c1"), 1'000'000, day(10));
         addInvoiceGroup(QStringLiteral("ig1"), QStringLiteral("Stock"));
@@ -56,7 +57,7 @@ protected:
     {
         window.reset();
         AppNavigator::setRoot(nullptr);
-        ControllerRegistry::instance().remove<TemplateController>();
+        KorvelGlobal::instance()->setReportFacility(previousKit);
         kit.reset();
         restoreDefaultLook();
         GroupDaoTest::TearDown();
@@ -96,6 +97,7 @@ protected:
 
     QTemporaryDir docs;
     std::shared_ptr<ReportBuilderKit> kit;
+    std::shared_ptr<ReportFacility> previousKit;
     std::unique_ptr<QMainWindow> window;
     AppNavigator *nav = nullptr;
 };

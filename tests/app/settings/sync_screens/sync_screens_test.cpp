@@ -25,6 +25,7 @@
 #include "settings/developer_tools/developer_tools_screen.h"
 #include "_zv_shared/image_picker/media_thumbnail.h"
 #include "settings/media/media_list_screen.h"
+#include "media_list/media_list_controller.h"
 #include "settings/sync/sync_screen.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -185,6 +186,31 @@ TEST_F(SyncScreensTest, ImagesListUploadsWaitingImagesAndDeletesOneWithItsServer
     EXPECT_FALSE(server.hasMedia(*m1.hollbexMediaKey));
     EXPECT_EQ(screen.rows().size(), 1u);
     EXPECT_TRUE(device->mediaRow("m1")->isDeleted.value_or(false));
+}
+
+// The page gets its failures from its controller: a quota the backend refuses is a toast and the
+// Retry button, and a page closed while its requests are out is left alone when they answer.
+TEST_F(SyncScreensTest, ImagesListShowsARefusedQuotaAndOutlivesNothingWhenClosedEarly)
+{
+    device->attachImage("m1", "ONE");
+    backend.failWithHttpStatus(FakeDatastore::mediaPath + QStringLiteral("/stat"), 500);
+    {
+        MediaListScreen screen(device->media, device->db);
+        screen.resize(1000, 800);
+        screen.show();
+        QTRY_VERIFY(screen.findChild<AppButton *>(QStringLiteral("statRetryButton")));
+        EXPECT_EQ(toastTexts(&screen).size(), 1);
+        EXPECT_FALSE(screen.statCard());
+        EXPECT_EQ(screen.rows().size(), 1u) << "the images read from the database still show";
+    }
+    backend.clearSwitches();
+    auto early = std::make_unique<MediaListScreen>(device->media, device->db);
+    early->show();
+    const QPointer<MediaListController> controller = early->findChild<MediaListController *>();
+    ASSERT_TRUE(controller);
+    early.reset(); // its quota request is still out
+    EXPECT_FALSE(controller) << "the controller went with its page";
+    QTest::qWait(200); // the answer arrives for neither
 }
 
 // A tile's tap opens the one image preview (a document goes to the desktop's viewer instead); the

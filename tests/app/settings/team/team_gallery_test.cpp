@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "support/gallery_host.h"
-#include "_core/routes/controller_registry.h"
 #include "_zv_shared/widgets/app_text_field.h"
 #include "core/hollbex_payment/account_fixture.h"
 #include "settings/team/add_member_screen.h"
@@ -41,7 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        ControllerRegistry::instance().remove<TeamMembersVm>();
         test::AccountFixture::TearDown();
         test::restoreDefaultLook();
     }

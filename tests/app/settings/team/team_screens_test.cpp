@@ -7,10 +7,13 @@
 #include <QKeyEvent>
 #include <QTimeZone>
 #include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "_core/routes/controller_registry.h"
+#include "_core/routes/app_navigator.h"
+#include "_core/scaffold/desktop_side_bar.h"
 #include "_zv_shared/widgets/app_switch.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_text_field.h"
@@ -29,6 +32,7 @@
 #include "settings/team/sign_in_vm.h"
 #include "settings/team/team_members_screen.h"
 #include "settings/team/team_members_vm.h"
+#include "settings/team/team_routes.h"
 
 using namespace korvel;
 using Json = nlohmann::ordered_json;
@@ -37,11 +41,6 @@ namespace {
 
 class TeamScreensTest : public test::AccountFixture {
 protected:
-    void TearDown() override
-    {
-        ControllerRegistry::instance().remove<TeamMembersVm>();
-        test::AccountFixture::TearDown();
-    }
     template <typename W>
     std::unique_ptr<W> show(W *w)
     {
@@ -110,7 +109,6 @@ TEST_F(TeamScreensTest, TheMemberListShowsTheTeamFiltersItAndOffersAddingToOwner
 
     // A plain member sees the list but no way to add.
     screen.reset();
-    ControllerRegistry::instance().remove<TeamMembersVm>();
     switchTo(test::memberMobile);
     auto asMember = show(new TeamMembersScreen);
     ASSERT_TRUE(wait([&] { return named(asMember.get(), "memberTile").size() == 4; }));
@@ -166,6 +164,42 @@ TEST_F(TeamScreensTest, TheAddMemberFormChecksItsFieldsAndSendsTheNormalisedNumb
     test::await(form->_submit());
     EXPECT_FALSE(form->controller()->error().isEmpty());
     EXPECT_TRUE(named(form.get(), "requestError").at(0)->isVisible());
+}
+
+// The add-member page, opened from the members page, works on that page's controller; when the
+// members page goes first the form is left without one and sends nothing, instead of reaching a
+// controller that is gone.
+TEST_F(TeamScreensTest, TheAddMemberPageSharesTheMembersPagesControllerAndOutlivesIt)
+{
+    signIn(test::adminMobile);
+    QStackedWidget stack;
+    stack.resize(1000, 900);
+    RouteTable table;
+    addTeamRoutes(table);
+    DesktopSideBar::setAccountEntryHooks({});
+    AppNavigator nav(&stack, table);
+    AppNavigator::setRoot(&nav);
+    nav.goNamed(QString::fromLatin1(team_routes::teamMembers));
+    stack.show();
+    auto *members = stack.findChild<TeamMembersScreen *>();
+    ASSERT_TRUE(members);
+    ASSERT_TRUE(wait([&] { return named(members, "appBarAddMember").value(0) && named(members, "appBarAddMember").at(0)->isVisible(); }));
+    QTest::mouseClick(named(members, "appBarAddMember").at(0), Qt::LeftButton);
+    ASSERT_EQ(nav.currentName(), QString::fromLatin1(team_routes::addMember));
+    QPointer<AddMemberScreen> form = stack.findChild<AddMemberScreen *>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->controller(), members->controller()) << "one controller for the flow";
+
+    const QPointer<TeamMembersVm> flow = members->controller();
+    delete members;
+    EXPECT_FALSE(flow) << "the controller went with the page that owns it";
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->controller(), nullptr);
+    form->findChild<AppTextField *>(QStringLiteral("contactField"))->setText(QStringLiteral("09124444444"));
+    const auto sentBefore = backend.requestsTo("/payment-api/license/member/add").size();
+    test::await(form->_submit());
+    EXPECT_EQ(backend.requestsTo("/payment-api/license/member/add").size(), sentBefore);
+    AppNavigator::setRoot(nullptr);
 }
 
 TEST_F(TeamScreensTest, TheProfileOffersOnlyWhatTheRoleTableAllows)

@@ -2,6 +2,7 @@
 // deleted with their cheques; the report's raas column.
 #include "database/dao/check_dao.h"
 #include "global/raas_settings.h"
+#include "calculators/cheque_raas_calculator.h"
 #include "database/dao/check_group_dao.h"
 #include "utils/korvel_utils.h"
 #include "group_fixture.h"
@@ -10,6 +11,9 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
+
+// The raas the list layer hands the data-access object, without rounding.
+qint64 raasOf(const ChequeGroupListModel &g) { return ChequeRaasCalculator(g, RoundType::none).headDate(); }
 
 QStringList ids(const std::vector<ChequeGroupListModel> &groups) { return idsOf(groups, &ChequeGroupListModel::chequeGroupId); }
 
@@ -39,6 +43,7 @@ TEST_F(GroupDaoTest, GroupsComeWithTheirLiveChequesAndImage)
     addChequeGroup("g4", "dangling image", [](auto &g) { g.mediaId = std::optional<QString>("nothing"); });
 
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
     const auto list = dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true);
     ASSERT_EQ(ids(list), (QStringList{"g1", "g2", "g4"}));
     EXPECT_EQ(chequeIds(list[0]), (QStringList{"c0", "c1", "c2"}));
@@ -74,6 +79,7 @@ TEST_F(GroupDaoTest, ChequesStoredOutOfGroupOrderReachTheirOwnGroupsAsStored)
     db->update("UPDATE \"CheckGroups\" SET \"imported_from\" = 'noSuchOrigin' WHERE \"uuid\" = 'g2'");
 
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
     const auto list = dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true);
     ASSERT_EQ(ids(list), (QStringList{"g1", "g2"}));
     EXPECT_EQ(chequeIds(list[0]), (QStringList{"c0", "c2", "c3", "c5"}));
@@ -105,6 +111,7 @@ TEST_F(GroupDaoTest, AGroupWithoutRaasIsShownAndAnUnreadableOneIsSkipped)
     db->update("UPDATE \"CheckDetails\" SET \"price\" = X'00' WHERE \"uuid\" = 'c3'");
 
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
     EXPECT_EQ(ids(dao.getCheckGroupsWithChecks(std::nullopt, ChequeGroupSortType::raasDate, true)),
               (QStringList{"nostart", "ok"}));
     EXPECT_EQ(ids(dao.getGridCheckGroupsWithChecks("", GridChequeGroupSortType::raasDate, false)),
@@ -147,6 +154,7 @@ TEST_P(ChequeGroupSearch, MatchesWithLikeWildcardsAndKeepsTheTables)
 {
     const SearchCase &c = GetParam();
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
     EXPECT_EQ(sorted(ids(dao.getCheckGroupsWithChecks(QString::fromUtf8(c.text), std::nullopt, true))), c.list);
     EXPECT_EQ(sorted(ids(dao.getGridCheckGroupsWithChecks(QString::fromUtf8(c.text), std::nullopt, true))), c.grid);
     EXPECT_EQ(count("CheckGroups"), 10);
@@ -179,6 +187,7 @@ TEST_F(GroupDaoTest, ColourFilterKeepsTheGivenColours)
     addChequeGroup("b", "b", [](auto &g) { g.colorId = ColorTagType::blue; });
     addChequeGroup("n", "n");
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
     ChequeGroupListFilters f;
     f.colors = QList<ColorTagType>{};
     EXPECT_EQ(sorted(ids(dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true, f))), (QStringList{"b", "n", "r"}));
@@ -230,6 +239,7 @@ TEST_F(ChequeGroupSortTest, ListSortsAscendingAndDescending)
         {ChequeGroupSortType::priceSum, {"C", "B", "A"}},    {ChequeGroupSortType::name, {"C", "A", "B"}},
         {ChequeGroupSortType::payee, {"B", "C", "A"}},       {ChequeGroupSortType::interest, {"B", "C", "A"}}};
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
     for (const auto &[type, ascending] : cases) {
         SCOPED_TRACE(enumText(type).toStdString());
         EXPECT_EQ(ids(dao.getCheckGroupsWithChecks(std::nullopt, type, true)), ascending);
@@ -247,6 +257,7 @@ TEST_F(ChequeGroupSortTest, GridSortsAscendingAndDescending)
         {GridChequeGroupSortType::name, {"C", "A", "B"}},        {GridChequeGroupSortType::payee, {"B", "C", "A"}},
         {GridChequeGroupSortType::createdAt, {"B", "C", "A"}},   {GridChequeGroupSortType::interest, {"B", "C", "A"}}};
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
     for (const auto &[type, ascending] : cases) {
         SCOPED_TRACE(enumText(type).toStdString());
         EXPECT_EQ(ids(dao.getGridCheckGroupsWithChecks("", type, true)), ascending);
@@ -275,6 +286,7 @@ TEST_F(ChequeGroupSortTest, ListRangesAreInclusiveAndAnEmptyGroupHasRaasZero)
         {"all must pass", {{}, RangeModel<double>{150.0, 300.0}, RangeModel<qint64>{std::nullopt, 2}, {}}, {"A", "B"}},
     };
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(sorted(ids(dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true, c.filters))), c.expected);
@@ -290,6 +302,7 @@ TEST_F(ChequeGroupSortTest, GridRangesLetGroupsWithoutStartOrInterestPass)
     });
     addChequeGroup("F", "five", [](auto &g) { g.interestPercent = std::optional<double>(5.0); });
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
     GridChequeGroupRanges r;
     r.interestRange = {1.5, 10.0};
     EXPECT_EQ(sorted(ids(dao.getGridCheckGroupsWithChecks("", std::nullopt, true, r))), (QStringList{"A", "B", "F", "N"}));
@@ -309,6 +322,7 @@ TEST_F(ChequeGroupSortTest, GridRangesLetGroupsWithoutStartOrInterestPass)
 TEST_F(GroupDaoTest, MaxOrderCountsDeletedGroups)
 {
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
     EXPECT_EQ(dao.getMaxOrder(), 0.0);
     addChequeGroup("g", "g", [](auto &g) {
         g.order = 7.0;
@@ -335,6 +349,7 @@ TEST_F(GroupDaoTest, CopyIsANewUnsynchronisedGroupWithTheLiveCheques)
     now += 5000;
 
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
     const auto copyId = dao.copyWithCheques("src");
     ASSERT_TRUE(copyId.has_value());
     EXPECT_NE(*copyId, "src");
@@ -371,6 +386,7 @@ TEST_F(GroupDaoTest, CopyAndDeleteOfAGroupWithItsChequesAreAllOrNothing)
     addChequeGroup("g", "g");
     addCheque("g", "c1", 100, day(3));
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
 
     db->customStatement("CREATE TRIGGER no_copy BEFORE INSERT ON \"CheckDetails\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_THROW(dao.copyWithCheques("g"), std::exception);
@@ -404,6 +420,7 @@ TEST_F(GroupDaoTest, DeleteMarksRowsWithoutRewritingThem)
     now += 1000;
 
     CheckGroupDao dao;
+    dao.raasDateOf = raasOf;
     EXPECT_EQ(dao.deleteWithCheques({"g1", "g2"}), 3);
     const SqlRow g1 = raw("CheckGroups", "g1");
     EXPECT_EQ(g1[u"is_deleted"], SqlValue(qint64(1)));
@@ -462,4 +479,17 @@ TEST_F(GroupDaoTest, ReportRaasColumnReplacesUuidsWithRaasValues)
     std::vector<OrderedJson> plain{{{"name", "x"}}};
     CheckGroupDao::computedColumnRaasCheck(plain, RaasSettings::chequeRoundType(), RaasSettings::plusInterest());
     EXPECT_EQ(plain[0], (OrderedJson{{"name", "x"}}));
+}
+
+TEST_F(GroupDaoTest, RaasSortOrRangeWithoutTheListsCalculationFails)
+{
+    addChequeGroup("A", "a");
+    addCheque("A", "a1", 100, day(3));
+    CheckGroupDao bare;
+    EXPECT_THROW(bare.getCheckGroupsWithChecks(std::nullopt, ChequeGroupSortType::raasDate, true), std::logic_error);
+    GridChequeGroupRanges ranges;
+    ranges.raasDateRange.from = QDateTime::fromMSecsSinceEpoch(day(1));
+    EXPECT_THROW(bare.getGridCheckGroupsWithChecks("", std::nullopt, true, ranges), std::logic_error);
+    // Queries that do not read the raas need none.
+    EXPECT_EQ(bare.getGridCheckGroupsWithChecks("", GridChequeGroupSortType::priceSum, true).size(), 1u);
 }

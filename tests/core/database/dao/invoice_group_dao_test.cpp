@@ -4,6 +4,7 @@
 #include "utils/korvel_utils.h"
 #include "database/dao/invoice_dao.h"
 #include "global/raas_settings.h"
+#include "calculators/factor_raas_calculator.h"
 #include "database/dao/invoice_group_dao.h"
 #include "group_fixture.h"
 
@@ -11,6 +12,9 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
+
+// The raas the list layer hands the data-access object, with the default options.
+qint64 raasOf(const FactorGroupListModel &g) { return FactorRaasCalculator::fromInvoiceGroup(g, {}).headDate(); }
 
 QStringList ids(const std::vector<FactorGroupListModel> &groups) { return idsOf(groups, &FactorGroupListModel::factorGroupId); }
 
@@ -52,6 +56,7 @@ TEST_F(InvoiceGroupTest, GroupsComeWithLiveRowsAndADeletedGroupIsNotFoundById)
 {
     addInvoiceGroup("D", "deleted", [](auto &g) { g.isDeleted = std::optional<bool>(true); });
     InvoiceGroupDao dao;
+    dao.raasDateOf = raasOf;
     const auto list = dao.getFactorGroupsWithFactors(std::nullopt, FactorGroupSortType::createdDate, true);
     ASSERT_EQ(ids(list), (QStringList{"B", "C", "A", "E"}));
     ASSERT_EQ(list[0].invoices.size(), 2);
@@ -64,6 +69,7 @@ TEST_F(InvoiceGroupTest, GroupsComeWithLiveRowsAndADeletedGroupIsNotFoundById)
 TEST_F(InvoiceGroupTest, SearchMatchesLiveRowDescriptionsAndIsBound)
 {
     InvoiceGroupDao dao;
+    dao.raasDateOf = raasOf;
     EXPECT_EQ(ids(dao.getFactorGroupsWithFactors(QString("AB"), std::nullopt, true)), QStringList{"B"});
     EXPECT_TRUE(ids(dao.getFactorGroupsWithFactors(QString("lab"), std::nullopt, true)).isEmpty()); // a deleted row's
     EXPECT_TRUE(ids(dao.getFactorGroupsGridWithFactors({}, true, {}, {}, std::nullopt, "cab")).isEmpty());
@@ -85,6 +91,7 @@ TEST_F(InvoiceGroupTest, SearchMatchesLiveRowDescriptionsAndIsBound)
 TEST_F(InvoiceGroupTest, ListAndGridSortBothWays)
 {
     InvoiceGroupDao dao;
+    dao.raasDateOf = raasOf;
     const std::vector<std::pair<FactorGroupSortType, QStringList>> list{
         {FactorGroupSortType::createdDate, {"B", "C", "A", "E"}},
         {FactorGroupSortType::priceSum, {"E", "C", "B", "A"}},
@@ -112,6 +119,7 @@ TEST_F(InvoiceGroupTest, ListAndGridSortBothWays)
 TEST_F(InvoiceGroupTest, ListRangesApplyOnlyWhenGivenAndAllMustPass)
 {
     InvoiceGroupDao dao;
+    dao.raasDateOf = raasOf;
     auto at = [](int d) { return QDateTime::fromMSecsSinceEpoch(day(d)); };
     FactorGroupListFilters f;
     f.raasDateRange = RangeModel<QDateTime>{at(6), std::nullopt};
@@ -150,6 +158,7 @@ TEST_F(InvoiceGroupTest, ReportRaasColumnGivesFourValuesOrNull)
 TEST_F(InvoiceGroupTest, CopyAndDeleteWithRowsAreWholeAndLeaveRowsIntact)
 {
     InvoiceGroupDao dao;
+    dao.raasDateOf = raasOf;
     db->update("UPDATE \"InvoiceGroups\" SET \"sync_ver\" = 3, \"order\" = 2.0");
     const auto copyId = dao.copyWithFactors("B");
     ASSERT_TRUE(copyId.has_value());

@@ -1,26 +1,27 @@
 #pragma once
-// The embedded web view of the report preview (Qt WebEngine): it loads pages only from the local
-// report server, adding the render's token to every request there; other links go to the
-// system browser (http and https only); permission requests and bad certificates are refused;
-// the page's own downloads are cancelled, files come back only through "downloadFile".
-// The WebEngine headers stay inside this library.
+// The embedded web view of the report preview. It loads pages only from the local report server,
+// adding the render's token to every request there; other links go to the system browser (http
+// and https only); permission requests and bad certificates are refused; the page's own downloads
+// are cancelled, files come back only through "downloadFile".
+//
+// The web engine behind it (Qt WebEngine, its OpenGL share context, Qt Quick) is the library
+// korvel_report_view beside the app module, loaded when the first view is made: a session that
+// opens no report never maps it. When the library cannot be loaded the view says so in place of
+// the page and every load fails with that text.
 #include <QCoro/QCoroTask>
 #include <QPageLayout>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
-#include <memory>
 
-#if defined(KORVEL_REPORT_VIEW_LIBRARY)
-#define KORVEL_REPORT_VIEW_EXPORT Q_DECL_EXPORT
-#else
-#define KORVEL_REPORT_VIEW_EXPORT Q_DECL_IMPORT
-#endif
+class QLabel;
 
 namespace korvel {
 
-class KORVEL_REPORT_VIEW_EXPORT ReportWebView : public QWidget {
+class ReportPageEngine;
+
+class ReportWebView : public QWidget {
     Q_OBJECT
 public:
     explicit ReportWebView(QWidget *parent = nullptr);
@@ -55,8 +56,10 @@ signals:
     void loaded(bool ok);
 
 private:
-    class Private;
-    std::unique_ptr<Private> d;
+    void failWithoutEngine();
+
+    ReportPageEngine *_engine = nullptr;
+    QLabel *_engineMissing = nullptr;
     bool _loading = false;
 };
 
