@@ -28,6 +28,7 @@
 #include "_core/handlers/catcher_handler.h"
 #include "_core/handlers/channel_device_state.h"
 #include "_core/handlers/hot_key_handler.h"
+#include "print/print_entry.h"
 #include "global/korvel_global.h"
 #include "workspace/workspace_services.h"
 #include "preferences/korvel_preference.h"
@@ -128,7 +129,7 @@ void MainSequence::initParameters()
     KorvelGlobal *g = KorvelGlobal::instance();
     // Printing asks the signed-in member's permission over the main window; before the root view
     // exists there is nobody to ask and the print goes on.
-    g->setPrintPermissionCheck([] {
+    PrintEntry::setPrintPermissionCheck([] {
         QWidget *context = s_rootView;
         return !context || PermissionGuard::checkOrPrompt(context, QLatin1String(permission_keys::printButtonWebview));
     });

@@ -15,7 +15,6 @@
 #include "global/korvel_global.h"
 #include "global/raas_settings.h"
 #include "model/currency_enum.h"
-#include "preferences/korveltems.h"
 #include "utils/date_time_utils.h"
 
 #include <cmath>
@@ -64,7 +63,7 @@ AppGridRow SelectChequeGroupRow::generateRow(const ChequeGroupListModel &group, 
 QString SelectChequeGroupRow::sumCopyText(const ChequeGroupListModel &group)
 {
     return SelectGroupRowTexts::grouped(chequeSum(group)) + QLatin1Char(' ')
-           + currencyLocalizedName(currencyFromValue(Korveltems().defaultCurrency()), CurrencyForm::Full);
+           + currencyLocalizedName(KorvelGlobal::instance()->defaultCurrency(), CurrencyForm::Full);
 }
 
 SelectChequeGroupGrid::SelectChequeGroupGrid(AdjustmentOfSettlementController *controller, QWidget *parent)

@@ -18,7 +18,6 @@
 #include "global/korvel_global.h"
 #include "global/raas_settings.h"
 #include "model/currency_enum.h"
-#include "preferences/korveltems.h"
 #include "utils/date_time_utils.h"
 
 namespace korvel {
@@ -94,7 +93,7 @@ SelectFactorGroupGrid::SelectFactorGroupGrid(AdjustmentOfSettlementController *c
     const QWidget *host = parent ? parent->window() : nullptr;
     const double windowWidth = host && host->width() > 0 ? host->width() : 1300.0;
     const nlohmann::json layout =
-        nlohmann::json::parse(Korveltems().getFactorColumnsOrder(windowWidth).toStdString(), nullptr, false);
+        nlohmann::json::parse(KorvelGlobal::factorColumnsOrder(windowWidth).toStdString(), nullptr, false);
     auto col = [&layout](const QString &field, const QString &title, double minWidth) {
         const double width = std::max(minWidth, storedWidth(layout, field.toUtf8().constData(), minWidth));
         return std::make_shared<AppGridColumn>(field, title, AppGridColumnType::custom, minWidth, width);

@@ -24,7 +24,6 @@
 #include "global/korvel_global.h"
 #include "global/raas_settings.h"
 #include "model/currency_enum.h"
-#include "preferences/korveltems.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
 #include "utils/korvel_utils.h"
@@ -44,7 +43,7 @@ QString liveCurrency()
 
 QString storedCurrency()
 {
-    return currencyLocalizedName(currencyFromValue(Korveltems().defaultCurrency()), CurrencyForm::Full);
+    return currencyLocalizedName(KorvelGlobal::instance()->defaultCurrency(), CurrencyForm::Full);
 }
 
 // A rounded chip tinted with one colour: its text, then a kit icon in the same colour.

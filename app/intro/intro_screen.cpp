@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "global/korvel_global.h"
-#include "preferences/korveltems.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
@@ -227,7 +226,7 @@ void IntroScreen::refresh()
 
 void IntroScreen::onGoNext()
 {
-    Korveltems().setHasSeenIntro();
+    KorvelGlobal::instance()->setHasSeenIntro(true);
     auto *nav = AppNavigator::root();
     if (!nav)
         return;

@@ -16,7 +16,7 @@
 #include "logger/zv_logger.h"
 #include "notifications/notification_repository.h"
 #include "platform/host_services.h"
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 
 namespace korvel {
 
@@ -136,11 +136,11 @@ void NotificationHandler::start()
     // The token is a credential of this installation: stored, never written to a log.
     const QString token = push->token();
     if (!token.isEmpty())
-        Korveltems().setFirebaseToken(token);
+        KorvelGlobal::setFirebaseToken(token);
     push->onTokenRefresh(
         [](const QString &fresh) {
             if (!fresh.isEmpty())
-                Korveltems().setFirebaseToken(fresh);
+                KorvelGlobal::setFirebaseToken(fresh);
         },
         [](const QString &error) { qDebug().noquote() << QStringLiteral("⚠️ onTokenRefresh error: ") + error; });
     const auto handle = [](const platform::PushMessage &m) {

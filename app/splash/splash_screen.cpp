@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "global/korvel_global.h"
-#include "preferences/korveltems.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
@@ -113,8 +112,6 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
 void SplashScreen::findNextRoute()
 {
     auto *g = KorvelGlobal::instance();
-    // An introduction finished in this process counts.
-    g->setHasSeenIntro(Korveltems().hasSeenIntro());
     auto *nav = AppNavigator::root();
     // Only the splash in front replaces itself.
     if (!nav || nav->currentPage() != this)

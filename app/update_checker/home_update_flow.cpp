@@ -1,7 +1,7 @@
 #include "update_checker/home_update_flow.h"
 
 #include "home/home_screen.h"
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 #include "update_checker/check_update_controller.h"
 #include "update_checker/latest_change_bottom_sheet.h"
 #include "update_checker/update_dialog.h"
@@ -23,8 +23,8 @@ QCoro::Task<void> HomeUpdateFlow::run(QPointer<QWidget> home, CheckUpdateControl
         co_return;
     // Compared with the version recorded when the sheet last opened, so it opens once after each
     // change of the installed version.
-    LatestChangeBottomSheet sheet([](const QString &version) { Korveltems().setAppVersion(version); },
-                                  Korveltems().appVersion());
+    LatestChangeBottomSheet sheet([](const QString &version) { KorvelGlobal::setShownChangesVersion(version); },
+                                  KorvelGlobal::shownChangesVersion());
     sheet.show(home);
 }
 

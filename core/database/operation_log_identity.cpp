@@ -1,6 +1,6 @@
 #include "database/operation_log_identity.h"
 
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 
 #include <QLoggingCategory>
 
@@ -43,10 +43,8 @@ std::optional<QString> trimmedOrNone(const QString &text)
 
 QString OperationLogIdentityProvider::deviceId() const
 {
-    Korveltems items;
-    const QString id = items.clientId();
-    items.setClientId(id);
-    return id;
+    // The first read stores the new id, so every later read answers the same one.
+    return KorvelGlobal::clientId();
 }
 
 void OperationLogIdentityProvider::install(std::shared_ptr<const OperationLogIdentityProvider> provider)

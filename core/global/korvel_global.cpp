@@ -18,8 +18,9 @@ QString autoSyncModeName(const QString &stored)
 }
 
 // One row per live setting: its name, the value the live copy falls back to when the stored one
-// cannot be read, how it is read from the preferences and how it is stored. Key, type, default and
-// scope of each preference are Korveltems' accessors; a row names the accessor pair it goes through.
+// cannot be read, and the accessor pair it is read and stored through. Key text, stored type,
+// default and scope stand once in the preferences' key table (preference_keys); a row takes its
+// fallback from there and never names a key itself.
 template <typename T>
 struct LiveSetting {
     const char *name;
@@ -28,43 +29,48 @@ struct LiveSetting {
     void (*write)(const Korveltems &, SettingParam<T>);
 };
 
-void saveBool(const QString &field, bool v) { KorvelPreference().savePrefBool(Korveltems::_getFieldName(field), v); }
+namespace keys = preference_keys;
 
 namespace rows {
 const LiveSetting<bool> isUsingDevModeForApi{
-    "isUsingDevModeForApi", false, [](const Korveltems &k) { return k.DevModeForApisIsEnable(); },
-    // Stored directly: the accessor's own setter would tell the live copy again.
-    [](const Korveltems &, bool v) { KorvelPreference().savePrefBool(QStringLiteral("DevModeForApisIsEnable_release"), v); }};
+    "isUsingDevModeForApi", keys::DevModeForApisIsEnable.fallback, [](const Korveltems &k) { return k.DevModeForApisIsEnable(); },
+    // Stored without the accessor's telling of the live flag: that is this very setter.
+    [](const Korveltems &k, bool v) { k.storeDevModeForApisIsEnable(v); }};
 const LiveSetting<QString> appLocale{
-    "appLocale", QStringLiteral("fa"), [](const Korveltems &k) { return k.appLocale(); },
+    "appLocale", keys::appLocale.fallback, [](const Korveltems &k) { return k.appLocale(); },
     [](const Korveltems &k, const QString &v) { k.setAppLocale(v); }};
 const LiveSetting<bool> isOnDeveloperMode{
-    "isOnDeveloperMode", false, [](const Korveltems &k) { return k.isOnDeveloperMode(); },
-    [](const Korveltems &, bool v) { saveBool(QStringLiteral("isOnDeveloperMode"), v); }};
+    "isOnDeveloperMode", keys::isOnDeveloperMode.fallback, [](const Korveltems &k) { return k.isOnDeveloperMode(); },
+    [](const Korveltems &k, bool v) { k.setOnDeveloperMode(v); }};
 const LiveSetting<bool> isLiveLogConsoleEnabled{
-    "isLiveLogConsoleEnabled", false, [](const Korveltems &k) { return k.liveLogConsoleEnabled(); },
-    [](const Korveltems &, bool v) { saveBool(QStringLiteral("liveLogConsoleEnabled"), v); }};
+    "isLiveLogConsoleEnabled", keys::liveLogConsoleEnabled.fallback, [](const Korveltems &k) { return k.liveLogConsoleEnabled(); },
+    [](const Korveltems &k, bool v) { k.setLiveLogConsoleEnabled(v); }};
 const LiveSetting<int> themeMode{
-    "themeMode", 0, [](const Korveltems &k) { return k.themeMode(); }, [](const Korveltems &k, int v) { k.setThemeMode(v); }};
+    "themeMode", int(keys::themeMode.fallback), [](const Korveltems &k) { return k.themeMode(); },
+    [](const Korveltems &k, int v) { k.setThemeMode(v); }};
 const LiveSetting<bool> isPinActive{
-    "isPinActive", false, [](const Korveltems &k) { return k.isPinActive(); }, [](const Korveltems &k, bool v) { k.setPinActive(v); }};
+    "isPinActive", keys::isPinActive.fallback, [](const Korveltems &k) { return k.isPinActive(); },
+    [](const Korveltems &k, bool v) { k.setPinActive(v); }};
 const LiveSetting<QString> pinCode{
-    "pinCode", QString(), [](const Korveltems &k) { return k.pinCode(); },
+    "pinCode", keys::pinCode.fallback, [](const Korveltems &k) { return k.pinCode(); },
     [](const Korveltems &k, const QString &v) { k.setPinCode(v); }};
 const LiveSetting<QString> fourDigitPassword{
-    "fourDigitPassword", QString(), [](const Korveltems &k) { return k.fourDigitPassword(); },
+    "fourDigitPassword", keys::fourDigitPassword.fallback, [](const Korveltems &k) { return k.fourDigitPassword(); },
     [](const Korveltems &k, const QString &v) { k.setFourDigitPin(v); }};
 const LiveSetting<double> defaultInterest{
-    "defaultInterest", 4.0, [](const Korveltems &k) { return k.defaultInterest(); },
+    "defaultInterest", keys::defaultInterest.fallback, [](const Korveltems &k) { return k.defaultInterest(); },
     [](const Korveltems &k, double v) { k.setDefaultInterest(v); }};
 const LiveSetting<CurrencyEnum> defaultCurrency{
-    "defaultCurrency", CurrencyEnum::Rial, [](const Korveltems &k) { return currencyFromValue(k.defaultCurrency()); },
+    "defaultCurrency", currencyFromValue(keys::defaultCurrency.fallback),
+    [](const Korveltems &k) { return currencyFromValue(k.defaultCurrency()); },
     [](const Korveltems &k, CurrencyEnum v) { k.setDefaultCurrency(currencyValue(v)); }};
 const LiveSetting<RoundType> defaultRoundType{
-    "defaultRoundType", RoundType::none, [](const Korveltems &k) { return roundTypeFromCode(k.defaultRoundType()); },
+    "defaultRoundType", roundTypeFromCode(keys::defaultRoundType.fallback),
+    [](const Korveltems &k) { return roundTypeFromCode(k.defaultRoundType()); },
     [](const Korveltems &k, RoundType v) { k.setDefaultRoundType(roundTypeValue(v)); }};
 const LiveSetting<SettlementPeriodModel> defaultSettlementPeriod{
-    "defaultSettlementPeriod", SettlementPeriodModel{30, SettlementPeriodEnum::daily},
+    "defaultSettlementPeriod",
+    SettlementPeriodModel{keys::defaultSettlementPeriod.fallback, settlementPeriodFromValue(keys::defaultSettlementEnum.fallback)},
     [](const Korveltems &k) {
         return SettlementPeriodModel{k.defaultSettlementPeriod(), settlementPeriodFromValue(k.defaultSettlementEnum())};
     },
@@ -73,56 +79,86 @@ const LiveSetting<SettlementPeriodModel> defaultSettlementPeriod{
         k.setDefaultSettlementEnum(settlementPeriodValue(v.type));
     }};
 const LiveSetting<bool> plusInterest{
-    "plusInterest", true, [](const Korveltems &k) { return k.plusInterest(); }, [](const Korveltems &k, bool v) { k.setPlusInterest(v); }};
+    "plusInterest", keys::plusInterest.fallback, [](const Korveltems &k) { return k.plusInterest(); },
+    [](const Korveltems &k, bool v) { k.setPlusInterest(v); }};
 const LiveSetting<bool> isAddSignature{
-    "isAddSignature", false, [](const Korveltems &k) { return k.isAddSignature(); },
+    "isAddSignature", keys::isAddSignature.fallback, [](const Korveltems &k) { return k.isAddSignature(); },
     [](const Korveltems &k, bool v) { k.setAddSignature(v); }};
 const LiveSetting<bool> isAutoCalculatorAndCalendar{
-    "isAutoCalculatorAndCalendar", true, [](const Korveltems &k) { return k.isAutoCalculatorAndCalendar(); },
+    "isAutoCalculatorAndCalendar", keys::isAutoCalculatorAndCalendar.fallback,
+    [](const Korveltems &k) { return k.isAutoCalculatorAndCalendar(); },
     [](const Korveltems &k, bool v) { k.setAutoCalculatorAndCalendar(v); }};
 const LiveSetting<bool> isFactorRaas30Days{
-    "isFactorRaas30Days", false, [](const Korveltems &k) { return k.isFactorRaas30Days(); },
+    "isFactorRaas30Days", keys::isFactorRaas30Days.fallback, [](const Korveltems &k) { return k.isFactorRaas30Days(); },
     [](const Korveltems &k, bool v) { k.setFactorRaas30Days(v); }};
 const LiveSetting<bool> isAutoBackup{
-    "isAutoBackup", false, [](const Korveltems &k) { return k.isAutoBackup(); }, [](const Korveltems &k, bool v) { k.setAutoBackup(v); }};
+    "isAutoBackup", keys::isAutoBackup.fallback, [](const Korveltems &k) { return k.isAutoBackup(); },
+    [](const Korveltems &k, bool v) { k.setAutoBackup(v); }};
 const LiveSetting<qint64> lastBackupDate{
-    "lastBackupDate", 0, [](const Korveltems &k) { return k.lastBackupDate(); },
+    "lastBackupDate", keys::lastBackupDate.fallback, [](const Korveltems &k) { return k.lastBackupDate(); },
     [](const Korveltems &k, qint64 v) { k.setLastBackupDate(v); }};
 const LiveSetting<BackupPeriodEnum> backupPeriod{
-    "backupPeriod", BackupPeriodEnum::daily, [](const Korveltems &k) { return backupPeriodFromDays(k.backupPeriod()); },
+    "backupPeriod", backupPeriodFromDays(keys::backupPeriod.fallback),
+    [](const Korveltems &k) { return backupPeriodFromDays(k.backupPeriod()); },
     [](const Korveltems &k, BackupPeriodEnum v) { k.setBackupPeriod(backupPeriodDays(v)); }};
 const LiveSetting<BackupMaxFileEnum> backupMaxFile{
-    "backupMaxFile", BackupMaxFileEnum::five, [](const Korveltems &k) { return backupMaxFileFromCount(k.backupMaxFile()); },
+    "backupMaxFile", backupMaxFileFromCount(keys::backupMaxFile.fallback),
+    [](const Korveltems &k) { return backupMaxFileFromCount(k.backupMaxFile()); },
     [](const Korveltems &k, BackupMaxFileEnum v) { k.setBackupMaxFile(backupMaxFileCount(v)); }};
 const LiveSetting<bool> hasSeenIntro{
-    "hasSeenIntro", false, [](const Korveltems &k) { return k.hasSeenIntro(); },
-    [](const Korveltems &, bool v) { saveBool(QStringLiteral("hasSeenIntro"), v); }};
+    "hasSeenIntro", keys::hasSeenIntro.fallback, [](const Korveltems &k) { return k.hasSeenIntro(); },
+    [](const Korveltems &k, bool v) { k.setHasSeenIntro(v); }};
 const LiveSetting<bool> useReporterDebugSilentMode{
-    "useReporterDebugSilentMode", true, [](const Korveltems &k) { return k.useReporterDebugSilentMode(); },
+    "useReporterDebugSilentMode", keys::useReporterDebugSilentMode.fallback,
+    [](const Korveltems &k) { return k.useReporterDebugSilentMode(); },
     [](const Korveltems &k, bool v) { k.setUseReporterDebugSilentMode(v); }};
 const LiveSetting<bool> useReporterReleaseSilentMode{
-    "useReporterReleaseSilentMode", true, [](const Korveltems &k) { return k.useReporterReleaseSilentMode(); },
+    "useReporterReleaseSilentMode", keys::useReporterReleaseSilentMode.fallback,
+    [](const Korveltems &k) { return k.useReporterReleaseSilentMode(); },
     [](const Korveltems &k, bool v) { k.setUseReporterReleaseSilentMode(v); }};
 const LiveSetting<QString> devAppSourceOverride{
-    "devAppSourceOverride", QString(), [](const Korveltems &k) { return k.DevAppSourceOverride(); },
-    [](const Korveltems &, const QString &v) {
-        KorvelPreference().savePref(Korveltems::_getFieldName(QStringLiteral("DevAppSourceOverride")), v);
-    }};
+    "devAppSourceOverride", keys::DevAppSourceOverride.fallback, [](const Korveltems &k) { return k.DevAppSourceOverride(); },
+    [](const Korveltems &k, const QString &v) { k.setDevAppSourceOverride(v); }};
 const LiveSetting<int> newNotificationsCount{
-    "newNotificationsCount", 0, [](const Korveltems &k) { return int(k.newNotificationsCount()); },
+    "newNotificationsCount", int(keys::newNotificationsCount.fallback), [](const Korveltems &k) { return int(k.newNotificationsCount()); },
     [](const Korveltems &k, int v) { k.setNewNotificationsCount(v); }};
 const LiveSetting<QString> autoSyncMode{
-    "autoSyncMode", QStringLiteral("afterChange"), [](const Korveltems &k) { return autoSyncModeName(k.autoSyncMode()); },
+    "autoSyncMode", autoSyncModeName(keys::autoSyncMode.fallback), [](const Korveltems &k) { return autoSyncModeName(k.autoSyncMode()); },
     [](const Korveltems &k, const QString &v) { k.setAutoSyncMode(v); }};
 const LiveSetting<bool> syncOnLowBattery{
-    "syncOnLowBattery", false, [](const Korveltems &k) { return k.syncOnLowBattery(); },
-    [](const Korveltems &, bool v) { saveBool(QStringLiteral("syncOnLowBattery"), v); }};
+    "syncOnLowBattery", keys::syncOnLowBattery.fallback, [](const Korveltems &k) { return k.syncOnLowBattery(); },
+    [](const Korveltems &k, bool v) { k.setSyncOnLowBattery(v); }};
 const LiveSetting<bool> syncWifiOnly{
-    "syncWifiOnly", false, [](const Korveltems &k) { return k.syncWifiOnly(); },
-    [](const Korveltems &, bool v) { saveBool(QStringLiteral("syncWifiOnly"), v); }};
+    "syncWifiOnly", keys::syncWifiOnly.fallback, [](const Korveltems &k) { return k.syncWifiOnly(); },
+    [](const Korveltems &k, bool v) { k.setSyncWifiOnly(v); }};
 const LiveSetting<bool> vibrateAfterAutoSync{
-    "vibrateAfterAutoSync", false, [](const Korveltems &k) { return k.vibrateAfterAutoSync(); },
-    [](const Korveltems &, bool v) { saveBool(QStringLiteral("vibrateAfterAutoSync"), v); }};
+    "vibrateAfterAutoSync", keys::vibrateAfterAutoSync.fallback, [](const Korveltems &k) { return k.vibrateAfterAutoSync(); },
+    [](const Korveltems &k, bool v) { k.setVibrateAfterAutoSync(v); }};
+const LiveSetting<bool> isWindowsMaximized{
+    "isWindowsMaximized", keys::isWindowsMaximized.fallback, [](const Korveltems &k) { return k.isWindowsMaximized(); },
+    [](const Korveltems &k, bool v) { k.setWindowsMaximized(v); }};
+const LiveSetting<QSize> windowSize{
+    "windowSize", QSize(), [](const Korveltems &k) { return k.windowSize().value_or(QSize()); },
+    // Only a real size is stored; an invalid one would read back as none anyway.
+    [](const Korveltems &k, const QSize &v) {
+        if (v.isValid())
+            k.setWindowSize(v);
+    }};
+const LiveSetting<bool> doNotShowPrintSetting{
+    "doNotShowPrintSetting", keys::doNotShowPrintSetting.fallback, [](const Korveltems &k) { return k.doNotShowPrintSetting(); },
+    [](const Korveltems &k, bool v) { k.setShowPrintSetting(v); }};
+const LiveSetting<QString> printPaper{
+    "printPaper", keys::printPaper.fallback, [](const Korveltems &k) { return k.printPaper(); },
+    [](const Korveltems &k, const QString &v) { k.setPrintPaperType(v); }};
+const LiveSetting<QString> printFont{
+    "printFont", keys::printFont.fallback, [](const Korveltems &k) { return k.printFont(); },
+    [](const Korveltems &k, const QString &v) { k.setPrintFont(v); }};
+const LiveSetting<QString> printFontSize{
+    "printFontSize", keys::printFontSize.fallback, [](const Korveltems &k) { return k.printFontSize(); },
+    [](const Korveltems &k, const QString &v) { k.setPrintFontSize(v); }};
+const LiveSetting<qint64> profileId{
+    "profileId", keys::profileId.fallback, [](const Korveltems &k) { return k.profileId(); },
+    [](const Korveltems &k, qint64 v) { k.setProfileId(v); }};
 } // namespace rows
 
 // A setting holding a value of the wrong type would make its getter throw into a screen; the live
@@ -159,7 +195,7 @@ KorvelGlobal::KorvelGlobal()
     ZvLogger::setEnvironment({
         [] { return getAppFolderForDesktop(); },
         [this] { return isLiveLogConsoleEnabled(); },
-        [] { return KorvelPreference::store().getString(QStringLiteral("logArchivePassword")).value_or(QString()); },
+        [] { return configuredValue(QLatin1String(keys::logArchivePassword)); },
     });
 }
 
@@ -268,6 +304,113 @@ QString KorvelGlobal::backendApiKey() { return backendApiKeyFor(instance()->isUs
 QString KorvelGlobal::defaultStoryBaseUrl() { return backendBaseUrlFor(instance()->isUsingDevModeForApi()); }
 
 QString KorvelGlobal::clientId() { return Korveltems().clientId(); }
+
+// ---- settings read from the store at each call ----
+
+// Through the accessors, which replace the live copy (the instance's listener) before storing.
+void KorvelGlobal::setKorvelBaseUrl(const QString &url)
+{
+    instance();
+    Korveltems().setKorvelBaseUrl(url);
+}
+
+void KorvelGlobal::setStoryBaseUrl(const QString &url)
+{
+    instance();
+    Korveltems().setStoryBaseUrl(url);
+}
+void KorvelGlobal::setFirebaseToken(const QString &token) { Korveltems().setFirebaseToken(token); }
+QString KorvelGlobal::chequeColumnsOrder(double windowWidth) { return Korveltems().getChequeColumnsOrder(windowWidth); }
+void KorvelGlobal::setChequeColumnsOrder(const QString &json) { Korveltems().setChequeColumnOrder(json); }
+QString KorvelGlobal::factorColumnsOrder(double windowWidth) { return Korveltems().getFactorColumnsOrder(windowWidth); }
+void KorvelGlobal::setFactorColumnsOrder(const QString &json) { Korveltems().setFactorColumnOrder(json); }
+
+std::optional<QString> KorvelGlobal::gridLayout(const QString &key)
+{
+    const std::optional<QString> v = KorvelPreference::store().getString(Korveltems::_getFieldName(key));
+    if (!v || v->isEmpty())
+        return std::nullopt;
+    return v;
+}
+
+void KorvelGlobal::setGridLayout(const QString &key, const QString &json) { KorvelPreference().savePref(Korveltems::_getFieldName(key), json); }
+int KorvelGlobal::typeDatePicker() { return Korveltems::typeDatePicker(); }
+void KorvelGlobal::setTypeDatePicker(int tab) { Korveltems::setTypeDatePicker(tab); }
+
+QString KorvelGlobal::reportTitleForTemplate(const QString &templateId)
+{
+    if (templateId.isEmpty())
+        return QString();
+    return KorvelPreference::store().getString(templateId).value_or(QString());
+}
+
+void KorvelGlobal::setReportTitleForTemplate(const QString &templateId, const QString &title)
+{
+    if (!templateId.isEmpty())
+        Korveltems().setReportTitleForTemplate(templateId, title);
+}
+
+QString KorvelGlobal::shownChangesVersion() { return Korveltems().appVersion(); }
+void KorvelGlobal::setShownChangesVersion(const QString &version) { Korveltems().setAppVersion(version); }
+QString KorvelGlobal::userEmail() { return Korveltems().userEmail(); }
+QString KorvelGlobal::userPhoneNumber() { return Korveltems().userPhoneNumber(); }
+
+QString KorvelGlobal::configuredValue(const QString &rawKey)
+{
+    try {
+        return KorvelPreference::store().getString(rawKey).value_or(QString());
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+QStringList KorvelGlobal::pinnedChequeGroups() { return Korveltems().pinnedChequeGroups(); }
+void KorvelGlobal::setPinnedChequeGroups(const QStringList &ids) { Korveltems().setPinnedChequeGroups(ids); }
+QStringList KorvelGlobal::pinnedFactorGroups() { return Korveltems().pinnedFactorGroups(); }
+void KorvelGlobal::setPinnedFactorGroups(const QStringList &ids) { Korveltems().setPinnedFactorGroups(ids); }
+bool KorvelGlobal::isSampleDataInserted() { return Korveltems().isSampleDataInserted(); }
+void KorvelGlobal::setSampleDataInserted() { Korveltems().setSampleDataInserted(); }
+qint64 KorvelGlobal::syncLastSyncedAtMs() { return Korveltems().syncLastSyncedAtMs(); }
+void KorvelGlobal::setSyncLastSyncedAtMs(qint64 ms) { Korveltems().setSyncLastSyncedAtMs(ms); }
+QString KorvelGlobal::syncRunHistoryJson() { return Korveltems().syncRunHistoryJson(); }
+void KorvelGlobal::setSyncRunHistoryJson(const QString &json) { Korveltems().setSyncRunHistoryJson(json); }
+std::vector<QMap<QString, QString>> KorvelGlobal::syncClientDate() { return Korveltems().SyncClientDate(); }
+void KorvelGlobal::setSyncClientDate(const std::vector<QMap<QString, QString>> &floors) { Korveltems().setSyncClientDate(floors); }
+
+std::optional<QString> KorvelGlobal::currentWorkspaceId() { return Korveltems::currentWorkspaceId(); }
+
+namespace {
+
+// A value of another type under the key (a hand-edited file) reads as 0, never as a failure.
+qint64 storedIntOrZero(const PreferenceKey<qint64> &key)
+{
+    try {
+        return KorvelPreference::store().getInt(Korveltems::_getFieldName(key.text())).value_or(key.fallback);
+    } catch (const std::exception &) {
+        return key.fallback;
+    }
+}
+
+} // namespace
+
+qint64 KorvelGlobal::lockFailedAttempts() { return storedIntOrZero(keys::lockFailedAttempts); }
+qint64 KorvelGlobal::lockRetryAt() { return storedIntOrZero(keys::lockRetryAt); }
+
+void KorvelGlobal::setLockAttempts(qint64 failures, qint64 retryAt)
+{
+    const KorvelPreference prefs;
+    prefs.savePrefInt(Korveltems::_getFieldName(keys::lockFailedAttempts.text()), failures);
+    prefs.savePrefInt(Korveltems::_getFieldName(keys::lockRetryAt.text()), retryAt);
+}
+
+bool KorvelGlobal::removeSettings(const QStringList &keyTexts)
+{
+    const KorvelPreference prefs;
+    for (const QString &key : keyTexts)
+        if (!prefs.remove(key))
+            return false;
+    return true;
+}
 
 QString KorvelGlobal::getAppFolderForDesktop()
 {

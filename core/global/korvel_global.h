@@ -1,9 +1,18 @@
 #pragma once
 // Process-wide state: the live copies of the user's settings, the application and device facts,
-// the print entry, the named file caches and the facilities other subsystems register. Each
-// setting is read from the preferences at its first use; its setter changes the live value and
-// the preference together and notifies observers when the value changed.
+// the named file caches and the facilities other subsystems register. Each setting is read from
+// the preferences at its first use; its setter changes the live value and the preference together
+// and notifies observers when the value changed.
+//
+// This is the one door to the settings for everything above the preferences layer: a setting is
+// read and written here (a live copy, or for the keyed, scoped and width-dependent ones a read of
+// the store at each call), never through Korveltems, KorvelPreference or the raw store, so no
+// write goes past a live copy.
+#include <QMap>
 #include <QObject>
+#include <QSize>
+#include <QStringList>
+#include <vector>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -62,7 +71,14 @@ using SettingParam = std::conditional_t<std::is_scalar_v<T>, T, const T &>;
     X(QString, autoSyncMode, setAutoSyncMode, autoSyncModeChanged) /* "manual" or "afterChange" */         \
     X(bool, syncOnLowBattery, setSyncOnLowBattery, syncOnLowBatteryChanged)                                \
     X(bool, syncWifiOnly, setSyncWifiOnly, syncWifiOnlyChanged)                                            \
-    X(bool, vibrateAfterAutoSync, setVibrateAfterAutoSync, vibrateAfterAutoSyncChanged)
+    X(bool, vibrateAfterAutoSync, setVibrateAfterAutoSync, vibrateAfterAutoSyncChanged)                    \
+    X(bool, isWindowsMaximized, setIsWindowsMaximized, isWindowsMaximizedChanged)                          \
+    X(QSize, windowSize, setWindowSize, windowSizeChanged) /* normal-state size; invalid: none yet */      \
+    X(bool, doNotShowPrintSetting, setDoNotShowPrintSetting, doNotShowPrintSettingChanged)                 \
+    X(QString, printPaper, setPrintPaper, printPaperChanged) /* "printPaperType" */                        \
+    X(QString, printFont, setPrintFont, printFontChanged) /* "fontType" */                                 \
+    X(QString, printFontSize, setPrintFontSize, printFontSizeChanged) /* "small", "medium" or "large" */   \
+    X(qint64, profileId, setProfileId, profileIdChanged)
 
 #define KORVEL_LIVE_SETTING_ACCESSORS(Type, name, setter, notify)                                          \
     Type name() const;                                                                                     \
@@ -109,8 +125,9 @@ class KorvelGlobal : public QObject {
 public:
     static KorvelGlobal *instance();
 
-    // The one typed preferences facade of the process, and the raw store behind it (for the
-    // keys kept outside the accessor set).
+    // The one typed preferences facade of the process, and the raw store behind it. For the
+    // preferences layer and the workspace registry built over it; everything else reads and
+    // writes settings through the members below.
     static KorvelPreference &korvelSharedPreferences();
     static SharedPreferencesStore &sharedPreference();
 
@@ -128,6 +145,9 @@ public:
     QString storyBaseUrl() const;
     void replaceKorvelBaseUrl(const QString &url);
     void replaceStoryBaseUrl(const QString &url);
+    // Store a base URL; the live copy is replaced first (through the preference listeners).
+    static void setKorvelBaseUrl(const QString &url);
+    static void setStoryBaseUrl(const QString &url);
 
     // Deployment settings with no built-in value (raw preferences, never prefixed):
     // "backendBaseUrl.production" / ".development" and "backendApiKey.production" / ".development".
@@ -170,15 +190,6 @@ public:
     bool isOnCollapseMode() const { return _isOnCollapseMode; }
     void setIsOnCollapseMode(bool v);
 
-    // ---- printing ----
-
-    // The route the report preview returns to; empty: back one page.
-    QString webViewReturnRoute;
-    // The single print entry: asks the print permission (when a guard is registered), sets the
-    // return route to "/home" and runs the action.
-    void goToWebViewPrint(const std::function<void()> &action);
-    void setPrintPermissionCheck(std::function<bool()> check) { _printPermission = std::move(check); }
-
     // ---- named file caches ----
     static FileCacheManager &mediaCacheManager();        // "KorvelMediaCache", 259200 s
     static FileCacheManager &tempCacheManager();         // "KorvelTempCache", 3600 s, in the temp folder
@@ -194,6 +205,62 @@ public:
 
     // The stable device identifier (a v4 UUID stored by its first read).
     static QString clientId();
+
+    // ---- settings read from the store at each call ----
+    // Keyed by a caller's id, scoped to the mounted workspace, given a default from the window's
+    // width, or written by subsystems below this one: no live copy could stay true for them.
+
+    static void setFirebaseToken(const QString &token);
+    // Grid layouts: "chequeColumnsOrder" and "factorColumnsOrder"; an absent or empty layout is
+    // first stored as the default for `windowWidth`.
+    static QString chequeColumnsOrder(double windowWidth);
+    static void setChequeColumnsOrder(const QString &json);
+    static QString factorColumnsOrder(double windowWidth);
+    static void setFactorColumnsOrder(const QString &json);
+    // Any other grid's layout under its own key (formed with the development prefix); none when
+    // absent, empty or not a text.
+    static std::optional<QString> gridLayout(const QString &key);
+    static void setGridLayout(const QString &key, const QString &json);
+    // The date picker's last tab ("typeDatePicker", never prefixed); 1 when absent, nothing stored.
+    static int typeDatePicker();
+    static void setTypeDatePicker(int tab);
+    // The report title last typed for a template, under the template's id (never prefixed); the
+    // empty title and the empty id store nothing.
+    static QString reportTitleForTemplate(const QString &templateId);
+    static void setReportTitleForTemplate(const QString &templateId, const QString &title);
+    // The version whose what's-new sheet was last shown (preference "appVersion"), "" when none.
+    static QString shownChangesVersion();
+    static void setShownChangesVersion(const QString &version);
+    static QString userEmail();
+    static QString userPhoneNumber();
+    // A deployment or support setting kept under its raw key; empty when absent or not a text.
+    static QString configuredValue(const QString &rawKey);
+    // Pinned group ids, in pinning order.
+    static QStringList pinnedChequeGroups();
+    static void setPinnedChequeGroups(const QStringList &ids);
+    static QStringList pinnedFactorGroups();
+    static void setPinnedFactorGroups(const QStringList &ids);
+    // Workspace-scoped: the mounted workspace's sample-data flag, last sync and sync history.
+    static bool isSampleDataInserted();
+    static void setSampleDataInserted();
+    static qint64 syncLastSyncedAtMs();
+    static void setSyncLastSyncedAtMs(qint64 ms);
+    static QString syncRunHistoryJson();
+    static void setSyncRunHistoryJson(const QString &json);
+    // Change-stamp floors; throws on a malformed stored value.
+    static std::vector<QMap<QString, QString>> syncClientDate();
+    static void setSyncClientDate(const std::vector<QMap<QString, QString>> &floors);
+    // Removes settings given by their key texts (the development prefix is applied), so each reads
+    // its default again; false at the first that could not be removed. Live copies are not
+    // touched: reloadFromPreferences() follows.
+    static bool removeSettings(const QStringList &keyTexts);
+    // The mounted workspace's id as stored; none before the first mount.
+    static std::optional<QString> currentWorkspaceId();
+    // The lock's failed attempts in a row and when the next try is allowed (epoch ms): 0 when
+    // absent or unreadable, and a read stores nothing.
+    static qint64 lockFailedAttempts();
+    static qint64 lockRetryAt();
+    static void setLockAttempts(qint64 failures, qint64 retryAt);
 
     // The data folder: $XDG_DATA_HOME/korvel, or korvel_dev with the development backend. The
     // folder is not created here.
@@ -229,6 +296,13 @@ signals:
     void syncOnLowBatteryChanged(bool value);
     void syncWifiOnlyChanged(bool value);
     void vibrateAfterAutoSyncChanged(bool value);
+    void isWindowsMaximizedChanged(bool value);
+    void windowSizeChanged(QSize value);
+    void doNotShowPrintSettingChanged(bool value);
+    void printPaperChanged(QString value);
+    void printFontChanged(QString value);
+    void printFontSizeChanged(QString value);
+    void profileIdChanged(qint64 value);
     void korvelBaseUrlChanged(const QString &value);
     void storyBaseUrlChanged(const QString &value);
     void isPinAuthManagerActiveChanged(bool value);
@@ -253,7 +327,6 @@ private:
     bool _isPinAuthManagerActive = false;
     bool _isBackingUp = false;
     bool _isOnCollapseMode = false;
-    std::function<bool()> _printPermission;
     std::shared_ptr<ReportFacility> _reportFacility;
     std::shared_ptr<StoryFeed> _storyFeed;
     std::optional<quint16> _reportServerPort;

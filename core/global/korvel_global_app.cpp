@@ -106,15 +106,6 @@ void KorvelGlobal::setIsOnCollapseMode(bool v)
         emit isOnCollapseModeChanged(v);
 }
 
-void KorvelGlobal::goToWebViewPrint(const std::function<void()> &action)
-{
-    if (_printPermission && !_printPermission())
-        return; // the guard has told the user why
-    webViewReturnRoute = QStringLiteral("/home");
-    if (action)
-        action();
-}
-
 // ---- caches ----
 
 FileCacheManager &KorvelGlobal::mediaCacheManager()

@@ -13,7 +13,7 @@
 #include "database/dao/invoice_group_dao.h"
 #include "model/records/cheque_group_list_model.h"
 #include "model/records/factor_group_list_model.h"
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 
 #include <QStringList>
 
@@ -27,8 +27,8 @@ struct ChequeListKind {
     static const QString &id(const Model &g) { return g.chequeGroupId; }
     static const QList<CheckDetailsModel> &details(const Model &g) { return g.cheques; }
 
-    static QStringList pinnedIds() { return Korveltems().pinnedChequeGroups(); }
-    static void setPinnedIds(const QStringList &ids) { Korveltems().setPinnedChequeGroups(ids); }
+    static QStringList pinnedIds() { return KorvelGlobal::pinnedChequeGroups(); }
+    static void setPinnedIds(const QStringList &ids) { KorvelGlobal::setPinnedChequeGroups(ids); }
 
     static std::optional<QString> copyWithRows(Dao &dao, const QString &id) { return dao.copyWithCheques(id); }
     static void deleteWithRows(Dao &dao, const QStringList &ids) { dao.deleteWithCheques(ids); }
@@ -60,8 +60,8 @@ struct FactorListKind {
     static const QString &id(const Model &g) { return g.factorGroupId; }
     static const QList<InvoiceDetailsModel> &details(const Model &g) { return g.invoices; }
 
-    static QStringList pinnedIds() { return Korveltems().pinnedFactorGroups(); }
-    static void setPinnedIds(const QStringList &ids) { Korveltems().setPinnedFactorGroups(ids); }
+    static QStringList pinnedIds() { return KorvelGlobal::pinnedFactorGroups(); }
+    static void setPinnedIds(const QStringList &ids) { KorvelGlobal::setPinnedFactorGroups(ids); }
 
     static std::optional<QString> copyWithRows(Dao &dao, const QString &id) { return dao.copyWithFactors(id); }
     static void deleteWithRows(Dao &dao, const QStringList &ids) { dao.deleteWithFactors(ids); }

@@ -13,7 +13,9 @@ namespace korvel {
 
 namespace {
 
-const QString kDevModeKey = QStringLiteral("DevModeForApisIsEnable_release");
+namespace keys = preference_keys;
+
+QString devModeKey() { return keys::DevModeForApisIsEnable.text(); }
 
 std::function<bool()> &brightnessProvider()
 {
@@ -50,7 +52,7 @@ QString jsonText(const nlohmann::ordered_json &j) { return QString::fromStdStrin
 
 QString Korveltems::_getFieldName(const QString &key)
 {
-    if (key == kDevModeKey || !developmentBackendSelected())
+    if (key == devModeKey() || !developmentBackendSelected())
         return key;
     return QStringLiteral("dev_") + key;
 }
@@ -63,7 +65,7 @@ QString Korveltems::workspaceScopedKey(const QString &formedKey)
 
 std::optional<QString> Korveltems::currentWorkspaceId()
 {
-    const auto v = KorvelPreference::store().getString(_getFieldName(QStringLiteral("currentWorkspaceId")));
+    const auto v = KorvelPreference::store().getString(_getFieldName(QLatin1String(keys::currentWorkspaceId)));
     if (!v || v->isEmpty())
         return std::nullopt;
     return v;
@@ -71,7 +73,7 @@ std::optional<QString> Korveltems::currentWorkspaceId()
 
 bool Korveltems::setCurrentWorkspaceId(const QString &id)
 {
-    const QString key = _getFieldName(QStringLiteral("currentWorkspaceId"));
+    const QString key = _getFieldName(QLatin1String(keys::currentWorkspaceId));
     if (id.isEmpty())
         return KorvelPreference::store().remove(key);
     return KorvelPreference::store().setString(key, id);
@@ -79,22 +81,24 @@ bool Korveltems::setCurrentWorkspaceId(const QString &id)
 
 // ---- backend ----
 
-bool Korveltems::DevModeForApisIsEnable() const { return _prefs.getPrefBool(kDevModeKey, false); }
+bool Korveltems::DevModeForApisIsEnable() const { return read(devModeKey(), keys::DevModeForApisIsEnable); }
 
 bool Korveltems::setDevModeForApisIsEnable(bool value) const
 {
     // The live flag first, so keys formed from here on already use the new set.
     if (const auto &changed = PreferenceListeners::installed().devModeChanged)
         changed(value);
-    return _prefs.savePrefBool(kDevModeKey, value);
+    return storeDevModeForApisIsEnable(value);
 }
+
+bool Korveltems::storeDevModeForApisIsEnable(bool value) const { return write(devModeKey(), value); }
 
 bool Korveltems::developmentBackendSelected()
 {
     // Read from the store itself: the live copy above mirrors it, and a value of the wrong type
     // selects the production backend as the live copy does.
     try {
-        return KorvelPreference::store().getBool(kDevModeKey).value_or(false);
+        return KorvelPreference::store().getBool(devModeKey()).value_or(false);
     } catch (const std::exception &) {
         return false;
     }
@@ -111,42 +115,44 @@ QString Korveltems::backendSetting(const QString &key)
 
 QString Korveltems::backendBaseUrlFor(bool development)
 {
-    return backendSetting(development ? QStringLiteral("backendBaseUrl.development") : QStringLiteral("backendBaseUrl.production"));
+    return backendSetting(QLatin1String(development ? keys::backendBaseUrlDevelopment : keys::backendBaseUrlProduction));
 }
 
 QString Korveltems::backendApiKeyFor(bool development)
 {
-    return backendSetting(development ? QStringLiteral("backendApiKey.development") : QStringLiteral("backendApiKey.production"));
+    return backendSetting(QLatin1String(development ? keys::backendApiKeyDevelopment : keys::backendApiKeyProduction));
 }
 
-QString Korveltems::korvelBaseUrl() const { return _prefs.getPref(k("korvelBaseUrl"), backendBaseUrlFor(developmentBackendSelected())); }
+QString Korveltems::korvelBaseUrl() const { return _prefs.getPref(k(QLatin1String(keys::korvelBaseUrl)), backendBaseUrlFor(developmentBackendSelected())); }
 bool Korveltems::setKorvelBaseUrl(const QString &value) const
 {
     if (const auto &changed = PreferenceListeners::installed().korvelBaseUrlChanged)
         changed(value);
-    return _prefs.savePref(k("korvelBaseUrl"), value);
+    return _prefs.savePref(k(QLatin1String(keys::korvelBaseUrl)), value);
 }
-QString Korveltems::storyBaseUrl() const { return _prefs.getPref(k("storyBaseUrl"), backendBaseUrlFor(developmentBackendSelected())); }
+QString Korveltems::storyBaseUrl() const { return _prefs.getPref(k(QLatin1String(keys::storyBaseUrl)), backendBaseUrlFor(developmentBackendSelected())); }
 bool Korveltems::setStoryBaseUrl(const QString &value) const
 {
     if (const auto &changed = PreferenceListeners::installed().storyBaseUrlChanged)
         changed(value);
-    return _prefs.savePref(k("storyBaseUrl"), value);
+    return _prefs.savePref(k(QLatin1String(keys::storyBaseUrl)), value);
 }
 
-QString Korveltems::DevAppSourceOverride() const { return _prefs.getPref(k("DevAppSourceOverride")); }
-bool Korveltems::isOnDeveloperMode() const { return _prefs.getPrefBool(k("isOnDeveloperMode"), false); }
-bool Korveltems::setOnDeveloperMode() const { return _prefs.savePrefBool(k("isOnDeveloperMode"), true); }
-bool Korveltems::liveLogConsoleEnabled() const { return _prefs.getPrefBool(k("liveLogConsoleEnabled"), false); }
-bool Korveltems::useReporterDebugSilentMode() const { return _prefs.getPrefBool(k("useReporterDebugSilentMode"), true); }
-bool Korveltems::setUseReporterDebugSilentMode(bool v) const { return _prefs.savePrefBool(k("useReporterDebugSilentMode"), v); }
-bool Korveltems::useReporterReleaseSilentMode() const { return _prefs.getPrefBool(k("useReporterReleaseSilentMode"), true); }
-bool Korveltems::setUseReporterReleaseSilentMode(bool v) const { return _prefs.savePrefBool(k("useReporterReleaseSilentMode"), v); }
+QString Korveltems::DevAppSourceOverride() const { return get(keys::DevAppSourceOverride); }
+bool Korveltems::setDevAppSourceOverride(const QString &v) const { return put(keys::DevAppSourceOverride, v); }
+bool Korveltems::isOnDeveloperMode() const { return get(keys::isOnDeveloperMode); }
+bool Korveltems::setOnDeveloperMode(bool v) const { return put(keys::isOnDeveloperMode, v); }
+bool Korveltems::liveLogConsoleEnabled() const { return get(keys::liveLogConsoleEnabled); }
+bool Korveltems::setLiveLogConsoleEnabled(bool v) const { return put(keys::liveLogConsoleEnabled, v); }
+bool Korveltems::useReporterDebugSilentMode() const { return get(keys::useReporterDebugSilentMode); }
+bool Korveltems::setUseReporterDebugSilentMode(bool v) const { return put(keys::useReporterDebugSilentMode, v); }
+bool Korveltems::useReporterReleaseSilentMode() const { return get(keys::useReporterReleaseSilentMode); }
+bool Korveltems::setUseReporterReleaseSilentMode(bool v) const { return put(keys::useReporterReleaseSilentMode, v); }
 
 // ---- look ----
 
-QString Korveltems::appLocale() const { return _prefs.getPref(k("appLocale"), QStringLiteral("fa")); }
-bool Korveltems::setAppLocale(const QString &v) const { return _prefs.savePref(k("appLocale"), v); }
+QString Korveltems::appLocale() const { return get(keys::appLocale); }
+bool Korveltems::setAppLocale(const QString &v) const { return put(keys::appLocale, v); }
 
 void Korveltems::setPlatformBrightnessIsLight(std::function<bool()> provider) { brightnessProvider() = std::move(provider); }
 
@@ -162,11 +168,11 @@ bool Korveltems::platformBrightnessIsLight()
 
 int Korveltems::themeMode() const
 {
-    const QString key = k(QStringLiteral("themeMode"));
+    const QString key = k(keys::themeMode);
     if (const auto stored = KorvelPreference::store().getInt(key); stored && *stored >= 0 && *stored <= 2)
         return int(*stored);
     int mode = 0;
-    if (const auto light = KorvelPreference::store().getBool(k(QStringLiteral("isUsingLightTheme")))) {
+    if (const auto light = KorvelPreference::store().getBool(k(QLatin1String(keys::isUsingLightTheme)))) {
         if (*light != platformBrightnessIsLight())
             mode = *light ? 1 : 2;
     }
@@ -174,15 +180,15 @@ int Korveltems::themeMode() const
     return mode;
 }
 
-bool Korveltems::setThemeMode(int mode) const { return _prefs.savePrefInt(k("themeMode"), mode); }
+bool Korveltems::setThemeMode(int mode) const { return put(keys::themeMode, qint64(mode)); }
 
-bool Korveltems::isWindowsMaximized() const { return _prefs.getPrefBool(k("isWindowsMaximized"), false); }
-bool Korveltems::setWindowsMaximized(bool v) const { return _prefs.savePrefBool(k("isWindowsMaximized"), v); }
+bool Korveltems::isWindowsMaximized() const { return get(keys::isWindowsMaximized); }
+bool Korveltems::setWindowsMaximized(bool v) const { return put(keys::isWindowsMaximized, v); }
 
 std::optional<QSize> Korveltems::windowSize() const
 {
-    const qint64 w = _prefs.getPrefInt(k("windowWidth"), 0);
-    const qint64 h = _prefs.getPrefInt(k("windowHeight"), 0);
+    const qint64 w = get(keys::windowWidth);
+    const qint64 h = get(keys::windowHeight);
     if (w <= 0 || h <= 0 || w > 100000 || h > 100000)
         return std::nullopt;
     return QSize(int(w), int(h));
@@ -190,33 +196,36 @@ std::optional<QSize> Korveltems::windowSize() const
 
 bool Korveltems::setWindowSize(QSize size) const
 {
-    const bool width = _prefs.savePrefInt(k("windowWidth"), size.width());
-    return _prefs.savePrefInt(k("windowHeight"), size.height()) && width;
+    const bool width = put(keys::windowWidth, qint64(size.width()));
+    return put(keys::windowHeight, qint64(size.height())) && width;
 }
-bool Korveltems::hasSeenIntro() const { return _prefs.getPrefBool(k("hasSeenIntro"), false); }
-bool Korveltems::setHasSeenIntro() const { return _prefs.savePrefBool(k("hasSeenIntro"), true); }
+bool Korveltems::hasSeenIntro() const { return get(keys::hasSeenIntro); }
+bool Korveltems::setHasSeenIntro(bool v) const { return put(keys::hasSeenIntro, v); }
 
 // ---- workspaces and sync ----
 
-QString Korveltems::workspaceRegistryJson() const { return _prefs.getPref(k("workspaceRegistryJson")); }
-bool Korveltems::setWorkspaceRegistryJson(const QString &v) const { return _prefs.savePref(k("workspaceRegistryJson"), v); }
+QString Korveltems::workspaceRegistryJson() const { return get(keys::workspaceRegistryJson); }
+bool Korveltems::setWorkspaceRegistryJson(const QString &v) const { return put(keys::workspaceRegistryJson, v); }
 
-qint64 Korveltems::syncLastSyncedAtMs() const { return _prefs.getPrefInt(ws("syncLastSyncedAtMs"), 0); }
-bool Korveltems::setSyncLastSyncedAtMs(qint64 v) const { return _prefs.savePrefInt(ws("syncLastSyncedAtMs"), v); }
-QString Korveltems::syncRunHistoryJson() const { return _prefs.getPref(ws("syncRunHistoryJson")); }
-bool Korveltems::setSyncRunHistoryJson(const QString &v) const { return _prefs.savePref(ws("syncRunHistoryJson"), v); }
-bool Korveltems::isSampleDataInserted() const { return _prefs.getPrefBool(ws("isSampleDataInsert"), false); }
-bool Korveltems::setSampleDataInserted() const { return _prefs.savePrefBool(ws("isSampleDataInsert"), true); }
+qint64 Korveltems::syncLastSyncedAtMs() const { return getWs(keys::syncLastSyncedAtMs); }
+bool Korveltems::setSyncLastSyncedAtMs(qint64 v) const { return write(ws(keys::syncLastSyncedAtMs), v); }
+QString Korveltems::syncRunHistoryJson() const { return getWs(keys::syncRunHistoryJson); }
+bool Korveltems::setSyncRunHistoryJson(const QString &v) const { return write(ws(keys::syncRunHistoryJson), v); }
+bool Korveltems::isSampleDataInserted() const { return getWs(keys::isSampleDataInserted); }
+bool Korveltems::setSampleDataInserted() const { return write(ws(keys::isSampleDataInserted), true); }
 
-QString Korveltems::autoSyncMode() const { return _prefs.getPref(k("autoSyncMode")); }
-bool Korveltems::setAutoSyncMode(const QString &v) const { return _prefs.savePref(k("autoSyncMode"), v); }
-bool Korveltems::syncOnLowBattery() const { return _prefs.getPrefBool(k("syncOnLowBattery"), false); }
-bool Korveltems::syncWifiOnly() const { return _prefs.getPrefBool(k("syncWifiOnly"), false); }
-bool Korveltems::vibrateAfterAutoSync() const { return _prefs.getPrefBool(k("vibrateAfterAutoSync"), false); }
+QString Korveltems::autoSyncMode() const { return get(keys::autoSyncMode); }
+bool Korveltems::setAutoSyncMode(const QString &v) const { return put(keys::autoSyncMode, v); }
+bool Korveltems::syncOnLowBattery() const { return get(keys::syncOnLowBattery); }
+bool Korveltems::setSyncOnLowBattery(bool v) const { return put(keys::syncOnLowBattery, v); }
+bool Korveltems::syncWifiOnly() const { return get(keys::syncWifiOnly); }
+bool Korveltems::setSyncWifiOnly(bool v) const { return put(keys::syncWifiOnly, v); }
+bool Korveltems::vibrateAfterAutoSync() const { return get(keys::vibrateAfterAutoSync); }
+bool Korveltems::setVibrateAfterAutoSync(bool v) const { return put(keys::vibrateAfterAutoSync, v); }
 
 std::vector<QMap<QString, QString>> Korveltems::SyncClientDate() const
 {
-    const QString text = _prefs.getPref(k("SyncClientDate"), QStringLiteral("[]"));
+    const QString text = get(keys::SyncClientDate);
     // Throws nlohmann's parse or type error on a malformed value, as the callers expect.
     const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text.toStdString());
     if (!parsed.is_array())
@@ -245,46 +254,46 @@ bool Korveltems::setSyncClientDate(const std::vector<QMap<QString, QString>> &va
             o[it.key().toStdString()] = it.value().toStdString();
         arr.push_back(std::move(o));
     }
-    return _prefs.savePref(k("SyncClientDate"), jsonText(arr));
+    return put(keys::SyncClientDate, jsonText(arr));
 }
 
 // ---- calculation defaults ----
 
-double Korveltems::defaultInterest() const { return _prefs.getPrefDouble(k("defaultInterest")); }
-bool Korveltems::setDefaultInterest(double v) const { return _prefs.savePrefDouble(k("defaultInterest"), v); }
-bool Korveltems::plusInterest() const { return _prefs.getPrefBool(k("plusInterest"), true); }
-bool Korveltems::setPlusInterest(bool v) const { return _prefs.savePrefBool(k("plusInterest"), v); }
-qint64 Korveltems::defaultCurrency() const { return _prefs.getPrefInt(k("defaultCurrency"), 0); }
-bool Korveltems::setDefaultCurrency(qint64 v) const { return _prefs.savePrefInt(k("defaultCurrency"), v); }
-qint64 Korveltems::defaultRoundType() const { return _prefs.getPrefInt(k("defaultRoundType"), 1); }
-bool Korveltems::setDefaultRoundType(qint64 code) const { return _prefs.savePrefInt(k("defaultRoundType"), code); }
-qint64 Korveltems::defaultSettlementPeriod() const { return _prefs.getPrefInt(k("defaultSettlementPeriod"), 30); }
-bool Korveltems::setDefaultSettlementPeriod(qint64 v) const { return _prefs.savePrefInt(k("defaultSettlementPeriod"), v); }
-QString Korveltems::defaultSettlementEnum() const { return _prefs.getPref(k("defaultSettlementEnum"), QStringLiteral("daily")); }
-bool Korveltems::setDefaultSettlementEnum(const QString &v) const { return _prefs.savePref(k("defaultSettlementEnum"), v); }
-bool Korveltems::isFactorRaas30Days() const { return _prefs.getPrefBool(k("isFactorRaas30Days"), false); }
-bool Korveltems::setFactorRaas30Days(bool v) const { return _prefs.savePrefBool(k("isFactorRaas30Days"), v); }
-bool Korveltems::isAutoCalculatorAndCalendar() const { return _prefs.getPrefBool(k("isAutoCalculatorAndCalendar"), true); }
-bool Korveltems::setAutoCalculatorAndCalendar(bool v) const { return _prefs.savePrefBool(k("isAutoCalculatorAndCalendar"), v); }
-bool Korveltems::isAddSignature() const { return _prefs.getPrefBool(k("isAddSignature"), false); }
-bool Korveltems::setAddSignature(bool v) const { return _prefs.savePrefBool(k("isAddSignature"), v); }
+double Korveltems::defaultInterest() const { return _prefs.getPrefDouble(k(keys::defaultInterest)); }
+bool Korveltems::setDefaultInterest(double v) const { return _prefs.savePrefDouble(k(keys::defaultInterest), v); }
+bool Korveltems::plusInterest() const { return get(keys::plusInterest); }
+bool Korveltems::setPlusInterest(bool v) const { return put(keys::plusInterest, v); }
+qint64 Korveltems::defaultCurrency() const { return get(keys::defaultCurrency); }
+bool Korveltems::setDefaultCurrency(qint64 v) const { return put(keys::defaultCurrency, v); }
+qint64 Korveltems::defaultRoundType() const { return get(keys::defaultRoundType); }
+bool Korveltems::setDefaultRoundType(qint64 code) const { return put(keys::defaultRoundType, code); }
+qint64 Korveltems::defaultSettlementPeriod() const { return get(keys::defaultSettlementPeriod); }
+bool Korveltems::setDefaultSettlementPeriod(qint64 v) const { return put(keys::defaultSettlementPeriod, v); }
+QString Korveltems::defaultSettlementEnum() const { return get(keys::defaultSettlementEnum); }
+bool Korveltems::setDefaultSettlementEnum(const QString &v) const { return put(keys::defaultSettlementEnum, v); }
+bool Korveltems::isFactorRaas30Days() const { return get(keys::isFactorRaas30Days); }
+bool Korveltems::setFactorRaas30Days(bool v) const { return put(keys::isFactorRaas30Days, v); }
+bool Korveltems::isAutoCalculatorAndCalendar() const { return get(keys::isAutoCalculatorAndCalendar); }
+bool Korveltems::setAutoCalculatorAndCalendar(bool v) const { return put(keys::isAutoCalculatorAndCalendar, v); }
+bool Korveltems::isAddSignature() const { return get(keys::isAddSignature); }
+bool Korveltems::setAddSignature(bool v) const { return put(keys::isAddSignature, v); }
 
 // ---- lock ----
 
-bool Korveltems::isPinActive() const { return _prefs.getPrefBool(k("isPinActive"), false); }
-bool Korveltems::setPinActive(bool v) const { return _prefs.savePrefBool(k("isPinActive"), v); }
-QString Korveltems::pinCode() const { return _prefs.getPref(k("pinCode")); }
-bool Korveltems::setPinCode(const QString &v) const { return _prefs.savePref(k("pinCode"), v); }
-QString Korveltems::fourDigitPassword() const { return _prefs.getPref(k("fourDigitPin")); }
-bool Korveltems::setFourDigitPin(const QString &v) const { return _prefs.savePref(k("fourDigitPin"), v); }
-bool Korveltems::clearFourDigitPassword() const { return _prefs.savePref(k("fourDigitPin"), QString()); }
+bool Korveltems::isPinActive() const { return get(keys::isPinActive); }
+bool Korveltems::setPinActive(bool v) const { return put(keys::isPinActive, v); }
+QString Korveltems::pinCode() const { return get(keys::pinCode); }
+bool Korveltems::setPinCode(const QString &v) const { return put(keys::pinCode, v); }
+QString Korveltems::fourDigitPassword() const { return get(keys::fourDigitPassword); }
+bool Korveltems::setFourDigitPin(const QString &v) const { return put(keys::fourDigitPassword, v); }
+bool Korveltems::clearFourDigitPassword() const { return put(keys::fourDigitPassword, QString()); }
 
 // ---- lists and grids ----
 
-QStringList Korveltems::pinnedChequeGroups() const { return _prefs.getPrefListString(k("pinnedChequeGroups"), {}); }
-bool Korveltems::setPinnedChequeGroups(const QStringList &v) const { return _prefs.savePrefStringList(k("pinnedChequeGroups"), v); }
-QStringList Korveltems::pinnedFactorGroups() const { return _prefs.getPrefListString(k("pinnedFactorGroups"), {}); }
-bool Korveltems::setPinnedFactorGroups(const QStringList &v) const { return _prefs.savePrefStringList(k("pinnedFactorGroups"), v); }
+QStringList Korveltems::pinnedChequeGroups() const { return get(keys::pinnedChequeGroups); }
+bool Korveltems::setPinnedChequeGroups(const QStringList &v) const { return put(keys::pinnedChequeGroups, v); }
+QStringList Korveltems::pinnedFactorGroups() const { return get(keys::pinnedFactorGroups); }
+bool Korveltems::setPinnedFactorGroups(const QStringList &v) const { return put(keys::pinnedFactorGroups, v); }
 
 nlohmann::ordered_json Korveltems::chequeGridDefaultOrders(double w)
 {
@@ -302,72 +311,72 @@ nlohmann::ordered_json Korveltems::factorGridDefaultOrders(double w)
 
 QString Korveltems::getChequeColumnsOrder(double w) const
 {
-    return _prefs.getPref(k("chequeColumnsOrder"), jsonText(chequeGridDefaultOrders(w)));
+    return _prefs.getPref(k(QLatin1String(keys::chequeColumnsOrder)), jsonText(chequeGridDefaultOrders(w)));
 }
-bool Korveltems::setChequeColumnOrder(const QString &v) const { return _prefs.savePref(k("chequeColumnsOrder"), v); }
+bool Korveltems::setChequeColumnOrder(const QString &v) const { return _prefs.savePref(k(QLatin1String(keys::chequeColumnsOrder)), v); }
 QString Korveltems::getFactorColumnsOrder(double w) const
 {
-    return _prefs.getPref(k("factorColumnsOrder"), jsonText(factorGridDefaultOrders(w)));
+    return _prefs.getPref(k(QLatin1String(keys::factorColumnsOrder)), jsonText(factorGridDefaultOrders(w)));
 }
-bool Korveltems::setFactorColumnOrder(const QString &v) const { return _prefs.savePref(k("factorColumnsOrder"), v); }
+bool Korveltems::setFactorColumnOrder(const QString &v) const { return _prefs.savePref(k(QLatin1String(keys::factorColumnsOrder)), v); }
 
 // ---- printing ----
 
-bool Korveltems::doNotShowPrintSetting() const { return _prefs.getPrefBool(k("doNotShowPrintSetting"), false); }
-bool Korveltems::setShowPrintSetting(bool doNotShow) const { return _prefs.savePrefBool(k("doNotShowPrintSetting"), doNotShow); }
-QString Korveltems::printPaper() const { return _prefs.getPref(k("printPaperType"), QStringLiteral("a4")); }
-bool Korveltems::setPrintPaperType(const QString &v) const { return _prefs.savePref(k("printPaperType"), v); }
-QString Korveltems::printFont() const { return _prefs.getPref(k("fontType"), QStringLiteral("iransans")); }
-bool Korveltems::setPrintFont(const QString &v) const { return _prefs.savePref(k("fontType"), v); }
+bool Korveltems::doNotShowPrintSetting() const { return get(keys::doNotShowPrintSetting); }
+bool Korveltems::setShowPrintSetting(bool doNotShow) const { return put(keys::doNotShowPrintSetting, doNotShow); }
+QString Korveltems::printPaper() const { return get(keys::printPaper); }
+bool Korveltems::setPrintPaperType(const QString &v) const { return put(keys::printPaper, v); }
+QString Korveltems::printFont() const { return get(keys::printFont); }
+bool Korveltems::setPrintFont(const QString &v) const { return put(keys::printFont, v); }
 QString Korveltems::printFontSize() const
 {
-    const QString v = _prefs.getPref(k("fontSize"), QStringLiteral("medium"));
+    const QString v = get(keys::printFontSize);
     return (v == QLatin1String("small") || v == QLatin1String("large")) ? v : QStringLiteral("medium");
 }
-bool Korveltems::setPrintFontSize(const QString &v) const { return _prefs.savePref(k("fontSize"), v); }
-qint64 Korveltems::profileId() const { return _prefs.getPrefInt(k("profileId"), 0); }
-bool Korveltems::setProfileId(qint64 v) const { return _prefs.savePrefInt(k("profileId"), v); }
-QString Korveltems::templatesBuildNumber() const { return _prefs.getPref(k("templatesBuildNumber")); }
-bool Korveltems::setTemplatesBuildNumber(const QString &v) const { return _prefs.savePref(k("templatesBuildNumber"), v); }
+bool Korveltems::setPrintFontSize(const QString &v) const { return put(keys::printFontSize, v); }
+qint64 Korveltems::profileId() const { return get(keys::profileId); }
+bool Korveltems::setProfileId(qint64 v) const { return put(keys::profileId, v); }
+QString Korveltems::templatesBuildNumber() const { return get(keys::templatesBuildNumber); }
+bool Korveltems::setTemplatesBuildNumber(const QString &v) const { return put(keys::templatesBuildNumber, v); }
 
 // ---- backup ----
 
-bool Korveltems::isAutoBackup() const { return _prefs.getPrefBool(k("isAutoBackup"), false); }
-bool Korveltems::setAutoBackup(bool v) const { return _prefs.savePrefBool(k("isAutoBackup"), v); }
+bool Korveltems::isAutoBackup() const { return get(keys::isAutoBackup); }
+bool Korveltems::setAutoBackup(bool v) const { return put(keys::isAutoBackup, v); }
 qint64 Korveltems::backupPeriod() const
 {
-    const qint64 days = _prefs.getPrefInt(k("backupPeriod"), 1);
+    const qint64 days = get(keys::backupPeriod);
     return (days == 7 || days == 30) ? days : 1;
 }
-bool Korveltems::setBackupPeriod(qint64 days) const { return _prefs.savePrefInt(k("backupPeriod"), days); }
-qint64 Korveltems::backupMaxFile() const { return _prefs.getPrefInt(k("backupMaxFile"), 5); }
-bool Korveltems::setBackupMaxFile(qint64 v) const { return _prefs.savePrefInt(k("backupMaxFile"), v); }
-qint64 Korveltems::lastBackupDate() const { return _prefs.getPrefInt(k("lasBackupDate"), 0); }
-bool Korveltems::setLastBackupDate(qint64 v) const { return _prefs.savePrefInt(k("lasBackupDate"), v); }
+bool Korveltems::setBackupPeriod(qint64 days) const { return put(keys::backupPeriod, days); }
+qint64 Korveltems::backupMaxFile() const { return get(keys::backupMaxFile); }
+bool Korveltems::setBackupMaxFile(qint64 v) const { return put(keys::backupMaxFile, v); }
+qint64 Korveltems::lastBackupDate() const { return get(keys::lastBackupDate); }
+bool Korveltems::setLastBackupDate(qint64 v) const { return put(keys::lastBackupDate, v); }
 
 // ---- account, notifications, migration ----
 
-bool Korveltems::setGoogleDriveConnected(bool v) const { return _prefs.savePrefBool(k("isGoogleDriveConnected"), v); }
-QString Korveltems::userEmail() const { return _prefs.getPref(k("userEmail")); }
-bool Korveltems::setUserEmail(const QString &v) const { return _prefs.savePref(k("userEmail"), v); }
-QString Korveltems::authToken() const { return _prefs.getPref(k("payment-auth-token-key"), QStringLiteral("null")); }
-qint64 Korveltems::newNotificationsCount() const { return _prefs.getPrefInt(k("newNotificationsCount"), 0); }
-bool Korveltems::setNewNotificationsCount(qint64 v) const { return _prefs.savePrefInt(k("newNotificationsCount"), v); }
-QString Korveltems::firebaseToken() const { return _prefs.getPref(k("firebaseToken")); }
-bool Korveltems::setFirebaseToken(const QString &v) const { return _prefs.savePref(k("firebaseToken"), v); }
+bool Korveltems::setGoogleDriveConnected(bool v) const { return put(keys::isGoogleDriveConnected, v); }
+QString Korveltems::userEmail() const { return get(keys::userEmail); }
+bool Korveltems::setUserEmail(const QString &v) const { return put(keys::userEmail, v); }
+QString Korveltems::authToken() const { return get(keys::authToken); }
+qint64 Korveltems::newNotificationsCount() const { return get(keys::newNotificationsCount); }
+bool Korveltems::setNewNotificationsCount(qint64 v) const { return put(keys::newNotificationsCount, v); }
+QString Korveltems::firebaseToken() const { return get(keys::firebaseToken); }
+bool Korveltems::setFirebaseToken(const QString &v) const { return put(keys::firebaseToken, v); }
 QString Korveltems::clientId() const
 {
-    return _prefs.getPref(k("clientId"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return _prefs.getPref(k(QLatin1String(keys::clientId)), QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
-bool Korveltems::setClientId(const QString &v) const { return _prefs.savePref(k("clientId"), v); }
-bool Korveltems::oldAppDataMigrationDone() const { return _prefs.getPrefBool(k("oldAppDataMigrationDone"), false); }
-bool Korveltems::setOldAppDataMigrationDone() const { return _prefs.savePrefBool(k("oldAppDataMigrationDone"), true); }
-bool Korveltems::setHasOldAppDataToMigrate(bool v) const { return _prefs.savePrefBool(k("hasOldAppDataToMigrate"), v); }
-bool Korveltems::setWorkspaceMigrationDone() const { return _prefs.savePrefBool(k("workspaceMigrationDone"), true); }
-bool Korveltems::setPrefsMigrated() const { return _prefs.savePrefBool(k("isPrefsMigrated"), true); }
-QString Korveltems::userPhoneNumber() const { return _prefs.getPref(k("userPhoneNumber")); }
-bool Korveltems::setAppVersion(const QString &v) const { return _prefs.savePref(k("appVersion"), v); }
-QString Korveltems::appVersion() const { return _prefs.getPref(k("appVersion")); }
+bool Korveltems::setClientId(const QString &v) const { return _prefs.savePref(k(QLatin1String(keys::clientId)), v); }
+bool Korveltems::oldAppDataMigrationDone() const { return get(keys::oldAppDataMigrationDone); }
+bool Korveltems::setOldAppDataMigrationDone() const { return put(keys::oldAppDataMigrationDone, true); }
+bool Korveltems::setHasOldAppDataToMigrate(bool v) const { return put(keys::hasOldAppDataToMigrate, v); }
+bool Korveltems::setWorkspaceMigrationDone() const { return put(keys::workspaceMigrationDone, true); }
+bool Korveltems::setPrefsMigrated() const { return put(keys::isPrefsMigrated, true); }
+QString Korveltems::userPhoneNumber() const { return get(keys::userPhoneNumber); }
+bool Korveltems::setAppVersion(const QString &v) const { return put(keys::appVersion, v); }
+QString Korveltems::appVersion() const { return get(keys::appVersion); }
 
 // ---- keys outside the accessor set ----
 
@@ -376,10 +385,10 @@ bool Korveltems::setColorTagLabel(const QString &hex, const QString &label) { re
 bool Korveltems::removeColorTagLabel(const QString &hex) { return KorvelPreference::store().remove(hex); }
 int Korveltems::typeDatePicker()
 {
-    const auto v = KorvelPreference::store().getInt(QStringLiteral("typeDatePicker"));
+    const auto v = KorvelPreference::store().getInt(QLatin1String(keys::typeDatePicker));
     return v ? int(*v) : 1;
 }
-bool Korveltems::setTypeDatePicker(int tab) { return KorvelPreference::store().setInt(QStringLiteral("typeDatePicker"), tab); }
+bool Korveltems::setTypeDatePicker(int tab) { return KorvelPreference::store().setInt(QLatin1String(keys::typeDatePicker), tab); }
 QString Korveltems::reportTitleForTemplate(const QString &id) const { return _prefs.getPref(id); }
 bool Korveltems::setReportTitleForTemplate(const QString &id, const QString &title) const
 {

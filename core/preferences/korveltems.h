@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "preferences/korvel_preference.h"
+#include "preferences/preference_keys.h"
 
 namespace korvel {
 
@@ -40,6 +41,8 @@ public:
     static QString backendBaseUrlFor(bool development);
     static QString backendApiKeyFor(bool development);
     bool setDevModeForApisIsEnable(bool value) const;
+    // Stores the switch without telling the live flag (for the live flag's own setter).
+    bool storeDevModeForApisIsEnable(bool value) const;
 
     // Backend base URLs; the default is the selected backend's deployment setting (empty when
     // none is configured: there is no built-in address).
@@ -50,9 +53,11 @@ public:
     bool setStoryBaseUrl(const QString &value) const;
 
     QString DevAppSourceOverride() const;
+    bool setDevAppSourceOverride(const QString &value) const;
     bool isOnDeveloperMode() const;
-    bool setOnDeveloperMode() const; // stores true
+    bool setOnDeveloperMode(bool value = true) const;
     bool liveLogConsoleEnabled() const;
+    bool setLiveLogConsoleEnabled(bool value) const;
     bool useReporterDebugSilentMode() const;
     bool setUseReporterDebugSilentMode(bool value) const;
     bool useReporterReleaseSilentMode() const;
@@ -74,7 +79,7 @@ public:
     std::optional<QSize> windowSize() const;
     bool setWindowSize(QSize size) const;
     bool hasSeenIntro() const;
-    bool setHasSeenIntro() const; // stores true
+    bool setHasSeenIntro(bool value = true) const;
 
     QString workspaceRegistryJson() const;
     bool setWorkspaceRegistryJson(const QString &value) const;
@@ -93,8 +98,11 @@ public:
     QString autoSyncMode() const;
     bool setAutoSyncMode(const QString &value) const;
     bool syncOnLowBattery() const;
+    bool setSyncOnLowBattery(bool value) const;
     bool syncWifiOnly() const;
+    bool setSyncWifiOnly(bool value) const;
     bool vibrateAfterAutoSync() const;
+    bool setVibrateAfterAutoSync(bool value) const;
 
     // Change-stamp floors: a JSON array of text-to-text objects. Throws on a malformed value.
     std::vector<QMap<QString, QString>> SyncClientDate() const;
@@ -193,7 +201,31 @@ public:
 
 private:
     QString k(const QString &key) const { return _getFieldName(key); }
-    QString ws(const QString &key) const { return workspaceScopedKey(_getFieldName(key)); }
+    template <typename T>
+    QString k(const PreferenceKey<T> &p) const { return _getFieldName(p.text()); }
+    template <typename T>
+    QString ws(const PreferenceKey<T> &p) const { return workspaceScopedKey(_getFieldName(p.text())); }
+    // Typed reads (storing the default when absent) and writes of one declared key, under the key
+    // already formed.
+    bool read(const QString &key, const PreferenceKey<bool> &p) const { return _prefs.getPrefBool(key, p.fallback); }
+    qint64 read(const QString &key, const PreferenceKey<qint64> &p) const { return _prefs.getPrefInt(key, p.fallback); }
+    QString read(const QString &key, const PreferenceKey<QString> &p) const { return _prefs.getPref(key, p.fallback); }
+    QStringList read(const QString &key, const PreferenceKey<QStringList> &p) const
+    {
+        return _prefs.getPrefListString(key, p.fallback);
+    }
+    template <typename T>
+    auto get(const PreferenceKey<T> &p) const { return read(k(p), p); }
+    template <typename T>
+    auto getWs(const PreferenceKey<T> &p) const { return read(ws(p), p); }
+    bool write(const QString &key, bool v) const { return _prefs.savePrefBool(key, v); }
+    bool write(const QString &key, qint64 v) const { return _prefs.savePrefInt(key, v); }
+    bool write(const QString &key, const QString &v) const { return _prefs.savePref(key, v); }
+    bool write(const QString &key, const QStringList &v) const { return _prefs.savePrefStringList(key, v); }
+    bool put(const PreferenceKey<bool> &p, bool v) const { return write(k(p), v); }
+    bool put(const PreferenceKey<qint64> &p, qint64 v) const { return write(k(p), v); }
+    bool put(const PreferenceKey<QString> &p, const QString &v) const { return write(k(p), v); }
+    bool put(const PreferenceKey<QStringList> &p, const QStringList &v) const { return write(k(p), v); }
     KorvelPreference _prefs;
 };
 

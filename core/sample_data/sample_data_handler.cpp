@@ -17,7 +17,7 @@
 
 #include "media_store/media_repo.h"
 #include "media_store/uuid_utils.h"
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 #include "workspace_model/workspace_paths.h"
 #include "utils/korvel_utils.h"
 #include "database/app_database.h"
@@ -77,7 +77,7 @@ QString sampleImage(const QString &name)
 
 Json readDocument()
 {
-    const QString file = Korveltems().appLocale() == QLatin1String("en") ? QStringLiteral("json/sample_data_en.json")
+    const QString file = KorvelGlobal::instance()->appLocale() == QLatin1String("en") ? QStringLiteral("json/sample_data_en.json")
                                                                        : QStringLiteral("json/sample_data_fa.json");
     const Json doc = Json::parse(readAsset(file).toStdString());
     if (!doc.is_object())
@@ -264,7 +264,7 @@ QCoro::Task<void> SampleDataHandler::insertSampleData()
         // whenever the preferences file had to be kept aside.
         if (const auto folder = AppDatabase::mountedFolder(); !folder || !writeSeededMark(*folder))
             report(QStringLiteral("🔴 sampleData mark not written"));
-        Korveltems().setSampleDataInserted();
+        KorvelGlobal::setSampleDataInserted();
         report(QStringLiteral("🟢 Insert sampleData SuccessFull}"));
     } catch (const std::exception &e) {
         report(QStringLiteral("🔴🔴 Insert sampleData Failed ") + QString::fromUtf8(e.what()));
@@ -281,7 +281,7 @@ QCoro::Task<bool> SampleDataHandler::seedIfNeeded(std::optional<WorkspaceModel> 
     const QString folder = WorkspacePaths::workspaceDir(workspace->id);
     if (isSeeded(folder))
         co_return false;
-    if (Korveltems().isSampleDataInserted()) {
+    if (KorvelGlobal::isSampleDataInserted()) {
         // Seeded before the mark moved into the workspace folder: carry it over.
         writeSeededMark(folder);
         co_return false;

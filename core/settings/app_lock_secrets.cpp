@@ -3,28 +3,9 @@
 #include <QDateTime>
 
 #include "global/korvel_global.h"
-#include "preferences/korvel_preference.h"
-#include "preferences/korveltems.h"
 #include "settings/lock_secret_hash.h"
 
 namespace korvel {
-
-namespace {
-
-QString failedKey() { return Korveltems::_getFieldName(QStringLiteral("lockFailedAttempts")); }
-QString retryAtKey() { return Korveltems::_getFieldName(QStringLiteral("lockRetryAt")); }
-
-// A value of another type under the key (a hand-edited file) reads as 0, never as a failure.
-qint64 readInt(const QString &key)
-{
-    try {
-        return KorvelPreference::store().getInt(key).value_or(0);
-    } catch (const std::exception &) {
-        return 0;
-    }
-}
-
-} // namespace
 
 qint64 LockAttempts::waitAfter(int failures)
 {
@@ -49,13 +30,13 @@ qint64 LockAttempts::now() const
 
 int LockAttempts::failedCount() const
 {
-    const qint64 n = readInt(failedKey());
+    const qint64 n = KorvelGlobal::lockFailedAttempts();
     return int(std::clamp<qint64>(n, 0, 1000));
 }
 
 qint64 LockAttempts::retryAt() const
 {
-    return readInt(retryAtKey());
+    return KorvelGlobal::lockRetryAt();
 }
 
 qint64 LockAttempts::waitRemainingMs() const
@@ -71,14 +52,12 @@ qint64 LockAttempts::waitRemainingMs() const
 void LockAttempts::recordFailure()
 {
     const int failures = failedCount() + 1;
-    KorvelPreference().savePrefInt(failedKey(), failures);
-    KorvelPreference().savePrefInt(retryAtKey(), now() + waitAfter(failures));
+    KorvelGlobal::setLockAttempts(failures, now() + waitAfter(failures));
 }
 
 void LockAttempts::recordSuccess()
 {
-    KorvelPreference().savePrefInt(failedKey(), 0);
-    KorvelPreference().savePrefInt(retryAtKey(), 0);
+    KorvelGlobal::setLockAttempts(0, 0);
 }
 
 bool AppLockSecrets::hasPassword()

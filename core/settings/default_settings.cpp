@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "global/korvel_global.h"
-#include "preferences/korvel_preference.h"
+#include "preferences/preference_keys.h"
 #include "settings/app_lock_secrets.h"
 #include "settings/color_tag_labels.h"
 
@@ -53,20 +53,20 @@ void DefaultSettings::setLanguage(const QString &code)
 
 const QStringList &DefaultSettings::resetKeys()
 {
-    static const QStringList keys{"fourDigitPin",     "defaultCurrency",  "defaultSettlementPeriod",
-                                  "defaultSettlementEnum", "isFactorRaas30Days", "isAutoCalculatorAndCalendar",
-                                  "defaultInterest",  "defaultRoundType", "isAddSignature",
-                                  "plusInterest",     "hasSeenIntro",     "isAutoBackup",
-                                  "doNotShowPrintSetting", "printPaperType", "pinCode"};
+    namespace k = preference_keys;
+    static const QStringList keys{
+        k::fourDigitPassword.text(), k::defaultCurrency.text(), k::defaultSettlementPeriod.text(),
+        k::defaultSettlementEnum.text(), k::isFactorRaas30Days.text(), k::isAutoCalculatorAndCalendar.text(),
+        k::defaultInterest.text(), k::defaultRoundType.text(), k::isAddSignature.text(),
+        k::plusInterest.text(), k::hasSeenIntro.text(), k::isAutoBackup.text(),
+        k::doNotShowPrintSetting.text(), k::printPaper.text(), k::pinCode.text()};
     return keys;
 }
 
 bool DefaultSettings::resetDefaults()
 {
-    KorvelPreference prefs;
-    for (const QString &key : resetKeys())
-        if (!prefs.remove(key))
-            return false;
+    if (!KorvelGlobal::removeSettings(resetKeys()))
+        return false;
     ColorTagLabels::removeAll();
     LockAttempts::shared().reset();
     KorvelGlobal *g = KorvelGlobal::instance();

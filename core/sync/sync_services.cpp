@@ -7,7 +7,6 @@
 #include "logger/zv_logger.h"
 #include "global/korvel_global.h"
 #include "media_store/media_paths.h"
-#include "preferences/korveltems.h"
 #include "sync/data_sync_repository.h"
 #include "sync/media_sync_repository.h"
 #include "sync/sync_status_service.h"
@@ -47,7 +46,7 @@ void SyncServices::install()
             // none and never syncs.
             auto team = [] {
                 auto *manager = WorkspaceManager::instanceOrNull();
-                const auto id = Korveltems::currentWorkspaceId();
+                const auto id = KorvelGlobal::currentWorkspaceId();
                 if (!manager || !id)
                     return QString();
                 const auto entry = manager->repo().findById(*id);

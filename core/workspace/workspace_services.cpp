@@ -7,7 +7,6 @@
 #include "database/app_database.h"
 #include "global/korvel_global.h"
 #include "media_store/media_repo.h"
-#include "preferences/korveltems.h"
 #include "shared/failure_model.h"
 #include "workspace/workspace_manager.h"
 
@@ -112,14 +111,14 @@ QCoro::Task<void> WorkspaceServices::initSyncStatusService()
     auto repository = dataSyncRepository();
     SyncStatusCallbacks callbacks;
     callbacks.autoSyncMode = [] { return KorvelGlobal::instance()->autoSyncMode(); };
-    callbacks.readRunHistory = [] { return Korveltems().syncRunHistoryJson(); };
+    callbacks.readRunHistory = [] { return KorvelGlobal::syncRunHistoryJson(); };
     callbacks.writeRunHistory = [](const QString &json) {
-        Korveltems().setSyncRunHistoryJson(json);
+        KorvelGlobal::setSyncRunHistoryJson(json);
         return json;
     };
-    callbacks.readLastSync = [] { return Korveltems().syncLastSyncedAtMs(); };
+    callbacks.readLastSync = [] { return KorvelGlobal::syncLastSyncedAtMs(); };
     callbacks.writeLastSync = [](qint64 ms) {
-        Korveltems().setSyncLastSyncedAtMs(ms);
+        KorvelGlobal::setSyncLastSyncedAtMs(ms);
         return ms;
     };
     callbacks.syncOnLowBattery = [] { return KorvelGlobal::instance()->syncOnLowBattery(); };

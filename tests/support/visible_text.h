@@ -3,6 +3,7 @@
 // the window cuts (a text needing more room than its widget or its ancestors give it) and where
 // widgets sit along the reading direction. Only for the app module's tests (widgets).
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <algorithm>
 #include <QLabel>
@@ -25,6 +26,31 @@ inline QRect shownPart(const QWidget *w, const QWidget *root)
         const QWidget *parent = p->parentWidget();
         if (!parent)
             break;
+        shown &= parent->rect().translated(-offset);
+    }
+    return shown;
+}
+
+// Whether `parent` is the viewport of a scroll area: what it clips is scrolled, not cut.
+inline bool isScrollViewport(const QWidget *parent)
+{
+    const auto *area = parent ? qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()) : nullptr;
+    return area && area->viewport() == parent;
+}
+
+// Like shownPart, but only up to the first scroll area's viewport: the part of w that scrolling
+// could bring on show.
+inline QRect reachablePart(const QWidget *w, const QWidget *root)
+{
+    QRect shown = w->rect();
+    QPoint offset(0, 0);
+    for (const QWidget *p = w; p && p != root; p = p->parentWidget()) {
+        offset += p->pos();
+        const QWidget *parent = p->parentWidget();
+        if (!parent)
+            break;
+        if (isScrollViewport(parent))
+            break; // scrolling brings any part of the content into the viewport
         shown &= parent->rect().translated(-offset);
     }
     return shown;
@@ -107,8 +133,9 @@ inline QStringList cutTexts(const QWidget *root, const QSet<const QWidget *> &ma
             continue;
         }
         // Its own box fits; the ancestors must show all of it (a text pushed past the window's
-        // edge or out of a too small row is cut as well).
-        if (shownPart(w, root) != w->rect())
+        // edge or out of a too small row is cut as well). A text half scrolled out of a scroll
+        // area is not cut: scrolling shows the rest.
+        if (reachablePart(w, root) != w->rect())
             out << QStringLiteral("%1: cut by its container").arg(text);
     }
     return out;

@@ -65,11 +65,7 @@ bool UrlLauncherHandler::openWebLink(const QUrl &url)
 
 QString UrlLauncherHandler::configured(const QString &key)
 {
-    try {
-        return KorvelPreference::store().getString(key).value_or(QString());
-    } catch (...) {
-        return QString();
-    }
+    return KorvelGlobal::configuredValue(key);
 }
 
 QUrl UrlLauncherHandler::supportUrl()

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/current_index.h"
 #include "_core/scaffold/desktop_side_bar.h"
@@ -425,7 +425,6 @@ void AppScaffold::rebuildFooterBackup()
     }
     auto *g = KorvelGlobal::instance();
     const BaseTheme c = baseTheme();
-    const qint64 stored = Korveltems().lastBackupDate();
     const qint64 backup = g->lastBackupDate();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QString language = g->appLocale();
@@ -442,7 +441,7 @@ void AppScaffold::rebuildFooterBackup()
     };
 
     if (_options.handleEscape) {
-        if (stored == 0 && Korveltems().userEmail().isEmpty()) {
+        if (backup == 0 && KorvelGlobal::userEmail().isEmpty()) {
             _backupBox->setVisible(false);
             return;
         }
@@ -466,7 +465,7 @@ void AppScaffold::rebuildFooterBackup()
         return;
     }
     // The row-entry screens warn when the last backup is old.
-    if (stored == 0) {
+    if (backup == 0) {
         _backupBox->setVisible(false);
         return;
     }

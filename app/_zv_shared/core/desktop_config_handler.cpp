@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 #include "platform/host_services.h"
 
 namespace korvel {
@@ -27,12 +27,12 @@ void KorvelWindowsListener::onWindowEvent(platform::WindowEvent event) const
 
 void KorvelWindowsListener::onWindowMaximize() const
 {
-    Korveltems().setWindowsMaximized(true);
+    KorvelGlobal::instance()->setIsWindowsMaximized(true);
 }
 
 void KorvelWindowsListener::onWindowUnmaximize() const
 {
-    Korveltems().setWindowsMaximized(false);
+    KorvelGlobal::instance()->setIsWindowsMaximized(false);
 }
 
 QCoro::Task<void> DesktopConfigHandler::configInitialDesktopWindowSize()
@@ -50,7 +50,8 @@ QCoro::Task<void> DesktopConfigHandler::configInitialDesktopWindowSize(platform:
     options.leaveSpecialStates = true;
     options.centerOnPointerDisplay = true;
     // The size comes before the centring, so the restored window is centred at its own size.
-    options.size = Korveltems().windowSize();
+    if (const QSize stored = KorvelGlobal::instance()->windowSize(); stored.isValid())
+        options.size = stored;
     options.minimumSize = QSize(1300, 800);
     options.backgroundColor = QColor(0, 0, 0, 0);
     options.skipTaskbar = false;
@@ -66,7 +67,7 @@ void DesktopConfigHandler::onReadyToShow(platform::HostServices &host)
     wm.focus();
     // The stored state is applied after the window has settled at its start size.
     QTimer::singleShot(kRestoreMaximizedDelayMs, host.mainWindow(), [&wm] {
-        if (Korveltems().isWindowsMaximized())
+        if (KorvelGlobal::instance()->isWindowsMaximized())
             wm.maximize();
         else
             wm.unmaximize();
@@ -89,8 +90,8 @@ void DesktopConfigHandler::rememberWindowSize(const QWidget *window)
     if (!window || window->isMaximized() || window->isFullScreen() || window->isMinimized())
         return;
     const QSize size = window->size();
-    if (size.isValid() && size != Korveltems().windowSize())
-        Korveltems().setWindowSize(size);
+    if (size.isValid() && size != KorvelGlobal::instance()->windowSize())
+        KorvelGlobal::instance()->setWindowSize(size);
 }
 
 } // namespace korvel

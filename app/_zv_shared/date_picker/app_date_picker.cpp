@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -302,7 +302,7 @@ AppDatePickerSheet::AppDatePickerSheet(AppDatePicker *field, QWidget *parent) : 
     pv->addWidget(accept);
     v->addWidget(panel);
 
-    setTab(Korveltems::typeDatePicker());
+    setTab(KorvelGlobal::typeDatePicker());
     // After the route has given the keyboard to its content: hand it on to the page.
     QTimer::singleShot(0, this, [this] { focusPage(); });
 }
@@ -341,8 +341,8 @@ void AppDatePickerSheet::setTab(int index)
     _stack->setCurrentIndex(index);
     for (int i = 0; i < 3; ++i)
         static_cast<QAbstractButton *>(_tabs[i])->setChecked(i == index);
-    if (changed || Korveltems::typeDatePicker() != index)
-        Korveltems::setTypeDatePicker(index);
+    if (changed || KorvelGlobal::typeDatePicker() != index)
+        KorvelGlobal::setTypeDatePicker(index);
 }
 
 bool AppDatePickerSheet::event(QEvent *e)

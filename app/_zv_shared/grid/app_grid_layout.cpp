@@ -2,8 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "preferences/korvel_preference.h"
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 #include "logger/zv_logger.h"
 
 namespace korvel {
@@ -92,10 +91,7 @@ void MemoryGridLayoutStore::save(const QString &key, const QString &json) { _val
 std::optional<QString> PreferenceGridLayoutStore::load(const QString &key) const
 {
     try {
-        const auto v = KorvelPreference::store().getString(Korveltems::_getFieldName(key));
-        if (!v || v->isEmpty())
-            return std::nullopt;
-        return v;
+        return KorvelGlobal::gridLayout(key);
     } catch (const std::exception &e) {
         // A key of another type is treated as no layout; the grid's next save replaces it.
         ZvLogger::log(QStringLiteral("[WARN] [Grid] unreadable column layout"),
@@ -106,7 +102,7 @@ std::optional<QString> PreferenceGridLayoutStore::load(const QString &key) const
 
 void PreferenceGridLayoutStore::save(const QString &key, const QString &json)
 {
-    KorvelPreference().savePref(Korveltems::_getFieldName(key), json);
+    KorvelGlobal::setGridLayout(key, json);
 }
 
 } // namespace korvel

@@ -13,7 +13,6 @@
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "model/currency_enum.h"
-#include "preferences/korveltems.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
 #include "utils/ui_language.h"
@@ -145,7 +144,7 @@ void AddChequeListItem::buildEditForm()
         if (_amount)
             _amount->clearFocus();
         // Amount first, then the due date: the picker follows unless the row was closed meanwhile.
-        if (Korveltems().isAutoCalculatorAndCalendar())
+        if (KorvelGlobal::instance()->isAutoCalculatorAndCalendar())
             QTimer::singleShot(AppDatePicker::openDelayMs, this, [this, c, key] {
                 const AddChequeItemDto *r = c->rowByKey(key);
                 if (r && r->isEditing && _date)

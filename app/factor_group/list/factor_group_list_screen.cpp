@@ -27,6 +27,7 @@
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "global/raas_settings.h"
+#include "print/print_entry.h"
 #include "report/template_data_model.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
@@ -60,7 +61,7 @@ AppButton *iconTextButton(const QString &icon, const QString &text, std::functio
 
 void FactorGroupPrint::print(const QString &category, const QStringList &ids)
 {
-    KorvelGlobal::instance()->goToWebViewPrint([category, ids] {
+    PrintEntry::goToWebViewPrint([category, ids] {
         if (AppNavigator *nav = AppNavigator::root())
             nav->pushNamed(templateListRoute, {{QStringLiteral("templateCategory"), category}}, {},
                            QVariant::fromValue(TemplateDataModel{ids}));

@@ -17,7 +17,7 @@
 #include "generated/l10n.h"
 #include "migration/api/old_app_migration_repository.h"
 #include "migration/view/migration_widgets.h"
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 
 namespace korvel {
 
@@ -124,7 +124,7 @@ OldAppDataMigrationPhoneScreen::OldAppDataMigrationPhoneScreen(MigrationRoutePar
     f.validator = [](const QString &t) { return validateNumber(t); };
     f.showCounter = false;
     f.maxLength = 15;
-    f.initialValue = Korveltems().userPhoneNumber();
+    f.initialValue = KorvelGlobal::userPhoneNumber();
     f.prefixIcon = new SvgIcon(QStringLiteral("mobile"), 20);
     f.inputFormatter = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")));
     f.textAlign = Qt::AlignLeft;

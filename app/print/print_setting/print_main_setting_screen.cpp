@@ -16,7 +16,7 @@
 #include "_zv_shared/widgets/app_text_field.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "generated/l10n.h"
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 #include "print/print_choice_sheet.h"
 #include "print/template/template_controller.h"
 #include "print/template/template_list_screen.h"
@@ -156,7 +156,7 @@ void PrintMainSettingScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Coming back from the advanced settings shows the edited profiles at once.
     _c->getPrintConfig();
-    _c->doNotShow = Korveltems().doNotShowPrintSetting();
+    _c->doNotShow = KorvelGlobal::instance()->doNotShowPrintSetting();
     refresh();
 }
 

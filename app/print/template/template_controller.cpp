@@ -2,9 +2,7 @@
 
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
-#include "preferences/korvel_preference.h"
 #include "report/report_export_bridge.h"
-#include "preferences/korveltems.h"
 
 namespace korvel {
 
@@ -42,22 +40,22 @@ std::optional<ReportPrintConfig> TemplateController::getPrintConfig()
 
 void TemplateController::initData(const ReportPrintConfig &config)
 {
-    Korveltems kt;
+    const KorvelGlobal *g = KorvelGlobal::instance();
     selectedProfile.reset();
     for (const auto &p : config.profiles)
-        if (p.id == kt.profileId()) {
+        if (p.id == g->profileId()) {
             selectedProfile = p;
             break;
         }
-    paper = kt.printPaper();
-    font = kt.printFont();
-    fontSize = reportFontSizeFromJson(kt.printFontSize());
+    paper = g->printPaper();
+    font = g->printFont();
+    fontSize = reportFontSizeFromJson(g->printFontSize());
 }
 
 void TemplateController::selectTemplate(const ReportTemplateModel &model)
 {
     selectedTemplate = model;
-    reportTitle = KorvelPreference::store().getString(model.id).value_or(QString());
+    reportTitle = KorvelGlobal::reportTitleForTemplate(model.id);
     emit changed();
 }
 
@@ -65,42 +63,43 @@ void TemplateController::setReportTitle(const QString &title)
 {
     reportTitle = title;
     // An emptied field keeps the stored title for the next time; this print uses the template's.
-    if (!title.isEmpty())
-        KorvelPreference::store().setString(selectedTemplate ? selectedTemplate->id : QString(), title);
+    // Without a chosen template there is no id to keep it under.
+    if (selectedTemplate)
+        KorvelGlobal::setReportTitleForTemplate(selectedTemplate->id, title);
 }
 
 void TemplateController::setProfile(const PrintBusinessProfile &profile)
 {
     selectedProfile = profile;
-    Korveltems().setProfileId(profile.id);
+    KorvelGlobal::instance()->setProfileId(profile.id);
     emit changed();
 }
 
 void TemplateController::setPaper(const QString &value)
 {
     paper = value;
-    Korveltems().setPrintPaperType(value);
+    KorvelGlobal::instance()->setPrintPaper(value);
     emit changed();
 }
 
 void TemplateController::setFont(const QString &value)
 {
     font = value;
-    Korveltems().setPrintFont(value);
+    KorvelGlobal::instance()->setPrintFont(value);
     emit changed();
 }
 
 void TemplateController::setFontSize(ReportFontSize value)
 {
     fontSize = value;
-    Korveltems().setPrintFontSize(reportFontSizeWire(value));
+    KorvelGlobal::instance()->setPrintFontSize(reportFontSizeWire(value));
     emit changed();
 }
 
 void TemplateController::setDoNotShow(bool value)
 {
     doNotShow = value;
-    Korveltems().setShowPrintSetting(value);
+    KorvelGlobal::instance()->setDoNotShowPrintSetting(value);
     emit changed();
 }
 

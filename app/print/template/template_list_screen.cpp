@@ -15,7 +15,7 @@
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "generated/l10n.h"
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 #include "print/template/template_controller.h"
 
 namespace korvel {
@@ -144,7 +144,7 @@ void TemplateListScreen::tapTemplate(int index)
         return;
     c->selectTemplate(c->templates[std::size_t(index)]);
     AppNavigator *nav = AppNavigator::of(this);
-    if (Korveltems().doNotShowPrintSetting()) {
+    if (KorvelGlobal::instance()->doNotShowPrintSetting()) {
         c->getPrintConfig();
         if (nav)
             nav->pushNamed(QStringLiteral("/webView"), {}, {}, RouteState::handOver(c));

@@ -19,6 +19,7 @@
 #include "global/korvel_global.h"
 #include "logger/zv_logger.h"
 #include "print/print_choice_sheet.h"
+#include "print/print_entry.h"
 #include "print/template/template_controller.h"
 #include "print/template/template_list_screen.h"
 #include "print/webView/report_web_view.h"
@@ -219,7 +220,7 @@ void WebViewScreen::close()
     AppNavigator *nav = AppNavigator::of(this);
     if (!nav)
         return;
-    const QString back = KorvelGlobal::instance()->webViewReturnRoute;
+    const QString back = PrintEntry::webViewReturnRoute;
     if (!back.isEmpty())
         nav->popUntil(back);
     else

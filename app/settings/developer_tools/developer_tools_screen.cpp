@@ -27,8 +27,6 @@
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "platform/host_services.h"
-#include "preferences/korvel_preference.h"
-#include "preferences/korveltems.h"
 #include "sample_data/sample_data_handler.h"
 #include "sync/data_sync_repository.h"
 #include "workspace/workspace_services.h"
@@ -303,13 +301,10 @@ void DeveloperToolsScreen::storeUrl(QLineEdit *field, bool korvel)
     }
     field->setStyleSheet(QString());
     const QString value = text.isEmpty() ? fallback : text;
-    if (korvel) {
-        Korveltems().setKorvelBaseUrl(value);
-        KorvelGlobal::instance()->replaceKorvelBaseUrl(value);
-    } else {
-        Korveltems().setStoryBaseUrl(value);
-        KorvelGlobal::instance()->replaceStoryBaseUrl(value);
-    }
+    if (korvel)
+        KorvelGlobal::setKorvelBaseUrl(value);
+    else
+        KorvelGlobal::setStoryBaseUrl(value);
 }
 
 void DeveloperToolsScreen::rebuildStatus()

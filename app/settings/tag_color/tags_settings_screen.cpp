@@ -41,7 +41,7 @@ private:
 } // namespace
 
 TagsSettingsScreen::TagsSettingsScreen(QWidget *parent)
-    : QWidget(parent), prefs(KorvelGlobal::sharedPreference())
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("tagsSettingsScreen"));
     const S &s = S::current();
@@ -92,7 +92,7 @@ QWidget *TagsSettingsScreen::_tagItem(ColorTagType tag)
 
     AppTextFieldOptions o;
     o.hintText = s.text();
-    o.initialValue = ColorTagLabels::label(tag, prefs);
+    o.initialValue = ColorTagLabels::label(tag);
     o.showCounter = false;
     o.onChanged = [tag](const QString &text) { ColorTagLabels::setLabelDebounced(tag, text); };
     o.onClear = [tag] { ColorTagLabels::setLabelDebounced(tag, QString()); };

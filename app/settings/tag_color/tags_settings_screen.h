@@ -11,7 +11,6 @@
 namespace korvel {
 
 class AppTextField;
-class SharedPreferencesStore;
 
 class TagsSettingsScreen : public QWidget {
     Q_OBJECT
@@ -26,7 +25,6 @@ public:
 private:
     QWidget *_tagItem(ColorTagType tag);
 
-    SharedPreferencesStore &prefs;
     QMap<ColorTagType, AppTextField *> _fields;
 };
 

@@ -1,6 +1,6 @@
 #include "database/dao/change_stamp.h"
 
-#include "preferences/korveltems.h"
+#include "global/korvel_global.h"
 #include "database/sql/database_errors.h"
 
 #include <QDateTime>
@@ -19,11 +19,11 @@ StampState &state()
     static StampState s;
     return s;
 }
-// The preference "SyncClientDate" through the accessor set, as JSON text.
+// The preference "SyncClientDate" through the global settings, as JSON text.
 QString readPreference()
 {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const QMap<QString, QString> &entry : Korveltems().SyncClientDate()) {
+    for (const QMap<QString, QString> &entry : KorvelGlobal::syncClientDate()) {
         nlohmann::ordered_json o = nlohmann::ordered_json::object();
         for (auto it = entry.begin(); it != entry.end(); ++it)
             o[it.key().toStdString()] = it.value().toStdString();
@@ -43,7 +43,7 @@ void writePreference(const nlohmann::ordered_json &list)
                                             : QString::fromStdString(it.value().dump()));
         entries.push_back(std::move(m));
     }
-    Korveltems().setSyncClientDate(entries);
+    KorvelGlobal::setSyncClientDate(entries);
 }
 
 } // namespace

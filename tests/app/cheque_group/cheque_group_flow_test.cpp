@@ -1,6 +1,7 @@
 // The add/edit flow driven through its screens: a new group with cheques and a series saved from
 // the information screen, the list reloading and opening the saved group's details; an edit that
 // removes a cheque and renames the group; the series count refused when it is not a whole number.
+#include "global/korvel_global.h"
 #include "cheque_group_page_fixture.h"
 
 #include "_zv_shared/date_picker/app_date_picker.h"
@@ -287,7 +288,7 @@ T *topRouteContent(QWidget *window)
 TEST_F(ChequeGroupFlowTest, ANewChequeFilledFromTheKeyboardKeepsTheTypedDueDate)
 {
     setLanguage(QStringLiteral("fa"));
-    Korveltems().setAutoCalculatorAndCalendar(true);
+    KorvelGlobal::instance()->setIsAutoCalculatorAndCalendar(true);
     KorvelGlobal::instance()->setIsAutoCalculatorAndCalendar(true);
     const auto restore = qScopeGuard([] { KorvelGlobal::instance()->setIsAutoCalculatorAndCalendar(false); });
     Korveltems::setTypeDatePicker(2);

@@ -1,6 +1,7 @@
 // Renders the cheque group page (with the sample data), its details sheet, the cheques screen and
 // the group information screen in Persian and English, light and dark, to <build>/gallery/*.png,
 // checking the reading direction of each.
+#include "support/visible_text.h"
 #include "cheque_group_page_fixture.h"
 
 #include "cheque_group/add_or_edit/cheques_screen.h"
@@ -30,7 +31,10 @@ protected:
         QCoreApplication::processEvents();
         const QString file = galleryFile(what, QString::fromLatin1(GetParam().lang), GetParam().light);
         ASSERT_TRUE(w->grab().save(file)) << file.toStdString();
-        EXPECT_GT(QFileInfo(file).size(), 5000) << file.toStdString();
+        // What the picture is for: the look's reading direction and every text whole.
+        EXPECT_EQ(w->layoutDirection(), QString(GetParam().lang) == "fa" ? Qt::RightToLeft : Qt::LeftToRight) << what.toStdString();
+        EXPECT_EQ(test::cutTexts(w).join("\n").toStdString(), "") << what.toStdString();
+
     }
 };
 

@@ -2,6 +2,7 @@
 // The cheque group page over a real workspace database in a shown window: the list screen as the
 // "/home" page of a navigator whose table holds the add/edit flow and a stand-in template list
 // that records what a print hands it; the kit's icons, a language and a look.
+#include "global/korvel_global.h"
 #include "core/database/dao/group_fixture.h"
 
 #include "_core/routes/app_navigator.h"
@@ -44,7 +45,7 @@ protected:
         setLook(true);
         Korveltems().setPinnedChequeGroups({});
         // The flow's rows are filled by the tests; no calculator or calendar opens by itself.
-        Korveltems().setAutoCalculatorAndCalendar(false);
+        KorvelGlobal::instance()->setIsAutoCalculatorAndCalendar(false);
         table.addRoute(QStringLiteral("/home"), {}, [](const RouteState &) { return new ChequeGroupListScreen(); });
         registerChequeGroupFlowRoutes(table);
         table.addRoute(QStringLiteral("/templateList/:templateCategory"), {}, [this](const RouteState &s) {

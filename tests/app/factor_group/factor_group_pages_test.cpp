@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/visible_text.h"
 #include "excel/excel_group_exchange.h"
 #include "core/database/dao/group_fixture.h"
 #include "global/raas_settings.h"
@@ -505,6 +506,11 @@ protected:
         const Look l = GetParam();
         const QString file = QString("%1/factor_%2_%3_%4.png").arg(dir, what, l.lang, l.light ? "light" : "dark");
         EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+        QWidget *w = &window;
+        // What the picture is for: the look's reading direction and every text whole.
+        EXPECT_EQ(w->layoutDirection(), QString(GetParam().lang) == "fa" ? Qt::RightToLeft : Qt::LeftToRight) << what.toStdString();
+        EXPECT_EQ(test::cutTexts(w).join("\n").toStdString(), "") << what.toStdString();
+
     }
     QString dir;
 };

@@ -195,7 +195,7 @@ protected:
         AppThemeModeManager::instance().setLanguageCode(QStringLiteral("en"));
         AppThemeModeManager::instance().apply();
         // Rows are filled by the tests; no calculator or calendar opens by itself.
-        Korveltems().setAutoCalculatorAndCalendar(false);
+        KorvelGlobal::instance()->setIsAutoCalculatorAndCalendar(false);
         KorvelGlobal::instance()->setIsAutoCalculatorAndCalendar(false);
     }
     void TearDown() override

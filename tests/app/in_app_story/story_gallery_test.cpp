@@ -57,6 +57,9 @@ protected:
         QApplication::processEvents();
         const Look l = GetParam();
         const QString file = QString("%1/stories_%2_%3_%4.png").arg(test::galleryDir(), what, l.lang, l.light ? "light" : "dark");
+        // What the picture is for: the look's reading direction and every text whole.
+        EXPECT_EQ(w->layoutDirection(), QString(GetParam().lang) == "fa" ? Qt::RightToLeft : Qt::LeftToRight) << what.toStdString();
+        EXPECT_EQ(test::cutTexts(w).join("\n").toStdString(), "") << what.toStdString();
         const QImage shot = w->grab().toImage();
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(file)) << file.toStdString();

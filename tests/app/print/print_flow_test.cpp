@@ -19,6 +19,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "support/visible_text.h"
+#include "global/korvel_global.h"
 #include "support/gallery_host.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
@@ -161,11 +163,11 @@ TEST_F(PrintFlowTest, TheTemplateListShowsTheCategorysTemplatesOrItsEmptyMessage
 
 TEST_F(PrintFlowTest, ChoicesAreStoredAndAnUnknownProfileIdSelectsNone)
 {
-    Korveltems().setProfileId(1);
+    KorvelGlobal::instance()->setProfileId(1);
     ASSERT_TRUE(controller()->getPrintConfig().has_value());
     ASSERT_TRUE(controller()->selectedProfile.has_value());
     EXPECT_EQ(controller()->selectedProfile->profileName, QStringLiteral("پروفایل دو"));
-    Korveltems().setProfileId(7);
+    KorvelGlobal::instance()->setProfileId(7);
     controller()->getPrintConfig();
     EXPECT_FALSE(controller()->selectedProfile.has_value());
     controller()->setFontSize(ReportFontSize::large);
@@ -285,7 +287,7 @@ TEST_F(PrintFlowTest, EachPrintFontIsItsOwnBundledFaceOnThePageAndInThePdf)
                           {"titr", "Korvel Titr", "Titr"}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.font);
-        Korveltems().setPrintFont(QLatin1String(k.font)); // the preview loads the stored choice
+        KorvelGlobal::instance()->setPrintFont(QLatin1String(k.font)); // the preview loads the stored choice
         auto view = preview();
         QString answer;
         bool asked = false;
@@ -391,7 +393,7 @@ TEST_F(PrintFlowTest, TheProfilesLogoStampAndSignatureAreStoredAndPrintedWhereTh
 
     // The report shows them: the logo in the header, stamp and signature in the footer.
     TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
-    Korveltems().setProfileId(0);
+    KorvelGlobal::instance()->setProfileId(0);
     c->getPrintConfig();
     await(c->renderSelectedTemplate());
     QFile html(kit->registry().extractedPathFor(c->selectedTemplate->id) + QStringLiteral("/preview.html"));
@@ -499,10 +501,10 @@ TEST_F(PrintFlowTest, ThePrintEntryOpensTheCategorysTemplateListWithTheRecords)
     QStackedWidget stack;
     AppNavigator nav(&stack, RouteTable::router());
     AppNavigator::setRoot(&nav);
-    KorvelGlobal::instance()->webViewReturnRoute.clear();
+    PrintEntry::webViewReturnRoute.clear();
     EXPECT_TRUE(openPrintTemplates(&stack, QStringLiteral("check_group_list"), {{QStringLiteral("cg1")}, {}}));
     EXPECT_EQ(nav.currentName(), QStringLiteral("/templateList"));
-    EXPECT_EQ(KorvelGlobal::instance()->webViewReturnRoute, QStringLiteral("/home"));
+    EXPECT_EQ(PrintEntry::webViewReturnRoute, QStringLiteral("/home"));
     // The list page owns the print's controller.
     auto *list = stack.findChild<TemplateListScreen *>();
     ASSERT_TRUE(list);
@@ -572,6 +574,9 @@ protected:
         test::paintPageBackground(w);
         QApplication::processEvents();
         const Look l = GetParam();
+        // What the picture is for: the look's reading direction and every text whole.
+        EXPECT_EQ(w->layoutDirection(), QString(GetParam().lang) == "fa" ? Qt::RightToLeft : Qt::LeftToRight) << what.toStdString();
+        EXPECT_EQ(test::cutTexts(w).join("\n").toStdString(), "") << what.toStdString();
         const QImage shot = w->grab().toImage();
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(QString("%1/print_%2_%3_%4.png").arg(dir, what, l.lang, l.light ? "light" : "dark")));
@@ -586,7 +591,7 @@ TEST_P(PrintGallery, ScreensAndReports)
     list.show();
     save(&list, QStringLiteral("template_list"));
     controller()->selectTemplate(controller()->templates.front());
-    Korveltems().setProfileId(0);
+    KorvelGlobal::instance()->setProfileId(0);
     PrintMainSettingScreen settings(controller());
     settings.resize(900, 720);
     settings.show();
@@ -725,7 +730,7 @@ TEST_P(PrintGallery, ScreensAndReports)
     TemplateController *c = chooseChequeReport({QStringLiteral("cg1")});
     c->custom = nlohmann::ordered_json::object();
     for (const char *font : {"iranyekan", "iransans", "bnazanin", "titr"}) {
-        Korveltems().setPrintFont(QLatin1String(font));
+        KorvelGlobal::instance()->setPrintFont(QLatin1String(font));
         const auto view = renderAndLoad({800, 700});
         ASSERT_TRUE(await(view->printToPdf(QString("%1/print_font_%2_%3.pdf").arg(dir, QLatin1String(font), GetParam().lang))));
     }

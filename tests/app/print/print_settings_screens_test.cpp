@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "global/korvel_global.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/controller_registry.h"
 #include "_core/routes/korvel_routes.h"
@@ -99,11 +100,12 @@ protected:
 TEST_F(PrintSettingsScreensTest, TheMainSettingsShowTheStoredChoicesAndStoreWhatTheUserPicks)
 {
     const S &s = S::current();
-    Korveltems kt;
-    kt.setProfileId(1);
-    kt.setPrintPaperType(QStringLiteral("a5"));
-    kt.setPrintFont(QStringLiteral("titr"));
-    kt.setPrintFontSize(QStringLiteral("large"));
+    KorvelGlobal *g = KorvelGlobal::instance();
+    g->setProfileId(1);
+    g->setPrintPaper(QStringLiteral("a5"));
+    g->setPrintFont(QStringLiteral("titr"));
+    g->setPrintFontSize(QStringLiteral("large"));
+    const Korveltems kt; // what the preferences hold
     TemplateController *c = chooseChequeReport({});
     ASSERT_TRUE(c->selectedTemplate.has_value());
 
@@ -170,7 +172,7 @@ TEST_F(PrintSettingsScreensTest, TheTemplateListSkipsTheSettingsWhenTheUserAsked
     auto rows = [&] { return list.findChildren<QWidget *>(QStringLiteral("templateRow")); };
     QTRY_VERIFY(!rows().isEmpty());
 
-    Korveltems().setShowPrintSetting(false);
+    KorvelGlobal::instance()->setDoNotShowPrintSetting(false);
     QTest::mouseClick(rows().first(), Qt::LeftButton);
     EXPECT_EQ(n.nav->currentName(), QStringLiteral("/printMainSetting"));
     EXPECT_EQ(n.nav->states().last().handedController<TemplateController>(), controller()) << "the print's controller is handed on";
@@ -178,9 +180,9 @@ TEST_F(PrintSettingsScreensTest, TheTemplateListSkipsTheSettingsWhenTheUserAsked
     EXPECT_FALSE(controller()->printConfig.has_value()); // loaded by the settings screen, not here
 
     n.nav->pop();
-    Korveltems().setShowPrintSetting(true);
-    Korveltems().setProfileId(1);
-    Korveltems().setPrintPaperType(QStringLiteral("a5"));
+    KorvelGlobal::instance()->setDoNotShowPrintSetting(true);
+    KorvelGlobal::instance()->setProfileId(1);
+    KorvelGlobal::instance()->setPrintPaper(QStringLiteral("a5"));
     QTest::mouseClick(rows().first(), Qt::LeftButton);
     EXPECT_EQ(n.nav->currentName(), QStringLiteral("/webView"));
     EXPECT_EQ(n.nav->states().last().handedController<TemplateController>(), controller());

@@ -1,6 +1,7 @@
 // Renders the settings page, its sheets, the colour-tag picker and label screen, the lock covers,
 // the security page and the operation-log viewer in Persian and English, light and dark, into
-// <build>/gallery, and checks that each lays itself out in the reading direction of its language.
+// <build>/gallery, and checks that each lays itself out in the reading direction of its language,
+// shows its texts whole and shows the ones it is for.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -24,6 +25,7 @@
 #include "settings/tag_color/tags_settings_screen.h"
 
 #include "support/gallery_look.h"
+#include "support/visible_text.h"
 
 using namespace korvel;
 using test::Look;
@@ -56,6 +58,15 @@ protected:
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(file)) << file.toStdString();
     }
+    // What every picture of this gallery must show: the look's reading direction, the texts it is
+    // for, and none of its texts cut.
+    void expectLaidOut(QWidget *w, const QString &what, const QStringList &expected)
+    {
+        QApplication::processEvents();
+        EXPECT_EQ(w->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight) << what.toStdString();
+        EXPECT_EQ(test::missingTexts(w, expected).join(" | ").toStdString(), "") << what.toStdString();
+        EXPECT_EQ(test::cutTexts(w).join("\n").toStdString(), "") << what.toStdString();
+    }
     static int centreX(QWidget *w) { return w->mapTo(w->window(), w->rect().center()).x(); }
     bool rtl = false;
     QString dir;
@@ -65,6 +76,7 @@ TEST_P(SettingsGallery, SettingsPageAndSheets)
 {
     DefaultSettings::resetDefaults();
     auto w = host(new SettingsMainScreen, {1100, 1500});
+    expectLaidOut(w.get(), "page", {S::current().publicSettings(), S::current().defaultInterest()});
     save(w.get(), "page");
     const QList<std::pair<const char *, QWidget *>> sheets = {
         {"interest", new InterestBottomSheet},       {"period", new DefaultSettlementPeriodBottomSheet},
@@ -73,6 +85,8 @@ TEST_P(SettingsGallery, SettingsPageAndSheets)
         {"language", new AppLanguageBottomSheet},    {"reset", new ResetDefaultSettingsDialog}};
     for (const auto &[name, sheet] : sheets) {
         auto s = host(sheet, {460, sheet->sizeHint().height() + 20});
+        EXPECT_FALSE(test::shownTexts(s.get()).isEmpty()) << name;
+        expectLaidOut(s.get(), name, {});
         save(s.get(), name);
     }
 }

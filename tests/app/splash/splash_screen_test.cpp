@@ -139,6 +139,7 @@ TEST_F(FirstRunTest, TheSplashLeadsToTheIntroductionWhichLeadsHomeOnce)
     ASSERT_TRUE(introController);
     QTest::mouseClick(intro->goToAppButton(), Qt::LeftButton);
     EXPECT_TRUE(Korveltems().hasSeenIntro());
+    EXPECT_TRUE(KorvelGlobal::instance()->hasSeenIntro()) << "the live copy holds it with no copy back";
     ASSERT_TRUE(waitForRoute(app, "/home"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(introController) << "the introduction's controller left with its page";

@@ -85,7 +85,7 @@ TEST_F(GlobalStateTest, TemplatesAreForcedOnlyWhenTheBuildChangesAndTheServerFal
     EXPECT_EQ(facility->forced, (std::vector<bool>{true, false, true, true, false}));
 }
 
-TEST_F(GlobalStateTest, AppSourceOverrideAndPrintEntry)
+TEST_F(GlobalStateTest, AppSourceFollowsTheDeveloperOverride)
 {
     auto *g = KorvelGlobal::instance();
     g->setAppSource();
@@ -96,18 +96,6 @@ TEST_F(GlobalStateTest, AppSourceOverrideAndPrintEntry)
     g->setDevAppSourceOverride("nonsense");
     g->setAppSource();
     EXPECT_EQ(g->appSourceKey(), AppSource::win64);
-
-    int ran = 0;
-    g->webViewReturnRoute.clear();
-    g->setPrintPermissionCheck([] { return false; });
-    g->goToWebViewPrint([&] { ++ran; });
-    EXPECT_EQ(ran, 0);
-    EXPECT_EQ(g->webViewReturnRoute, "");
-    g->setPrintPermissionCheck([] { return true; });
-    g->goToWebViewPrint([&] { ++ran; });
-    EXPECT_EQ(ran, 1);
-    EXPECT_EQ(g->webViewReturnRoute, "/home");
-    g->setPrintPermissionCheck({});
 }
 
 TEST_F(GlobalStateTest, BackendAddressesAndKeysFollowTheSelectedBackend)
@@ -244,3 +232,79 @@ TEST_F(GlobalStateTest, FileCacheServesFreshFilesAndDownloadsStaleOnes)
 }
 
 } // namespace
+
+// ---- one door for the settings ----
+
+TEST(PreferenceKeyTableTest, EveryKeyTextIsDeclaredOnce)
+{
+    const QStringList texts = preference_keys::allKeyTexts();
+    QStringList seen, twice;
+    for (const QString &t : texts) {
+        EXPECT_FALSE(t.isEmpty());
+        (seen.contains(t) ? twice : seen) << t;
+    }
+    EXPECT_EQ(twice.join(", ").toStdString(), "");
+    // The spelled keys the file format keeps, typos included.
+    for (const char *kept : {"lasBackupDate", "isSampleDataInsert", "fourDigitPin", "printPaperType", "fontType",
+                             "DevModeForApisIsEnable_release", "payment-auth-token-key"})
+        EXPECT_TRUE(texts.contains(QLatin1String(kept))) << kept;
+}
+
+TEST_F(GlobalStateTest, ALiveWriteIsReadBackAndKeptUnderItsKeyAcrossAReopen)
+{
+    auto *g = KorvelGlobal::instance();
+    // Asked afresh each time: the reopen below replaces the store.
+    auto store = [] { return &KorvelPreference::store(); };
+    struct Case {
+        const char *key;
+        std::function<void()> write;
+        std::function<bool()> liveHolds;
+        std::function<bool()> storeHolds;
+    };
+    const std::vector<Case> cases{
+        {"hasSeenIntro", [g] { g->setHasSeenIntro(true); }, [g] { return g->hasSeenIntro(); },
+         [store] { return store()->getBool("hasSeenIntro") == true; }},
+        {"syncWifiOnly", [g] { g->setSyncWifiOnly(true); }, [g] { return g->syncWifiOnly(); },
+         [store] { return store()->getBool("syncWifiOnly") == true; }},
+        {"liveLogConsoleEnabled", [g] { g->setIsLiveLogConsoleEnabled(true); }, [g] { return g->isLiveLogConsoleEnabled(); },
+         [store] { return store()->getBool("liveLogConsoleEnabled") == true; }},
+        {"DevAppSourceOverride", [g] { g->setDevAppSourceOverride("bazaar"); },
+         [g] { return g->devAppSourceOverride() == "bazaar"; },
+         [store] { return store()->getString("DevAppSourceOverride") == QStringLiteral("bazaar"); }},
+        {"fontType", [g] { g->setPrintFont("vazir"); }, [g] { return g->printFont() == "vazir"; },
+         [store] { return store()->getString("fontType") == QStringLiteral("vazir"); }},
+        {"profileId", [g] { g->setProfileId(7); }, [g] { return g->profileId() == 7; },
+         [store] { return store()->getInt("profileId") == 7; }},
+        {"windowWidth/windowHeight", [g] { g->setWindowSize(QSize(1300, 820)); },
+         [g] { return g->windowSize() == QSize(1300, 820); },
+         [store] { return store()->getInt("windowWidth") == 1300 && store()->getInt("windowHeight") == 820; }},
+    };
+    for (const Case &c : cases) {
+        // Loaded first, as a screen would have it, so a write that went past the live copy shows.
+        c.liveHolds();
+        c.write();
+        EXPECT_TRUE(c.liveHolds()) << c.key << ": the next read sees the write";
+        EXPECT_TRUE(c.storeHolds()) << c.key << ": stored under its key";
+    }
+    ASSERT_TRUE(KorvelPreference::initSP().isOk()); // the file read again; the live copies follow it
+    for (const Case &c : cases) {
+        EXPECT_TRUE(c.storeHolds()) << c.key << ": kept in the file";
+        EXPECT_TRUE(c.liveHolds()) << c.key << ": read back after the reopen";
+    }
+    g->setDevAppSourceOverride(QString());
+    g->setIsLiveLogConsoleEnabled(false);
+}
+
+TEST_F(GlobalStateTest, WithTheDevelopmentBackendALiveWriteLandsUnderThePrefixedKey)
+{
+    auto *g = KorvelGlobal::instance();
+    g->setIsUsingDevModeForApi(true);
+    EXPECT_EQ(KorvelPreference::store().getBool("DevModeForApisIsEnable_release"), true) << "the switch itself is never prefixed";
+    g->reloadFromPreferences();
+    g->setVibrateAfterAutoSync(true);
+    EXPECT_EQ(KorvelPreference::store().getBool("dev_vibrateAfterAutoSync"), true);
+    EXPECT_FALSE(KorvelPreference::store().contains("vibrateAfterAutoSync"));
+    g->setIsUsingDevModeForApi(false);
+    g->reloadFromPreferences();
+    EXPECT_FALSE(g->vibrateAfterAutoSync()) << "the production key set has its own value";
+}

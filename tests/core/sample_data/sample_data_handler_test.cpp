@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "global/korvel_global.h"
 #include "sample_data/sample_data_handler.h"
 #include "utils/korvel_utils.h"
 #include "core/workspace/workspace_test_support.h"
@@ -126,12 +127,12 @@ TEST_F(SampleDataTest, TheInsertedMarkLivesInTheWorkspaceFolderAndOutlivesThePre
 
 TEST_F(SampleDataTest, TheLanguageChoosesTheDocument)
 {
-    Korveltems().setAppLocale("en");
+    KorvelGlobal::instance()->setAppLocale("en");
     await(SampleDataHandler::insertSampleData());
     EXPECT_EQ(column("SELECT \"name\" FROM \"CheckGroups\" ORDER BY \"order\"").first(), "Spring sales cheques");
 
     await(WorkspaceManager::instance().mount(WorkspaceManager::instance().create(WorkspaceKind::limited).id));
-    Korveltems().setAppLocale("de"); // anything but exactly "en" is Persian
+    KorvelGlobal::instance()->setAppLocale("de"); // anything but exactly "en" is Persian
     await(SampleDataHandler::insertSampleData());
     EXPECT_EQ(column("SELECT \"name\" FROM \"CheckGroups\" ORDER BY \"order\"").first(), "چک‌های فروش فصل بهار");
 }

@@ -11,6 +11,7 @@
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "generated/l10n.h"
 #include "global/raas_settings.h"
+#include "global/korvel_global.h"
 #include "preferences/korveltems.h"
 
 #include <QApplication>
@@ -132,16 +133,15 @@ AppGridColumnLayout ChequeGridLayoutStore::sanitize(const QString &stored, doubl
 std::optional<QString> ChequeGridLayoutStore::load(const QString &) const
 {
     const double w = _windowWidth ? _windowWidth() : 1280;
-    Korveltems items;
-    const QString stored = items.getChequeColumnsOrder(w);
+    const QString stored = KorvelGlobal::chequeColumnsOrder(w);
     const AppGridColumnLayout layout = sanitize(stored, w);
     const QString json = layout.toJson();
     if (json != stored)
-        items.setChequeColumnOrder(json);
+        KorvelGlobal::setChequeColumnsOrder(json);
     return json;
 }
 
-void ChequeGridLayoutStore::save(const QString &, const QString &json) { Korveltems().setChequeColumnOrder(json); }
+void ChequeGridLayoutStore::save(const QString &, const QString &json) { KorvelGlobal::setChequeColumnsOrder(json); }
 
 // ---------------------------------------------------------------- grid
 

@@ -24,6 +24,7 @@
 #include "excel/excel_group_exchange.h"
 #include "global/korvel_global.h"
 #include "global/raas_settings.h"
+#include "print/print_entry.h"
 #include "home/home_screen.h"
 #include "report/template_data_model.h"
 
@@ -211,7 +212,7 @@ void ChequeGroupListScreen::onEdit(const QString &uuid)
 
 void ChequeGroupListScreen::onPrint(const QString &uuid)
 {
-    KorvelGlobal::instance()->goToWebViewPrint([uuid] {
+    PrintEntry::goToWebViewPrint([uuid] {
         if (AppNavigator *nav = AppNavigator::root())
             nav->pushNamed(printRouteName(), {{QStringLiteral("templateCategory"), QStringLiteral("check_group")}}, {},
                            QVariant::fromValue(TemplateDataModel{{uuid}}));
@@ -221,7 +222,7 @@ void ChequeGroupListScreen::onPrint(const QString &uuid)
 void ChequeGroupListScreen::printSelected()
 {
     const QStringList ids = _controller->selectedIds();
-    KorvelGlobal::instance()->goToWebViewPrint([ids] {
+    PrintEntry::goToWebViewPrint([ids] {
         if (AppNavigator *nav = AppNavigator::root())
             nav->pushNamed(printRouteName(), {{QStringLiteral("templateCategory"), QStringLiteral("check_group_list")}}, {},
                            QVariant::fromValue(TemplateDataModel{ids}));

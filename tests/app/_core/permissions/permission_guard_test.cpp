@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "print/print_entry.h"
 #include "_core/permissions/permission_guard.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/modal_route.h"
@@ -86,16 +87,17 @@ TEST_F(PermissionGuardTest, RefusedReturnsAtOnceWithTheSheetOpenUntilClosed)
 
 TEST_F(PermissionGuardTest, PrintingStopsWhenThePrintKeyIsRefused)
 {
-    KorvelGlobal *g = KorvelGlobal::instance();
-    g->setPrintPermissionCheck(
+    PrintEntry::setPrintPermissionCheck(
         [this] { return PermissionGuard::checkOrPrompt(&window, QLatin1String(permission_keys::printButtonWebview)); });
     int printed = 0;
+    PrintEntry::webViewReturnRoute.clear();
     signInAs(MemberRole::member, {{"print_button_webview", false}});
-    g->goToWebViewPrint([&] { ++printed; });
+    PrintEntry::goToWebViewPrint([&] { ++printed; });
     EXPECT_EQ(printed, 0);
+    EXPECT_EQ(PrintEntry::webViewReturnRoute, QString()) << "a refused print leaves the return route alone";
     signInAs(MemberRole::owner, nullptr);
-    g->goToWebViewPrint([&] { ++printed; });
+    PrintEntry::goToWebViewPrint([&] { ++printed; });
     EXPECT_EQ(printed, 1);
-    EXPECT_EQ(g->webViewReturnRoute, QStringLiteral("/home"));
-    g->setPrintPermissionCheck({});
+    EXPECT_EQ(PrintEntry::webViewReturnRoute, QStringLiteral("/home"));
+    PrintEntry::setPrintPermissionCheck({});
 }

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "global/korvel_global.h"
 #include "preferences/korvel_preference.h"
 #include "preferences/korveltems.h"
 #include "_zv_shared/core/desktop_config_handler.h"
@@ -33,7 +34,7 @@ protected:
 
 TEST_F(DesktopConfig, RestoresTheStoredMaximisedStateAfterShowing)
 {
-    Korveltems().setWindowsMaximized(true);
+    KorvelGlobal::instance()->setIsWindowsMaximized(true);
     startAndSettle();
     EXPECT_TRUE(window.isMaximized());
     EXPECT_EQ(window.minimumSize(), QSize(1300, 800));

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/visible_text.h"
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "support/gallery_host.h"
 #include "_zv_shared/toast/korvel_toast.h"
@@ -403,6 +404,9 @@ protected:
     {
         QApplication::processEvents();
         const Look l = GetParam();
+        // What the picture is for: the look's reading direction and every text whole.
+        EXPECT_EQ(w->layoutDirection(), QString(GetParam().lang) == "fa" ? Qt::RightToLeft : Qt::LeftToRight) << what.toStdString();
+        EXPECT_EQ(test::cutTexts(w).join("\n").toStdString(), "") << what.toStdString();
         const QString file = QString("%1/%2_%3_%4.png").arg(galleryDir(), what, l.lang, l.light ? "light" : "dark");
         const QImage shot = w->grab().toImage();
         ASSERT_FALSE(shot.isNull());

@@ -18,6 +18,7 @@
 #include "settings/team/team_members_screen.h"
 #include "settings/team/team_members_vm.h"
 #include "support/gallery_look.h"
+#include "support/visible_text.h"
 
 using namespace korvel;
 using test::Look;
@@ -77,8 +78,20 @@ TEST_P(TeamGallery, SignInPage)
 {
     auto *page = new SignInScreen;
     auto w = host(page, {900, 700});
+    QApplication::processEvents();
+    EXPECT_EQ(page->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    EXPECT_EQ(test::missingTexts(w.get(), {S::current().signInDescription(), S::current().oldAppDataMigrationSmsSubmit()})
+                  .join(" | ")
+                  .toStdString(),
+              "");
+    EXPECT_EQ(page->findChild<QWidget *>("signOutButton")->isVisible(), false) << "nobody is signed in yet";
+    EXPECT_EQ(test::cutTexts(w.get()).join("\n").toStdString(), "");
     save(w.get(), "sign_in");
     signIn(test::ownerMobile);
+    QApplication::processEvents();
+    EXPECT_TRUE(page->findChild<QWidget *>("signOutButton")->isVisible()) << "the signed-in part replaced the form";
+    EXPECT_EQ(test::missingTexts(w.get(), {S::current().logout()}).join(" | ").toStdString(), "");
+    EXPECT_EQ(test::cutTexts(w.get()).join("\n").toStdString(), "");
     save(w.get(), "signed_in");
 }
 
