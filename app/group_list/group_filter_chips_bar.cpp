@@ -1,7 +1,7 @@
 #include "group_list/group_filter_chips_bar.h"
 
-#include "_core/display_texts.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/core/display_texts.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_scroll_area.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/svg_icon.h"

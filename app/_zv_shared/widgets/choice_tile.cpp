@@ -1,6 +1,6 @@
 #include "_zv_shared/widgets/choice_tile.h"
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_check_box.h"
 #include "_zv_shared/widgets/app_text.h"
 

@@ -15,7 +15,7 @@
 #include "_zv_shared/widgets/app_text_field.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "desktop_search/desktop_search_box.h"
-#include "_core/media_views/media_thumbnail.h"
+#include "_zv_shared/image_picker/media_thumbnail.h"
 #include "workspace/global_repository.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_grid.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_row.h"

@@ -22,7 +22,7 @@
 #include "_core/scaffold/desktop_title_bar.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "desktop_search/desktop_search_box.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/grid/app_grid.h"
 #include "_zv_shared/grid/group_row_cells.h"

@@ -5,7 +5,7 @@
 // the selected rows asks with their count and leaves selection mode.
 #include "core/database/dao/group_fixture.h"
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_check_box.h"

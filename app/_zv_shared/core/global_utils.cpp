@@ -1,4 +1,4 @@
-#include "_core/handlers/global_utils.h"
+#include "_zv_shared/core/global_utils.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -11,7 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/modal_route.h"

@@ -1,4 +1,4 @@
-#include "settings/media_list_controller.h"
+#include "media_list/media_list_controller.h"
 
 #include "database/app_database.h"
 #include "database/dao/media_dao.h"

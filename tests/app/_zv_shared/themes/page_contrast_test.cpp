@@ -17,7 +17,7 @@
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/korvel_routes.h"
 #include "_core/scaffold/current_index.h"
-#include "_core/themes/theme_binding.h"
+#include "_zv_shared/themes/theme_binding.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "global/korvel_global.h"
 #include "print/template/template_controller.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "_core/app_language.h"
-#include "_core/display_texts.h"
+#include "_zv_shared/core/display_texts.h"
 #include "adjustment_of_settlement/select_group_grid_base.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_row.h"
 #include "factor_group/list/factor_group_grid.h"

@@ -1,4 +1,4 @@
-#include "workspace/model/workspace_model.h"
+#include "workspace_model/workspace_model.h"
 
 #include <nlohmann/json.hpp>
 

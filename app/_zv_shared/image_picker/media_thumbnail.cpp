@@ -1,4 +1,4 @@
-#include "_core/media_views/media_thumbnail.h"
+#include "_zv_shared/image_picker/media_thumbnail.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -22,9 +22,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "cache/file_cache_manager.h"
-#include "_core/handlers/global_utils.h"
+#include "_zv_shared/core/global_utils.h"
 #include "global/korvel_global.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/kit_assets.h"

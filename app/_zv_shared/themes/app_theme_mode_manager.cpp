@@ -1,4 +1,4 @@
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "database/sql/sql_value.h"
+#include "model/sql_value.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "workspace/model/workspace_paths.h"
+#include "workspace_model/workspace_paths.h"
 
 #include <QDir>
 #include <stdexcept>
 
 #include "global/korvel_global.h"
-#include "workspace/model/workspace_id.h"
+#include "workspace_model/workspace_id.h"
 #include "utils/private_files.h"
 
 namespace korvel {

@@ -1,4 +1,4 @@
-#include "_core/themes/desktop_transition.h"
+#include "_zv_shared/themes/desktop_transition.h"
 
 #include <QChildEvent>
 #include <QEvent>
@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 
 namespace korvel {
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "global/korvel_global.h"
-#include "_core/themes/app_theme_mode_manager.h"
-#include "_core/themes/theme_binding.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/theme_binding.h"
 
 using namespace korvel;
 

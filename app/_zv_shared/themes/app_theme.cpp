@@ -1,4 +1,4 @@
-#include "_core/themes/app_theme.h"
+#include "_zv_shared/themes/app_theme.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "_core/display_texts.h"
+#include "_zv_shared/core/display_texts.h"
 
 #include <QStringList>
 

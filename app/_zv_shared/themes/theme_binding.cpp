@@ -1,4 +1,4 @@
-#include "_core/themes/theme_binding.h"
+#include "_zv_shared/themes/theme_binding.h"
 
 #include <QApplication>
 #include <QToolTip>
@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "global/korvel_global.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 
 namespace korvel {
 

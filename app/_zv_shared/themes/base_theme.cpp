@@ -1,4 +1,4 @@
-#include "_core/themes/base_theme.h"
+#include "_zv_shared/themes/base_theme.h"
 
 #include <initializer_list>
 #include <utility>

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "_core/themes/base_theme.h"
+#include "_zv_shared/themes/base_theme.h"
 
 namespace korvel {
 

@@ -5,7 +5,7 @@
 #include "core/database/database_fixture.h"
 #include "database/table/table_ops.h"
 #include "generated/l10n.h"
-#include "settings/operation_logs_controller.h"
+#include "operation_logs/operation_logs_controller.h"
 #include "support/fake_backend.h"
 
 using namespace korvel;

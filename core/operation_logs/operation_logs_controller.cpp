@@ -1,4 +1,4 @@
-#include "settings/operation_logs_controller.h"
+#include "operation_logs/operation_logs_controller.h"
 
 #include <QDateTime>
 

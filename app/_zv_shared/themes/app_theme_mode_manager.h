@@ -6,8 +6,8 @@
 #include <QString>
 #include <functional>
 
-#include "_core/themes/app_theme.h"
-#include "_core/themes/base_theme.h"
+#include "_zv_shared/themes/app_theme.h"
+#include "_zv_shared/themes/base_theme.h"
 
 namespace korvel {
 

@@ -1,4 +1,4 @@
-#include "workspace/model/workspace_id.h"
+#include "workspace_model/workspace_id.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

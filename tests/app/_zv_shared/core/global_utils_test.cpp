@@ -11,7 +11,7 @@
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 
-#include "_core/handlers/global_utils.h"
+#include "_zv_shared/core/global_utils.h"
 #include "preferences/korvel_preference.h"
 #include "generated/l10n.h"
 #include "support/fake_backend.h"
