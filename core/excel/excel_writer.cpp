@@ -138,13 +138,10 @@ void ExcelWriter::writeWorkbook(const QString &path, const ExcelWorkbookOut &she
     reserved.setAutoRemove(false);
 
     const QByteArray pathUtf8 = partial.toUtf8();
-    // Each row goes to its sheet's temporary file once the next row begins, instead of every cell
-    // staying in a tree until the workbook closes; the texts are then written in their cells rather
-    // than gathered in one shared table (what a spreadsheet shows is the same). Rows are written in
-    // order, sheet after sheet, as this way of writing asks.
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *workbook = workbook_new_opt(pathUtf8.constData(), &options);
+    // Texts go into the workbook's shared table, not written in each cell (the library's constant
+    // memory way): the export would gain little, and reading an export back (the import) takes
+    // several times as long over texts written in their cells.
+    lxw_workbook *workbook = workbook_new(pathUtf8.constData());
     if (!workbook)
         throw std::runtime_error("cannot create the workbook");
     struct Closer {
