@@ -96,6 +96,12 @@ QCoro::Task<QString> ReportBuilderKit::renderTemplate(ReportRenderRequest reques
     // Make sure the folder is known even when nothing was extracted in this process yet.
     if (request.templateModel.id.isEmpty())
         throw std::logic_error("No template selected.");
+    // The application starts its report facility after the first window; a render asked before
+    // that start has ended waits for it, so it never reads half-extracted templates or meets the
+    // server restarting under it.
+    KorvelGlobal *global = KorvelGlobal::instance();
+    if (global->reportBuilderKit().get() == this)
+        co_await global->reportFacilityReady();
     _registry.getAll();
     _server->setBasePath(_registry.extractedPathFor(request.templateModel.id));
     if (!_server->isRunning())
