@@ -26,6 +26,7 @@
 
 #include "_core/handlers/app_link_handler.h"
 #include "_core/handlers/catcher_handler.h"
+#include "_core/handlers/channel_device_state.h"
 #include "_core/handlers/hot_key_handler.h"
 #include "print/print_entry.h"
 #include "global/korvel_global.h"
@@ -36,8 +37,8 @@
 #include "sample_data/sample_data_handler.h"
 #include "settings/lock/pin_auth_manager.h"
 #include "_core/workspace_screens/workspace_restart.h"
-#include "_core/themes/app_theme_mode_manager.h"
-#include "_core/themes/theme_binding.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/theme_binding.h"
 #include "workspace/workspace_manager.h"
 #include "database/operation_log_writer.h"
 #include "_zv_shared/core/desktop_config_handler.h"
@@ -349,7 +350,7 @@ int MainSequence::start(platform::HostServices *host)
     if (host) {
         host->setShutdownHandler([] { shutdown(); });
         // The automatic sync's network and battery gates read the host's channels.
-        SyncDeviceState::install(SyncDeviceState::fromChannels(host->connectivity(), host->battery()));
+        SyncDeviceState::install(std::make_shared<ChannelDeviceState>(host->connectivity(), host->battery()));
     }
     QCoro::connect(runRecorded(host), QCoreApplication::instance(), [] {});
     // The steps up to the first wait run before this returns: a failure there ends the program.

@@ -1,17 +1,28 @@
-// Rendering the "check_group_list" report of 500 cheque groups with ten cheques each through the
-// shipped template package: render context, the template's scripts and EJS in a fresh runtime,
-// and the queries through the fetch bridge to the local report server (with the raas of every
-// group computed server-side). Prints the split of the last render: context, JavaScript, I/O.
+// The cheque-group list report through the shipped template package at 50, 500 and 5000 groups of
+// ten cheques, each size on a workspace of its own (so a small report does not pay for scanning a
+// large ledger): the render (render context, the template's scripts and EJS in a fresh runtime,
+// the queries through the fetch bridge to the local report server with every group's raas computed
+// server-side), and the render followed by the preview's load in a web view until the page is laid
+// out, which is what the user waits for. After the Google Benchmark cases (skip them with
+// --benchmark_filter=NONE) the sizes are timed in turn for a few rounds and one summary line gives
+// the medians and the ratios against their budgets.
 #include <benchmark/benchmark.h>
 
 #include "support/bench_support.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
 #include <QCoro/QCoroTask>
 #include <cstdio>
+#include <map>
 #include <random>
 
 #include "database/app_database.h"
@@ -21,8 +32,8 @@ using namespace korvel;
 
 namespace {
 
-constexpr int kGroups = 500;
 constexpr int kCheques = 10;
+constexpr int kSizes[] = {50, 500, 5000};
 
 template <typename T>
 T run(QCoro::Task<T> task)
@@ -45,15 +56,15 @@ T run(QCoro::Task<T> task)
     return *value;
 }
 
-struct Fixture {
-    QTemporaryDir dir;
+// A workspace of `groups` cheque groups with ten cheques each.
+struct Ledger {
+    QString folder;
     std::shared_ptr<AppDatabase> db;
-    std::unique_ptr<ReportBuilderKit> kit;
-    ReportRenderRequest request;
+    QStringList ids;
 
-    Fixture()
+    Ledger(const QString &root, int count)
     {
-        const QString folder = dir.filePath(QStringLiteral("workspaces/bench"));
+        folder = root + QStringLiteral("/workspaces/bench%1").arg(count);
         db = AppDatabase::forWorkspaceFolder(folder);
         AppDatabase::publish(db, folder);
         std::mt19937 rng(7);
@@ -68,53 +79,208 @@ struct Fixture {
                                               "\"date\", \"is_active\", \"created_at\", \"description\") "
                                               "VALUES (?, ?, ?, ?, 1, ?, ?)"),
                                {}};
-        for (int g = 0; g < kGroups; ++g) {
+        for (int g = 0; g < count; ++g) {
             const QString gid = QStringLiteral("00000000-0000-4000-8000-%1").arg(g, 12, 10, QLatin1Char('0'));
             const qint64 start = base + qint64(startDay(rng)) * 86400000;
             groups.argSets.push_back({gid, QStringLiteral("Group %1").arg(g), QStringLiteral("Payee"), start, double(g), start});
-            request.data.ids << gid;
+            ids << gid;
             for (int c = 0; c < kCheques; ++c)
                 cheques.argSets.push_back({QStringLiteral("10000000-0000-4000-8000-%1").arg(g * kCheques + c, 12, 10, QLatin1Char('0')),
                                            gid, double(thousands(rng)) * 1000.0, start + qint64(dueDays(rng)) * 86400000, start,
                                            QStringLiteral("cheque")});
         }
         db->batch({groups, cheques});
+    }
+};
+
+// Sends the render's token with the preview's requests to the report server, as the preview does.
+class TokenInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    QByteArray token;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.requestUrl().host() == QLatin1String("127.0.0.1"))
+            info.setHttpHeader("X-Report-Token", token);
+    }
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::map<int, std::unique_ptr<Ledger>> ledgers;
+    std::unique_ptr<ReportBuilderKit> kit;
+    ReportRenderRequest request;
+    TokenInterceptor interceptor; // outlives the profile that calls it
+    QWebEngineProfile profile;
+    std::unique_ptr<QWebEnginePage> page; // before the view: the view goes first, then its page, then the profile
+    std::unique_ptr<QWebEngineView> view;
+
+    Fixture()
+    {
+        for (const int size : kSizes)
+            ledgers[size] = std::make_unique<Ledger>(dir.path(), size);
         kit = std::make_unique<ReportBuilderKit>(QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/templates"),
                                                  dir.filePath(QStringLiteral("docs")), [] { return QStringLiteral("fa"); });
         run(kit->ensureTemplatesReady(true));
         kit->startServer(0);
         request.templateModel = kit->registry().getByCategory(QStringLiteral("check_group_list")).at(0);
         request.config = ReportPrintConfig::defaultRecord();
+        profile.setUrlRequestInterceptor(&interceptor);
+        profile.setHttpCacheType(QWebEngineProfile::NoCache);
+        view = std::make_unique<QWebEngineView>();
+        page = std::make_unique<QWebEnginePage>(&profile);
+        view->setPage(page.get());
+        view->resize(1024, 768);
+        view->show();
+    }
+
+    // Renders the report of that many groups; the page's address.
+    QString render(int size)
+    {
+        const Ledger &ledger = *ledgers.at(size);
+        AppDatabase::publish(ledger.db, ledger.folder);
+        request.data.ids = ledger.ids;
+        return run(kit->renderTemplate(request));
+    }
+
+    // Loads the rendered page in the web view and waits until it is laid out: the load has
+    // finished and a script has read the laid-out height of the whole document. False when the
+    // page did not load.
+    bool preview(const QString &url)
+    {
+        interceptor.token = kit->server().accessToken().toLatin1();
+        QEventLoop loop;
+        bool ok = false;
+        QObject::connect(view->page(), &QWebEnginePage::loadFinished, &loop, [&](bool loaded) {
+            ok = loaded;
+            if (!loaded) {
+                loop.quit();
+                return;
+            }
+            view->page()->runJavaScript(QStringLiteral("document.documentElement.getBoundingClientRect().height"),
+                                        [&](const QVariant &height) {
+                                            ok = height.toDouble() > 0;
+                                            loop.quit();
+                                        });
+        });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        view->load(QUrl(url));
+        loop.exec();
+        QObject::disconnect(view->page(), &QWebEnginePage::loadFinished, &loop, nullptr);
+        // An empty page between rounds, so the next load lays out from nothing.
+        QEventLoop blank;
+        QObject::connect(view->page(), &QWebEnginePage::loadFinished, &blank, &QEventLoop::quit);
+        view->setHtml(QStringLiteral("<html><body></body></html>"));
+        blank.exec();
+        return ok;
     }
 };
 
+std::unique_ptr<Fixture> theFixture;
+
 Fixture &fixture()
 {
-    static Fixture f;
-    return f;
+    if (!theFixture)
+        theFixture = std::make_unique<Fixture>();
+    return *theFixture;
 }
 
 void BM_RenderChequeGroupList(benchmark::State &state)
 {
     Fixture &f = fixture();
+    const int size = int(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(run(f.kit->renderTemplate(f.request)));
+        benchmark::DoNotOptimize(f.render(size));
     const ReportRenderTimings &t = f.kit->renderEngine().lastTimings();
     state.counters["context_ms"] = double(t.contextNs) / 1e6;
     state.counters["javascript_ms"] = double(t.javascriptNs) / 1e6;
     state.counters["io_ms"] = double(t.ioNs) / 1e6;
     state.counters["requests"] = t.requests;
 }
-BENCHMARK(BM_RenderChequeGroupList)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RenderChequeGroupList)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RenderAndPreviewChequeGroupList(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const int size = int(state.range(0));
+    for (auto _ : state) {
+        if (!f.preview(f.render(size)))
+            state.SkipWithError("the preview did not load");
+    }
+}
+BENCHMARK(BM_RenderAndPreviewChequeGroupList)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+struct Series {
+    std::vector<double> ms;
+    int failures = 0;
+    double median() const
+    {
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s.empty() ? 0 : s[s.size() / 2];
+    }
+    double min() const { return ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end()); }
+    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     const bench::PrivateHome home; // the preferences and data stay out of the real home folder
-    QCoreApplication app(argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    // Rounds in turn: each size's render, then the largest render followed by its preview.
+    const int rounds = qEnvironmentVariableIsSet("KORVEL_REPORT_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("KORVEL_REPORT_BENCH_ROUNDS") : 5;
+    Fixture &f = fixture();
+    std::map<int, Series> render;
+    Series shown, load;
+    std::string failure;
+    const auto timed = [&](Series &series, auto fn) {
+        QElapsedTimer t;
+        t.start();
+        try {
+            if (fn())
+                series.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            else
+                ++series.failures;
+        } catch (const std::exception &e) {
+            ++series.failures;
+            failure = e.what();
+            std::fprintf(stderr, "failed after %.0f ms: %s\n", double(t.nsecsElapsed()) / 1e6, e.what());
+        }
+    };
+    f.render(50); // the runtime and the server warmed once
+    for (int round = 0; round < rounds; ++round) {
+        for (const int size : kSizes)
+            timed(render[size], [&] { return !f.render(size).isEmpty(); });
+        QElapsedTimer whole;
+        whole.start();
+        QString url;
+        timed(shown, [&] {
+            url = f.render(5000);
+            QElapsedTimer t;
+            t.start();
+            const bool ok = f.preview(url);
+            load.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            return ok;
+        });
+    }
+    const double per500 = render[500].median() / 500, per5000 = render[5000].median() / 5000;
+    std::printf("medians of %d rounds in turn (fastest-slowest), ms: render 50 groups %.0f (%.0f-%.0f), 500 %.0f (%.0f-%.0f), "
+                "5000 %.0f (%.0f-%.0f) [budget 3000]; per group at 5000 / at 500 = %.3f / %.3f = %.2f x (budget 1.2 x); "
+                "render+preview laid out at 5000 %.0f (%.0f-%.0f), of which the load %.0f -> %.2f x the render (budget 2 x); "
+                "failed runs %d%s%s\n",
+                rounds, render[50].median(), render[50].min(), render[50].max(), render[500].median(), render[500].min(),
+                render[500].max(), render[5000].median(), render[5000].min(), render[5000].max(), per5000, per500,
+                per500 > 0 ? per5000 / per500 : 0.0, shown.median(), shown.min(), shown.max(),
+                load.median(), render[5000].median() > 0 ? shown.median() / render[5000].median() : 0.0,
+                render[50].failures + render[500].failures + render[5000].failures + shown.failures,
+                failure.empty() ? "" : ": ", failure.c_str());
+    std::fflush(stdout);
+    theFixture.reset(); // the web view and its profile go while the application is still there
     return 0;
 }

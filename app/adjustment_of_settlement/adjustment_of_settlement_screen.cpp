@@ -8,7 +8,7 @@
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/layout_clearing.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/custom_app_bar.h"

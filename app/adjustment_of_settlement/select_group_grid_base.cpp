@@ -1,6 +1,6 @@
 #include "adjustment_of_settlement/select_group_grid_base.h"
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 
 #include <QDateTime>
 #include <QMouseEvent>
@@ -20,7 +20,7 @@
 #include "adjustment_of_settlement/adjustment_of_settlement_controller.h"
 #include "generated/l10n.h"
 #include "utils/korvel_utils.h"
-#include "_core/display_texts.h"
+#include "_zv_shared/core/display_texts.h"
 
 namespace korvel {
 

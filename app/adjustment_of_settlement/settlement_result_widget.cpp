@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/numeric_profit_widget.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
@@ -22,7 +22,7 @@
 #include "print/print_entry.h"
 #include "utils/date_time_utils.h"
 #include "utils/korvel_utils.h"
-#include "_core/display_texts.h"
+#include "_zv_shared/core/display_texts.h"
 
 namespace korvel {
 

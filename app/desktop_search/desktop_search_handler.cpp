@@ -13,7 +13,7 @@
 #include "adjustment_of_settlement/adjustment_of_settlement_screen.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_list_screen.h"
 #include "factor_group/list/factor_group_list_screen.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/modal_route.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_scroll_bar.h"
 #include "_zv_shared/widgets/app_text.h"

@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_scroll_bar.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/kit_assets.h"

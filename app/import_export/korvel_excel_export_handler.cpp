@@ -6,7 +6,7 @@
 #include <memory>
 #include <QWidget>
 
-#include "_core/handlers/global_utils.h"
+#include "_zv_shared/core/global_utils.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "excel/excel_group_exchange.h"
 #include "generated/l10n.h"

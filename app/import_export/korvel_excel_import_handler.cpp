@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "_core/handlers/global_utils.h"
+#include "_zv_shared/core/global_utils.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "excel/excel_group_exchange.h"
 #include "_zv_shared/core/file_selection.h"

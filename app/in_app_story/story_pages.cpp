@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "_core/handlers/url_launcher_handler.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/rounded_box.h"
 #include "_zv_shared/widgets/app_indicator.h"
 #include "_zv_shared/widgets/app_text.h"

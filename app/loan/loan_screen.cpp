@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "global/korvel_global.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "utils/korvel_utils.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/calculator_panel/numeric_profit_widget.h"

@@ -10,12 +10,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "_core/handlers/global_utils.h"
+#include "_zv_shared/core/global_utils.h"
 #include "_core/handlers/text_share_handler.h"
 #include "_core/handlers/url_launcher_handler.h"
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/app_scaffold.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_zv_shared/calculator_panel/numeric_profit_widget.h"
 #include "_zv_shared/widgets/app_switch.h"

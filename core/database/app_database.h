@@ -3,7 +3,7 @@
 // closes one; everything else asks AppDatabase::appDB() afresh for each unit of work and runs its
 // statements through the execution API below, which is where the statement interceptor sits.
 #include "database/database_connection.h"
-#include "database/sql/sql_value.h"
+#include "model/sql_value.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 // after the first, or at once at 500. It also prunes old entries at mount and offers the unlogged
 // scope in which received sync data is applied.
 #include "database/operation_log_identity.h"
-#include "database/sql/sql_value.h"
+#include "model/sql_value.h"
 #include "database/tables/operation_log_entity_table.h"
 #include "model/operation_log_type.h"
 

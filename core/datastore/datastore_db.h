@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "database/sql/sql_cursor.h"
-#include "database/sql/sql_value.h"
+#include "model/sql_value.h"
 
 namespace korvel {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "database/sql/sql_value.h"
+#include "model/sql_value.h"
 
 namespace korvel {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "media_store/media_path.h"
-#include "workspace/model/workspace_paths.h"
+#include "workspace_model/workspace_paths.h"
 #include "database/app_database.h"
 
 namespace korvel {

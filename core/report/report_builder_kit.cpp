@@ -1,5 +1,6 @@
 #include "report/report_builder_kit.h"
 
+#include "database/app_database.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
 #include "logger/zv_logger.h"
@@ -91,11 +92,48 @@ bool ReportBuilderKit::startServer(quint16 port)
     }
 }
 
+ReportSelectionSize ReportBuilderKit::measureSelection(AppDatabase &db, const QStringList &ids)
+{
+    ReportSelectionSize size;
+    size.records = ids.size();
+    if (ids.isEmpty())
+        return size;
+    nlohmann::json list = nlohmann::json::array();
+    for (const QString &id : ids)
+        list.push_back(id.toStdString());
+    const QString idsJson = QString::fromStdString(list.dump());
+    // The rows the templates read: the live ones of the selected groups.
+    for (const auto &[table, parent] : {std::pair{"CheckDetails", "check_group_id"}, std::pair{"InvoiceDetails", "invoice_group_id"}}) {
+        const SqlRows rows = db.select(
+            QStringLiteral("SELECT count(*) AS \"rows\", coalesce(sum(length(CAST(\"description\" AS BLOB))), 0) AS \"bytes\" "
+                           "FROM \"%1\" WHERE \"is_deleted\" = 0 AND \"%2\" IN (SELECT \"value\" FROM json_each(?))")
+                .arg(QLatin1String(table), QLatin1String(parent)),
+            {idsJson});
+        size.rows += rows.at(0).integer(u"rows");
+        size.descriptionBytes += rows.at(0).integer(u"bytes");
+    }
+    return size;
+}
+
 QCoro::Task<QString> ReportBuilderKit::renderTemplate(ReportRenderRequest request)
 {
     // Make sure the folder is known even when nothing was extracted in this process yet.
     if (request.templateModel.id.isEmpty())
         throw std::logic_error("No template selected.");
+    // A selection the page could not carry is told to the user now, in plain words, instead of
+    // failing inside the template's script.
+    if (!request.data.ids.isEmpty()) {
+        std::optional<ReportSelectionSize> size;
+        try {
+            size = measureSelection(*AppDatabase::appDB(), request.data.ids);
+        } catch (const std::exception &e) {
+            // Without a workspace the page's own queries report it; nothing is refused here.
+            ZvLogger::warning(QStringLiteral("Could not measure the report's selection"), QStringLiteral("Print"),
+                              QString::fromUtf8(e.what()));
+        }
+        if (size && !_selectionLimits.allows(*size))
+            throw ReportSelectionTooLarge(S::current().reportSelectionTooLarge(size->records, size->rows).toStdString());
+    }
     // The application starts its report facility after the first window; a render asked before
     // that start has ended waits for it, so it never reads half-extracted templates or meets the
     // server restarting under it.

@@ -474,6 +474,11 @@ private:
 
     HandlerResponse preRoute(const httplib::Request &req, httplib::Response &res)
     {
+        // Answers go out as they are: the library would otherwise compress every text answer the
+        // client accepts compressed (brotli of a large report page costs the preview many seconds,
+        // for bytes that only cross the loopback). The request object is the library's own,
+        // not a constant one.
+        const_cast<httplib::Request &>(req).headers.erase("Accept-Encoding");
         const bool body = declaresBody(req);
         if (auto refused = screen(req)) {
             writeAnswer(res, *refused);

@@ -46,11 +46,18 @@ ReportHttpAnswer ReportServerRouter::handleSqlQuery(const ReportHttpRequest &req
     if (body.isEmpty())
         return jsonAnswer(400, failureJson(QStringLiteral("Empty request body")));
     QString sql = body;
+    Json params = Json::array();
     const auto parsed = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
     if (!parsed.is_discarded() && parsed.is_object()) {
         if (!parsed.contains("query") || !parsed["query"].is_string() || parsed["query"].get<std::string>().empty())
             return jsonAnswer(400, failureJson(QStringLiteral("Missing or invalid \"query\" field")));
         sql = QString::fromStdString(parsed["query"].get<std::string>());
+        // Values for the statement's parameters, in order (a selection's ids, for one).
+        if (parsed.contains("params")) {
+            if (!parsed["params"].is_array() || batch)
+                return jsonAnswer(400, failureJson(QStringLiteral("Invalid \"params\" field")));
+            params = parsed["params"];
+        }
     }
     try {
         if (!_executor)
@@ -60,7 +67,7 @@ ReportHttpAnswer ReportServerRouter::handleSqlQuery(const ReportHttpRequest &req
             return jsonAnswer(200, Json{{"status", 0}, {"message", "Batch executed"}});
         }
         Json rows = Json::array();
-        for (auto &row : _executor->customSelect(sql))
+        for (auto &row : _executor->customSelect(sql, params))
             rows.push_back(std::move(row));
         Json o = Json::object();
         o["status"] = 0;

@@ -124,7 +124,43 @@ qint64 jsonCost(sqlite3_stmt *stmt, int column)
     }
 }
 
-std::vector<Json> runReadOnly(sqlite3 *db, const QString &sql, const ReportQueryLimits &limits, const Budget &budget)
+// The page's values bound to the statement's parameters, in order; when any are given, exactly as
+// many as it has.
+void bindParams(sqlite3 *db, sqlite3_stmt *stmt, const Json &params)
+{
+    const int given = params.is_array() ? int(params.size()) : 0;
+    if (given == 0)
+        return; // SQL text alone: a parameter in it reads as null, as it always has
+    const int wanted = sqlite3_bind_parameter_count(stmt);
+    if (wanted != given)
+        throw ReportQueryRefused("The query takes " + std::to_string(wanted) + " values, " + std::to_string(given) +
+                                 " were given");
+    for (int i = 0; i < given; ++i) {
+        const Json &v = params[std::size_t(i)];
+        int rc = SQLITE_OK;
+        if (v.is_string()) {
+            const std::string &text = v.get_ref<const std::string &>();
+            rc = sqlite3_bind_text64(stmt, i + 1, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else if (v.is_boolean()) {
+            rc = sqlite3_bind_int(stmt, i + 1, v.get<bool>() ? 1 : 0);
+        } else if (v.is_number_integer()) {
+            rc = sqlite3_bind_int64(stmt, i + 1, v.get<sqlite3_int64>());
+        } else if (v.is_number()) {
+            rc = sqlite3_bind_double(stmt, i + 1, v.get<double>());
+        } else if (v.is_null()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else {
+            throw ReportQueryRefused("Value " + std::to_string(i + 1) + " is neither text, number, boolean nor null");
+        }
+        if (rc == SQLITE_TOOBIG)
+            throw ReportQueryLimitExceeded(507, "Value " + std::to_string(i + 1) + " is too large");
+        if (rc != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
+}
+
+std::vector<Json> runReadOnly(sqlite3 *db, const QString &sql, const Json &params, const ReportQueryLimits &limits,
+                              const Budget &budget)
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
@@ -150,6 +186,7 @@ std::vector<Json> runReadOnly(sqlite3 *db, const QString &sql, const ReportQuery
         throw ReportQueryRefused("One statement per request");
     if (!sqlite3_stmt_readonly(stmt))
         throw ReportQueryRefused("Only reading queries are allowed");
+    bindParams(db, stmt, params);
     std::vector<Json> rows;
     const int columns = sqlite3_column_count(stmt);
     qint64 size = 2;
@@ -226,7 +263,7 @@ void KorvelReportQueryExecutor::resume()
     _hop->resume();
 }
 
-std::vector<Json> KorvelReportQueryExecutor::run(const QString &sql, bool withComputedColumns)
+std::vector<Json> KorvelReportQueryExecutor::run(const QString &sql, const Json &params, bool withComputedColumns)
 {
     const Budget budget{Clock::now() + std::chrono::milliseconds(_limits.timeBudgetMs), &_cancelled};
     const auto source = _hop->call<QuerySource>([](std::function<void(QuerySource)> done) { done(readSource()); },
@@ -264,7 +301,7 @@ std::vector<Json> KorvelReportQueryExecutor::run(const QString &sql, bool withCo
     if (_cancelled)
         throw ReportQueryLimitExceeded(503, "The report server is stopping");
 
-    std::vector<Json> rows = runReadOnly(handle, sql, _limits, budget);
+    std::vector<Json> rows = runReadOnly(handle, sql, params, _limits, budget);
     // The page's statement is done; the raas figures are read by our own statements, on the same
     // read-only connection and within the same budget.
     sqlite3_set_authorizer(handle, nullptr, nullptr);
@@ -278,8 +315,11 @@ std::vector<Json> KorvelReportQueryExecutor::run(const QString &sql, bool withCo
     return rows;
 }
 
-std::vector<Json> KorvelReportQueryExecutor::customSelect(const QString &sql) { return run(sql, true); }
+std::vector<Json> KorvelReportQueryExecutor::customSelect(const QString &sql, const Json &params)
+{
+    return run(sql, params, true);
+}
 
-void KorvelReportQueryExecutor::customStatement(const QString &sql) { run(sql, false); }
+void KorvelReportQueryExecutor::customStatement(const QString &sql) { run(sql, Json::array(), false); }
 
 } // namespace korvel

@@ -36,8 +36,14 @@ public:
 class ReportQueryExecutor {
 public:
     virtual ~ReportQueryExecutor() = default;
-    // Rows as objects of their columns, blobs as arrays of byte values.
-    virtual std::vector<nlohmann::ordered_json> customSelect(const QString &sql) = 0;
+    // Rows as objects of their columns, blobs as arrays of byte values. `params` are bound to the
+    // statement's parameters in order (texts, numbers, booleans as 1 or 0, null), so values such as
+    // a selection's ids never have to be spelled into the SQL text.
+    virtual std::vector<nlohmann::ordered_json> customSelect(const QString &sql, const nlohmann::ordered_json &params) = 0;
+    std::vector<nlohmann::ordered_json> customSelect(const QString &sql)
+    {
+        return customSelect(sql, nlohmann::ordered_json::array());
+    }
     virtual void customStatement(const QString &sql) = 0;
     // Stops what runs now and refuses to wait for the window's thread (the server is stopping);
     // resume() undoes it.
@@ -62,14 +68,15 @@ public:
     // Runs on the mounted workspace's file; a "_raasCheck" / "_raasInvoice" column holding a
     // group uuid becomes that group's raas figures. The mounted file and the raas settings are
     // read on the window's thread; the query runs on the calling thread.
-    std::vector<nlohmann::ordered_json> customSelect(const QString &sql) override;
+    std::vector<nlohmann::ordered_json> customSelect(const QString &sql, const nlohmann::ordered_json &params) override;
+    using ReportQueryExecutor::customSelect;
     // The same rules as customSelect: nothing that changes the database runs.
     void customStatement(const QString &sql) override;
     void cancel() override;
     void resume() override;
 
 private:
-    std::vector<nlohmann::ordered_json> run(const QString &sql, bool withComputedColumns);
+    std::vector<nlohmann::ordered_json> run(const QString &sql, const nlohmann::ordered_json &params, bool withComputedColumns);
 
     const ReportQueryLimits _limits;
     std::unique_ptr<ReportThreadHop> _hop;

@@ -97,6 +97,7 @@ const char *kFetchShim = R"JS(
 struct FetchBridge {
     JsRuntime *runtime;
     ReportRenderTimings *timings;
+    int stallTimeoutMs = reportFetchStallTimeoutMs;
     QNetworkAccessManager *client = new QNetworkAccessManager;
     bool disposed = false;
 
@@ -129,7 +130,8 @@ struct FetchBridge {
         const QString method = (a[0].is_string() ? QString::fromStdString(a[0].get<std::string>()) : QStringLiteral("get")).toUpper();
         const QUrl url(a[1].is_string() ? QString::fromStdString(a[1].get<std::string>()) : QString());
         QNetworkRequest request(url);
-        request.setTransferTimeout(15000);
+        // No time-out of Qt's own: the watchdog below knows what progress is.
+        request.setTransferTimeout(0);
         if (a[2].is_array())
             for (const Json &pair : a[2])
                 if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
@@ -143,10 +145,32 @@ struct FetchBridge {
             ++timings->requests;
         QNetworkReply *reply = hasBody ? client->sendCustomRequest(request, method.toLatin1(), body)
                                        : client->sendCustomRequest(request, method.toLatin1());
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, id] {
+        // The time-out guards a request that has stopped moving, not a large or slow answer: every
+        // byte sent or received, and the answer's head, start the wait again.
+        auto *watchdog = new QTimer(reply);
+        watchdog->setSingleShot(true);
+        watchdog->setInterval(stallTimeoutMs);
+        auto stalled = std::make_shared<bool>(false);
+        QObject::connect(watchdog, &QTimer::timeout, reply, [reply, stalled] {
+            *stalled = true;
+            reply->abort();
+        });
+        const auto progressed = [watchdog] { watchdog->start(); };
+        QObject::connect(reply, &QNetworkReply::uploadProgress, watchdog, progressed);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, watchdog, progressed);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, watchdog, progressed);
+        QObject::connect(reply, &QNetworkReply::readyRead, watchdog, progressed);
+        watchdog->start();
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, id, stalled, watchdog] {
+            watchdog->stop();
             reply->deleteLater();
             if (disposed)
                 return;
+            if (*stalled) {
+                deliver(id, 0, QString(), QString(),
+                        QStringLiteral("The request made no progress for %1 s").arg(double(stallTimeoutMs) / 1000.0));
+                return;
+            }
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (!status.isValid()) {
                 deliver(id, 0, QString(), QString(), reply->errorString());
@@ -175,11 +199,12 @@ QString readUtf8(const QString &path)
 
 } // namespace
 
-std::function<void()> enableReportFetch(JsRuntime &runtime, ReportRenderTimings *timings)
+std::function<void()> enableReportFetch(JsRuntime &runtime, ReportRenderTimings *timings, int stallTimeoutMs)
 {
     auto bridge = std::make_shared<FetchBridge>();
     bridge->runtime = &runtime;
     bridge->timings = timings;
+    bridge->stallTimeoutMs = std::max(1, stallTimeoutMs);
     runtime.evaluate(QString::fromUtf8(kPrelude));
     runtime.evaluate(QString::fromUtf8(kXhrShim));
     runtime.setFunction(QStringLiteral("__reportPostMessage"), [weak = std::weak_ptr<FetchBridge>(bridge)](const QStringList &args) {

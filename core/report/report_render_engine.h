@@ -86,9 +86,14 @@ private:
     ReportRenderTimings _timings;
 };
 
+// How long a request of the fetch bridge may go without any progress (nothing sent, no answer
+// head, no byte of the answer) before it fails. A long answer that keeps coming is never cut off.
+inline constexpr int reportFetchStallTimeoutMs = 15000;
+
 // Installs the fetch bridge (XMLHttpRequest and fetch over "ReportXhrSend") in a runtime; the
 // returned function disposes of it: later answers are dropped.
-std::function<void()> enableReportFetch(JsRuntime &runtime, ReportRenderTimings *timings = nullptr);
+std::function<void()> enableReportFetch(JsRuntime &runtime, ReportRenderTimings *timings = nullptr,
+                                        int stallTimeoutMs = reportFetchStallTimeoutMs);
 
 // Tells a render that its promise settled; queued so the runtime is never torn down from inside
 // one of its own calls.

@@ -18,7 +18,7 @@
 #include "media_store/media_repo.h"
 #include "media_store/uuid_utils.h"
 #include "global/korvel_global.h"
-#include "workspace/model/workspace_paths.h"
+#include "workspace_model/workspace_paths.h"
 #include "utils/korvel_utils.h"
 #include "database/app_database.h"
 #include "database/dao/base_dao.h"

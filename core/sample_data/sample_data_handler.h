@@ -6,7 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <optional>
 
-#include "workspace/model/workspace_model.h"
+#include "workspace_model/workspace_model.h"
 
 namespace korvel {
 

@@ -1,15 +1,19 @@
 #pragma once
 // What the automatic sync asks of the machine: whether the connection includes Wi-Fi or
 // ethernet, the battery's state, and a vibration. The application installs the one backed by the
-// host's connectivity and battery channels; until then no check can fail.
+// host's connectivity and battery channels (ChannelDeviceState); until then no check can fail.
+// The engine sees no platform channel itself.
 #include <memory>
-
-#include "platform/battery_channel.h"
-#include "platform/connectivity_channel.h"
+#include <optional>
 
 namespace korvel {
 
-using BatteryState = platform::BatteryState;
+// The battery as the automatic sync's gate reads it.
+struct BatteryState {
+    int level = 100;       // percent, 0..100
+    bool charging = false;
+    bool full = false;
+};
 
 class SyncDeviceState {
 public:
@@ -24,9 +28,6 @@ public:
     // The installed state (a permissive one until the application installs its own).
     static SyncDeviceState &system();
     static void install(std::shared_ptr<SyncDeviceState> state);
-    // Backed by the host's channels; a desktop has no vibration.
-    static std::shared_ptr<SyncDeviceState> fromChannels(const platform::ConnectivityChannel &connectivity,
-                                                         const platform::BatteryChannel &battery);
 };
 
 } // namespace korvel

@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 #include "workspace/workspace_manager.h"
-#include "workspace/model/workspace_paths.h"
+#include "workspace_model/workspace_paths.h"
 #include "database/app_database.h"
 #include "utils/private_files.h"
 

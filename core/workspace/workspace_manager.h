@@ -13,7 +13,7 @@
 
 #include "workspace/serial_operation_queue.h"
 #include "workspace/workspace_entry_sync.h"
-#include "workspace/model/workspace_model.h"
+#include "workspace_model/workspace_model.h"
 #include "workspace/workspace_repo.h"
 
 namespace korvel {

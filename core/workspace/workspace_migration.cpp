@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "workspace/model/workspace_id.h"
-#include "workspace/model/workspace_paths.h"
+#include "workspace_model/workspace_id.h"
+#include "workspace_model/workspace_paths.h"
 
 namespace korvel {
 

@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QString>
 
-#include "workspace/model/workspace_model.h"
+#include "workspace_model/workspace_model.h"
 
 namespace korvel {
 

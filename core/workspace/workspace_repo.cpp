@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "logger/zv_logger.h"
-#include "workspace/model/workspace_id.h"
+#include "workspace_model/workspace_id.h"
 
 namespace korvel {
 

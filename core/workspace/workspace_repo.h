@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "preferences/korveltems.h"
-#include "workspace/model/workspace_model.h"
+#include "workspace_model/workspace_model.h"
 
 namespace korvel {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "workspace/model/workspace_kind.h"
+#include "workspace_model/workspace_kind.h"
 
 namespace korvel {
 

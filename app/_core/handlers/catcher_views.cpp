@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "_core/handlers/catcher_handler.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_scroll_area.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"

@@ -13,7 +13,7 @@
 #include "_core/scaffold/current_index.h"
 #include "_core/scaffold/desktop_side_bar.h"
 #include "_core/scaffold/desktop_title_bar.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "utils/date_time_utils.h"
 #include "_zv_shared/widgets/app_indicator.h"
 #include "_zv_shared/widgets/app_text.h"

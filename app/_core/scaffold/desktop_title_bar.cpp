@@ -10,7 +10,7 @@
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/close_app_dialog.h"
 #include "_core/scaffold/current_index.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "platform/host_services.h"

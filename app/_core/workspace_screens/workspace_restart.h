@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "workspace/model/workspace_model.h"
+#include "workspace_model/workspace_model.h"
 
 namespace korvel {
 

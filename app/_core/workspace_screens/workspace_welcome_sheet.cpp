@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "workspace/workspace_manager.h"
 #include "_core/workspace_screens/workspace_restart.h"
 #include "_zv_shared/widgets/app_button.h"

@@ -10,7 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include "workspace/workspace_entry_sync.h"
-#include "workspace/model/workspace_model.h"
+#include "workspace_model/workspace_model.h"
 
 namespace korvel {
 

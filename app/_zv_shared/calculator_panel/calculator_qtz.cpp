@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "utils/korvel_utils.h"
 #include "_zv_shared/calculator/calculator_controller.h"
 #include "_zv_shared/toast/korvel_toast.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "_core/themes/app_theme.h"
+#include "_zv_shared/themes/app_theme.h"
 #include "_zv_shared/calculator/calc_number_format.h"
 
 class QLabel;

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/svg_icon.h"
 

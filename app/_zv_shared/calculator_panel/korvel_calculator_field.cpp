@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "global/korvel_global.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "utils/korvel_utils.h"
 #include "_zv_shared/calculator_panel/calculator_qtz.h"
 #include "_zv_shared/widgets/app_text.h"
@@ -20,7 +20,7 @@
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "generated/l10n.h"
-#include "_core/display_texts.h"
+#include "_zv_shared/core/display_texts.h"
 
 namespace korvel {
 

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "utils/exact_decimal.h"
 #include "utils/korvel_utils.h"
 #include "_zv_shared/calculator/calculator_controller.h"

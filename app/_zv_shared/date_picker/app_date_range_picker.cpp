@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "global/korvel_global.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
@@ -20,7 +20,7 @@
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
 #include "_zv_shared/widgets/tap_field_frame.h"
 #include "generated/l10n.h"
-#include "_core/display_texts.h"
+#include "_zv_shared/core/display_texts.h"
 
 namespace korvel {
 

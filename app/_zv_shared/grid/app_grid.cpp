@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/grid/app_grid_cell_painter.h"
 #include "_zv_shared/grid/app_grid_colors.h"
 #include "_zv_shared/grid/app_grid_header.h"

@@ -1,6 +1,6 @@
 #include "_zv_shared/grid/app_grid_colors.h"
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 
 namespace korvel {
 

@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "_core/media_views/media_thumbnail.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/image_picker/media_thumbnail.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_scroll_area.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/kit_assets.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "_core/themes/app_theme.h"
+#include "_zv_shared/themes/app_theme.h"
 
 namespace korvel {
 

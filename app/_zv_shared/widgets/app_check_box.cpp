@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 
 namespace korvel {
 

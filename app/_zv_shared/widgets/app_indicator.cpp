@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 
 namespace korvel {
 

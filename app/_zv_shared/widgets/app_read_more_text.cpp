@@ -2,7 +2,7 @@
 
 #include <QTextDocument>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "generated/l10n.h"
 
 namespace korvel {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/kit_environment.h"
 
 namespace korvel {

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "_core/themes/app_theme.h"
+#include "_zv_shared/themes/app_theme.h"
 
 class QTextLayout;
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
 #include "_zv_shared/widgets/app_text.h"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/kit_environment.h"
 #include "_zv_shared/widgets/svg_icon.h"
 

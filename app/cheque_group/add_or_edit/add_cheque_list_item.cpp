@@ -1,7 +1,7 @@
 #include "cheque_group/add_or_edit/add_cheque_list_item.h"
 
 #include "_zv_shared/widgets/app_check_box.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/validation/form_validation_utils.h"

@@ -1,7 +1,7 @@
 #include "cheque_group/add_or_edit/cheque_group_information_screen.h"
 
 #include "_core/routes/app_navigator.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/numeric_profit_widget.h"
 #include "_zv_shared/date_picker/app_date_picker.h"
 #include "_zv_shared/image_picker/pick_image.h"

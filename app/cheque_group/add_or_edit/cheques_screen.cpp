@@ -1,7 +1,7 @@
 #include "cheque_group/add_or_edit/cheques_screen.h"
 
 #include "_core/routes/app_navigator.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"

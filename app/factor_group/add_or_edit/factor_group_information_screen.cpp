@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/image_picker/pick_image.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/validation/form_validation_utils.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_zv_shared/widgets/app_check_box.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
@@ -29,7 +29,7 @@
 #include "global/korvel_global.h"
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
-#include "_core/display_texts.h"
+#include "_zv_shared/core/display_texts.h"
 
 namespace korvel {
 

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "_core/handlers/text_share_handler.h"
-#include "_core/media_views/media_thumbnail.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/image_picker/media_thumbnail.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"

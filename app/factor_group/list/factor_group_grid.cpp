@@ -1,6 +1,6 @@
 #include "factor_group/list/factor_group_grid.h"
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +33,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
 #include "utils/korvel_utils.h"
-#include "_core/display_texts.h"
+#include "_zv_shared/core/display_texts.h"
 
 #include <nlohmann/json.hpp>
 

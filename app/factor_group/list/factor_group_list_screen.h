@@ -2,77 +2,67 @@
 // Home page 1: the invoice groups. The app bar (title with the group count, or the selection
 // count with its options), the filter chips, the grid, and the page's actions: add and edit a
 // group (behind the permission guard), open a group's details, print, summarise and delete the
-// selection. All state lives in the registered FactorGroupListController.
-#include <QPointer>
-#include <QStackedWidget>
-#include <QWidget>
-
+// selection. The body and the actions are the group lists' shared ones; this page names the
+// invoice routes, permissions and views. All state lives in the page's FactorGroupListController.
 #include "factor_group/factor_group_list_controller.h"
-#include "group_list/group_list_page.h"
+#include "group_list/group_filter_chips_bar.h"
+#include "group_list/group_list_app_bar.h"
+#include "group_list/group_list_screen_base.h"
+#include "group_list/group_sort_widget.h"
 
 namespace korvel {
 
-class AppButton;
-class CustomAppBar;
 class FactorGroupGrid;
-class ModalRoute;
 
-// The shared print entry of the invoice groups: the template list of the category with the
-// groups' uuids, through the global print entry (which asks the print permission).
-class FactorGroupPrint {
-public:
-    static inline const QString templateListRoute = QStringLiteral("/templateList");
-    static void print(const QString &category, const QStringList &ids);
-};
-
-class FactorGroupListAppbar : public QWidget {
+// The app bar of the invoice group list: the shared bar with the title S.factorHead, the count as
+// S.factorGroupCountWithValue and the S.addNewFactor button on the hot key factor_group_new.
+class FactorGroupListAppbar final : public GroupListAppBar<FactorGroupListController> {
     Q_OBJECT
 public:
-    FactorGroupListAppbar(FactorGroupListController *controller, std::function<void()> onAdd,
-                          std::function<void()> onSort, std::function<void()> onPrint, std::function<void()> onReport,
-                          std::function<void()> onDelete, QWidget *parent = nullptr);
-    CustomAppBar *bar() const { return _bar; }
-    QString titleText() const;
-    QString countText() const;
-    void rebuild();
+    FactorGroupListAppbar(FactorGroupListController *controller, GroupListAppBarActions actions, QWidget *parent = nullptr);
 
-private:
-    FactorGroupListController *_c;
-    std::function<void()> _onAdd, _onSort, _onPrint, _onReport, _onDelete;
-    CustomAppBar *_bar = nullptr;
+protected:
+    QString listTitle() const override;
+    QString countText(int count) const override;
+    QString addText() const override;
+    QString addHotKey() const override { return QStringLiteral("factor_group_new"); }
+    QString addObjectName() const override { return QStringLiteral("addNewFactor"); }
 };
 
-class FactorGroupFilterChipsBar : public QWidget {
+// The filter chips of the invoice group list, keyed "raasDate", "factorCount" and "priceSum".
+class FactorGroupFilterChipsBar final : public GroupFilterChipsBarBase {
     Q_OBJECT
 public:
     explicit FactorGroupFilterChipsBar(FactorGroupListController *controller, QWidget *parent = nullptr);
-    // The chips in order, by key ("raasDate", "factorCount", "priceSum") with their labels.
-    QList<QPair<QString, QString>> chips() const { return _chips; }
-    void remove(const QString &key);
-    void rebuild();
-    static QString rangeText(const std::optional<QString> &from, const std::optional<QString> &to);
+
+protected:
+    QList<Chip> activeChips() const override;
+    QString chipObjectName(const QString &key) const override { return QStringLiteral("chip_") + key; }
+    void reloadAfterRemove() override;
 
 private:
     FactorGroupListController *_c;
-    QList<QPair<QString, QString>> _chips;
 };
 
-class DesktopSortFactorGroupWidget : public QWidget {
+// The sort control of the invoice group grid over the six keys of FactorGroupGridSortType.
+class DesktopSortFactorGroupWidget final : public GroupSortWidgetBase {
     Q_OBJECT
 public:
     explicit DesktopSortFactorGroupWidget(FactorGroupListController *controller, QWidget *parent = nullptr);
-    void choose(FactorGroupGridSortType type);
-    void chooseAscending(bool ascending);
-    void submit();
-    void cancel();
+    // FactorGroupGridSortType.getText.
     static QString sortText(FactorGroupGridSortType type);
 
+protected:
+    QList<Key> keys() const override;
+    std::optional<int> chosenKey() const override;
+    void setChosenKey(std::optional<int> key) override;
+    bool ascending() const override { return _c->isSortingAscending(); }
+    void setAscending(bool ascending) override { _c->setSortingAscending(ascending); }
+    void reloadGrid(bool submitted) override;
+    bool radioTiles() const override { return true; }
+
 private:
-    void restyle();
     FactorGroupListController *_c;
-    QList<QPair<FactorGroupGridSortType, AppButton *>> _tiles;
-    AppButton *_asc = nullptr;
-    AppButton *_desc = nullptr;
 };
 
 class DeleteManyFactorGroupDialog : public QWidget {
@@ -86,7 +76,7 @@ private:
     FactorGroupListController *_c;
 };
 
-class FactorGroupListScreen final : public GroupListPage<FactorGroupListController> {
+class FactorGroupListScreen final : public GroupListScreenBase<FactorGroupListController> {
     Q_OBJECT
 public:
     explicit FactorGroupListScreen(QWidget *parent = nullptr);
@@ -94,26 +84,29 @@ public:
     FactorGroupFilterChipsBar *chipsBar() const { return _chips; }
     FactorGroupGrid *grid() const { return _grid; }
 
-    void onAddNewFactor();
-    void onEdit(const QString &uuid);
-    // Selection mode: select or deselect; otherwise the group's details.
-    void onTap(const QString &uuid);
-    ModalRoute *openDetails(const QString &uuid);
-    ModalRoute *openDeleteDialog(const QString &uuid);
-    ModalRoute *openDeleteManyDialog();
-    ModalRoute *openSortDialog();
-    ModalRoute *openReport();
-    void printSelection();
+    void onAddNewFactor() { onAdd(); }
+    ModalRoute *openDeleteDialog(const QString &uuid) { return onDelete(uuid); }
+    ModalRoute *openDeleteManyDialog() { return deleteSelected(); }
+    ModalRoute *openSortDialog() { return openSort(); }
+    ModalRoute *openReport() { return showReport(); }
+    void printSelection() { printSelected(); }
     // Escape or back in selection mode.
-    void leaveSelectMode();
+    void leaveSelectMode() { leaveSelectionMode(); }
+
+protected:
+    QWidget *detailsSheet(const Model &group) override;
+    QWidget *sortControl() override;
+    QWidget *deleteDialog(const Model &group) override;
+    QWidget *deleteManyDialog(const QStringList &ids) override;
+    QString reportTitle() const override;
+    QString searchText() const override { return _controller->searchText(); }
+    void setSearchText(const QString &text) override { _controller->setSearchText(text); }
+    void reloadGrid() override { _controller->getFactorGroupGrid(); }
 
 private:
-    void afterSave(const QVariant &result);
-    FactorGroupListController *const _c; // the page's controller, as the views here name it
     FactorGroupListAppbar *_appBar = nullptr;
     FactorGroupFilterChipsBar *_chips = nullptr;
     FactorGroupGrid *_grid = nullptr;
-    QStackedWidget *_stack = nullptr;
 };
 
 } // namespace korvel

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_scroll_bar.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/custom_app_bar.h"

@@ -9,7 +9,7 @@
 #include "_zv_shared/widgets/app_scroll_area.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_indicator.h"
 #include "_zv_shared/widgets/app_text.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/svg_icon.h"
 

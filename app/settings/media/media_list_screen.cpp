@@ -13,9 +13,9 @@
 #include <cmath>
 
 #include "_zv_shared/widgets/layout_clearing.h"
-#include "_core/media_views/media_thumbnail.h"
+#include "_zv_shared/image_picker/media_thumbnail.h"
 #include "_core/scaffold/app_scaffold.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/rounded_box.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
@@ -28,7 +28,7 @@
 #include "_zv_shared/widgets/svg_icon.h"
 #include "generated/l10n.h"
 #include "global/korvel_global.h"
-#include "settings/media_list_controller.h"
+#include "media_list/media_list_controller.h"
 #include "media_store/media_source.h"
 
 namespace korvel {

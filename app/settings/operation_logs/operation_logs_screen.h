@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "settings/operation_logs_controller.h"
+#include "operation_logs/operation_logs_controller.h"
 
 class QVBoxLayout;
 

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/calculator_qtz.h"
 #include "_zv_shared/calculator_panel/numeric_profit_widget.h"
 #include "_zv_shared/toast/korvel_toast.h"

@@ -10,7 +10,7 @@
 
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/app_scaffold.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"

@@ -8,7 +8,7 @@
 #include "_zv_shared/widgets/app_scroll_area.h"
 #include <QVBoxLayout>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/rounded_box.h"
 #include "_zv_shared/widgets/app_indicator.h"
 #include "_zv_shared/widgets/app_text.h"

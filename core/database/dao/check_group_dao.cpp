@@ -162,7 +162,16 @@ void CheckGroupDao::computedColumnRaasCheck(std::vector<OrderedJson> &rows, Roun
     static const std::string column = "_raasCheck";
     if (rows.empty() || !rows.front().is_object() || !rows.front().contains(column))
         return;
-    CheckGroupDao dao(db ? std::move(db) : AppDatabase::appDB());
+    const std::shared_ptr<AppDatabase> source = db ? std::move(db) : AppDatabase::appDB();
+    // Every group the rows name in one load, deleted ones too (as by its id); a group that cannot
+    // be read, or a load that fails as a whole, leaves its rows null.
+    QHash<QString, ChequeGroupListModel> groups;
+    try {
+        groups = loadGroupsByIds<ChequeGroupTraits>(*source, uuidsInColumn(rows, column));
+    } catch (const std::exception &) {
+    }
+    const LocalCalendarScope calendar; // one calendar for all the groups
+    QHash<QString, OrderedJson> figures; // a group named by several rows is computed once
     for (OrderedJson &row : rows) {
         if (!row.is_object() || !row.contains(column))
             continue;
@@ -172,20 +181,25 @@ void CheckGroupDao::computedColumnRaasCheck(std::vector<OrderedJson> &rows, Roun
                 cell = nullptr;
                 continue;
             }
-            const ChequeGroupListModel group =
-                dao.getCheckGroupsWithChecksById(QString::fromStdString(cell.get<std::string>()));
-            const ChequeRaasCalculator calc(group, round);
-            if (calc.availability() != RaasAvailability::available && calc.availability() != RaasAvailability::noRows) {
-                cell = nullptr;
+            const QString uuid = QString::fromStdString(cell.get<std::string>());
+            if (const auto known = figures.constFind(uuid); known != figures.cend()) {
+                cell = *known;
                 continue;
             }
-            OrderedJson values = OrderedJson::object();
-            values["dayCount"] = calc.dayCount();
-            values["headDate"] = calc.headDate();
-            values["interestPercent"] = calc.interestPercent();
-            values["totalPrice"] = calc.totalPrice();
-            values["interest"] = calc.interest();
-            values["priceSum"] = calc.getPriceSum(plusInterest);
+            OrderedJson values = nullptr;
+            if (const auto found = groups.constFind(uuid); found != groups.cend()) {
+                const ChequeRaasCalculator calc(*found, round);
+                if (calc.availability() == RaasAvailability::available || calc.availability() == RaasAvailability::noRows) {
+                    values = OrderedJson::object();
+                    values["dayCount"] = calc.dayCount();
+                    values["headDate"] = calc.headDate();
+                    values["interestPercent"] = calc.interestPercent();
+                    values["totalPrice"] = calc.totalPrice();
+                    values["interest"] = calc.interest();
+                    values["priceSum"] = calc.getPriceSum(plusInterest);
+                }
+            }
+            figures.insert(uuid, values);
             cell = std::move(values);
         } catch (const std::exception &) {
             cell = nullptr;

@@ -163,6 +163,55 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
     return groups;
 }
 
+// The groups of these uuids (repeats and unknown ones are fine) with their live detail rows, by
+// uuid, in one pass however many there are: the uuids travel as one bound JSON array, never in
+// the SQL text. `extraWhere` narrows the groups further (e.g. live ones only). A group that cannot
+// be read is left out and logged, as the lists do.
+template <typename Traits>
+QHash<QString, typename Traits::Model> loadGroupsByIds(AppDatabase &db, const QStringList &uuids,
+                                                       const QString &extraWhere = {}, const SqlArgs &extraArgs = {})
+{
+    QHash<QString, typename Traits::Model> byId;
+    if (uuids.isEmpty())
+        return byId;
+    nlohmann::json ids = nlohmann::json::array();
+    for (const QString &uuid : uuids)
+        ids.push_back(uuid.toStdString());
+    GroupCondition condition{QStringLiteral("\"g\".\"uuid\" IN (SELECT \"value\" FROM json_each(?))"),
+                             {QString::fromStdString(ids.dump())}, {}};
+    if (!extraWhere.isEmpty()) {
+        condition.where += QStringLiteral(" AND ") + extraWhere;
+        condition.args.insert(condition.args.end(), extraArgs.begin(), extraArgs.end());
+    }
+    auto groups = loadGroups<Traits>(db, condition, Unreadable::skipAndLog);
+    byId.reserve(qsizetype(groups.size()));
+    for (auto &g : groups) {
+        const QString id = Traits::id(g.model);
+        byId.insert(id, std::move(g.model));
+    }
+    return byId;
+}
+
+// The uuids a computed report column names, once each.
+inline QStringList uuidsInColumn(const std::vector<OrderedJson> &rows, const std::string &column)
+{
+    QStringList uuids;
+    QSet<QString> seen;
+    for (const OrderedJson &row : rows) {
+        if (!row.is_object())
+            continue;
+        const auto it = row.find(column);
+        if (it == row.end() || !it->is_string())
+            continue;
+        const QString uuid = QString::fromStdString(it->get<std::string>());
+        if (!seen.contains(uuid)) {
+            seen.insert(uuid);
+            uuids << uuid;
+        }
+    }
+    return uuids;
+}
+
 template <typename Traits>
 void fillPriceSums(std::vector<LoadedGroup<typename Traits::Model>> &groups)
 {

@@ -3,7 +3,7 @@
 // the search pattern, range tests and the in-memory sort of loaded groups.
 #include "utils/exact_decimal.h"
 #include "database/sql/sql_cursor.h"
-#include "database/sql/sql_value.h"
+#include "model/sql_value.h"
 #include "database/table/table_ops.h"
 #include "model/color_tag_type.h"
 #include "model/range_model.h"

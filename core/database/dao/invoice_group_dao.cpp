@@ -143,7 +143,17 @@ void InvoiceGroupDao::computedComlumnRaasInvoice(std::vector<OrderedJson> &rows,
     static const std::string column = "_raasInvoice";
     if (rows.empty() || !rows.front().is_object() || !rows.front().contains(column))
         return;
-    InvoiceGroupDao dao(db ? std::move(db) : AppDatabase::appDB());
+    const std::shared_ptr<AppDatabase> source = db ? std::move(db) : AppDatabase::appDB();
+    // Every live group the rows name in one load (a deleted one is not found, as by its id); a
+    // group that cannot be read, or a load that fails as a whole, leaves its rows null.
+    QHash<QString, FactorGroupListModel> groups;
+    try {
+        groups = loadGroupsByIds<FactorGroupTraits>(*source, uuidsInColumn(rows, column),
+                                                    QStringLiteral("\"g\".\"is_deleted\" = ?"), {qint64(0)});
+    } catch (const std::exception &) {
+    }
+    const LocalCalendarScope calendar; // one calendar for all the groups
+    QHash<QString, OrderedJson> figures; // a group named by several rows is computed once
     for (OrderedJson &row : rows) {
         if (!row.is_object() || !row.contains(column))
             continue;
@@ -153,18 +163,23 @@ void InvoiceGroupDao::computedComlumnRaasInvoice(std::vector<OrderedJson> &rows,
                 cell = nullptr;
                 continue;
             }
-            const FactorGroupListModel group =
-                dao.getFactorGroupsWithFactorsById(QString::fromStdString(cell.get<std::string>()));
-            const FactorRaasCalculator calc = FactorRaasCalculator::fromInvoiceGroup(group, options);
-            if (calc.availability() == RaasAvailability::invalidNumber) {
-                cell = nullptr;
+            const QString uuid = QString::fromStdString(cell.get<std::string>());
+            if (const auto known = figures.constFind(uuid); known != figures.cend()) {
+                cell = *known;
                 continue;
             }
-            OrderedJson values = OrderedJson::object();
-            values["dayCount"] = calc.dayCount();
-            values["headDate"] = calc.headDate();
-            values["averageDate"] = calc.averageDate();
-            values["priceSum"] = calc.priceSum();
+            OrderedJson values = nullptr;
+            if (const auto found = groups.constFind(uuid); found != groups.cend()) {
+                const FactorRaasCalculator calc = FactorRaasCalculator::fromInvoiceGroup(*found, options);
+                if (calc.availability() != RaasAvailability::invalidNumber) {
+                    values = OrderedJson::object();
+                    values["dayCount"] = calc.dayCount();
+                    values["headDate"] = calc.headDate();
+                    values["averageDate"] = calc.averageDate();
+                    values["priceSum"] = calc.priceSum();
+                }
+            }
+            figures.insert(uuid, values);
             cell = std::move(values);
         } catch (const std::exception &) {
             cell = nullptr;

@@ -2,7 +2,7 @@
 // The executor every statement of the data-access layer runs on. The SQLite connection implements
 // it, and a statement interceptor may wrap it: AppDatabase calls whatever executor sits in front.
 #include "database/sql/sql_cursor.h"
-#include "database/sql/sql_value.h"
+#include "model/sql_value.h"
 
 #include <QString>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // A result row read in place, while its statement stands on it: the cells are typed and read by
 // position without building a row of values. Valid only during the visit it is handed to.
-#include "database/sql/sql_value.h"
+#include "model/sql_value.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

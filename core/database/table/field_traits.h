@@ -1,7 +1,7 @@
 #pragma once
 // How each kind of record field is written to SQL, read back, encoded as JSON and printed.
 #include "database/sql/database_errors.h"
-#include "database/sql/sql_value.h"
+#include "model/sql_value.h"
 #include "model/enum_names.h"
 
 #include <QString>

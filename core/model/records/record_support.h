@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "database/sql/sql_value.h"
+#include "model/sql_value.h"
 #include "model/records/value.h"
 
 namespace korvel {

@@ -5,7 +5,7 @@
 
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/korvel_routes.h"
-#include "_core/themes/theme_binding.h"
+#include "_zv_shared/themes/theme_binding.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "adjustment_of_settlement/adjustment_of_settlement_controller.h"

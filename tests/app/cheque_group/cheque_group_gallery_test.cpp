@@ -61,6 +61,17 @@ TEST_P(ChequeGroupGalleryTest, PageSheetAndFlowScreens)
     save(&stack, QStringLiteral("cheque_group_list_selection"));
     controller()->closeSelectionMode();
 
+    // A raas range in force shows its chip; the sort control opens over the page.
+    controller()->raasDateRange = {QDateTime::currentDateTime().addDays(-400), QDateTime::currentDateTime().addDays(400)};
+    controller()->syncFilterState();
+    ModalRoute *sort = s->openSort();
+    ASSERT_TRUE(sort);
+    save(&stack, QStringLiteral("cheque_group_sort"));
+    sort->close();
+    controller()->raasDateRange = {};
+    controller()->syncFilterState();
+    QCoreApplication::processEvents();
+
     ModalRoute *sheet = s->showDetails(controller()->chequeGroups().front().chequeGroupId);
     ASSERT_TRUE(sheet);
     save(&stack, QStringLiteral("cheque_group_details"));

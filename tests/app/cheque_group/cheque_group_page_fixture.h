@@ -7,8 +7,8 @@
 
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/korvel_routes.h"
-#include "_core/themes/app_theme_mode_manager.h"
-#include "_core/themes/theme_binding.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/theme_binding.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/kit_environment.h"
 #include "_zv_shared/widgets/modal_route.h"

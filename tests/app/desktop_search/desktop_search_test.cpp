@@ -12,7 +12,7 @@
 #include "_core/routes/app_navigator.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/scaffold/desktop_title_bar.h"
-#include "_core/themes/theme_binding.h"
+#include "_zv_shared/themes/theme_binding.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_text.h"

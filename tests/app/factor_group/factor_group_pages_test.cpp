@@ -22,11 +22,12 @@
 #include "_core/scaffold/desktop_title_bar.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "desktop_search/desktop_search_box.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/grid/app_grid.h"
 #include "_zv_shared/grid/group_row_cells.h"
 #include "_zv_shared/widgets/app_button.h"
+#include "_zv_shared/widgets/choice_tile.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_text_field.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
@@ -121,6 +122,7 @@ protected:
         return nav->currentPage() ? nav->currentPage()->findChild<T *>() : nullptr;
     }
     static AppButton *button(QWidget *in, const char *name) { return in->findChild<AppButton *>(name); }
+    static ChoiceTile *tile(QWidget *in, const char *name) { return in->findChild<ChoiceTile *>(name); }
     template <typename T>
     static T *shownIn(ModalRoute *route)
     {
@@ -321,7 +323,7 @@ TEST_F(FactorPagesTest, PinsCopyFilterAndDeletesOnThePage)
     EXPECT_EQ(shown(), QStringList({"G2"}));
     ASSERT_EQ(page()->chipsBar()->chips().size(), 1);
     EXPECT_EQ(page()->chipsBar()->chips().first().first, QString("raasDate"));
-    button(page()->chipsBar(), "chip_raasDate")->click();
+    QTest::mouseClick(page()->chipsBar()->findChild<QWidget *>("chip_raasDate"), Qt::LeftButton);
     EXPECT_TRUE(page()->chipsBar()->chips().isEmpty());
     EXPECT_EQ(shown().size(), 5);
 
@@ -340,7 +342,7 @@ TEST_F(FactorPagesTest, PinsCopyFilterAndDeletesOnThePage)
     grid->cellClicked("number", "g0");
     grid->cellClicked("number", "g3");
     EXPECT_EQ(page()->appBar()->titleText(), S::current().selected(2));
-    button(page()->appBar(), "deleteSelection")->click();
+    button(page()->appBar(), "deleteSelected")->click();
     ModalRoute *many = openRoute();
     ASSERT_TRUE(many);
     EXPECT_EQ(many->content()->findChild<AppText *>("title")->text(), S::current().deleteFactorGroupWithCount(2));
@@ -377,9 +379,9 @@ TEST_F(FactorPagesTest, SortDialogSubmitsTheChosenSortAndCancelDropsIt)
     ASSERT_TRUE(route);
     auto *dialog = shownIn<DesktopSortFactorGroupWidget>(route);
     ASSERT_TRUE(dialog);
-    button(dialog, "sort_priceSum")->click();
-    button(dialog, "descending")->click();
-    EXPECT_TRUE(button(dialog, "sort_priceSum")->property("chosen").toBool());
+    tile(dialog, "sort_priceSum")->tap();
+    tile(dialog, "descending")->tap();
+    EXPECT_TRUE(tile(dialog, "sort_priceSum")->chosen());
     button(dialog, "submit")->click();
     QApplication::processEvents();
     EXPECT_FALSE(openRoute());
@@ -387,7 +389,7 @@ TEST_F(FactorPagesTest, SortDialogSubmitsTheChosenSortAndCancelDropsIt)
 
     page()->openSortDialog();
     dialog = shownIn<DesktopSortFactorGroupWidget>(openRoute());
-    EXPECT_TRUE(button(dialog, "sort_priceSum")->property("chosen").toBool()) << "the choice is kept for the next opening";
+    EXPECT_TRUE(tile(dialog, "sort_priceSum")->chosen()) << "the choice is kept for the next opening";
     button(dialog, "cancel")->click();
     QApplication::processEvents();
     EXPECT_FALSE(c()->gridSortType());
@@ -404,7 +406,7 @@ TEST_F(FactorPagesTest, PrintsHandTheTemplateListTheGroupsInListOrder)
     c()->getAllGroups();
     page()->grid()->cellClicked("number", "C");
     page()->grid()->cellClicked("number", "A");
-    button(page()->appBar(), "printSelection")->click();
+    button(page()->appBar(), "pdfExport")->click();
     capturePrint();
     ASSERT_TRUE(lastPrint());
     EXPECT_EQ(lastPrint()->name, QString("/templateList"));

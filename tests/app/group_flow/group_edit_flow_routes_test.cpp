@@ -7,7 +7,7 @@
 #include "_core/routes/app_navigator.h"
 #include "_core/routes/group_edit_flow_routes.h"
 #include "_core/routes/korvel_routes.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/list_empty_widget.h"
 #include "cheque_group/add_or_edit/cheque_base_controller.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/grid/app_grid.h"
 #include "_zv_shared/grid/app_grid_header.h"
 #include "_zv_shared/grid/group_row_cells.h"

@@ -5,7 +5,7 @@
 // the selected rows asks with their count and leaves selection mode.
 #include "core/database/dao/group_fixture.h"
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_check_box.h"
@@ -15,7 +15,7 @@
 #include "cheque_group/add_or_edit/add_cheque_list_item.h"
 #include "cheque_group/add_or_edit/cheque_base_controller.h"
 #include "cheque_group/add_or_edit/cheques_screen.h"
-#include "cheque_group/cheque_group_list/view/choice_tile.h"
+#include "_zv_shared/widgets/choice_tile.h"
 #include "factor_group/add_or_edit/factors_screen.h"
 #include "factor_group/factor_base_controller.h"
 #include "generated/l10n.h"

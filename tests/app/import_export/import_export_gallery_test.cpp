@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/gallery_host.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "generated/l10n.h"

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QVBoxLayout>
 
-#include "_core/themes/theme_binding.h"
+#include "_zv_shared/themes/theme_binding.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "app/in_app_story/story_fixture.h"
 #include "database/app_database.h"

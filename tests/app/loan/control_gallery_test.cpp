@@ -12,7 +12,7 @@
 
 #include "support/gallery_host.h"
 #include "global/korvel_global.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/calculator_qtz.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
 #include "_zv_shared/calculator_panel/numeric_profit_widget.h"

@@ -11,7 +11,7 @@
 
 #include "support/gallery_host.h"
 #include "_core/routes/app_navigator.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_text_field.h"
 #include "generated/l10n.h"

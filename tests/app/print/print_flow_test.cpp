@@ -23,7 +23,7 @@
 #include "global/korvel_global.h"
 #include "support/gallery_host.h"
 #include "_zv_shared/widgets/modal_route.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "app/print/print_test_fixture.h"
 #include "core/workspace/workspace_test_support.h"
 #include "generated/l10n.h"

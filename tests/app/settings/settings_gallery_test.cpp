@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/gallery_host.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "core/database/database_fixture.h"
 #include "database/table/table_ops.h"
 #include "generated/l10n.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "_core/routes/app_navigator.h"
-#include "_core/themes/app_theme_mode_manager.h"
-#include "_core/themes/desktop_transition.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/desktop_transition.h"
 #include "_zv_shared/calculator_panel/numeric_profit_widget.h"
 #include "_zv_shared/widgets/app_switch.h"
 #include "_zv_shared/widgets/modal_route.h"

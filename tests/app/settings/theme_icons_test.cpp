@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "_core/scaffold/desktop_title_bar.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/svg_icon.h"
 #include "generated/l10n.h"

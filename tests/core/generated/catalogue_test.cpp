@@ -22,7 +22,7 @@ const std::map<std::string, std::string>& expectedTemplates() {
   static const std::map<std::string, std::string> t = {
     {"rangeFromTo", "tt"}, {"rangeFromOnly", "t"}, {"rangeUntilOnly", "t"}, {"rangeFromDashTo", "tt"},
     {"sureToDeleteTheseFactorGroupWithCount", "i"}, {"durationYears", "i"}, {"durationMonths", "i"}, {"durationDays", "i"},
-    {"selected", "i"}, {"mosalsalCountTooLarge", "i"}, {"restoreImagesNotDownloaded", "i"}, {"groupsPartiallyDeleted", "ii"}, {"chequesWithCount", "i"}, {"chequeCountWithValue", "i"}, {"sumPriceWithValue", "t"},
+    {"selected", "i"}, {"mosalsalCountTooLarge", "i"}, {"restoreImagesNotDownloaded", "i"}, {"groupsPartiallyDeleted", "ii"}, {"reportSelectionTooLarge", "ii"}, {"chequesWithCount", "i"}, {"chequeCountWithValue", "i"}, {"sumPriceWithValue", "t"},
     {"raasDateWithValue", "t"}, {"raasOffsetWithValue", "t"}, {"chequePriceWithIndexAndValue", "it"},
     {"chequeOffsetDateWithValue", "t"}, {"workspaceSyncCounts", "tt"}, {"loanPriceWithCurrency", "t"},
     {"loanPriceWithValueAndCurrency", "tt"}, {"loanPeriodWithMonth", "i"},
@@ -76,7 +76,7 @@ QSet<int> slotSet(const Message& m) {
 TEST(MessageCatalogueTest, HoldsEveryKeyOnceInStoredOrderWithItsTemplates) {
   const auto keys = messageKeys();
   const auto& file = catalogueFile();
-  ASSERT_EQ(keys.size(), 800u);
+  ASSERT_EQ(keys.size(), 801u);
   ASSERT_EQ(file.size(), keys.size());
   size_t i = 0;
   for (auto it = file.begin(); it != file.end(); ++it, ++i) EXPECT_EQ(keys[i].key, it.key());

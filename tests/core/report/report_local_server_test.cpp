@@ -128,6 +128,70 @@ TEST_F(ReportServerTest, AnswersQueriesWithRaasColumnsAndRefusesBadBodies)
     EXPECT_EQ(json(a)["message"], "Batch executed");
 }
 
+// Values travel beside the SQL text and are bound in order: an id is matched as it is, whatever
+// it holds, and the raas column of bound ids is computed as for ids in the text.
+TEST_F(ReportServerTest, BindsTheGivenValuesToTheStatementsParameters)
+{
+    addChequeGroup(QStringLiteral("g2'); --"), QStringLiteral("Quote"));
+    const auto withParams = [](const std::string &q, const Json &params) {
+        return QByteArray::fromStdString(Json{{"query", q}, {"params", params}}.dump());
+    };
+    RawAnswer a = sql(withParams("SELECT ? AS t, ? AS i, ? AS r, ? AS b, ? AS n", Json::array({"x", 7, 2.5, true, nullptr})));
+    ASSERT_EQ(a.status, 200);
+    EXPECT_EQ(json(a), Json::parse(R"({"status":0,"result":[{"t":"x","i":7,"r":2.5,"b":1,"n":null}]})"));
+
+    a = sql(withParams("SELECT uuid, uuid AS _raasCheck FROM CheckGroups WHERE uuid IN (?, ?, ?) ORDER BY uuid",
+                       Json::array({"g1", "g2'); --", "missing"})));
+    ASSERT_EQ(a.status, 200);
+    const Json rows = json(a)["result"];
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["_raasCheck"]["headDate"].get<qint64>(), day(25));
+    EXPECT_EQ(rows[1]["uuid"], "g2'); --");
+    EXPECT_EQ(rows[1]["_raasCheck"]["totalPrice"].get<double>(), 0.0);
+
+    const struct {
+        QByteArray body;
+        const char *mode;
+        int status;
+        const char *message;
+    } refused[] = {
+        {withParams("SELECT ? AS a, ? AS b", Json::array({"x"})), "", 400, "The query takes 2 values, 1 were given"},
+        {withParams("SELECT 1 AS a", Json::array({"x"})), "", 400, "The query takes 0 values, 1 were given"},
+        {withParams("SELECT ? AS a", Json::array({Json::array({1})})), "", 400, "Value 1 is neither text, number, boolean nor null"},
+        {withParams("SELECT ? AS a", Json::object()), "", 400, "Invalid \"params\" field"},
+        {withParams("SELECT ? AS a", Json::array({"x"})), "?isBatch=true", 400, "Invalid \"params\" field"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.body.toStdString());
+        a = sql(r.body, r.mode);
+        EXPECT_EQ(a.status, r.status);
+        EXPECT_EQ(json(a)["message"], r.message);
+    }
+    // Without values a parameter reads as null, as it always has.
+    a = sql(queryBody("SELECT ? AS a"));
+    EXPECT_EQ(json(a), Json::parse(R"({"status":0,"result":[{"a":null}]})"));
+}
+
+// The preview asks for compressed answers; the server sends every answer as it is (compressing a
+// large page took the preview longer than the whole render).
+TEST_F(ReportServerTest, SendsAnswersUncompressedWhateverTheClientAccepts)
+{
+    const QByteArray page = "<html>" + QByteArray(200000, 'x') + "</html>";
+    write(base + QStringLiteral("/big.html"), page);
+    for (const QByteArray encodings : {QByteArray("gzip, deflate, br"), QByteArray("br"), QByteArray("gzip")}) {
+        SCOPED_TRACE(encodings.toStdString());
+        RawAnswer a = rawHttp(server->port(), "GET", "/big.html",
+                              {{"X-Report-Token", token.toLatin1()}, {"Accept-Encoding", encodings}});
+        EXPECT_EQ(a.status, 200);
+        EXPECT_TRUE(a.header("content-encoding").isEmpty());
+        EXPECT_EQ(a.body, page);
+        a = rawHttp(server->port(), "POST", "/api/sql-query", {{"X-Report-Token", token.toLatin1()}, {"Accept-Encoding", encodings}},
+                    queryBody("SELECT 1 AS a"));
+        EXPECT_TRUE(a.header("content-encoding").isEmpty());
+        EXPECT_EQ(json(a), Json::parse(R"({"status":0,"result":[{"a":1}]})"));
+    }
+}
+
 TEST_F(ReportServerTest, RefusesEverySqlThatWouldChangeOrReachBeyondTheDatabase)
 {
     const std::vector<std::pair<std::string, QByteArray>> refused = {

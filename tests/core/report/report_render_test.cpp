@@ -8,6 +8,7 @@
 #include "database/dao/invoice_group_dao.h"
 #include "global/raas_settings.h"
 #include "report/js_runtime.h"
+#include "generated/l10n.h"
 #include "report/report_builder_kit.h"
 #include "utils/jalali_date.h"
 
@@ -15,6 +16,10 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QTemporaryDir>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <sys/stat.h>
 
 namespace korvel::test {
@@ -168,6 +173,83 @@ TEST_P(EveryCategory, RendersRecordsRaasAndTotalsInBothLanguages)
 INSTANTIATE_TEST_SUITE_P(Categories, EveryCategory,
                          ::testing::Values("check_group", "check_group_list", "invoice_group", "invoice_group_list", "settlement"));
 
+// The pages of a small ledger, every category in both languages, byte for byte as committed in
+// golden/: how the data reaches the page may change, the page may not. A group with interest, a
+// payee, an inactive and a deleted cheque and a fraction; one without cheques; one without a raas
+// (no start date); a deleted group; an unknown id; ids in an order of their own. With
+// KORVEL_WRITE_REPORT_GOLDEN set the files are written instead of compared.
+TEST_F(ReportRenderTest, PagesOfASmallLedgerStayTheSame)
+{
+    addChequeGroup(QStringLiteral("cg3"), QStringLiteral("Third & last"), [](CheckGroupsEntityCompanion &g) {
+        g.payee = QStringLiteral("Payee \"Co\"");
+        g.interestPercent = 2.5;
+        g.description = QStringLiteral("Group note");
+    });
+    addCheque(QStringLiteral("cg3"), QStringLiteral("c4"), 1234567.5, day(3), false, QStringLiteral("fraction"));
+    addCheque(QStringLiteral("cg3"), QStringLiteral("c5"), 7000000, day(90), false, QStringLiteral("inactive"));
+    addCheque(QStringLiteral("cg3"), QStringLiteral("c6"), 9000000, day(60), true, QStringLiteral("deleted"));
+    addCheque(QStringLiteral("cg3"), QStringLiteral("c7"), 500000, day(3), false, QStringLiteral("same day"));
+    db->update(QStringLiteral("UPDATE \"CheckDetails\" SET \"is_active\" = (\"uuid\" <> 'c5') WHERE \"check_group_id\" = 'cg3'"));
+    addChequeGroup(QStringLiteral("cg4"), QStringLiteral("Empty group"));
+    addChequeGroup(QStringLiteral("cg5"), QStringLiteral("No start"), [](CheckGroupsEntityCompanion &g) { g.offsetDate = std::nullopt; });
+    addCheque(QStringLiteral("cg5"), QStringLiteral("c8"), 100000, day(12));
+    addChequeGroup(QStringLiteral("cgDeleted"), QStringLiteral("Deleted group"));
+    addCheque(QStringLiteral("cgDeleted"), QStringLiteral("c9"), 100000, day(12));
+    db->update(QStringLiteral("UPDATE \"CheckGroups\" SET \"is_deleted\" = 1 WHERE \"uuid\" = 'cgDeleted'"));
+    addInvoiceGroup(QStringLiteral("ig3"), QStringLiteral("Invoices <Epsilon>"), [](InvoiceGroupsEntityCompanion &g) {
+        g.payee = QStringLiteral("Buyer");
+        g.description = QStringLiteral("Monthly terms");
+    });
+    addInvoice(QStringLiteral("ig3"), QStringLiteral("i4"), 4200000.25, day(7), 2);
+    db->update(QStringLiteral("UPDATE \"InvoiceDetails\" SET \"settlement_type\" = 'monthly' WHERE \"uuid\" = 'i4'"));
+    addInvoice(QStringLiteral("ig3"), QStringLiteral("i5"), 800000, day(9), 15, true);
+    addInvoiceGroup(QStringLiteral("ig4"), QStringLiteral("Invoices empty"));
+
+    const QStringList cheques = {QStringLiteral("cg3"), QStringLiteral("cg1"), QStringLiteral("unknown"), QStringLiteral("cg4"),
+                                 QStringLiteral("cg5"), QStringLiteral("cgDeleted"), QStringLiteral("cg2")};
+    const QStringList invoices = {QStringLiteral("ig2"), QStringLiteral("ig3"), QStringLiteral("unknown"),
+                                  QStringLiteral("ig4"), QStringLiteral("ig1")};
+    const struct {
+        const char *category;
+        TemplateDataModel data;
+        const char *file;
+    } pages[] = {
+        {"check_group", {{QStringLiteral("cg3")}, Json::object()}, "check_group"},
+        {"check_group_list", {cheques, Json::object()}, "check_group_list"},
+        {"invoice_group", {{QStringLiteral("ig3")}, Json::object()}, "invoice_group"},
+        {"invoice_group_list", {invoices, Json::object()}, "invoice_group_list"},
+        {"settlement", TemplateDataModel::settlement(QStringLiteral("cg3"), QStringLiteral("ig3"), 2.5, 125000, 17), "settlement"},
+    };
+    const bool write = qEnvironmentVariableIsSet("KORVEL_WRITE_REPORT_GOLDEN");
+    for (const QString lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
+        language = lang;
+        for (const auto &page : pages) {
+            SCOPED_TRACE(std::string(page.file) + " " + lang.toStdString());
+            ReportRenderRequest r;
+            r.templateModel = templateFor(page.category);
+            r.data = page.data;
+            r.config = ReportPrintConfig::defaultRecord();
+            r.config->hasDate = false; // no clock on the page
+            r.config->hasTime = false;
+            r.selectedProfile = r.config->profiles.at(1);
+            await(kit->renderTemplate(r));
+            const QString html = readFile(kit->registry().extractedPathFor(r.templateModel.id) + QStringLiteral("/preview.html"));
+            ASSERT_FALSE(html.isEmpty());
+            const QString golden = QStringLiteral(KORVEL_SOURCE_DIR "/tests/core/report/golden/%1_%2.html")
+                                       .arg(QLatin1String(page.file), lang);
+            if (write) {
+                QFile out(golden);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                out.write(html.toUtf8());
+                continue;
+            }
+            const QString expected = readFile(golden);
+            ASSERT_FALSE(expected.isEmpty()) << golden.toStdString();
+            EXPECT_EQ(html, expected);
+        }
+    }
+}
+
 TEST_F(ReportRenderTest, ContextCarriesTheChosenProfileAndTheMetadata)
 {
     language = QStringLiteral("en");
@@ -238,6 +320,110 @@ TEST_F(ReportRenderTest, FetchBridgeDeliversAnswersAndFailures)
     ReportRenderTimings timings;
     EXPECT_EQ(await(ReportRenderEngine::compileEjs(context, tpl, {ejs}, &timings)), QStringLiteral("200:سلام|404|failed"));
     EXPECT_EQ(timings.requests, 3);
+}
+
+// The bridge's time-out is for a request that stopped moving: an answer that keeps coming for
+// longer than the time-out arrives whole; one whose server goes silent fails with a plain error.
+TEST_F(ReportRenderTest, FetchBridgeTimesOutAStalledRequestNotASlowAnswer)
+{
+    constexpr int stallMs = 300;
+    QTcpServer upstream;
+    ASSERT_TRUE(upstream.listen(QHostAddress::LocalHost, 0));
+    std::vector<std::unique_ptr<QTimer>> trickles;
+    QObject::connect(&upstream, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = upstream.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &trickles] {
+            const QByteArray head = socket->peek(4096);
+            if (!head.contains("\r\n\r\n") || socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            if (!head.startsWith("GET /trickle"))
+                return; // silent: neither head nor body ever comes
+            // Twelve pieces 100 ms apart: four times the time-out from first to last byte.
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 24\r\nConnection: close\r\n\r\n");
+            auto timer = std::make_unique<QTimer>();
+            timer->setInterval(100);
+            QObject::connect(timer.get(), &QTimer::timeout, socket, [socket, t = timer.get(), sent = 0]() mutable {
+                socket->write("ab");
+                if (++sent == 12) {
+                    t->stop();
+                    socket->disconnectFromHost();
+                }
+            });
+            timer->start();
+            trickles.push_back(std::move(timer));
+        });
+    });
+    JsRuntime runtime;
+    const auto dispose = enableReportFetch(runtime, nullptr, stallMs);
+    QStringList results;
+    runtime.setFunction(QStringLiteral("report"), [&](const QStringList &args) { results << args.value(0); });
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(upstream.serverPort());
+    QElapsedTimer clock;
+    clock.start();
+    const auto started = runtime.evaluate(
+        QStringLiteral("fetch('%1/trickle').then(function (r) { return r.text(); }).then(function (t) { report('trickle ' + t); },"
+                       " function (e) { report('trickle failed'); });"
+                       "var x = new XMLHttpRequest(); x.open('GET', '%1/stall');"
+                       "x.onerror = function () { report('stall failed'); }; x.onload = function () { report('stall loaded'); };"
+                       "x.send();")
+            .arg(base));
+    ASSERT_TRUE(started.ok) << started.error.toStdString();
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 10000);
+    EXPECT_EQ(results.at(0), QStringLiteral("stall failed"));
+    EXPECT_GE(clock.elapsed(), 1000); // the trickle outlived the time-out several times over
+    EXPECT_EQ(results.at(1), QStringLiteral("trickle ") + QString(QStringLiteral("ab")).repeated(12));
+    dispose();
+}
+
+// A selection beyond what the page can carry is refused before the render starts, with the
+// catalogue's message in the interface language; at the limits it renders.
+TEST_F(ReportRenderTest, RefusesASelectionTooLargeForOneReportBeforeRendering)
+{
+    // cg1: two live cheques ("first" is 5 bytes of description); cg2: one; ig1: two invoices.
+    const QStringList ids = {QStringLiteral("cg1"), QStringLiteral("cg2"), QStringLiteral("ig1")};
+    const ReportSelectionSize size = ReportBuilderKit::measureSelection(*db, ids);
+    EXPECT_EQ(size.records, 3);
+    EXPECT_EQ(size.rows, 5);
+    EXPECT_EQ(size.descriptionBytes, 5);
+    const struct {
+        ReportSelectionLimits limits;
+        bool renders;
+    } cases[] = {
+        {{.maxRecords = 3, .maxRows = 5, .maxAnswerBytes = 5 * ReportSelectionLimits::rowBytes + 5}, true},
+        {{.maxRecords = 2, .maxRows = 5, .maxAnswerBytes = 1 << 20}, false},
+        {{.maxRecords = 3, .maxRows = 4, .maxAnswerBytes = 1 << 20}, false},
+        {{.maxRecords = 3, .maxRows = 5, .maxAnswerBytes = 5 * ReportSelectionLimits::rowBytes + 4}, false},
+    };
+    const QString page = kit->registry().extractedPathFor(templateFor("check_group_list").id) + QStringLiteral("/preview.html");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limits.maxRecords * 1000 + c.limits.maxRows);
+        QFile::remove(page);
+        kit->setSelectionLimits(c.limits);
+        ReportRenderRequest r;
+        r.templateModel = templateFor("check_group_list");
+        r.data = {ids, Json::object()};
+        if (c.renders) {
+            EXPECT_FALSE(await(kit->renderTemplate(r)).isEmpty());
+            EXPECT_TRUE(QFile::exists(page));
+            continue;
+        }
+        const QString tokenBefore = kit->server().accessToken();
+        for (const auto &[lang, text] :
+             {std::pair{"en", "This selection is too large for one report (3 groups, 5 rows). Print it in smaller parts."},
+              std::pair{"fa", "این انتخاب برای یک گزارش بیش از حد بزرگ است (3 گروه، 5 ردیف). آن را در بخش\u200cهای کوچک\u200cتر چاپ کنید."}}) {
+            S::load(QString::fromLatin1(lang));
+            try {
+                await(kit->renderTemplate(r));
+                ADD_FAILURE() << "rendered " << lang;
+            } catch (const ReportSelectionTooLarge &e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(text));
+            }
+        }
+        S::load(QStringLiteral("en"));
+        EXPECT_FALSE(QFile::exists(page));                      // nothing rendered
+        EXPECT_EQ(kit->server().accessToken(), tokenBefore); // nor begun
+    }
 }
 
 TEST_F(ReportRenderTest, TheRenderedPageAndItsFoldersAreTheUsersAlone)

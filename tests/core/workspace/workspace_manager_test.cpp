@@ -5,7 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "support/file_times.h"
-#include "workspace/model/workspace_id.h"
+#include "workspace_model/workspace_id.h"
 #include "workspace/workspace_repo.h"
 #include "workspace_test_support.h"
 

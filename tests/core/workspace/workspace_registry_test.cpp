@@ -7,9 +7,9 @@
 
 #include "preferences/korvel_preference.h"
 #include "preferences/korveltems.h"
-#include "workspace/model/workspace_id.h"
+#include "workspace_model/workspace_id.h"
 #include "workspace/workspace_migration.h"
-#include "workspace/model/workspace_paths.h"
+#include "workspace_model/workspace_paths.h"
 #include "workspace/workspace_repo.h"
 #include "workspace/workspace_switch.h"
 #include "support/file_times.h"

@@ -14,7 +14,7 @@
 #include "preferences/korvel_preference.h"
 #include "preferences/korveltems.h"
 #include "workspace/workspace_manager.h"
-#include "workspace/model/workspace_paths.h"
+#include "workspace_model/workspace_paths.h"
 #include "database/app_database.h"
 #include "support/temp_home.h"
 

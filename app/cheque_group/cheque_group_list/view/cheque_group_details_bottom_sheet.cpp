@@ -1,7 +1,7 @@
 #include "cheque_group/cheque_group_list/view/cheque_group_details_bottom_sheet.h"
 
-#include "_core/media_views/media_thumbnail.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/image_picker/media_thumbnail.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/calculator_panel/kit_glyph_icon.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"

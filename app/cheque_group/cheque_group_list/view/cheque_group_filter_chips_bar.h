@@ -1,27 +1,28 @@
 #pragma once
-// The strip between the list's app bar and its grid: one removable chip per range filter in force
-// (raas date, cheque count, total amount). Takes no space when no range is set.
-#include <QWidget>
+// The filter chips of the cheque group list: raas date, cheque count and total amount, in that
+// order (the offset-date and interest ranges of the grid have no chip). The bar itself is the
+// group lists' shared one.
+#include "group_list/group_filter_chips_bar.h"
 
 namespace korvel {
 
 class ChequeGroupListController;
 
-class ChequeGroupFilterChipsBar : public QWidget {
+class ChequeGroupFilterChipsBar final : public GroupFilterChipsBarBase {
     Q_OBJECT
 public:
     explicit ChequeGroupFilterChipsBar(ChequeGroupListController *controller, QWidget *parent = nullptr);
 
-    // "از a تا b", "از a", "تا b" (these Persian words in both languages).
-    static QString rangeText(const std::optional<QString> &from, const std::optional<QString> &to);
-    QStringList chipLabels() const;
-    // Removes the chip's range and reloads the list with the current search text.
-    void removeChip(const QString &name);
+    // Removes the chip's range ("raas", "count", "sum") and reloads the list with the search text.
+    void removeChip(const QString &name) { remove(name); }
+
+protected:
+    QList<Chip> activeChips() const override;
+    QString chipObjectName(const QString &key) const override { return key + QStringLiteral("Chip"); }
+    void reloadAfterRemove() override;
 
 private:
-    void rebuild();
     ChequeGroupListController *_controller;
-    QWidget *_row = nullptr;
 };
 
 } // namespace korvel

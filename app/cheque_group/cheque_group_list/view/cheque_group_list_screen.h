@@ -1,22 +1,18 @@
 #pragma once
 // Home page 0: the user's cheque groups in the grid, with the list's app bar (normal and selection
-// mode), the filter chips and the entry points to add, view, edit, print and delete a group. Every
-// action names its group by uuid; after the add or edit flow the grid reloads and the saved group's
-// details open, found by its uuid wherever the reload put it.
-#include "group_list/group_list_page.h"
-
-#include <QPointer>
-#include <QWidget>
+// mode), the filter chips and the entry points to add, view, edit, print, share and delete a group.
+// The body and the actions are the group lists' shared ones; this page names the cheque routes,
+// permissions and views, and keeps the cheque rows' share action.
+#include "group_list/group_list_screen_base.h"
 
 namespace korvel {
 
 class ChequeGroupListController;
 class ChequeGroupGrid;
 class ChequeGroupFilterChipsBar;
-class CustomAppBar;
-class ModalRoute;
+class ChequeListGroupAppbar;
 
-class ChequeGroupListScreen final : public GroupListPage<ChequeGroupListController> {
+class ChequeGroupListScreen final : public GroupListScreenBase<ChequeGroupListController> {
     Q_OBJECT
 public:
     explicit ChequeGroupListScreen(QWidget *parent = nullptr);
@@ -25,30 +21,29 @@ public:
 
     ChequeGroupGrid *grid() const { return _grid; }
     ChequeGroupFilterChipsBar *chips() const { return _chips; }
-    QWidget *appBar() const { return _appBarHost; }
+    ChequeListGroupAppbar *appBar() const { return _appBar; }
 
-    // The page's actions, by group uuid.
-    void onAddNewCheque();
-    ModalRoute *showDetails(const QString &uuid);
-    void onEdit(const QString &uuid);
-    void onPrint(const QString &uuid);
-    ModalRoute *onDelete(const QString &uuid);
+    void onAddNewCheque() { onAdd(); }
+    // Ticks the group in selection mode, otherwise opens its details sheet.
+    ModalRoute *showDetails(const QString &uuid) { return onTap(uuid); }
+    // Copies the group's share text and says so.
     void onShare(const QString &uuid);
-    ModalRoute *openSort();
-    void printSelected();
-    ModalRoute *showReport();
-    ModalRoute *deleteSelected();
-    // Escape in selection mode: leave it and reload.
-    bool leaveSelectionMode();
 
-    static QString printRouteName() { return QStringLiteral("/templateList"); }
+protected:
+    QWidget *detailsSheet(const Model &group) override;
+    QWidget *sortControl() override;
+    QWidget *deleteDialog(const Model &group) override;
+    QWidget *deleteManyDialog(const QStringList &ids) override;
+    QString reportTitle() const override;
+    QString searchText() const override;
+    void setSearchText(const QString &text) override;
+    void reloadGrid() override;
+    bool reloadsAfterLeftAdd() const override { return true; }
 
 private:
-    void rebuildAppBar();
     ChequeGroupGrid *_grid = nullptr;
     ChequeGroupFilterChipsBar *_chips = nullptr;
-    QWidget *_appBarHost = nullptr;
-    CustomAppBar *_appBar = nullptr;
+    ChequeListGroupAppbar *_appBar = nullptr;
 };
 
 } // namespace korvel

@@ -12,7 +12,7 @@
 #include "utils/jalali_date.h"
 #include "utils/korvel_utils.h"
 #include "utils/ui_language.h"
-#include "_core/display_texts.h"
+#include "_zv_shared/core/display_texts.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,25 +1,28 @@
 #pragma once
-// The sort control of the cheque group grid: eight keys two to a row, the direction, Cancel and
-// Submit Changes. The choice lives in the list controller; only Submit Changes reloads with it.
-#include <QWidget>
+// The sort control of the cheque group grid: the group lists' shared control over the eight cheque
+// keys (offset and raas date, cheque count and total amount, title and payee, created date and
+// interest). The choice lives in ChequeGroupListController (gridSortType, isAscending).
+#include "group_list/group_sort_widget.h"
 
 namespace korvel {
 
 class ChequeGroupListController;
-class AppButton;
 
-class DesktopSortChequeGroupWidget : public QWidget {
+class DesktopSortChequeGroupWidget final : public GroupSortWidgetBase {
     Q_OBJECT
 public:
     explicit DesktopSortChequeGroupWidget(ChequeGroupListController *controller, QWidget *parent = nullptr);
-    void submit();
-    void cancel();
+
+protected:
+    QList<Key> keys() const override;
+    std::optional<int> chosenKey() const override;
+    void setChosenKey(std::optional<int> key) override;
+    bool ascending() const override;
+    void setAscending(bool ascending) override;
+    void reloadGrid(bool submitted) override;
 
 private:
-    void refresh();
     ChequeGroupListController *_controller;
-    QList<QPair<QWidget *, int>> _keyTiles; // tile, sort value (-1: none)
-    QList<QPair<QWidget *, bool>> _directionTiles;
 };
 
 } // namespace korvel

@@ -40,9 +40,17 @@ var korvelReport = (function () {
   }
   function pad(n) { return (n < 10 ? '0' : '') + n; }
   var persianFormat = null;
+  // A render prints the same days again and again: each day's text is made once.
+  var dateTexts = {};
   function date(meta, ms) {
     if (ms === null || ms === undefined || Number(ms) === 0) return '-';
-    var d = new Date(Number(ms));
+    var key = meta.l10n.calendar + '|' + meta.l10n.numerals + '|' + Number(ms);
+    var known = dateTexts[key];
+    if (known !== undefined) return known;
+    return (dateTexts[key] = dateText(meta, Number(ms)));
+  }
+  function dateText(meta, ms) {
+    var d = new Date(ms);
     if (meta.l10n.calendar === 'jalali') {
       // One formatter for the whole render: making one is far dearer than using it.
       persianFormat = persianFormat || new Intl.DateTimeFormat('en-US-u-ca-persian-nu-latn', { year: 'numeric', month: 'numeric', day: 'numeric' });
@@ -59,42 +67,65 @@ var korvelReport = (function () {
     if (config.has_time) out.push(digits(meta, pad(d.getHours()) + ':' + pad(d.getMinutes())));
     return out.join(' ');
   }
-  async function query(meta, sql) {
+  // One statement through the report server; `params` are bound to its "?" in order.
+  async function query(meta, sql, params) {
     var r = await fetch(meta.api_server_url + '/api/sql-query', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json', 'X-Report-Token': meta.access_token },
-      body: JSON.stringify({ query: sql })
+      body: JSON.stringify(params ? { query: sql, params: params } : { query: sql })
     });
     var j = JSON.parse(await r.text());
     if (j.status !== 0) throw new Error('Report query failed: ' + (j.message || r.status));
     return j.result;
   }
-  function sqlText(s) { return "'" + String(s).replace(/'/g, "''") + "'"; }
-  function inList(ids) { return '(' + ids.map(sqlText).join(',') + ')'; }
+  // The selection's ids go to the server as bound values, never inside the SQL text, as many per
+  // statement as a statement takes: one request per table for any selection a report can print.
+  var idsPerQuery = 30000;
+  function placeholders(n) { return '(' + new Array(n + 1).join(',?').slice(1) + ')'; }
+  async function byIds(meta, sql, ids) {
+    if (ids.length <= idsPerQuery) return query(meta, sql.replace('(?)', placeholders(ids.length)), ids);
+    var out = [];
+    for (var i = 0; i < ids.length; i += idsPerQuery) {
+      var part = ids.slice(i, i + idsPerQuery);
+      out = out.concat(await query(meta, sql.replace('(?)', placeholders(part.length)), part));
+    }
+    return out;
+  }
+  function distinct(ids) {
+    var seen = {}, out = [];
+    ids.forEach(function (id) { id = String(id); if (!seen['$' + id]) { seen['$' + id] = true; out.push(id); } });
+    return out;
+  }
   function inOrder(ids, rows) {
     var byId = {};
-    rows.forEach(function (r) { byId[r.uuid] = r; });
-    return ids.map(function (id) { return byId[id]; }).filter(function (r) { return !!r; });
+    rows.forEach(function (r) { byId['$' + r.uuid] = r; });
+    return ids.map(function (id) { return byId['$' + id]; }).filter(function (r) { return !!r; });
   }
-  async function chequeGroups(meta, ids) {
-    if (!ids || !ids.length) return [];
-    var groups = await query(meta, 'SELECT uuid, name, payee, interest_percent, description, uuid AS _raasCheck FROM CheckGroups WHERE is_deleted = 0 AND uuid IN ' + inList(ids));
-    var rows = await query(meta, 'SELECT check_group_id, price, date, description, is_active FROM CheckDetails WHERE is_deleted = 0 AND check_group_id IN ' + inList(ids) + ' ORDER BY date, created_at');
-    groups = inOrder(ids, groups);
+  // The rows of each group, in the order the query gave them (dated, then as created).
+  function attachRows(groups, rows, parentColumn) {
     var byGroup = {};
-    rows.forEach(function (r) { (byGroup[r.check_group_id] = byGroup[r.check_group_id] || []).push(r); });
-    groups.forEach(function (g) { g.rows = byGroup[g.uuid] || []; });
+    rows.forEach(function (r) { var k = '$' + r[parentColumn]; (byGroup[k] = byGroup[k] || []).push(r); });
+    groups.forEach(function (g) { g.rows = byGroup['$' + g.uuid] || []; });
     return groups;
   }
-  async function invoiceGroups(meta, ids) {
+  async function groupsWithRows(meta, ids, groupSql, rowSql, parentColumn) {
     if (!ids || !ids.length) return [];
-    var groups = await query(meta, 'SELECT uuid, name, payee, description, uuid AS _raasInvoice FROM InvoiceGroups WHERE is_deleted = 0 AND uuid IN ' + inList(ids));
-    var rows = await query(meta, 'SELECT invoice_group_id, price, date, settlement_duration, settlement_type, description, is_active FROM InvoiceDetails WHERE is_deleted = 0 AND invoice_group_id IN ' + inList(ids) + ' ORDER BY date, created_at');
-    groups = inOrder(ids, groups);
-    var byGroup = {};
-    rows.forEach(function (r) { (byGroup[r.invoice_group_id] = byGroup[r.invoice_group_id] || []).push(r); });
-    groups.forEach(function (g) { g.rows = byGroup[g.uuid] || []; });
-    return groups;
+    var unique = distinct(ids);
+    var groups = await byIds(meta, groupSql, unique);
+    var rows = await byIds(meta, rowSql, unique);
+    return attachRows(inOrder(ids.map(String), groups), rows, parentColumn);
+  }
+  function chequeGroups(meta, ids) {
+    return groupsWithRows(meta, ids,
+      'SELECT uuid, name, payee, interest_percent, description, uuid AS _raasCheck FROM CheckGroups WHERE is_deleted = 0 AND uuid IN (?)',
+      'SELECT check_group_id, price, date, description, is_active FROM CheckDetails WHERE is_deleted = 0 AND check_group_id IN (?) ORDER BY date, created_at',
+      'check_group_id');
+  }
+  function invoiceGroups(meta, ids) {
+    return groupsWithRows(meta, ids,
+      'SELECT uuid, name, payee, description, uuid AS _raasInvoice FROM InvoiceGroups WHERE is_deleted = 0 AND uuid IN (?)',
+      'SELECT invoice_group_id, price, date, settlement_duration, settlement_type, description, is_active FROM InvoiceDetails WHERE is_deleted = 0 AND invoice_group_id IN (?) ORDER BY date, created_at',
+      'invoice_group_id');
   }
   function esc(s) {
     return String(s === null || s === undefined ? '' : s).replace(/[&<>"']/g, function (c) {

@@ -19,7 +19,7 @@
 
 #include "cache/file_cache_manager.h"
 #include "media_store/media_paths.h"
-#include "_core/media_views/media_thumbnail.h"
+#include "_zv_shared/image_picker/media_thumbnail.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/modal_route.h"

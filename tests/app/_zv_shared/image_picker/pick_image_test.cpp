@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "_zv_shared/image_picker/pick_image.h"
-#include "_core/media_views/media_thumbnail.h"
+#include "_zv_shared/image_picker/media_thumbnail.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "platform/file_selector_channel.h"
 

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "_core/themes/theme_binding.h"
+#include "_zv_shared/themes/theme_binding.h"
 #include "_zv_shared/widgets/api_status_widget.h"
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_indicator.h"

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "_core/themes/theme_binding.h"
+#include "_zv_shared/themes/theme_binding.h"
 
 namespace korvel::test {
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/kit_assets.h"
 #include "_zv_shared/widgets/kit_environment.h"
 #include "generated/l10n.h"

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/visible_text.h"
-#include "_core/themes/app_theme_mode_manager.h"
+#include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "support/gallery_host.h"
 #include "_zv_shared/toast/korvel_toast.h"
 #include "_zv_shared/widgets/app_button.h"
@@ -24,9 +24,9 @@
 #include "preferences/korvel_preference.h"
 #include "preferences/korveltems.h"
 #include "settings/developer_tools/developer_tools_screen.h"
-#include "_core/media_views/media_thumbnail.h"
+#include "_zv_shared/image_picker/media_thumbnail.h"
 #include "settings/media/media_list_screen.h"
-#include "settings/media_list_controller.h"
+#include "media_list/media_list_controller.h"
 #include "settings/sync/sync_screen.h"
 #include "_core/scaffold/app_scaffold.h"
 #include "_zv_shared/widgets/app_text.h"

@@ -1,6 +1,9 @@
 // Cheque groups loaded with their live cheques and image, searched, filtered, sorted, copied and
 // deleted with their cheques; the report's raas column.
+#include "calculators/cheque_raas_calculator.h"
 #include "database/dao/check_dao.h"
+#include "database/database_connection.h"
+#include "database/sql/query_executor.h"
 #include "global/raas_settings.h"
 #include "calculators/cheque_raas_calculator.h"
 #include "database/dao/check_group_dao.h"
@@ -479,6 +482,75 @@ TEST_F(GroupDaoTest, ReportRaasColumnReplacesUuidsWithRaasValues)
     std::vector<OrderedJson> plain{{{"name", "x"}}};
     CheckGroupDao::computedColumnRaasCheck(plain, RaasSettings::chequeRoundType(), RaasSettings::plusInterest());
     EXPECT_EQ(plain[0], (OrderedJson{{"name", "x"}}));
+}
+
+// Passes every statement on and counts the reading ones.
+class CountingReads final : public QueryExecutor {
+public:
+    CountingReads(QueryExecutor &inner, int &reads) : _inner(inner), _reads(reads) {}
+    SqlRows runSelect(const QString &sql, const SqlArgs &args) override { ++_reads; return _inner.runSelect(sql, args); }
+    qint64 runSelectEach(const QString &sql, const SqlArgs &args, const SqlRowVisitor &visit) override
+    {
+        ++_reads;
+        return _inner.runSelectEach(sql, args, visit);
+    }
+    qint64 runInsert(const QString &sql, const SqlArgs &args) override { return _inner.runInsert(sql, args); }
+    qint64 runUpdate(const QString &sql, const SqlArgs &args) override { return _inner.runUpdate(sql, args); }
+    qint64 runDelete(const QString &sql, const SqlArgs &args) override { return _inner.runDelete(sql, args); }
+    void runCustom(const QString &sql, const SqlArgs &args) override { _inner.runCustom(sql, args); }
+    void runBatched(const std::vector<BatchStatement> &statements) override { _inner.runBatched(statements); }
+    void beginTransaction() override { _inner.beginTransaction(); }
+    void commitTransaction() override { _inner.commitTransaction(); }
+    void rollbackTransaction() override { _inner.rollbackTransaction(); }
+
+private:
+    QueryExecutor &_inner;
+    int &_reads;
+};
+
+// A report names many groups, some several times: they are read together, in as many statements
+// for forty groups as for one, and each row gets what a load of its group alone gives.
+TEST_F(GroupDaoTest, ReportRaasColumnReadsAllGroupsTogether)
+{
+    std::vector<OrderedJson> rows;
+    for (int g = 0; g < 40; ++g) {
+        const QString id = QStringLiteral("g%1").arg(g);
+        addChequeGroup(id, id, [g](auto &group) { group.interestPercent = std::optional<double>(g % 4); });
+        for (int c = 0; c <= g % 5; ++c)
+            addCheque(id, QStringLiteral("%1-c%2").arg(id).arg(c), 1000.0 * (c + 1) + g, day(g + 7 * c), c == 3);
+        rows.push_back({{"_raasCheck", id.toStdString()}});
+        rows.push_back({{"_raasCheck", id.toStdString()}}); // named twice
+    }
+    db->update(QStringLiteral("UPDATE \"CheckGroups\" SET \"is_deleted\" = 1 WHERE \"uuid\" = 'g7'")); // still found, as by id
+
+    int reads = 0;
+    const DatabaseConnection::InterceptorFactory usual = DatabaseConnection::interceptorFactory();
+    DatabaseConnection::setInterceptorFactory(
+        [&reads](QueryExecutor &inner) -> std::unique_ptr<QueryExecutor> { return std::make_unique<CountingReads>(inner, reads); });
+    const auto counted = AppDatabase::forWorkspaceFolder(folder);
+    counted->select(QStringLiteral("SELECT 1")); // opened with the counting interceptor
+    DatabaseConnection::setInterceptorFactory(usual);
+    const auto readsFor = [&](std::vector<OrderedJson> &r) {
+        const int before = reads;
+        CheckGroupDao::computedColumnRaasCheck(r, RaasSettings::chequeRoundType(), RaasSettings::plusInterest(), counted);
+        return reads - before;
+    };
+    std::vector<OrderedJson> one{rows.front()};
+    const int forOne = readsFor(one);
+    EXPECT_EQ(readsFor(rows), forOne);
+    EXPECT_LE(forOne, 2);
+
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QString id = QStringLiteral("g%1").arg(i / 2);
+        const ChequeRaasCalculator calc(CheckGroupDao(db).getCheckGroupsWithChecksById(id), RaasSettings::chequeRoundType());
+        const OrderedJson &v = rows[i]["_raasCheck"];
+        ASSERT_TRUE(v.is_object()) << id.toStdString();
+        EXPECT_EQ(v["headDate"], calc.headDate()) << id.toStdString();
+        EXPECT_EQ(v["dayCount"], calc.dayCount()) << id.toStdString();
+        EXPECT_EQ(v["totalPrice"], calc.totalPrice()) << id.toStdString();
+        EXPECT_EQ(v["priceSum"], calc.getPriceSum(RaasSettings::plusInterest())) << id.toStdString();
+    }
+    counted->close();
 }
 
 TEST_F(GroupDaoTest, RaasSortOrRangeWithoutTheListsCalculationFails)
