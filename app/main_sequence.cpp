@@ -172,8 +172,8 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
                   co_await WorkspaceManager::bootstrapApp();
               }});
     s.append({QStringLiteral("globalState"), [host]() -> QCoro::Task<void> {
-                  // The report facility is registered first so the global state extracts the
-                  // templates and starts the report server during its init.
+                  // The report facility is registered here; its templates and server start once the
+                  // first frame is on screen (step "reportFacility").
                   ReportBuilderKit::shared();
                   // The story feed lives for the whole process; init starts its first load.
                   if (host && !KorvelGlobal::instance()->inAppStoryVM())
@@ -261,6 +261,10 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
                       co_await MainSequence::firstFrame(host->mainWindow(), kFirstFrameWaitMs);
                   }});
     }
+    // The report templates and the local report server, in that order, while the splash shows:
+    // the first window does not wait for them, and a render asked before they are up waits.
+    s.append({QStringLiteral("reportFacility"), [] { return KorvelGlobal::instance()->startReportFacility(); },
+              /*awaited=*/false, /*guarded=*/true});
     s.append({QStringLiteral("appInfo"), [] {
                   return sync([] {
                       ZvLogger::log(webViewDiagnosticsLine());

@@ -26,7 +26,9 @@ import sys
 import tempfile
 import time
 
-WEB_VIEW_LIBRARIES = ("libQt6WebEngineCore", "libLLVM", "libQt6Quick.so")
+# The report's engines, which a start must leave for the first report: the preview's web view and
+# the render's JavaScript engine.
+WEB_VIEW_LIBRARIES = ("libQt6WebEngineCore", "libLLVM", "libQt6Quick.so", "libjavascriptcoregtk")
 
 
 def start_xvfb():
@@ -185,7 +187,7 @@ def main():
               f"ratio {statistics.median(k_rss) / statistics.median(b_rss):.2f}x (target <= 2x); "
               f"PSS {describe(k_pss, 'MB')} vs {describe(b_pss, 'MB')}, "
               f"ratio {statistics.median(k_pss) / statistics.median(b_pss):.2f}x; "
-              f"web view libraries mapped at home: {' '.join(web) if web else 'none'}; "
+              f"report engine libraries mapped at home: {' '.join(web) if web else 'none'}; "
               f"{args.rounds} rounds in turn, load {os.getloadavg()[0]:.2f}")
     finally:
         xvfb.terminate()

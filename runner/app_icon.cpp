@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace korvel::runner {
 
@@ -35,9 +36,15 @@ QIcon AppIcon::load(const QString &dataFolder)
 {
     const QDir theme(QDir(dataFolder).filePath(QStringLiteral("icons/hicolor")));
     QIcon icon;
-    for (const QString &file : themeFiles(theme))
-        if (file.endsWith(QLatin1String(".png")))
-            icon.addFile(theme.filePath(file));
+    // The size is the theme folder's name ("48x48/apps/korvel.png"): given to addFile, it lets
+    // the icon read a file only when that size is drawn, instead of every file at start.
+    static const QRegularExpression sizeFolder(QStringLiteral("^(\\d+)x(\\d+)/"));
+    for (const QString &file : themeFiles(theme)) {
+        if (!file.endsWith(QLatin1String(".png")))
+            continue;
+        const QRegularExpressionMatch m = sizeFolder.match(file);
+        icon.addFile(theme.filePath(file), m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize());
+    }
     return icon;
 }
 

@@ -106,8 +106,8 @@ int runnerMain(int argc, char **argv)
         std::fprintf(stderr, "korvel: cannot answer later starts at %s\n", qPrintable(instance.socketPath()));
 
     const QString executable = QFileInfo(QApplication::applicationFilePath()).absoluteFilePath();
+    // The URL scheme is registered by the app module's window step, through the host's channel.
     AppPlugins plugins = registerAppPlugins(&window, arguments, executable);
-    plugins.urlScheme->registerScheme("korvel");
     RunnerHost host(&window, arguments, plugins);
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,

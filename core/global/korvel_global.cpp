@@ -252,6 +252,12 @@ KORVEL_LIVE_SETTINGS(KORVEL_LIVE_SETTING_DEFINITION)
 
 void KorvelGlobal::reloadFromPreferences()
 {
+    // Nothing was loaded or written since the last reload (start-up reloads twice): every live
+    // copy already holds what the store holds, so there is nothing to read again.
+    const quint64 revision = KorvelPreference::store().revision();
+    if (_reloadedAtRevision == revision)
+        return;
+    _reloadedAtRevision = revision;
 #define KORVEL_LIVE_SETTING_RELOAD(Type, name, setter, notify)                                             \
     reloadLive(_##name, [this] { return name(); }, &KorvelGlobal::notify);
     KORVEL_LIVE_SETTINGS(KORVEL_LIVE_SETTING_RELOAD)

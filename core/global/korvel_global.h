@@ -160,10 +160,17 @@ public:
 
     // ---- application and device ----
 
-    // Fills the package and device facts, the notification count, then prepares the report
-    // templates and the local report server and starts the story feed when those are registered.
-    // Each failing step is skipped.
+    // Fills the package and device facts and the notification count and starts the story feed
+    // when one is registered. The report facility is started apart (startReportFacility), so the
+    // first window does not wait for the templates and the server.
     QCoro::Task<void> init();
+    // Prepares the report templates of the registered report facility (extracted afresh when the
+    // build changed) and then starts its local server on 9521, else on a port the system assigns;
+    // each failing step is skipped. A call while a start runs waits for that start.
+    QCoro::Task<void> startReportFacility();
+    // Completes once the registered facility has been started: at once when it has, after the
+    // running start, or after a start made now when none was made yet.
+    QCoro::Task<void> reportFacilityReady();
     QString appVersion() const { return _appVersion; }
     QString buildNumber() const { return _buildNumber; }
     QString packageName() const { return _packageName; }
@@ -196,7 +203,8 @@ public:
     static FileCacheManager &reportExportCacheManager(); // "KorvelReportExportCache", 3600 s
 
     // ---- facilities registered by other subsystems ----
-    void setReportFacility(std::shared_ptr<ReportFacility> facility) { _reportFacility = std::move(facility); }
+    // A facility registered anew has not been started yet.
+    void setReportFacility(std::shared_ptr<ReportFacility> facility);
     std::shared_ptr<ReportFacility> reportBuilderKit() const { return _reportFacility; }
     void setStoryFeed(std::shared_ptr<StoryFeed> feed) { _storyFeed = std::move(feed); }
     std::shared_ptr<StoryFeed> inAppStoryVM() const { return _storyFeed; }
@@ -267,6 +275,8 @@ public:
     static QString getAppFolderForDesktop();
 
 signals:
+    // A start of the report facility has ended (successful or not).
+    void reportFacilityStartEnded();
     void appLocaleChanged(QString value);
     void isUsingDevModeForApiChanged(bool value);
     void isOnDeveloperModeChanged(bool value);
@@ -330,6 +340,10 @@ private:
     std::shared_ptr<ReportFacility> _reportFacility;
     std::shared_ptr<StoryFeed> _storyFeed;
     std::optional<quint16> _reportServerPort;
+    enum class FacilityStart { NotStarted, Running, Done };
+    FacilityStart _reportFacilityStart = FacilityStart::NotStarted;
+    // The store's revision at the last reloadFromPreferences (0: none yet).
+    quint64 _reloadedAtRevision = 0;
 };
 
 // For readers that convert the rounding setting as a stored code: the live value already is one.

@@ -8,6 +8,8 @@
 #include "global/korvel_global.h"
 #include "preferences/korveltems.h"
 
+#include <QCoro/QCoroSignal>
+
 namespace korvel {
 
 namespace {
@@ -65,27 +67,53 @@ QCoro::Task<void> KorvelGlobal::init()
 
     if (_storyFeed)
         _storyFeed->startFirstFetch();
+    co_return;
+}
 
-    if (const auto facility = _reportFacility) {
-        Korveltems kt;
-        const bool force = kt.templatesBuildNumber() != _buildNumber;
-        bool ready = false;
-        try {
-            ready = co_await facility->ensureTemplatesReady(force);
-        } catch (const std::exception &e) {
-            ready = false;
-        }
-        if (ready)
-            kt.setTemplatesBuildNumber(_buildNumber);
-        // The usual port first, then one the system assigns; without either the preview and
-        // export stay unavailable until the next start.
-        if (facility->startServer(9521))
-            _reportServerPort = 9521;
-        else if (facility->startServer(0))
-            _reportServerPort = 0;
-        else
-            _reportServerPort.reset();
+void KorvelGlobal::setReportFacility(std::shared_ptr<ReportFacility> facility)
+{
+    _reportFacility = std::move(facility);
+    _reportFacilityStart = FacilityStart::NotStarted;
+}
+
+QCoro::Task<void> KorvelGlobal::startReportFacility()
+{
+    if (_reportFacilityStart == FacilityStart::Running) {
+        co_await qCoro(this, &KorvelGlobal::reportFacilityStartEnded);
+        co_return;
     }
+    const auto facility = _reportFacility;
+    if (!facility)
+        co_return;
+    _reportFacilityStart = FacilityStart::Running;
+    Korveltems kt;
+    const bool force = kt.templatesBuildNumber() != _buildNumber;
+    bool ready = false;
+    try {
+        ready = co_await facility->ensureTemplatesReady(force);
+    } catch (const std::exception &) {
+        ready = false;
+    }
+    if (ready)
+        kt.setTemplatesBuildNumber(_buildNumber);
+    // The usual port first, then one the system assigns; without either the preview and
+    // export stay unavailable until the next start.
+    if (facility->startServer(9521))
+        _reportServerPort = 9521;
+    else if (facility->startServer(0))
+        _reportServerPort = 0;
+    else
+        _reportServerPort.reset();
+    // A facility replaced meanwhile keeps its own (not started) state.
+    if (facility == _reportFacility)
+        _reportFacilityStart = FacilityStart::Done;
+    emit reportFacilityStartEnded();
+}
+
+QCoro::Task<void> KorvelGlobal::reportFacilityReady()
+{
+    if (_reportFacilityStart != FacilityStart::Done)
+        co_await startReportFacility();
 }
 
 void KorvelGlobal::setIsPinAuthManagerActive(bool v)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -119,10 +120,17 @@ SharedPreferencesStore &SharedPreferencesStore::shared()
     return *sharedSlot();
 }
 
-SharedPreferencesStore::SharedPreferencesStore(QString filePath) : _filePath(std::move(filePath)) {}
+SharedPreferencesStore::SharedPreferencesStore(QString filePath) : _filePath(std::move(filePath)) { touch(); }
+
+void SharedPreferencesStore::touch()
+{
+    static std::atomic<quint64> counter{0};
+    _revision = ++counter;
+}
 
 Result<void> SharedPreferencesStore::load()
 {
+    touch();
     _values = Json::object();
     _setAsideFile.clear();
     const QFileInfo info(_filePath);
@@ -259,6 +267,7 @@ bool SharedPreferencesStore::set(const QString &key, Json value)
     if (auto it = _values.find(name); it != _values.end())
         previous = *it;
     _values[name] = std::move(value);
+    touch();
     bool tooLarge = false;
     const bool written = persist(&tooLarge);
     if (tooLarge) {
@@ -290,12 +299,14 @@ bool SharedPreferencesStore::remove(const QString &key)
 {
     if (_values.erase(utf8(key)) == 0)
         return true;
+    touch();
     return persist(nullptr);
 }
 
 bool SharedPreferencesStore::clear()
 {
     _values = Json::object();
+    touch();
     return persist(nullptr);
 }
 

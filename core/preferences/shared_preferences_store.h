@@ -74,6 +74,10 @@ public:
     // Re-reads the file into memory; the same recovery as at opening.
     Result<void> load();
 
+    // Changes with every load and every write of any store of the process (never repeats), so a
+    // reader that saw this value has seen everything the store holds while it is unchanged.
+    quint64 revision() const { return _revision; }
+
     // Copies `content` next to the preferences file as "<file>.<what>-<time>" with owner-only
     // rights, so a damaged value can be recovered by hand. Returns the copy's path, empty when it
     // could not be written.
@@ -94,6 +98,8 @@ private:
     QString _filePath;
     QString _setAsideFile;
     Json _values = Json::object();
+    quint64 _revision = 0;
+    void touch();
 };
 
 } // namespace korvel

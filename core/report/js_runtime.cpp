@@ -1,72 +1,74 @@
 #include "report/js_runtime.h"
 
-#include <jsc/jsc.h>
-#include <nlohmann/json.hpp>
+#include "report/js_engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <dlfcn.h>
 #include <list>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace korvel {
 
 struct JsRuntime::Functions {
-    std::list<NativeFunction> list; // stable addresses for the callbacks' user data
+    std::list<NativeFunction> list; // stable addresses for the engine's callbacks
 };
 
 namespace {
 
-void callNative(GPtrArray *args, gpointer userData)
+// The folder this library was loaded from: the engine library lies beside it.
+QString libraryFolder()
 {
-    const auto *fn = static_cast<JsRuntime::NativeFunction *>(userData);
-    QStringList values;
-    for (guint i = 0; args && i < args->len; ++i) {
-        JSCValue *v = static_cast<JSCValue *>(g_ptr_array_index(args, i));
-        if (jsc_value_is_null(v) || jsc_value_is_undefined(v)) {
-            values << QString();
-            continue;
-        }
-        char *s = jsc_value_to_string(v);
-        values << QString::fromUtf8(s ? s : "");
-        g_free(s);
-    }
-    (*fn)(values);
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void *>(&libraryFolder), &info) == 0 || !info.dli_fname)
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+}
+
+struct EngineLibrary {
+    CreateJsEngineFn create = nullptr;
+    QString error;
+};
+
+const EngineLibrary &engineLibrary()
+{
+    // Loaded once and kept for the process: engines made from it may live until exit.
+    static const EngineLibrary library = [] {
+        EngineLibrary result;
+        QLibrary module(QDir(libraryFolder()).filePath(QStringLiteral("korvel_js_engine")));
+        result.create = reinterpret_cast<CreateJsEngineFn>(module.resolve(kCreateJsEngineSymbol));
+        if (!result.create)
+            result.error = QStringLiteral("The JavaScript engine cannot be loaded: ") + module.errorString();
+        return result;
+    }();
+    return library;
 }
 
 } // namespace
 
-JsRuntime::JsRuntime() : _context(jsc_context_new()), _functions(std::make_unique<Functions>()) {}
-
-JsRuntime::~JsRuntime()
+JsRuntime::JsRuntime() : _functions(std::make_unique<Functions>())
 {
-    g_object_unref(_context);
+    const EngineLibrary &library = engineLibrary();
+    if (!library.create)
+        throw std::runtime_error(library.error.toStdString());
+    _engine.reset(library.create());
 }
+
+JsRuntime::~JsRuntime() = default;
 
 JsRuntime::Evaluation JsRuntime::evaluate(const QString &code)
 {
-    const QByteArray utf8 = code.toUtf8();
-    JSCValue *result = jsc_context_evaluate(_context, utf8.constData(), utf8.size());
-    Evaluation e;
-    if (JSCException *ex = jsc_context_get_exception(_context)) {
-        char *text = jsc_exception_to_string(ex);
-        e.ok = false;
-        e.error = QString::fromUtf8(text ? text : "JavaScript error");
-        g_free(text);
-        jsc_context_clear_exception(_context);
-    } else if (result && !jsc_value_is_undefined(result)) {
-        char *text = jsc_value_to_string(result);
-        e.value = QString::fromUtf8(text ? text : "");
-        g_free(text);
-    }
-    if (result)
-        g_object_unref(result);
-    return e;
+    const JsEngine::Evaluation e = _engine->evaluate(code);
+    return {e.ok, e.value, e.error};
 }
 
 void JsRuntime::setFunction(const QString &name, NativeFunction fn)
 {
     _functions->list.push_back(std::move(fn));
-    const QByteArray n = name.toUtf8();
-    JSCValue *f = jsc_value_new_function_variadic(_context, n.constData(), G_CALLBACK(callNative), &_functions->list.back(),
-                                                  nullptr, G_TYPE_NONE);
-    jsc_context_set_value(_context, n.constData(), f);
-    g_object_unref(f);
+    _engine->setFunction(name, &_functions->list.back());
 }
 
 QString JsRuntime::scriptString(const QString &text)

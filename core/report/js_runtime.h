@@ -1,14 +1,15 @@
 #pragma once
-// One JavaScript runtime on JavaScriptCore's GLib API: evaluate script, read results as text and
-// expose native functions that take their arguments as text (JSON where structure is needed).
+// One JavaScript runtime: evaluate script, read results as text and expose native functions that
+// take their arguments as text (JSON where structure is needed). The engine behind it is loaded
+// from the library korvel_js_engine the first time a runtime is made.
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
-typedef struct _JSCContext JSCContext;
-
 namespace korvel {
+
+class JsEngine;
 
 class JsRuntime {
 public:
@@ -20,6 +21,7 @@ public:
     // Arguments arrive as strings; JS null and undefined as a null QString.
     using NativeFunction = std::function<void(const QStringList &args)>;
 
+    // Throws std::runtime_error when the engine library cannot be loaded.
     JsRuntime();
     ~JsRuntime();
     JsRuntime(const JsRuntime &) = delete;
@@ -32,9 +34,9 @@ public:
     static QString scriptString(const QString &text);
 
 private:
-    JSCContext *_context;
     struct Functions;
-    std::unique_ptr<Functions> _functions;
+    std::unique_ptr<Functions> _functions; // outlives the engine: declared first, destroyed last
+    std::unique_ptr<JsEngine> _engine;
 };
 
 } // namespace korvel

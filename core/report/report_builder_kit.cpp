@@ -134,6 +134,12 @@ QCoro::Task<QString> ReportBuilderKit::renderTemplate(ReportRenderRequest reques
         if (size && !_selectionLimits.allows(*size))
             throw ReportSelectionTooLarge(S::current().reportSelectionTooLarge(size->records, size->rows).toStdString());
     }
+    // The application starts its report facility after the first window; a render asked before
+    // that start has ended waits for it, so it never reads half-extracted templates or meets the
+    // server restarting under it.
+    KorvelGlobal *global = KorvelGlobal::instance();
+    if (global->reportBuilderKit().get() == this)
+        co_await global->reportFacilityReady();
     _registry.getAll();
     _server->setBasePath(_registry.extractedPathFor(request.templateModel.id));
     if (!_server->isRunning())

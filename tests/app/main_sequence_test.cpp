@@ -95,11 +95,13 @@ TEST(MainSequenceRunTest, AFailingBackgroundStepNeverReachesTheStartUp)
 TEST(MainSequenceOrderTest, TheApplicationsStepsKeepTheirOrder)
 {
     QStringList names;
-    bool hotKeysInBackground = false;
+    bool hotKeysInBackground = false, reportFacilityInBackground = false;
     for (const StartupStep &s : MainSequence::steps(nullptr)) {
         names << s.name;
         if (s.name == "hotKeys")
             hotKeysInBackground = !s.awaited;
+        if (s.name == "reportFacility")
+            reportFacilityInBackground = !s.awaited && s.guarded;
     }
     auto before = [&](const char *a, const char *b) {
         EXPECT_LT(names.indexOf(a), names.indexOf(b)) << a << " must come before " << b;
@@ -119,8 +121,10 @@ TEST(MainSequenceOrderTest, TheApplicationsStepsKeepTheirOrder)
     before("appSource", "backupHandler"); // the backup handler is ready before any page can check
     before("backupHandler", "rootView");
     before("rootView", "appInfo");
+    before("rootView", "reportFacility"); // the first window does not wait for the report kit
     before("rootView", "account"); // the account restores its state once the root view is mounted
     EXPECT_TRUE(hotKeysInBackground);
+    EXPECT_TRUE(reportFacilityInBackground);
     EXPECT_EQ(names.indexOf("window"), -1) << "no window steps without a host";
 }
 

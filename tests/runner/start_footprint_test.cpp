@@ -1,6 +1,6 @@
 // What a start maps into the process: the built program with the real app module, a warm private
 // workspace, up to home. The report preview's web engine (Qt WebEngine, Qt Quick and the OpenGL
-// driver behind them) must wait for the first report.
+// driver behind them) and the render's JavaScript engine must wait for the first report.
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -51,7 +51,8 @@ TEST(RunnerStartFootprint, HomeComesUpWithoutTheReportPreviewsWebEngine)
     const QString maps = readFile(QString("/proc/%1/maps").arg(korvel->processId()));
     ASSERT_TRUE(maps.contains("libkorvel_app.so")) << "the app module is mapped, so the list is the real one";
     for (const char *library : {"libkorvel_report_view", "libQt6WebEngineCore", "libQt6WebEngineWidgets",
-                                "libQt6Quick.so", "libQt6Qml.so", "libLLVM"})
+                                "libQt6Quick.so", "libQt6Qml.so", "libLLVM", "libkorvel_js_engine",
+                                "libjavascriptcoregtk"})
         EXPECT_FALSE(maps.contains(library)) << library << " is mapped at home";
 
     ::kill(korvel->processId(), SIGTERM);

@@ -1,4 +1,7 @@
 #include <QDir>
+#include <QTimer>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <gtest/gtest.h>
 
 #include "global/korvel_global.h"
@@ -21,6 +24,12 @@ public:
     QCoro::Task<bool> ensureTemplatesReady(bool force) override
     {
         forced.push_back(force);
+        if (extractionMs > 0) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(extractionMs);
+            co_await qCoro(&timer, &QTimer::timeout);
+        }
         co_return templatesOk;
     }
     bool startServer(quint16 port) override
@@ -32,6 +41,7 @@ public:
     std::vector<quint16> ports;
     bool templatesOk = true;
     bool portTaken = false;
+    int extractionMs = 0;
 };
 
 class GlobalStateTest : public ::testing::Test {
@@ -56,6 +66,7 @@ protected:
         QCoreApplication::setApplicationVersion("5.2.0+" + build);
         test::awaitTask([]() -> QCoro::Task<bool> {
             co_await KorvelGlobal::instance()->init();
+            co_await KorvelGlobal::instance()->startReportFacility();
             co_return true;
         }());
     }
@@ -83,6 +94,59 @@ TEST_F(GlobalStateTest, TemplatesAreForcedOnlyWhenTheBuildChangesAndTheServerFal
     start("500300000");
     start("500300000");
     EXPECT_EQ(facility->forced, (std::vector<bool>{true, false, true, true, false}));
+}
+
+// The application starts the facility after its first window: init leaves it alone, and whoever
+// needs the server (a render) waits for the start that runs, or makes it when none ran.
+TEST_F(GlobalStateTest, TheReportFacilityStartsApartAndItsUsersWaitForIt)
+{
+    KorvelGlobal *g = KorvelGlobal::instance();
+    QCoreApplication::setApplicationVersion("5.2.0+500200000");
+    test::awaitTask([g]() -> QCoro::Task<bool> {
+        co_await g->init();
+        co_return true;
+    }());
+    EXPECT_TRUE(facility->forced.empty()) << "init extracts nothing";
+    EXPECT_TRUE(facility->ports.empty()) << "init starts no server";
+
+    // A start is running (its extraction takes a while) when a render asks.
+    facility->extractionMs = 150;
+    bool startEnded = false, readyEnded = false;
+    auto start = [&]() -> QCoro::Task<bool> {
+        co_await g->startReportFacility();
+        startEnded = true;
+        co_return true;
+    };
+    auto ready = [&]() -> QCoro::Task<bool> {
+        co_await g->reportFacilityReady();
+        readyEnded = true;
+        // The server is up by the time the waiting user goes on.
+        EXPECT_EQ(facility->ports, (std::vector<quint16>{9521}));
+        co_return true;
+    };
+    QCoro::Task<bool> starting = start();
+    QCoro::Task<bool> waiting = ready();
+    EXPECT_FALSE(readyEnded) << "the render went on before the server was up";
+    test::awaitTask(std::move(waiting));
+    test::awaitTask(std::move(starting));
+    EXPECT_TRUE(startEnded);
+    EXPECT_EQ(facility->forced.size(), 1u) << "the waiting user made no second start";
+    EXPECT_EQ(g->reportServerPort(), quint16(9521));
+
+    // Once started, asking again starts nothing.
+    test::awaitTask(ready());
+    EXPECT_EQ(facility->forced.size(), 1u);
+
+    // A facility registered afresh is started by its first user.
+    auto fresh = std::make_shared<FakeReportFacility>();
+    fresh->portTaken = true;
+    g->setReportFacility(fresh);
+    test::awaitTask([g]() -> QCoro::Task<bool> {
+        co_await g->reportFacilityReady();
+        co_return true;
+    }());
+    EXPECT_EQ(fresh->ports, (std::vector<quint16>{9521, 0}));
+    EXPECT_EQ(g->reportServerPort(), quint16(0));
 }
 
 TEST_F(GlobalStateTest, AppSourceFollowsTheDeveloperOverride)

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <functional>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "global/korvel_global.h"
@@ -210,6 +212,41 @@ TEST_F(PreferencesTest, LiveSettingsMapStoredCodesAndWriteThrough)
     restart(); // a new process reads the stored choice
     EXPECT_FALSE(g->plusInterest());
     EXPECT_EQ(raw().getBool("plusInterest"), false);
+}
+
+// The global state skips a reload when the store's revision has not moved since the last one, so
+// the revision must move with every change of what the store holds, and only then.
+TEST_F(PreferencesTest, TheStoreRevisionMovesWithEveryLoadAndWriteAndNeverRepeats)
+{
+    std::set<quint64> seen{raw().revision()};
+    const quint64 before = raw().revision();
+    raw().getBool("plusInterest");
+    raw().contains("plusInterest");
+    raw().remove("neverStored");
+    EXPECT_EQ(raw().revision(), before) << "reads and removing an absent key change nothing";
+
+    const std::vector<std::pair<const char *, std::function<void()>>> changes{
+        {"setBool", [] { raw().setBool("plusInterest", false); }},
+        {"setInt", [] { raw().setInt("defaultRoundType", 2); }},
+        {"setString", [] { raw().setString("autoSyncMode", "manual"); }},
+        {"remove", [] { raw().remove("autoSyncMode"); }},
+        {"load", [] { ASSERT_TRUE(raw().load().isOk()); }},
+        {"reopen", [] { restart(); }},
+        {"clear", [] { raw().clear(); }},
+    };
+    for (const auto &[what, change] : changes) {
+        change();
+        EXPECT_TRUE(seen.insert(raw().revision()).second) << what << " left the revision where it was";
+    }
+
+    // A value written behind the live copy is picked up by the next reload, also right after one.
+    auto *g = KorvelGlobal::instance();
+    g->reloadFromPreferences();
+    g->setDefaultRoundType(RoundType::up);
+    g->reloadFromPreferences();
+    raw().setInt("defaultRoundType", 1);
+    g->reloadFromPreferences();
+    EXPECT_EQ(g->defaultRoundType(), RoundType::none);
 }
 
 TEST_F(PreferencesTest, WrongTypeFallsBackToTheDefaultWithAWarningAndKeepsEveryOtherKey)

@@ -26,6 +26,8 @@ extern "C" Q_DECL_EXPORT int korvel_app_entry(korvel::platform::HostServices *ho
     window->setCentralWidget(new QLabel("probe", window));
     say("started title=" + window->windowTitle() + " args=" + host->arguments().join('|'));
     say(QString("webview folder=%1").arg(qEnvironmentVariable("WEBVIEW2_USER_DATA_FOLDER")));
+    // As the app module's window step does: the runner itself registers no scheme.
+    host->urlScheme().registerScheme("korvel");
 
     if (const auto link = host->appLinks().initialLink())
         say("initial link " + *link);
