@@ -5,6 +5,7 @@
 #include "backup/backup_handler.h"
 #include "settings/backup/automatic_backup_check.h"
 #include "database/app_database.h"
+#include "http/app_http_client.h"
 #include "report/print_setting_repository.h"
 #include "report/report_builder_kit.h"
 
@@ -52,6 +53,8 @@
 #include "in_app_story/in_app_story_vm.h"
 #include "notifications/notification_handlers.h"
 #include "update_checker/home_update_flow.h"
+#include "home/home_screen.h"
+#include "utils/freed_memory.h"
 #include "platform/host_services.h"
 
 namespace korvel {
@@ -103,6 +106,10 @@ private:
     QWindow *_window;
     bool _seen = false;
 };
+
+// How long after home appears the memory the start freed goes back to the system: by then the
+// splash and the pages built on the way are deleted and home's first page has loaded and painted.
+constexpr int kReleaseFreedMemoryAfterHomeMs = 500;
 
 // How long the steps after the root view wait for the window's first frame at most.
 constexpr int kFirstFrameWaitMs = 1000;
@@ -234,6 +241,11 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
                               co_await SampleDataHandler::seedIfNeeded(std::move(workspace));
                           });
                       HomeUpdateFlow::install();
+                      // What the start freed (the splash, the pages built and dropped on the way)
+                      // goes back to the system once home is up, instead of staying resident.
+                      HomeScreen::addAfterFirstFrame([](HomeScreen *home) {
+                          QTimer::singleShot(kReleaseFreedMemoryAfterHomeMs, home, [] { FreedMemory::returnToSystem(); });
+                      });
                       if (auto feed = std::dynamic_pointer_cast<InAppStoryVM>(KorvelGlobal::instance()->inAppStoryVM())) {
                           QPointer<InAppStoryVM> service = feed.get();
                           DesktopSideBar::setStoryRingBuilder([service](QWidget *parent) -> QWidget * {
@@ -349,8 +361,11 @@ int MainSequence::start(platform::HostServices *host)
     platform::HostServices::setCurrent(host);
     if (host) {
         host->setShutdownHandler([] { shutdown(); });
-        // The automatic sync's network and battery gates read the host's channels.
-        SyncDeviceState::install(std::make_shared<ChannelDeviceState>(host->connectivity(), host->battery()));
+        // The automatic sync's network and battery gates read the host's channels, and so does the
+        // HTTP client's connectivity test (which thus needs no network information backend).
+        auto device = std::make_shared<ChannelDeviceState>(host->connectivity(), host->battery());
+        SyncDeviceState::install(device);
+        AppHttpClient::setConnectivityCheck([device] { return device->connectionReachesInternet(); });
     }
     QCoro::connect(runRecorded(host), QCoreApplication::instance(), [] {});
     // The steps up to the first wait run before this returns: a failure there ends the program.

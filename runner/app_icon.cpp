@@ -4,6 +4,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QPixmap>
 #include <QRegularExpression>
 
 namespace korvel::runner {
@@ -36,14 +38,21 @@ QIcon AppIcon::load(const QString &dataFolder)
 {
     const QDir theme(QDir(dataFolder).filePath(QStringLiteral("icons/hicolor")));
     QIcon icon;
-    // The size is the theme folder's name ("48x48/apps/korvel.png"): given to addFile, it lets
-    // the icon read a file only when that size is drawn, instead of every file at start.
+    // The size is the theme folder's name ("48x48/apps/korvel.png"). A window icon holds its
+    // sizes decoded for as long as the program runs and the window manager is handed every one of
+    // them, so the largest sizes (a 512 pixel square alone is 1 MiB) stay in the desktop's theme
+    // copy. Each file is read as PNG: left to guess, the reader would load every image format
+    // plugin (and the libraries behind them) just to ask whether it reads PNG.
     static const QRegularExpression sizeFolder(QStringLiteral("^(\\d+)x(\\d+)/"));
     for (const QString &file : themeFiles(theme)) {
-        if (!file.endsWith(QLatin1String(".png")))
-            continue;
         const QRegularExpressionMatch m = sizeFolder.match(file);
-        icon.addFile(theme.filePath(file), m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize());
+        if (!file.endsWith(QLatin1String(".png")) || !m.hasMatch() || m.captured(1).toInt() > kLargestWindowIconSize)
+            continue;
+        QImageReader reader(theme.filePath(file), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }

@@ -11,8 +11,10 @@ class AppIcon {
 public:
     // The theme name the desktop entries give.
     static QString name() { return QStringLiteral("korvel"); }
-    // Every size found under <dataFolder>/icons/hicolor; a null icon when none is there.
+    // The sizes up to kLargestWindowIconSize found under <dataFolder>/icons/hicolor; a null icon
+    // when none is there.
     static QIcon load(const QString &dataFolder);
+    static constexpr int kLargestWindowIconSize = 256;
     // Copies the sizes into <dataHome>/icons/hicolor (the user's theme), replacing a stale copy.
     // False when a file could not be written; a missing source is not an error.
     static bool installForUser(const QString &dataFolder, const QString &dataHome);

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
+#include <vector>
 
 #include "_core/scaffold/app_scaffold.h"
 #include "_core/handlers/catcher_handler.h"
@@ -30,15 +31,19 @@ QWidget *emptyPage(const QString &icon, const QString &title)
     return page;
 }
 
-std::function<void(HomeScreen *)> &afterFirstFrame()
+std::vector<std::function<void(HomeScreen *)>> &afterFirstFrame()
 {
-    static std::function<void(HomeScreen *)> action;
-    return action;
+    static std::vector<std::function<void(HomeScreen *)>> actions;
+    return actions;
 }
 
 } // namespace
 
-void HomeScreen::setAfterFirstFrame(std::function<void(HomeScreen *)> action) { afterFirstFrame() = std::move(action); }
+void HomeScreen::addAfterFirstFrame(std::function<void(HomeScreen *)> action)
+{
+    if (action)
+        afterFirstFrame().push_back(std::move(action));
+}
 
 void HomeScreen::setPageBuilder(int index, PageBuilder builder)
 {
@@ -61,7 +66,7 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
     showPage(currentIndex().value());
     connect(&currentIndex(), &RxNotifier::changed, this, [this] { showPage(currentIndex().value()); });
-    if (const auto action = afterFirstFrame())
+    for (const auto &action : afterFirstFrame())
         QTimer::singleShot(0, this, [this, action] { action(this); });
 }
 

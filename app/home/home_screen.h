@@ -25,8 +25,9 @@ public:
     // The same for a page that keeps state in this screen (see pageState).
     static void setPageBuilder(int index, std::function<QWidget *(HomeScreen *)> builder);
     // Work every new home screen starts once after its first frame (the update check and what's
-    // new); none until the start-up installs it.
-    static void setAfterFirstFrame(std::function<void(HomeScreen *)> action);
+    // new, the release of the start's freed memory), in the order added; none until the start-up
+    // adds it.
+    static void addAfterFirstFrame(std::function<void(HomeScreen *)> action);
 
     int shownIndex() const { return _shownIndex; }
     AppScaffold *page() const { return _page; }

@@ -30,7 +30,7 @@ QCoro::Task<void> HomeUpdateFlow::run(QPointer<QWidget> home, CheckUpdateControl
 
 void HomeUpdateFlow::install()
 {
-    HomeScreen::setAfterFirstFrame([](HomeScreen *home) {
+    HomeScreen::addAfterFirstFrame([](HomeScreen *home) {
         auto *controller = new CheckUpdateController({}, home);
         QCoro::connect(run(home, controller), home, [] {});
     });

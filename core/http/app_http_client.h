@@ -34,8 +34,9 @@ public:
     // Time-outs (10 s each by default). Without progress for this long a transfer is dropped.
     void setTimeouts(int connectMs, int receiveMs);
 
-    // Whether the machine has a network connection. Without a connectivity backend the machine
-    // counts as online. Replaceable for tests.
+    // Whether the machine has a network connection. The application installs the host's
+    // connectivity channel at start; a process without a host (tools, tests) asks Qt's network
+    // information backend, and without one the machine counts as online.
     static void setConnectivityCheck(std::function<bool()> check);
     static bool isOnline();
 

@@ -1,6 +1,8 @@
 // The program's own icon: every hicolor size rendered by the build, drawn (not blank), taken as
 // the window icon, copied into the user's icon theme and named by the desktop entry.
 #include <QDir>
+#include <QPixmap>
+#include <algorithm>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -33,8 +35,15 @@ TEST(AppIconTest, TheWindowIconHoldsTheSizes)
 {
     const QIcon icon = AppIcon::load(QStringLiteral(KORVEL_DATA_DIR));
     ASSERT_FALSE(icon.isNull());
-    EXPECT_GE(icon.availableSizes().size(), 8);
-    EXPECT_TRUE(icon.availableSizes().contains(QSize(48, 48)));
+    // Every size up to the window icon's largest, decoded; the larger ones stay in the theme.
+    QList<QSize> expected;
+    for (const int size : kSizes)
+        if (size <= AppIcon::kLargestWindowIconSize)
+            expected << QSize(size, size);
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, expected);
+    EXPECT_GT(qAlpha(icon.pixmap(QSize(48, 48)).toImage().pixel(24, 24)), 200) << "the 48 pixel size is drawn";
     EXPECT_TRUE(AppIcon::load(QStringLiteral("/nonexistent")).isNull());
 }
 

@@ -1,6 +1,7 @@
 // What a start maps into the process: the built program with the real app module, a warm private
 // workspace, up to home. The report preview's web engine (Qt WebEngine, Qt Quick and the OpenGL
-// driver behind them) and the render's JavaScript engine must wait for the first report.
+// driver behind them) and the render's JavaScript engine must wait for the first report, and
+// libraries home does not use stay out.
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,13 @@ TEST(RunnerStartFootprint, HomeComesUpWithoutTheReportPreviewsWebEngine)
     for (const char *library : {"libkorvel_report_view", "libQt6WebEngineCore", "libQt6WebEngineWidgets",
                                 "libQt6Quick.so", "libQt6Qml.so", "libLLVM", "libkorvel_js_engine",
                                 "libjavascriptcoregtk"})
+        EXPECT_FALSE(maps.contains(library)) << library << " is mapped at home";
+    // Nor what home has no use for: the network information backends (the HTTP client asks the
+    // host's connectivity channel) with GIO behind one of them, and the image format plugins
+    // (home's pictures are PNG and SVG, read without asking every plugin).
+    for (const char *library : {"libqglib.so", "libqnetworkmanager.so", "libgio-2.0", "libqtiff.so", "libqwebp.so",
+                                "libqjpeg.so", "libqgif.so", "libqmng.so", "libqicns.so", "libqico.so", "libqtga.so",
+                                "libqwbmp.so"})
         EXPECT_FALSE(maps.contains(library)) << library << " is mapped at home";
 
     ::kill(korvel->processId(), SIGTERM);

@@ -8,6 +8,14 @@ bool ChannelDeviceState::connectionIncludesWifiOrEthernet()
     return types.contains(platform::ConnectionType::Wifi) || types.contains(platform::ConnectionType::Ethernet);
 }
 
+bool ChannelDeviceState::connectionReachesInternet() const
+{
+    const auto types = _connectivity.connectionTypes();
+    using platform::ConnectionType;
+    return types.contains(ConnectionType::Mobile) || types.contains(ConnectionType::Wifi)
+           || types.contains(ConnectionType::Ethernet) || types.contains(ConnectionType::Bluetooth);
+}
+
 std::optional<BatteryState> ChannelDeviceState::battery()
 {
     const std::optional<platform::BatteryState> state = _battery.state();

@@ -1,6 +1,7 @@
 // The automatic sync's gates read the machine through the host's channels: a connection counts
 // as Wi-Fi or ethernet only when one of those is up, and the battery reaches the gate field by
-// field, or not at all on a machine without one.
+// field, or not at all on a machine without one. The HTTP client's connectivity test reads the
+// same channel.
 #include <gtest/gtest.h>
 
 #include "_core/handlers/channel_device_state.h"
@@ -41,6 +42,31 @@ TEST(ChannelDeviceStateTest, OnlyWifiOrEthernetCountsForTheWifiGate)
         EXPECT_EQ(device.connectionIncludesWifiOrEthernet(), c.wifiOrEthernet) << c.types.size() << " types";
     }
     EXPECT_FALSE(device.canVibrate());
+}
+
+TEST(ChannelDeviceStateTest, MobileWifiEthernetOrBluetoothReachTheInternet)
+{
+    const struct {
+        QSet<ConnectionType> types;
+        bool online;
+    } cases[] = {
+        {{}, false},
+        {{ConnectionType::Vpn}, false},
+        {{ConnectionType::Other}, false},
+        {{ConnectionType::Vpn, ConnectionType::Other}, false},
+        {{ConnectionType::Mobile}, true},
+        {{ConnectionType::Wifi}, true},
+        {{ConnectionType::Ethernet}, true},
+        {{ConnectionType::Bluetooth}, true},
+        {{ConnectionType::Vpn, ConnectionType::Bluetooth}, true},
+    };
+    FixedConnectivity connectivity;
+    FixedBattery battery;
+    const ChannelDeviceState device(connectivity, battery);
+    for (const auto &c : cases) {
+        connectivity.types = c.types;
+        EXPECT_EQ(device.connectionReachesInternet(), c.online) << c.types.size() << " types";
+    }
 }
 
 TEST(ChannelDeviceStateTest, BatteryIsReadFreshAndFieldByField)
