@@ -2,16 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QAudioOutput>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLinearGradient>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
-#include <QVideoWidget>
 #include <QCoro/QCoroTask>
 
 #include "_zv_shared/widgets/kit_assets.h"
@@ -20,6 +17,8 @@
 #include "in_app_story/in_app_story_scope.h"
 #include "in_app_story/story_media_loader.h"
 #include "in_app_story/story_pages.h"
+#include "in_app_story/story_video_player.h"
+#include "logger/zv_logger.h"
 
 namespace korvel {
 
@@ -88,19 +87,6 @@ protected:
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
 };
-
-// Qt's media backend: the one built on FFmpeg decodes in the process with what Qt ships; the
-// GStreamer one depends on the desktop's plugin set and stalls the event loop when a decoder is
-// missing. A backend chosen by the user's environment stays.
-void chooseMediaBackend()
-{
-    static const bool chosen = [] {
-        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-        return true;
-    }();
-    Q_UNUSED(chosen);
-}
 
 constexpr int kLongPressMs = 500;
 constexpr int kTapDelayMs = 100;
@@ -436,11 +422,9 @@ void InAppStorySr::showPage()
             QWidget *controls = nullptr;
             if (_videoReady) {
                 QPointer<InAppStorySr> self(this);
-                auto *play = new StoryPlayButton([self] {
-                    return self && self->_player && self->_player->playbackState() == QMediaPlayer::PlayingState;
-                });
+                auto *play = new StoryPlayButton([self] { return self && self->_player && self->_player->isPlaying(); });
                 connect(play, &QAbstractButton::clicked, this, [this] { togglePause(); });
-                connect(_player, &QMediaPlayer::playbackStateChanged, play, [play] { play->update(); });
+                _playButton = play;
                 controls = play;
             }
             page = new StoryVideoWidget(c, _videoReady ? _videoView.data() : nullptr, _pageHost, controls);
@@ -483,8 +467,7 @@ void InAppStorySr::releaseVideo()
     ++_videoGeneration;
     _videoReady = false;
     if (_player) {
-        _player->stop();
-        _player->deleteLater();
+        _player->dispose();
         _player = nullptr;
     }
     if (_videoView) {
@@ -549,39 +532,47 @@ void InAppStorySr::setUpVideo(int index)
                            failed();
                            return;
                        }
-                       chooseMediaBackend();
-                       auto *player = new QMediaPlayer(self);
-                       auto *view = new QVideoWidget();
-                       view->setObjectName(QStringLiteral("storyVideoView"));
-                       player->setVideoOutput(view);
-                       player->setAudioOutput(new QAudioOutput(player));
-                       self->_player = player;
-                       self->_videoView = view;
-                       QObject::connect(player, &QMediaPlayer::errorOccurred, self, [failed] { failed(); });
-                       QObject::connect(player, &QMediaPlayer::mediaStatusChanged, self,
-                                        [self, player, generation, index, failed](QMediaPlayer::MediaStatus status) {
-                                            if (!self || self->_player != player || self->_videoGeneration != generation)
-                                                return;
-                                            if (status == QMediaPlayer::InvalidMedia) {
-                                                failed();
-                                            } else if (status == QMediaPlayer::LoadedMedia && !self->_videoReady) {
-                                                self->_videoReady = true;
-                                                self->showPage();
-                                                player->play();
-                                                self->_progress->setDuration(int(player->duration()));
-                                                self->_progress->reset();
-                                                self->_progress->start();
-                                            } else if (status == QMediaPlayer::EndOfMedia) {
-                                                player->setPosition(0);
-                                                self->next();
-                                            }
-                                        });
-                       QObject::connect(player, &QMediaPlayer::positionChanged, self, [self, player, index](qint64 pos) {
-                           if (!self || self->_player != player || self->_current != index)
+                       StoryVideoPlayer::Events events;
+                       events.failed = failed;
+                       events.statusChanged = [self, generation, failed](StoryVideoPlayer::MediaStatus status) {
+                           if (!self || self->_videoGeneration != generation || !self->_player)
                                return;
-                           if (player->duration() > 0 && player->playbackState() == QMediaPlayer::PlayingState)
+                           StoryVideoPlayer *player = self->_player;
+                           if (status == StoryVideoPlayer::MediaStatus::Invalid) {
+                               failed();
+                           } else if (status == StoryVideoPlayer::MediaStatus::Loaded && !self->_videoReady) {
+                               self->_videoReady = true;
+                               self->showPage();
+                               player->play();
+                               self->_progress->setDuration(int(player->duration()));
+                               self->_progress->reset();
+                               self->_progress->start();
+                           } else if (status == StoryVideoPlayer::MediaStatus::Ended) {
+                               player->setPosition(0);
+                               self->next();
+                           }
+                       };
+                       events.positionChanged = [self, generation, index](qint64 pos) {
+                           if (!self || self->_videoGeneration != generation || self->_current != index || !self->_player)
+                               return;
+                           StoryVideoPlayer *player = self->_player;
+                           if (player->duration() > 0 && player->isPlaying())
                                self->_progress->setValue(double(pos) / double(player->duration()));
-                       });
+                       };
+                       events.playingChanged = [self] {
+                           if (self && self->_playButton)
+                               self->_playButton->update();
+                       };
+                       QString error;
+                       StoryVideoPlayer *player = StoryVideoPlayer::create(self, std::move(events), &error);
+                       if (!player) {
+                           // The video's page says it cannot play, as for a clip that fails.
+                           ZvLogger::warning(error, QStringLiteral("InAppStory"));
+                           failed();
+                           return;
+                       }
+                       self->_player = player;
+                       self->_videoView = player->view();
                        player->setSource(QUrl::fromLocalFile(file.value()));
                    });
 }
@@ -600,14 +591,14 @@ void InAppStorySr::close()
 
 void InAppStorySr::pause()
 {
-    if (_player && _player->playbackState() == QMediaPlayer::PlayingState)
+    if (_player && _player->isPlaying())
         _player->pause();
     _progress->stop();
 }
 
 void InAppStorySr::resume()
 {
-    if (_player && _videoReady && _player->playbackState() != QMediaPlayer::PlayingState)
+    if (_player && _videoReady && !_player->isPlaying())
         _player->play();
     _progress->start();
 }

@@ -12,10 +12,9 @@
 #include <memory>
 
 #include "in_app_story/in_app_story_vm.h"
+#include "in_app_story/story_video_player.h"
 
 class QAbstractButton;
-class QMediaPlayer;
-class QVideoWidget;
 
 namespace korvel {
 
@@ -131,8 +130,10 @@ private:
     QAbstractButton *_previous = nullptr;
     QAbstractButton *_next = nullptr;
     QAbstractButton *_close = nullptr;
-    QMediaPlayer *_player = nullptr;
-    QPointer<QVideoWidget> _videoView;
+    // A video story's player and its picture, while that story shows.
+    StoryVideoPlayer *_player = nullptr;
+    QPointer<QWidget> _videoView;
+    QPointer<QWidget> _playButton;
     quint64 _videoGeneration = 0;
     bool _videoReady = false;
     bool _held = false;

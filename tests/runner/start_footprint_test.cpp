@@ -55,10 +55,12 @@ TEST(RunnerStartFootprint, HomeComesUpWithoutTheReportPreviewsWebEngine)
                                 "libQt6Quick.so", "libQt6Qml.so", "libLLVM", "libkorvel_js_engine",
                                 "libjavascriptcoregtk"})
         EXPECT_FALSE(maps.contains(library)) << library << " is mapped at home";
-    // Nor what home has no use for: the network information backends (the HTTP client asks the
-    // host's connectivity channel) with GIO behind one of them, and the image format plugins
-    // (home's pictures are PNG and SVG, read without asking every plugin).
-    for (const char *library : {"libqglib.so", "libqnetworkmanager.so", "libgio-2.0", "libqtiff.so", "libqwebp.so",
+    // Nor what home has no use for: the story viewer's video player (Qt Multimedia and the sound
+    // server's client), the network information backends (the HTTP client asks the host's
+    // connectivity channel) with GIO behind one of them, and the image format plugins (home's
+    // pictures are PNG and SVG, read without asking every plugin).
+    for (const char *library : {"libkorvel_story_player", "libQt6Multimedia", "libpulse", "libqglib.so",
+                                "libqnetworkmanager.so", "libgio-2.0", "libqtiff.so", "libqwebp.so",
                                 "libqjpeg.so", "libqgif.so", "libqmng.so", "libqicns.so", "libqico.so", "libqtga.so",
                                 "libqwbmp.so"})
         EXPECT_FALSE(maps.contains(library)) << library << " is mapped at home";

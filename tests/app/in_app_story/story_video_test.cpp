@@ -1,11 +1,16 @@
 // A video story that plays: a short clip served by the fake backend is fetched, played for its own
-// length with the progress following the playback, and the viewer moves on when it ends.
+// length with the progress following the playback, and the viewer moves on when it ends. The
+// player is a library of its own, loaded with the first video; without it the story shows its
+// unavailable page.
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 
 #include "app/in_app_story/story_fixture.h"
 #include "in_app_story/story_pages.h"
+#include "in_app_story/story_video_player.h"
 #include "support/timer_waits.h"
 
 using namespace korvel;
@@ -101,10 +106,17 @@ QByteArray mjpegAvi(int frames, int fps, QSize size)
     return chunk("RIFF", body);
 }
 
+QString mappedLibraries()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
+}
+
 using StoryVideo = test::StoryFixture;
 
 TEST_F(StoryVideo, APlayableClipRunsForItsOwnLengthAndTheViewerMovesOn)
 {
+    EXPECT_FALSE(mappedLibraries().contains("libQt6Multimedia")) << "the player waits for the first video";
     const QString clip = fake.serve("clip one.avi", mjpegAvi(10, 10, {64, 48}), "video/x-msvideo");
     setStories({video("v", clip.toUtf8().constData(), 30), text("after")});
     InAppStorySr *v = open();
@@ -114,6 +126,7 @@ TEST_F(StoryVideo, APlayableClipRunsForItsOwnLengthAndTheViewerMovesOn)
     EXPECT_TRUE(backend.requestsTo("/story-media/clip one.avi").at(0).url.toEncoded().contains("clip%20one.avi"));
     WAIT_UNTIL(qobject_cast<StoryVideoWidget *>(v->page()) && static_cast<StoryVideoWidget *>(v->page())->showsPlayer());
     EXPECT_FALSE(v->hasVideoFailed());
+    EXPECT_TRUE(mappedLibraries().contains("libkorvel_story_player"));
     EXPECT_NEAR(v->progress()->duration(), 1000, 150) << "the clip's own length, not the story's 30 s";
     // The playback control pauses the clip and the story's progress together.
     auto *control = v->page()->findChild<QAbstractButton *>("storyPlayPause");
@@ -126,6 +139,18 @@ TEST_F(StoryVideo, APlayableClipRunsForItsOwnLengthAndTheViewerMovesOn)
     control->click();
     EXPECT_TRUE(v->progress()->isRunning());
     WAIT_UNTIL(v->currentIndex() == 1);
+}
+
+TEST(StoryVideoPlayerLibrary, AFolderWithoutThePlayerSaysSoInsteadOfCrashing)
+{
+    QTemporaryDir empty;
+    const StoryVideoPlayer::Library missing = StoryVideoPlayer::load(empty.path());
+    EXPECT_EQ(missing.create, nullptr);
+    EXPECT_TRUE(missing.error.startsWith("The video player cannot be loaded: ")) << missing.error.toStdString();
+    EXPECT_TRUE(missing.error.contains("korvel_story_player")) << missing.error.toStdString();
+
+    const StoryVideoPlayer::Library &beside = StoryVideoPlayer::library();
+    EXPECT_NE(beside.create, nullptr) << beside.error.toStdString();
 }
 
 } // namespace
