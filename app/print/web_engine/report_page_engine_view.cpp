@@ -139,7 +139,7 @@ public:
         fonts.setName(QStringLiteral("korvelPageFonts"));
         fonts.setSourceCode(QStringLiteral(R"(document.addEventListener('DOMContentLoaded', function () {
   if (!document.body) return;
-  var unquote = function (name) { return name.trim().replace(/^["']|["']$/g, ''); };
+  var unquote = function (name) { return name.trim().replace(/^["']|["']$/g, '').toLowerCase(); };
   var families = getComputedStyle(document.body).fontFamily.split(',').map(unquote);
   document.fonts.forEach(function (face) {
     if (face.status === 'unloaded' && families.indexOf(unquote(face.family)) >= 0) face.load().catch(function () {});
@@ -187,8 +187,10 @@ public:
         _interceptor.origin = origin;
         _interceptor.token = token;
         _page->origin = origin;
-        _view->setVisible(false); // until it has loaded: no frames while it is parsed
         _page->load(url);
+        // Until it has loaded: no frames while it is parsed. (After the call: a load it cuts short
+        // may report its end at once, and that end shows the view.)
+        _view->setVisible(false);
     }
 
     void setHtml(const QString &html) override { _page->setHtml(html); }
