@@ -20,7 +20,6 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -164,7 +163,7 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             Model &g = _groups[i];
             g.isPinned = !pinned.isEmpty() && pinned.contains(Kind::id(g));
-            keys[i] = Key{g.isPinned, _loadRank.value(Kind::id(g), INT_MAX)};
+            keys[i] = Key{g.isPinned, _loadRanks[i]};
         }
         std::vector<std::size_t> order(n);
         std::iota(order.begin(), order.end(), std::size_t(0));
@@ -177,10 +176,15 @@ public:
         });
         if (!std::is_sorted(order.begin(), order.end())) {
             GroupList sorted;
+            std::vector<int> ranks;
             sorted.reserve(n);
-            for (const std::size_t i : order)
+            ranks.reserve(n);
+            for (const std::size_t i : order) {
                 sorted.push_back(std::move(_groups[i]));
+                ranks.push_back(_loadRanks[i]);
+            }
             _groups = std::move(sorted);
+            _loadRanks = std::move(ranks);
         }
         emit groupsReset();
     }
@@ -214,7 +218,7 @@ public:
         Model copy = std::move(result).value();
         copy.isPinned = false;
         copy.isSelected = false;
-        _loadRank.insert(Kind::id(copy), _nextRank++);
+        _loadRanks.push_back(_nextRank++);
         _groups.push_back(std::move(copy));
         recountSelection(Kind::rowTapKeepsSelectionMode);
         setCount();
@@ -427,13 +431,14 @@ private:
         for (const Model &g : _groups)
             if (g.isSelected)
                 ticked.insert(Kind::id(g));
-        _loadRank.clear();
-        _loadRank.reserve(qsizetype(groups.size()));
-        for (std::size_t i = 0; i < groups.size(); ++i) {
-            Model &g = groups[i];
-            g.isSelected = !ticked.isEmpty() && ticked.contains(Kind::id(g));
-            _loadRank.insert(Kind::id(g), int(i));
-        }
+        if (!ticked.isEmpty())
+            for (Model &g : groups)
+                g.isSelected = ticked.contains(Kind::id(g));
+        else
+            for (Model &g : groups)
+                g.isSelected = false;
+        _loadRanks.resize(groups.size());
+        std::iota(_loadRanks.begin(), _loadRanks.end(), 0);
         _nextRank = int(groups.size());
         // The old list goes off the window's thread when it is large.
         disposeInBackground(std::exchange(_groups, std::move(groups)));
@@ -448,14 +453,16 @@ private:
         if (index < 0)
             return;
         _groups.erase(_groups.begin() + index);
-        _loadRank.remove(id);
+        _loadRanks.erase(_loadRanks.begin() + index);
         recountSelection(Kind::rowTapKeepsSelectionMode);
         setCount();
         emit groupRemoved(index, id);
     }
 
     GroupList _groups;
-    QHash<QString, int> _loadRank; // position of each group in the last load; copies after
+    // Each listed group's position in the last load (copies after), beside it: _loadRanks[i]
+    // belongs to _groups[i] through every reorder, copy and removal.
+    std::vector<int> _loadRanks;
     int _nextRank = 0;
     QString _loadedSearchText;
     bool _isLoading = true;

@@ -14,6 +14,8 @@
 #include <QSet>
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace korvel::group_query {
@@ -86,7 +88,7 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
     // row finds its group by the UTF-8 bytes of its parent column, taking the group's own uuid
     // string instead of a copy of its own.
     std::vector<LoadedGroup<Model>> groups;
-    QHash<QByteArray, qsizetype> indexByUuid;
+    QHash<QByteArrayView, qsizetype> indexByUuid; // views into keyBytes
     QSet<QString> unreadableGroups;
     std::exception_ptr failure; // Unreadable::fail: raised once the statements are done
 
@@ -104,7 +106,10 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
 
     db.transaction([&] {
         RepeatedTexts repeatedInGroups; // the creator, the image placeholder, a payee of a run of groups
-        std::vector<QByteArray> keys;   // each group's uuid as its rows name it, indexed once all are in
+        // Each group's uuid as its rows name it (its stored bytes), one after another in one
+        // buffer, indexed once all are in: no allocation per group, and the keys lie together.
+        std::string keyBytes;
+        std::vector<std::pair<std::size_t, std::size_t>> keySpans; // offset and length, by group
         db.selectEach(groupQuery, condition.args, [&](const SqlCursor &row) {
             if (failure)
                 return;
@@ -114,16 +119,24 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
                 if (!row.isNull(mediaUuid))
                     media = readRecordAt<MediaEntityTable>(row, groupColumns);
                 groups.emplace_back().model = Traits::build(std::move(record), std::move(media));
-                keys.push_back(Traits::id(groups.back().model).toUtf8());
+                const QByteArray converted =
+                    row.type(groupUuid) == SqlCellType::text ? QByteArray() : Traits::id(groups.back().model).toUtf8();
+                const QByteArrayView key = row.type(groupUuid) == SqlCellType::text ? row.utf8(groupUuid) : converted;
+                keySpans.emplace_back(keyBytes.size(), std::size_t(key.size()));
+                keyBytes.append(key.data(), std::size_t(key.size()));
             } catch (const std::exception &e) {
                 report(row, groupUuid, e);
             }
         });
-        indexByUuid.reserve(qsizetype(keys.size()));
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            indexByUuid.insert(std::move(keys[i]), qsizetype(i));
-        // A group's rows are mostly stored one after another: the group of the row before is
-        // checked first.
+        const auto keyOf = [&](std::size_t i) {
+            return QByteArrayView(keyBytes.data() + keySpans[i].first, qsizetype(keySpans[i].second));
+        };
+        indexByUuid.reserve(qsizetype(keySpans.size()));
+        for (std::size_t i = 0; i < keySpans.size(); ++i)
+            indexByUuid.insert(keyOf(i), qsizetype(i));
+        // A group's rows are mostly stored one after another, and groups with their rows in the
+        // order they were made: the group of the row before is checked first, then the group
+        // loaded after it, and only then the index.
         QByteArray lastParent;
         qsizetype lastIndex = -2; // -1: the parent named by lastParent is not loaded
         qint64 lastRunLength = 0; // rows the group of the previous run got: room made for the next
@@ -135,8 +148,13 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
             if (lastIndex == -2 || QByteArrayView(lastParent) != parentId) {
                 if (lastIndex >= 0)
                     lastRunLength = groups[std::size_t(lastIndex)].count;
-                const auto it = indexByUuid.constFind(QByteArray::fromRawData(parentId.data(), parentId.size()));
-                lastIndex = it == indexByUuid.cend() ? -1 : *it;
+                const std::size_t next = lastIndex < 0 ? 0 : std::size_t(lastIndex) + 1;
+                if (next < keySpans.size() && keyOf(next) == parentId) {
+                    lastIndex = qsizetype(next);
+                } else {
+                    const auto it = indexByUuid.constFind(parentId);
+                    lastIndex = it == indexByUuid.cend() ? -1 : *it;
+                }
                 keepBytes(lastParent, parentId);
             }
             if (lastIndex < 0)

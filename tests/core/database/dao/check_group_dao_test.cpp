@@ -71,22 +71,35 @@ TEST_F(GroupDaoTest, GroupsComeWithTheirLiveChequesAndImage)
 
 TEST_F(GroupDaoTest, ChequesStoredOutOfGroupOrderReachTheirOwnGroupsAsStored)
 {
-    addChequeGroup("g1", "one", [](auto &g) { g.colorId = ColorTagType::red; g.colorLabel = std::optional<QString>("rent"); });
-    addChequeGroup("g2", "two");
-    // Rows of the two groups alternate, runs of one description repeat and then change, and one
-    // row belongs to no stored group.
+    addChequeGroup("g1", "one", [](auto &g) {
+        g.colorId = ColorTagType::red;
+        g.colorLabel = std::optional<QString>("rent");
+        g.interestPercent = std::optional<double>(1);
+    });
+    addChequeGroup("g2", "two", [](auto &g) { g.interestPercent = std::optional<double>(2); });
+    addChequeGroup("g3", "three", [](auto &g) { g.interestPercent = std::optional<double>(3); });
+    // Rows of two groups alternate, runs of one description repeat and then change, one row
+    // belongs to no stored group and the last group's row comes after it.
     const QStringList descriptions{"اجاره", "اجاره", "", "اجاره", "rent", "rent"};
     for (int i = 0; i < descriptions.size(); ++i)
         addCheque(i % 3 == 1 ? "g2" : "g1", QStringLiteral("c%1").arg(i), 1000.5 * (i + 1), day(i), false, descriptions[i]);
     addCheque("orphan", "stray", 1, day(1));
+    addCheque("g3", "c6", 7, day(7));
     db->update("UPDATE \"CheckGroups\" SET \"imported_from\" = 'noSuchOrigin' WHERE \"uuid\" = 'g2'");
 
     CheckGroupDao dao;
     dao.raasDateOf = raasOf;
     const auto list = dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true);
-    ASSERT_EQ(ids(list), (QStringList{"g1", "g2"}));
+    ASSERT_EQ(ids(list), (QStringList{"g1", "g2", "g3"}));
     EXPECT_EQ(chequeIds(list[0]), (QStringList{"c0", "c2", "c3", "c5"}));
     EXPECT_EQ(chequeIds(list[1]), (QStringList{"c1", "c4"}));
+    EXPECT_EQ(chequeIds(list[2]), QStringList{"c6"});
+    // Groups loaded in the reverse of their stored order get the same rows.
+    const auto reversed = dao.getGridCheckGroupsWithChecks("", GridChequeGroupSortType::interest, false);
+    ASSERT_EQ(ids(reversed), (QStringList{"g3", "g2", "g1"}));
+    EXPECT_EQ(chequeIds(reversed[0]), QStringList{"c6"});
+    EXPECT_EQ(chequeIds(reversed[1]), (QStringList{"c1", "c4"}));
+    EXPECT_EQ(chequeIds(reversed[2]), (QStringList{"c0", "c2", "c3", "c5"}));
     EXPECT_EQ(list[0].colorId, ColorTagType::red);
     EXPECT_EQ(list[1].importedFrom, enumAt<ImportFormType>(0)); // an unknown stored name reads as the first
     // Every cheque as the generic reader of its table reads it.
