@@ -174,18 +174,8 @@ public:
                 return x.pinned;
             return x.pinned ? x.rank > y.rank : x.rank < y.rank;
         });
-        if (!std::is_sorted(order.begin(), order.end())) {
-            GroupList sorted;
-            std::vector<int> ranks;
-            sorted.reserve(n);
-            ranks.reserve(n);
-            for (const std::size_t i : order) {
-                sorted.push_back(std::move(_groups[i]));
-                ranks.push_back(_loadRanks[i]);
-            }
-            _groups = std::move(sorted);
-            _loadRanks = std::move(ranks);
-        }
+        if (!std::is_sorted(order.begin(), order.end()))
+            reorder(order, std::size_t(std::count_if(keys.begin(), keys.end(), [](const Key &k) { return k.pinned; })));
         emit groupsReset();
     }
 
@@ -445,6 +435,52 @@ private:
         recountSelection(Kind::rowTapKeepsSelectionMode);
         setCount();
         shiftUpPinnedGridItems();
+    }
+
+    // Puts the groups (and their loaded places) in `order` (new position -> old position), whose
+    // first `pinnedCount` entries are the pinned groups. When the others keep their order, as
+    // they do unless the pins changed, only the pinned groups leave their vector and the others
+    // slide back over the gaps: a list of thousands is not copied into a new one for a few pins.
+    void reorder(const std::vector<std::size_t> &order, std::size_t pinnedCount)
+    {
+        const std::size_t n = order.size();
+        if (!std::is_sorted(order.begin() + qsizetype(pinnedCount), order.end())) {
+            GroupList sorted;
+            std::vector<int> ranks;
+            sorted.reserve(n);
+            ranks.reserve(n);
+            for (const std::size_t i : order) {
+                sorted.push_back(std::move(_groups[i]));
+                ranks.push_back(_loadRanks[i]);
+            }
+            _groups = std::move(sorted);
+            _loadRanks = std::move(ranks);
+            return;
+        }
+        std::vector<bool> isPinned(n, false);
+        GroupList pinnedGroups;
+        std::vector<int> pinnedRanks;
+        pinnedGroups.reserve(pinnedCount);
+        pinnedRanks.reserve(pinnedCount);
+        for (std::size_t j = 0; j < pinnedCount; ++j) {
+            isPinned[order[j]] = true;
+            pinnedGroups.push_back(std::move(_groups[order[j]]));
+            pinnedRanks.push_back(_loadRanks[order[j]]);
+        }
+        // From the back: the next free place is never before the group moved into it.
+        std::size_t to = n;
+        for (std::size_t from = n; from-- > 0;) {
+            if (isPinned[from])
+                continue;
+            if (--to != from) {
+                _groups[to] = std::move(_groups[from]);
+                _loadRanks[to] = _loadRanks[from];
+            }
+        }
+        for (std::size_t j = 0; j < pinnedCount; ++j) {
+            _groups[j] = std::move(pinnedGroups[j]);
+            _loadRanks[j] = pinnedRanks[j];
+        }
     }
 
     void removeById(const QString &id)

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -88,6 +89,11 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
     // row finds its group by the UTF-8 bytes of its parent column, taking the group's own uuid
     // string instead of a copy of its own.
     std::vector<LoadedGroup<Model>> groups;
+    // A list of every live group is made again and again at much the same size: room for as many
+    // as the last one had, so that the groups are not moved each time the vector grows.
+    static std::atomic<std::size_t> lastEveryLiveCount{0};
+    if (everyLiveGroup)
+        groups.reserve(lastEveryLiveCount.load(std::memory_order_relaxed));
     QHash<QByteArrayView, qsizetype> indexByUuid; // views into keyBytes
     QSet<QString> unreadableGroups;
     std::exception_ptr failure; // Unreadable::fail: raised once the statements are done
@@ -174,6 +180,8 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
     });
     if (failure)
         std::rethrow_exception(failure);
+    if (everyLiveGroup)
+        lastEveryLiveCount.store(groups.size(), std::memory_order_relaxed);
 
     if (!unreadableGroups.isEmpty()) {
         std::erase_if(groups, [&](const LoadedGroup<Model> &g) { return unreadableGroups.contains(Traits::id(g.model)); });
