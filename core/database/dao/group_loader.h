@@ -129,7 +129,8 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
                     row.type(groupUuid) == SqlCellType::text ? QByteArray() : Traits::id(groups.back().model).toUtf8();
                 const QByteArrayView key = row.type(groupUuid) == SqlCellType::text ? row.utf8(groupUuid) : converted;
                 keySpans.emplace_back(keyBytes.size(), std::size_t(key.size()));
-                keyBytes.append(key.data(), std::size_t(key.size()));
+                if (!key.isEmpty())
+                    keyBytes.append(key.data(), std::size_t(key.size()));
             } catch (const std::exception &e) {
                 report(row, groupUuid, e);
             }
