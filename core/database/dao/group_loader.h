@@ -16,6 +16,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -283,11 +284,19 @@ void sortInMemory(std::vector<LoadedGroup<typename Traits::Model>> &groups, Memo
     case MemoryKey::payee: {
         // Each text's key made once: a comparison of two keys costs far less than normalizing
         // both texts, and orders them the same, ties included.
-        std::vector<std::u32string> keys;
-        keys.reserve(groups.size());
-        for (const auto &g : groups)
-            keys.push_back(KorvelUtils::persianSortKey(key == MemoryKey::name ? g.model.name : g.model.payee));
-        sortByIndex(groups, ascending, [&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+        // The keys lie one after another in one buffer.
+        std::u32string keyBuffer;
+        std::vector<std::size_t> ends; // where each group's key ends in keyBuffer
+        ends.reserve(groups.size());
+        for (const auto &g : groups) {
+            KorvelUtils::appendPersianSortKey(key == MemoryKey::name ? g.model.name : g.model.payee, keyBuffer);
+            ends.push_back(keyBuffer.size());
+        }
+        const auto keyAt = [&](int i) {
+            const std::size_t from = i == 0 ? 0 : ends[std::size_t(i) - 1];
+            return std::u32string_view(keyBuffer).substr(from, ends[std::size_t(i)] - from);
+        };
+        sortByIndex(groups, ascending, [&](int a, int b) { return keyAt(a) < keyAt(b); });
         break;
     }
     case MemoryKey::count:
