@@ -6,6 +6,7 @@
 #include "_zv_shared/widgets/app_button.h"
 #include "_zv_shared/widgets/app_indicator.h"
 #include "generated/l10n.h"
+#include "_zv_shared/widgets/layout_clearing.h"
 
 namespace korvel {
 
@@ -35,7 +36,7 @@ QSize ApiStatusViewBase::sizeHint() const
 void ApiStatusViewBase::replace(QWidget *w, Shown shown)
 {
     if (_current)
-        _current->deleteLater();
+        discardLater(_current);
     _retry = nullptr;
     _current = w;
     _shown = shown;

@@ -1,5 +1,6 @@
 #include "_zv_shared/widgets/app_scroll_bar.h"
 #include "_zv_shared/widgets/app_scroll_area.h"
+#include "_zv_shared/widgets/layout_clearing.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -128,7 +129,7 @@ AppMouseRegin::AppMouseRegin(Builder builder, QWidget *parent) : QWidget(parent)
 void AppMouseRegin::rebuild()
 {
     if (_current)
-        _current->deleteLater();
+        discardLater(_current);
     _current = _builder ? _builder(_hovered) : nullptr;
     if (_current)
         static_cast<QVBoxLayout *>(layout())->addWidget(_current, 0, Qt::AlignCenter);

@@ -9,6 +9,7 @@
 #include "_zv_shared/themes/app_theme_mode_manager.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/kit_environment.h"
+#include "_zv_shared/widgets/layout_clearing.h"
 #include "_zv_shared/widgets/svg_icon.h"
 
 namespace korvel {
@@ -86,8 +87,12 @@ void CustomAppBar::rebuild()
         w->setParent(this), w->hide();
     if (_o.leading)
         _o.leading->setParent(this), _o.leading->hide();
+    // The old content and the stretch under it leave the layout at once: kept until the deferred
+    // delete, every rebuild (a search toggled, the caller's options set) would stack another row.
+    while (QLayoutItem *item = layout()->takeAt(0))
+        delete item;
     if (_content)
-        _content->deleteLater();
+        discardLater(_content);
     _back = nullptr;
     _search = nullptr;
     _searchClear = nullptr;

@@ -9,11 +9,18 @@ void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget())
-            w->deleteLater();
+            discardLater(w);
         else if (QLayout *inner = item->layout())
             clearLayout(inner);
         delete item;
     }
+}
+
+void discardLater(QWidget *widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
 }
 
 } // namespace korvel

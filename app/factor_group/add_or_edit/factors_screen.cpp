@@ -332,7 +332,7 @@ FactorsScreen::FactorsScreen(FactorBaseController *controller, QWidget *parent) 
     v->addWidget(scroll, 1);
     auto *fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(24, 8, 24, 16);
-    auto *fab = kitIconButton(QStringLiteral("Plus"), [this] { onTapNewFactor(); }, 28);
+    auto *fab = kitIconButton(QStringLiteral("add"), [this] { onTapNewFactor(); }, 28);
     fab->setObjectName(QStringLiteral("fab"));
     fabRow->addWidget(fab);
     fabRow->addStretch();
@@ -372,8 +372,13 @@ QString FactorsScreen::infoText() const
 void FactorsScreen::rebuildAppBar()
 {
     const S &s = S::current();
-    if (_bar)
+    if (_bar) {
+        // Out of the holder at once (a button of the old bar may be running this): until it is
+        // deleted it would take its height in the holder and push the list down.
+        _bar->hide();
+        _bar->setParent(nullptr);
         _bar->deleteLater();
+    }
     CustomAppBarOptions o;
     o.title = titleText();
     auto *info = AppText::bodyMedium(infoText());

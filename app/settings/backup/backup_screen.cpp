@@ -29,6 +29,7 @@
 #include "settings/backup/backup_max_file_widget.h"
 #include "settings/backup/backup_period_widget.h"
 #include "settings/common/settings_menu_item.h"
+#include "_zv_shared/widgets/layout_clearing.h"
 
 namespace korvel {
 
@@ -201,7 +202,7 @@ QString BackupScreen::storageText(const FileMetadataModel &m)
 void BackupScreen::rebuildQuota()
 {
     if (_card) {
-        _card->deleteLater();
+        discardLater(_card);
         _card = nullptr;
     }
     if (_loading) {

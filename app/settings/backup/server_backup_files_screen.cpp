@@ -32,6 +32,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/jalali_date.h"
 #include "utils/ui_language.h"
+#include "_zv_shared/widgets/layout_clearing.h"
 
 namespace korvel {
 
@@ -131,7 +132,7 @@ QString ServerBackupFilesScreen::dateText(const BackupFileModel &file, const QDa
 void ServerBackupFilesScreen::rebuild()
 {
     if (_body) {
-        _body->deleteLater();
+        discardLater(_body);
         _body = nullptr;
     }
     _rows.clear();

@@ -30,6 +30,7 @@
 #include "_zv_shared/widgets/choice_tile.h"
 #include "_zv_shared/widgets/app_text.h"
 #include "_zv_shared/widgets/app_text_field.h"
+#include "_zv_shared/widgets/app_scroll_area.h"
 #include "_zv_shared/widgets/custom_app_bar.h"
 #include "_zv_shared/widgets/modal_route.h"
 #include "_zv_shared/widgets/submit_cancel_buttons.h"
@@ -191,6 +192,13 @@ TEST_F(FactorPagesTest, AddAGroupWithDailyAndMonthlyRowsSeeItsRaasThenEditIt)
     fillRow(rows, 1, 3000, day(20), 1, SettlementPeriodEnum::monthly);
     EXPECT_EQ(rows->controller()->factorsCount(), 2);
     EXPECT_TRUE(rows->infoText().contains("4,000"));
+    // The app bar was rebuilt several times in this turn, before any deferred delete: only the
+    // current bar stays on the page, so the rows start right under it.
+    QApplication::processEvents();
+    EXPECT_EQ(rows->findChildren<CustomAppBar *>().size(), 1);
+    auto *scroll = rows->findChild<AppScrollArea *>();
+    ASSERT_TRUE(scroll);
+    EXPECT_LT(scroll->mapTo(rows, QPoint(0, 0)).y(), 120);
 
     button(rows, "continue")->click();
     auto *info = top<FactorGroupInformationScreen>();

@@ -39,6 +39,19 @@ TEST_F(CustomAppBarTest, SearchModeTakesTheFocusAndClearReportsOnce)
     delete window;
 }
 
+// Toggling the search rebuilds the bar's row within one turn of the loop: the old row leaves at
+// once, so the bar never holds two rows, whatever is still waiting to be deleted.
+TEST_F(CustomAppBarTest, RebuildsKeepOneRowInTheBar)
+{
+    auto *bar = new CustomAppBar({.title = QStringLiteral("Cheques"), .searchHint = QStringLiteral("search")});
+    QWidget *window = host(bar, {1100, 200});
+    for (const bool searching : {true, false, true, false})
+        bar->setSearching(searching);
+    EXPECT_EQ(bar->layout()->count(), 2); // the row and the stretch under it
+    EXPECT_EQ(bar->findChildren<QWidget *>(QStringLiteral("desktopAppBar")).size(), 1);
+    delete window;
+}
+
 TEST_F(CustomAppBarTest, BackButtonOnlyWhenThePageCanGoBack)
 {
     auto *bar = new CustomAppBar({.title = QStringLiteral("Cheques")});

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,4 +46,28 @@ TEST(NoGlyphIcons, InterfaceSourcesDrawNoSymbolCharacters)
     }
     EXPECT_GT(files, 100);
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every kit icon the interface names in its sources is a drawing in assets/icons: a name with no
+// file draws nothing at all, and the button it stands on is an empty square nobody sees.
+TEST(NoGlyphIcons, EveryIconNamedInTheInterfaceSourcesExists)
+{
+    const QString root = QStringLiteral(KORVEL_SOURCE_DIR);
+    const QRegularExpression named(QStringLiteral(R"re(\b(?:kitIcon|kitIconButton|SvgIcon|SvgIconButton)\(QStringLiteral\("([^"]+)"\))re"));
+    QStringList missing;
+    int names = 0;
+    QDirIterator it(root + QStringLiteral("/app"), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = named.globalMatch(text); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            ++names;
+            if (!QFile::exists(root + QStringLiteral("/assets/icons/") + name + QStringLiteral(".svg")))
+                missing << QDir(root).relativeFilePath(f.fileName()) + QStringLiteral(": ") + name;
+        }
+    }
+    EXPECT_GT(names, 20);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
 }
