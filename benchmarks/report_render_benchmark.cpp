@@ -2,10 +2,12 @@
 // ten cheques, each size on a workspace of its own (so a small report does not pay for scanning a
 // large ledger): the render (render context, the template's scripts and EJS in a fresh runtime,
 // the queries through the fetch bridge to the local report server with every group's raas computed
-// server-side), and the render followed by the preview's load in a web view until the page is laid
-// out, which is what the user waits for. After the Google Benchmark cases (skip them with
-// --benchmark_filter=NONE) the sizes are timed in turn for a few rounds and one summary line gives
-// the medians and the ratios against their budgets.
+// server-side), and the render followed by the preview's load until the page is laid out, which is
+// what the user waits for. The preview is the application's own ReportWebView (its engine library,
+// profile, settings and scripts), so the figure follows whatever the preview does. After the Google
+// Benchmark cases (skip them with --benchmark_filter=NONE) the sizes are timed in turn for a few
+// rounds and one summary line gives the medians and the ratios against their budgets, and where
+// the preview's load went by the page's own navigation timings.
 #include <benchmark/benchmark.h>
 
 #include "support/bench_support.h"
@@ -16,16 +18,15 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QCoro/QCoroTask>
 #include <cstdio>
 #include <map>
 #include <random>
 
 #include "database/app_database.h"
+#include "print/webView/report_web_view.h"
 #include "report/report_builder_kit.h"
 
 using namespace korvel;
@@ -93,15 +94,11 @@ struct Ledger {
     }
 };
 
-// Sends the render's token with the preview's requests to the report server, as the preview does.
-class TokenInterceptor : public QWebEngineUrlRequestInterceptor {
-public:
-    QByteArray token;
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        if (info.requestUrl().host() == QLatin1String("127.0.0.1"))
-            info.setHttpHeader("X-Report-Token", token);
-    }
+// Where one preview load went, in ms from the start of the navigation, by the page's own
+// navigation timings: the last byte of the page received, the document parsed (domInteractive),
+// and the load event (all subresources in) ended.
+struct LoadPhases {
+    double responseEnd = 0, parsed = 0, loaded = 0;
 };
 
 struct Fixture {
@@ -109,10 +106,8 @@ struct Fixture {
     std::map<int, std::unique_ptr<Ledger>> ledgers;
     std::unique_ptr<ReportBuilderKit> kit;
     ReportRenderRequest request;
-    TokenInterceptor interceptor; // outlives the profile that calls it
-    QWebEngineProfile profile;
-    std::unique_ptr<QWebEnginePage> page; // before the view: the view goes first, then its page, then the profile
-    std::unique_ptr<QWebEngineView> view;
+    std::unique_ptr<ReportWebView> view;
+    LoadPhases lastPhases;
 
     Fixture()
     {
@@ -124,11 +119,7 @@ struct Fixture {
         kit->startServer(0);
         request.templateModel = kit->registry().getByCategory(QStringLiteral("check_group_list")).at(0);
         request.config = ReportPrintConfig::defaultRecord();
-        profile.setUrlRequestInterceptor(&interceptor);
-        profile.setHttpCacheType(QWebEngineProfile::NoCache);
-        view = std::make_unique<QWebEngineView>();
-        page = std::make_unique<QWebEnginePage>(&profile);
-        view->setPage(page.get());
+        view = std::make_unique<ReportWebView>();
         view->resize(1024, 768);
         view->show();
     }
@@ -142,34 +133,60 @@ struct Fixture {
         return run(kit->renderTemplate(request));
     }
 
-    // Loads the rendered page in the web view and waits until it is laid out: the load has
-    // finished and a script has read the laid-out height of the whole document. False when the
-    // page did not load.
+    // Loads the rendered page in the preview and waits until the user sees it: the load has
+    // finished, then three frames have passed (the report's groups near the view are laid out
+    // only in the frames after the load) and the page has been laid out again with no font of it
+    // still loading (a font that arrives later lays the text out anew, so the wait starts over
+    // when one does). False when the page did not load.
     bool preview(const QString &url)
     {
-        interceptor.token = kit->server().accessToken().toLatin1();
         QEventLoop loop;
         bool ok = false;
-        QObject::connect(view->page(), &QWebEnginePage::loadFinished, &loop, [&](bool loaded) {
-            ok = loaded;
+        // Answers that come after a time-out find nothing of this call.
+        const auto waiting = std::make_shared<bool>(true);
+        const QString waitForFrames = QStringLiteral(
+            "(function () { window.korvelBenchShown = false;"
+            " function frames(n, then) { if (n === 0) then(); else requestAnimationFrame(function () { frames(n - 1, then); }); }"
+            " function settle() { frames(3, function () { document.documentElement.getBoundingClientRect();"
+            " if (document.fonts.status === 'loaded') window.korvelBenchShown = true; else document.fonts.ready.then(settle); }); }"
+            " settle(); })()");
+        const QString readShown = QStringLiteral(
+            "(function () { if (!window.korvelBenchShown) return '';"
+            " var n = performance.getEntriesByType('navigation')[0] || {};"
+            " return JSON.stringify({height: document.documentElement.getBoundingClientRect().height, responseEnd: n.responseEnd,"
+            " parsed: n.domInteractive, loaded: n.loadEventEnd}); })()");
+        std::function<void()> askShown = [&] {
+            view->runScript(readShown, [&, waiting](const QVariant &answer) {
+                if (!*waiting)
+                    return;
+                if (answer.toString().isEmpty()) {
+                    QTimer::singleShot(5, &loop, askShown);
+                    return;
+                }
+                const QJsonObject o = QJsonDocument::fromJson(answer.toString().toUtf8()).object();
+                ok = o.value(QStringLiteral("height")).toDouble() > 0;
+                lastPhases = {o.value(QStringLiteral("responseEnd")).toDouble(), o.value(QStringLiteral("parsed")).toDouble(),
+                              o.value(QStringLiteral("loaded")).toDouble()};
+                loop.quit();
+            });
+        };
+        const auto connection = QObject::connect(view.get(), &ReportWebView::loaded, &loop, [&](bool loaded) {
             if (!loaded) {
                 loop.quit();
                 return;
             }
-            view->page()->runJavaScript(QStringLiteral("document.documentElement.getBoundingClientRect().height"),
-                                        [&](const QVariant &height) {
-                                            ok = height.toDouble() > 0;
-                                            loop.quit();
-                                        });
+            view->runScript(waitForFrames, {});
+            askShown();
         });
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        view->load(QUrl(url));
+        view->loadReport(QUrl(url), kit->server().accessToken());
         loop.exec();
-        QObject::disconnect(view->page(), &QWebEnginePage::loadFinished, &loop, nullptr);
+        *waiting = false;
+        QObject::disconnect(connection);
         // An empty page between rounds, so the next load lays out from nothing.
         QEventLoop blank;
-        QObject::connect(view->page(), &QWebEnginePage::loadFinished, &blank, &QEventLoop::quit);
-        view->setHtml(QStringLiteral("<html><body></body></html>"));
+        QObject::connect(view.get(), &ReportWebView::loaded, &blank, &QEventLoop::quit);
+        view->showError(QString());
         blank.exec();
         return ok;
     }
@@ -227,7 +244,6 @@ struct Series {
 int main(int argc, char **argv)
 {
     const bench::PrivateHome home; // the preferences and data stay out of the real home folder
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -237,7 +253,7 @@ int main(int argc, char **argv)
     const int rounds = qEnvironmentVariableIsSet("KORVEL_REPORT_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("KORVEL_REPORT_BENCH_ROUNDS") : 5;
     Fixture &f = fixture();
     std::map<int, Series> render;
-    Series shown, load;
+    Series shown, load, received, parsed, loadEvent;
     std::string failure;
     const auto timed = [&](Series &series, auto fn) {
         QElapsedTimer t;
@@ -266,6 +282,9 @@ int main(int argc, char **argv)
             t.start();
             const bool ok = f.preview(url);
             load.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            received.ms.push_back(f.lastPhases.responseEnd);
+            parsed.ms.push_back(f.lastPhases.parsed);
+            loadEvent.ms.push_back(f.lastPhases.loaded);
             return ok;
         });
     }
@@ -273,12 +292,12 @@ int main(int argc, char **argv)
     std::printf("medians of %d rounds in turn (fastest-slowest), ms: render 50 groups %.0f (%.0f-%.0f), 500 %.0f (%.0f-%.0f), "
                 "5000 %.0f (%.0f-%.0f) [budget 3000]; per group at 5000 / at 500 = %.3f / %.3f = %.2f x (budget 1.2 x); "
                 "render+preview laid out at 5000 %.0f (%.0f-%.0f), of which the load %.0f -> %.2f x the render (budget 2 x); "
-                "failed runs %d%s%s\n",
+                "the load by the page's timings: received %.0f, parsed %.0f, load event ended %.0f; failed runs %d%s%s\n",
                 rounds, render[50].median(), render[50].min(), render[50].max(), render[500].median(), render[500].min(),
                 render[500].max(), render[5000].median(), render[5000].min(), render[5000].max(), per5000, per500,
                 per500 > 0 ? per5000 / per500 : 0.0, shown.median(), shown.min(), shown.max(),
                 load.median(), render[5000].median() > 0 ? shown.median() / render[5000].median() : 0.0,
-                render[50].failures + render[500].failures + render[5000].failures + shown.failures,
+                received.median(), parsed.median(), loadEvent.median(), render[50].failures + render[500].failures + render[5000].failures + shown.failures,
                 failure.empty() ? "" : ": ", failure.c_str());
     std::fflush(stdout);
     theFixture.reset(); // the web view and its profile go while the application is still there

@@ -3,6 +3,11 @@
 // adding the render's token to every request there; other links are handed back to be opened in
 // the system browser (http and https only); permission requests and bad certificates are refused;
 // the page's own downloads are cancelled, files come back only through "downloadFile".
+//
+// A report page is loaded out of sight and shown once it has loaded, in the fonts it names: while
+// it is hidden the engine draws no frames, so a long report is not laid out again and again as it
+// is parsed, and the faces of the page's own font families are fetched as soon as it is parsed
+// (the load waits for them), so its first layout is in them and no late font lays it out anew.
 #include <QDir>
 #include <QFile>
 #include <QPrintDialog>
@@ -128,6 +133,22 @@ public:
             _page->scripts().insert(script);
         }
 
+        // In a world of its own: the page's scripts and its DOM (what the HTML export saves) see
+        // nothing of it.
+        QWebEngineScript fonts;
+        fonts.setName(QStringLiteral("korvelPageFonts"));
+        fonts.setSourceCode(QStringLiteral(R"(document.addEventListener('DOMContentLoaded', function () {
+  if (!document.body) return;
+  var unquote = function (name) { return name.trim().replace(/^["']|["']$/g, '').toLowerCase(); };
+  var families = getComputedStyle(document.body).fontFamily.split(',').map(unquote);
+  document.fonts.forEach(function (face) {
+    if (face.status === 'unloaded' && families.indexOf(unquote(face.family)) >= 0) face.load().catch(function () {});
+  });
+});)"));
+        fonts.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        fonts.setWorldId(QWebEngineScript::ApplicationWorld);
+        _page->scripts().insert(fonts);
+
         connect(_page, &QWebEnginePage::featurePermissionRequested, this,
                 [this](const QUrl &origin, QWebEnginePage::Feature feature) {
                     _page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
@@ -140,7 +161,10 @@ public:
             download->cancel(); // files leave the page only through the export path
         });
         connect(_page, &QWebEnginePage::loadStarted, this, [this] { _events.loadStarted(); });
-        connect(_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { _events.loadFinished(ok); });
+        connect(_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            _view->setVisible(true);
+            _events.loadFinished(ok);
+        });
         connect(_view, &QWebEngineView::printRequested, this, [this] { printWithDialog(); });
         connect(_page, &QWebEnginePage::pdfPrintingFinished, this,
                 [this](const QString &path, bool ok) { _events.pdfPrinted(path, ok); });
@@ -164,6 +188,9 @@ public:
         _interceptor.token = token;
         _page->origin = origin;
         _page->load(url);
+        // Until it has loaded: no frames while it is parsed. (After the call: a load it cuts short
+        // may report its end at once, and that end shows the view.)
+        _view->setVisible(false);
     }
 
     void setHtml(const QString &html) override { _page->setHtml(html); }

@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -472,6 +475,125 @@ TEST_F(PrintFlowTest, TheWebViewStaysOnTheServerAndExportsThroughDownloadFile)
     ASSERT_TRUE(downloads.wait(10000));
     EXPECT_EQ(downloads.size(), 2);
     EXPECT_EQ(downloads.last().at(1).toString(), QStringLiteral("b.csv"));
+}
+
+// The web engine's own view inside the preview (found by class name: the engine is a library of
+// its own).
+QWidget *engineView(ReportWebView &view)
+{
+    for (QWidget *w : view.findChildren<QWidget *>())
+        if (qstrcmp(w->metaObject()->className(), "QWebEngineView") == 0)
+            return w;
+    return nullptr;
+}
+
+int pdfPages(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return -1;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+TEST_F(PrintFlowTest, ThePreviewShowsThePageOnlyOnceItHasLoadedInItsOwnFonts)
+{
+    chooseChequeReport({QStringLiteral("cg1")});
+    TemplateController *c = controller();
+    c->getPrintConfig();
+    const QString url = await(c->renderSelectedTemplate());
+    ReportWebView view;
+    view.resize(900, 1000);
+    view.show();
+    QWidget *engine = engineView(view);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(engine->isVisible());
+    bool shownWhenLoaded = false;
+    QSignalSpy loaded(&view, &ReportWebView::loaded);
+    QObject::connect(&view, &ReportWebView::loaded, &view, [&] { shownWhenLoaded = engine->isVisible(); });
+    view.loadReport(QUrl(url), c->lastAccessToken);
+    // Out of sight while it loads: no frame is drawn (nor the page laid out) for a half-parsed page.
+    EXPECT_FALSE(engine->isVisible());
+    ASSERT_TRUE(loaded.wait(30000));
+    ASSERT_TRUE(loaded.first().at(0).toBool());
+    EXPECT_TRUE(shownWhenLoaded);
+    // Every face of the page's font family came in with the load, those of its Latin letters and
+    // bold ones too, so its first layout is already in them.
+    QVariant faces;
+    view.runScript(QStringLiteral("JSON.stringify({all: document.fonts.status, visible: document.visibilityState,"
+                                  " faces: Array.from(document.fonts).filter(function (f) { return f.family.replace(/[\"']/g, '') === 'Vazirmatn'; })"
+                                  ".map(function (f) { return f.weight + ' ' + f.unicodeRange.length + ' ' + f.status; })})"),
+                   [&](const QVariant &v) { faces = v; });
+    ASSERT_TRUE(waitUntil([&] { return faces.isValid(); }));
+    const QJsonObject o = QJsonDocument::fromJson(faces.toString().toUtf8()).object();
+    EXPECT_EQ(o.value(QStringLiteral("all")).toString(), QStringLiteral("loaded"));
+    EXPECT_EQ(o.value(QStringLiteral("visible")).toString(), QStringLiteral("visible"));
+    const QJsonArray list = o.value(QStringLiteral("faces")).toArray();
+    EXPECT_EQ(list.size(), 4) << faces.toString().toStdString();
+    for (const QJsonValue &face : list)
+        EXPECT_TRUE(face.toString().endsWith(QLatin1String(" loaded"))) << face.toString().toStdString();
+}
+
+// On screen a long report lays out only the groups near the view; printed and exported, it is
+// all there, as it is with every group laid out.
+TEST_F(PrintFlowTest, ALongReportIsPrintedAndExportedWhole)
+{
+    QStringList ids, names, memos;
+    for (int g = 0; g < 40; ++g) {
+        const QString id = QStringLiteral("long%1").arg(g);
+        names << QStringLiteral("Batch%1").arg(g, 2, 10, QLatin1Char('0'));
+        addChequeGroup(id, names.last());
+        for (int k = 0; k < 4; ++k) {
+            memos << QStringLiteral("memo%1x%2").arg(g).arg(k);
+            addCheque(id, id + QString::number(k), 1000000 + k, day(10 + k), false, memos.last());
+        }
+        ids << id;
+    }
+    chooseChequeReport(ids);
+    auto view = renderAndLoad();
+
+    // The exports read the whole page.
+    QSignalSpy downloads(view.get(), &ReportWebView::downloadRequested);
+    view->runScript(QStringLiteral("exportTo('csv', 'long');"));
+    ASSERT_TRUE(downloads.wait(10000));
+    const QString csv = QString::fromUtf8(QByteArray::fromBase64(downloads.last().at(0).toString().toLatin1()));
+    view->runScript(QStringLiteral("exportTo('html', 'long');"));
+    ASSERT_TRUE(downloads.wait(10000));
+    const QString html = QString::fromUtf8(QByteArray::fromBase64(downloads.last().at(0).toString().toLatin1()));
+    for (const QString &memo : memos) {
+        EXPECT_TRUE(csv.contains(memo)) << memo.toStdString();
+        EXPECT_TRUE(html.contains(memo)) << memo.toStdString();
+    }
+    // The saved page has the page's own scripts and styles, nothing the preview put in.
+    const std::optional<QString> base = kit->server().basePath();
+    ASSERT_TRUE(base.has_value());
+    QFile served(*base + view->url().path());
+    ASSERT_TRUE(served.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(served.readAll());
+    for (const char *tag : {"<script", "<style", "<link"})
+        EXPECT_EQ(html.count(QLatin1String(tag)), page.count(QLatin1String(tag))) << tag;
+
+    // Printed: every group and cheque, on the same pages as with every group laid out.
+    const QString pdf = docs.filePath(QStringLiteral("long.pdf"));
+    ASSERT_TRUE(await(view->printToPdf(pdf)));
+    const QString printed = pdfText(pdf);
+    const int pages = pdfPages(pdf);
+    EXPECT_GT(pages, 2);
+    for (const QString &word : names + memos)
+        EXPECT_TRUE(hasWord(printed, word)) << word.toStdString();
+    bool styled = false;
+    view->runScript(QStringLiteral("var s = document.createElement('style');"
+                                   " s.textContent = 'section.group { content-visibility: visible !important; }';"
+                                   " document.head.appendChild(s); true"),
+                    [&](const QVariant &) { styled = true; });
+    ASSERT_TRUE(waitUntil([&] { return styled; }));
+    const QString allLaidOut = docs.filePath(QStringLiteral("long_visible.pdf"));
+    ASSERT_TRUE(await(view->printToPdf(allLaidOut)));
+    EXPECT_EQ(pdfPages(allLaidOut), pages);
+    EXPECT_EQ(letters(pdfText(allLaidOut)), letters(printed));
 }
 
 TEST_F(PrintFlowTest, ThePreviewScreenRendersTheChosenTemplateOrShowsTheError)
