@@ -311,9 +311,9 @@ struct ExcelWriter::Stream::State {
     // library's one static broken-down time) writes the same value whichever thread does so.
     const time_t created = std::time(nullptr);
     // The workbooks are independent files, and each costs mostly the library's encoding and
-    // compressing: up to four are written at once, each whole by one thread. While the caller
-    // still makes workbooks it is one of the four.
-    std::size_t maxHelpers = std::size_t(std::clamp(QThread::idealThreadCount(), 1, 4)) - 1;
+    // compressing: up to four are written at once, each whole by one thread of the stream's own,
+    // while the caller's thread makes the next.
+    std::size_t maxHelpers = std::size_t(std::clamp(QThread::idealThreadCount(), 1, 4));
     bool folderReady = false;
 
     std::mutex mutex;
@@ -378,7 +378,7 @@ bool ExcelWriter::Stream::add(ExcelWorkbookOut workbook)
         try {
             s.helpers.emplace_back([this] { work(); });
         } catch (const std::system_error &) {
-            s.maxHelpers = s.helpers.size(); // no more threads to be had: those started and the caller write them all
+            s.maxHelpers = s.helpers.size(); // no more threads to be had: those started write them all
         }
     }
     return true;
@@ -467,7 +467,8 @@ Result<QString> ExcelWriter::Stream::finish()
         s.closed = true;
     }
     s.wake.notify_all();
-    work(); // the caller writes too, until none is left
+    if (s.helpers.empty())
+        work(); // no thread could be started: the caller writes them
     for (std::thread &helper : s.helpers)
         helper.join();
     s.helpers.clear();

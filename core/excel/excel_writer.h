@@ -46,10 +46,10 @@ public:
                               std::size_t last, std::size_t index);
 
     // Workbooks handed over one at a time and written while the caller makes the next: each
-    // starts on a free writing thread as soon as it is added, several at a time, the caller's own
-    // thread joining them once it has added the last. finish() gives what exportWorkbooks gives for
-    // the same workbooks in the same order. A stream dropped unfinished (the caller failed or gave
-    // up) stops its writers and leaves none of its files behind.
+    // starts on a free writing thread of the stream's own as soon as it is added, several at a
+    // time. finish() gives what exportWorkbooks gives for the same workbooks in the same order. A
+    // stream dropped unfinished (the caller failed or gave up) stops its writers and leaves none
+    // of its files behind.
     class Stream {
     public:
         explicit Stream(const ExcelWriter &writer);
