@@ -30,6 +30,9 @@ namespace {
 
 QtMessageHandler gPreviousHandler = nullptr;
 
+// How long the desktop's icon copy waits for a first frame at most.
+constexpr int kIconInstallLimitMs = 3000;
+
 // Until the main window exists, a fatal Qt error (no display, no platform plugin) means the window
 // cannot be created: exit code 1 instead of an abort.
 void windowCreationMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -89,7 +92,6 @@ int runnerMain(int argc, char **argv)
     // The program's own icon, for the window and for the desktop entry the scheme registration writes.
     const QString dataFolder = QDir(QApplication::applicationDirPath()).filePath("data");
     QApplication::setWindowIcon(AppIcon::load(dataFolder));
-    AppIcon::installForUser(dataFolder, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 
     HostWindow window;
     window.move(10, 10);
@@ -101,6 +103,14 @@ int runnerMain(int argc, char **argv)
         return 1;
     }
     traceFirstFrame(&window);
+    // The desktop's copy of the icon (compared file by file, copied when it differs) is brought up
+    // to date once the first frame is on screen: nothing on that frame needs it.
+    afterFirstFrame(
+        &window,
+        [dataFolder] {
+            AppIcon::installForUser(dataFolder, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        },
+        kIconInstallLimitMs);
 
     if (role == SingleInstance::Role::Primary && !instance.listen())
         std::fprintf(stderr, "korvel: cannot answer later starts at %s\n", qPrintable(instance.socketPath()));

@@ -26,35 +26,56 @@ namespace {
 
 class FirstFrameWatch : public QObject {
 public:
-    explicit FirstFrameWatch(QWindow *window) : QObject(window), _window(window) { window->installEventFilter(this); }
+    FirstFrameWatch(QWindow *window, std::function<void()> then) : QObject(window), _window(window), _then(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == _window && event->type() == QEvent::Expose && _window->isExposed() && !_seen) {
-            _seen = true;
-            // The expose paints the window before the loop turns again: the line follows the frame.
-            QTimer::singleShot(0, this, [this] {
-                const auto now = std::chrono::system_clock::now().time_since_epoch();
-                trace(QStringLiteral("first frame %1")
-                          .arg(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
-                deleteLater();
-            });
-        }
+        if (watched == _window && event->type() == QEvent::Expose && _window->isExposed())
+            // The expose paints the window before the loop turns again: this follows the frame.
+            QTimer::singleShot(0, this, [this] { fire(); });
         return false;
+    }
+
+    void fire()
+    {
+        if (_done)
+            return;
+        _done = true;
+        _window->removeEventFilter(this);
+        _then();
+        deleteLater();
     }
 
 private:
     QWindow *_window;
-    bool _seen = false;
+    std::function<void()> _then;
+    bool _done = false;
 };
 
 } // namespace
+
+void afterFirstFrame(QWidget *window, std::function<void()> then, int limitMs)
+{
+    QWindow *handle = window->windowHandle();
+    if (!handle) {
+        QTimer::singleShot(limitMs, window, std::move(then));
+        return;
+    }
+    auto *watch = new FirstFrameWatch(handle, std::move(then));
+    QTimer::singleShot(limitMs, watch, [watch] { watch->fire(); });
+}
 
 void traceFirstFrame(QWidget *window)
 {
     if (!traceEnabled() || !window->windowHandle())
         return;
-    new FirstFrameWatch(window->windowHandle());
+    new FirstFrameWatch(window->windowHandle(), [] {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        trace(QStringLiteral("first frame %1").arg(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+    });
 }
 
 } // namespace korvel::runner

@@ -132,6 +132,7 @@ Result<void> SharedPreferencesStore::load()
 {
     touch();
     _values = Json::object();
+    _unwritten = false;
     _setAsideFile.clear();
     const QFileInfo info(_filePath);
     if (!prepareFolder(info.absolutePath()))
@@ -264,8 +265,13 @@ bool SharedPreferencesStore::set(const QString &key, Json value)
 {
     const std::string name = utf8(key);
     std::optional<Json> previous;
-    if (auto it = _values.find(name); it != _values.end())
+    if (auto it = _values.find(name); it != _values.end()) {
+        // The same value of the same kind is already in the file: nothing to write. Start-up
+        // stores its settings again every time, and each write is a synced file replacement.
+        if (!_unwritten && it->type() == value.type() && *it == value)
+            return true;
         previous = *it;
+    }
     _values[name] = std::move(value);
     touch();
     bool tooLarge = false;
@@ -320,6 +326,8 @@ bool SharedPreferencesStore::persist(bool *tooLarge)
             *tooLarge = true;
         return false;
     }
+    // Until a write succeeds, memory may hold values the file lacks.
+    _unwritten = true;
     const QFileInfo info(_filePath);
     if (!prepareFolder(info.absolutePath()))
         return false;
@@ -335,6 +343,7 @@ bool SharedPreferencesStore::persist(bool *tooLarge)
     if (!file.commit())
         return false;
     QFile::setPermissions(_filePath, kOwnerOnlyFile);
+    _unwritten = false;
     return true;
 }
 

@@ -59,7 +59,8 @@ public:
     std::optional<QString> getString(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
 
-    // Writes update memory at once; the result tells whether the file was written. A failed
+    // Writes update memory at once; the result tells whether the file was written (a value equal
+    // to the stored one, of the same kind, leaves a file that holds it untouched). A failed
     // write keeps the in-memory value for the rest of the process, except a write that would
     // take the file over maxFileBytes: it is refused and memory keeps the earlier value, so the
     // next start can still read the file.
@@ -99,6 +100,8 @@ private:
     QString _setAsideFile;
     Json _values = Json::object();
     quint64 _revision = 0;
+    // A write failed since the last successful one: the file is behind memory.
+    bool _unwritten = false;
     void touch();
 };
 

@@ -1,5 +1,7 @@
 // The korvel program as the user meets it: real processes, a private HOME and runtime folder.
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
@@ -231,6 +233,36 @@ TEST(RunnerStart, ArgumentsWebViewFolderAndUrlSchemeReachTheirPlaces)
     EXPECT_FALSE(QFileInfo::exists(preset.root() + "/mine"));
     EXPECT_FALSE(QFileInfo::exists(preset.dataHome() + "/korvel/webview2_default"));
     q->kill();
+}
+
+// The desktop's copy of the program icon is written once the first frame is on screen, and
+// brought back when it differs from the program's own.
+TEST(RunnerStart, TheDesktopsIconCopyIsWrittenAfterTheFirstFrame)
+{
+    RunnerProcesses runner(false);
+    const QString source = QString(KORVEL_BIN_DIR) + "/data/icons/hicolor/48x48/apps/korvel.png";
+    const QString copy = runner.dataHome() + "/icons/hicolor/48x48/apps/korvel.png";
+    ASSERT_TRUE(QFileInfo::exists(source));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+    {
+        QFile stale(copy);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("an older icon");
+    }
+    QProcess *p = runner.start({});
+    ASSERT_TRUE(RunnerProcesses::waitForLine(p, "first frame", 30000)) << RunnerProcesses::output(p).toStdString();
+    const auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto upToDate = [&] { return bytesOf(copy) == bytesOf(source); };
+    QDeadlineTimer deadline(10000);
+    while (!upToDate() && !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_TRUE(upToDate()) << "the desktop's copy was not brought up to date";
+    EXPECT_TRUE(QFileInfo::exists(runner.dataHome() + "/icons/hicolor/256x256/apps/korvel.png"));
+    ::kill(p->processId(), SIGTERM);
+    EXPECT_EQ(RunnerProcesses::waitForExit(p, 30000), 0) << RunnerProcesses::output(p).toStdString();
 }
 
 } // namespace

@@ -79,8 +79,12 @@ void AppThemeModeManager::didChangePlatformBrightness()
 
 bool AppThemeModeManager::eventFilter(QObject *watched, QEvent *event)
 {
-    // The desktop palette changed (a light/dark switch arrives this way on 6.4).
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+    // The desktop palette changed (a light/dark switch arrives this way on 6.4). The same event
+    // follows every palette the window's theme gives the menus' class, which leaves the desktop's
+    // brightness as it was: only a switch of that brightness applies the look again (and rebuilds
+    // every page), not the theme's own palette.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange
+        && resolveIsLight(_mode) != _isUsingLightTheme)
         didChangePlatformBrightness();
     return QObject::eventFilter(watched, event);
 }

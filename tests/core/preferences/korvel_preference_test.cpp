@@ -249,6 +249,38 @@ TEST_F(PreferencesTest, TheStoreRevisionMovesWithEveryLoadAndWriteAndNeverRepeat
     EXPECT_EQ(g->defaultRoundType(), RoundType::none);
 }
 
+// Start-up stores many settings again with the values they already have; each write replaces
+// the file and syncs it to disk, so an unchanged value must not write at all, while a changed
+// value, a value of another kind and any write after a failed one still reach the file.
+TEST_F(PreferencesTest, StoringTheValueAlreadyStoredLeavesTheFileAlone)
+{
+    const QString path = SharedPreferencesStore::defaultFilePath();
+    ASSERT_TRUE(raw().setInt("defaultRoundType", 1));
+    ASSERT_TRUE(QFile::remove(path));
+    const quint64 revision = raw().revision();
+
+    EXPECT_TRUE(raw().setInt("defaultRoundType", 1)) << "the file already holds the value";
+    EXPECT_FALSE(QFile::exists(path)) << "an unchanged value wrote the file";
+    EXPECT_EQ(raw().revision(), revision) << "nothing the store holds changed";
+
+    EXPECT_TRUE(raw().setDouble("defaultRoundType", 1.0));
+    ASSERT_TRUE(QFile::exists(path)) << "the same number of another kind is a change";
+    restart();
+    EXPECT_EQ(raw().getDouble("defaultRoundType"), 1.0);
+    EXPECT_EQ(raw().getInt("defaultRoundType"), std::nullopt) << "stored as a real number";
+
+    // A write that fails leaves the file behind memory: the same value is written again later.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + "/blocked"));
+    EXPECT_FALSE(raw().setString("autoSyncMode", "manual"));
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    EXPECT_TRUE(raw().setString("autoSyncMode", "manual"));
+    ASSERT_TRUE(QFile::exists(path)) << "the value of the failed write never reached the file";
+    restart();
+    EXPECT_EQ(raw().getString("autoSyncMode"), "manual");
+    EXPECT_EQ(raw().getDouble("defaultRoundType"), 1.0);
+}
+
 TEST_F(PreferencesTest, WrongTypeFallsBackToTheDefaultWithAWarningAndKeepsEveryOtherKey)
 {
     raw().setString("userEmail", "kept@example.org");

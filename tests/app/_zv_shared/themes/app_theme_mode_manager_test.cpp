@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QSignalSpy>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "global/korvel_global.h"
@@ -92,6 +93,31 @@ TEST_F(ThemeModeTest, DesktopPaletteChangeReachesTheManager)
     QApplication::setPalette(original);
     QCoreApplication::processEvents();
     EXPECT_TRUE(m.isUsingLightTheme());
+}
+
+// The theme gives the menus' class its palette, which sends the same event as a desktop switch:
+// that must not apply the look again, since every application rebuilds all pages (at start-up it
+// built the splash a second time before its first frame).
+TEST_F(ThemeModeTest, TheThemesOwnMenuPaletteIsNoDesktopSwitch)
+{
+    auto &m = AppThemeModeManager::instance();
+    m.setPlatformBrightnessProvider({});
+    m.init();
+    QWidget window;
+    applyThemeToWindow(&window);
+    QCoreApplication::processEvents();
+    QSignalSpy applied(&m, &AppThemeModeManager::themeChanged);
+    for (const bool dark : {false, true}) {
+        AppThemeModeManager::instance().setMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(applied.count(), 1) << "one switch to " << (dark ? "dark" : "light") << ", applied once";
+        applied.clear();
+    }
+    m.setMode(AppThemeMode::system);
+    applied.clear();
+    QApplication::setPalette(appTheme().palette(), "QMenu");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(applied.count(), 0) << "the menus' palette applied the look again";
 }
 
 TEST_F(ThemeModeTest, TitleBarToggleLeavesSystemModeForTheOppositeFixedLook)
