@@ -14,6 +14,7 @@
 #include <QSet>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,11 +49,21 @@ struct LoadedGroup {
 // What to do with a stored group (or one of its rows) that cannot be read.
 enum class Unreadable { skipAndLog, fail };
 
+// Hands over each loaded group as soon as all its rows are read (see loadGroups); false: load no more.
+template <typename Model>
+using TakeGroup = std::function<bool(LoadedGroup<Model> &&)>;
+
 // Traits: GroupTable, DetailTable, Model, parentColumn (the detail column naming the group),
 // logName, build(groupRecord, media) -> Model, details(Model&) -> QList<DetailRecord>&.
+// With `take` (and Unreadable::skipAndLog), the groups are not returned but handed to it in the
+// same order with the same rows, each as soon as it and every group before it are complete, so that
+// the caller works on the first groups while the later ones are still being read: a first pass
+// over the detail rows counts each group's live rows, and a group is complete once the scan has
+// read that many of them.
 template <typename Traits>
 std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, const GroupCondition &condition,
-                                                             Unreadable unreadable)
+                                                             Unreadable unreadable,
+                                                             const TakeGroup<typename Traits::Model> &take = {})
 {
     using GroupTable = typename Traits::GroupTable;
     using DetailTable = typename Traits::DetailTable;
@@ -85,6 +96,9 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
         quoteIdentifier(QString::fromLatin1(DetailTable::sqlName)) + QStringLiteral(" AS \"d\" WHERE \"d\".\"is_deleted\" IS NOT 1");
     const bool everyLiveGroup = condition.where == liveGroupsOnly() && condition.args.empty();
     const QString detailQuery = everyLiveGroup ? allLiveRowsSql : detailSql + condition.where + QLatin1Char(')');
+    // The same rows as detailQuery, only the column naming their group.
+    static const QString parentOf = QStringLiteral("SELECT \"d\".") + quoteIdentifier(QString::fromLatin1(Traits::parentColumn));
+    const QString countQuery = parentOf + detailQuery.mid(detailQuery.indexOf(QStringLiteral(" FROM ")));
 
     // Records are built straight from the statements (no row of values is kept), and each detail
     // row finds its group by the UTF-8 bytes of its parent column, taking the group's own uuid
@@ -98,6 +112,21 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
     QHash<QByteArrayView, qsizetype> indexByUuid; // views into keyBytes
     QSet<QString> unreadableGroups;
     std::exception_ptr failure; // Unreadable::fail: raised once the statements are done
+
+    // With `take`: each group's live rows, counted first, and those read so far (a row that
+    // cannot be read counts too: its group is complete, and left out).
+    std::vector<qint64> expected, read;
+    std::size_t handed = 0; // groups before this one are handed over (or left out)
+    bool stopped = false;   // `take` wants no more
+    std::vector<char> unreadableAt;
+    const auto handOver = [&] {
+        while (!stopped && handed < groups.size() && read[handed] == expected[handed]) {
+            LoadedGroup<Model> &group = groups[handed++];
+            if (!unreadableAt[handed - 1] && !take(std::move(group)))
+                stopped = true;
+            group = {}; // its rows are the taker's now
+        }
+    };
 
     auto report = [&](const SqlCursor &row, int uuidColumn, const std::exception &e) {
         const QString uuid = sqlValueText(row.value(uuidColumn));
@@ -142,6 +171,16 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
         indexByUuid.reserve(qsizetype(keySpans.size()));
         for (std::size_t i = 0; i < keySpans.size(); ++i)
             indexByUuid.insert(keyOf(i), qsizetype(i));
+        if (take) {
+            expected.assign(groups.size(), 0);
+            db.selectEach(countQuery, everyLiveGroup ? SqlArgs() : condition.args, [&](const SqlCursor &row) {
+                if (row.type(0) != SqlCellType::text)
+                    return;
+                const auto it = indexByUuid.constFind(row.utf8(0));
+                if (it != indexByUuid.cend())
+                    ++expected[std::size_t(*it)];
+            });
+        }
         // A group's rows are mostly stored one after another, and groups with their rows in the
         // order they were made: the group of the row before is checked first, then the group
         // loaded after it, and only then the index.
@@ -149,8 +188,12 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
         qsizetype lastIndex = -2; // -1: the parent named by lastParent is not loaded
         qint64 lastRunLength = 0; // rows the group of the previous run got: room made for the next
         RepeatedTexts repeated;
+        read.assign(take ? groups.size() : 0, 0);
+        unreadableAt.assign(take ? groups.size() : 0, 0);
+        if (take)
+            handOver(); // the groups without rows at the head
         db.selectEach(detailQuery, everyLiveGroup ? SqlArgs() : condition.args, [&](const SqlCursor &row) {
-            if (failure || row.type(detailParent) != SqlCellType::text)
+            if (failure || stopped || row.type(detailParent) != SqlCellType::text)
                 return;
             const QByteArrayView parentId = row.utf8(detailParent);
             if (lastIndex == -2 || QByteArrayView(lastParent) != parentId) {
@@ -177,13 +220,25 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
             } catch (const std::exception &e) {
                 // A group with a row that cannot be read would show a wrong sum and raas: leave it out.
                 report(row, detailParent, e);
+                if (take)
+                    unreadableAt[std::size_t(lastIndex)] = 1;
             }
+            if (take && ++read[std::size_t(lastIndex)] == expected[std::size_t(lastIndex)])
+                handOver();
         });
+        if (take && !failure) {
+            // Rows counted but gone from the scan cannot be, in one transaction; whatever is left
+            // is complete now.
+            read = expected;
+            handOver();
+        }
     });
     if (failure)
         std::rethrow_exception(failure);
     if (everyLiveGroup)
         lastEveryLiveCount.store(groups.size(), std::memory_order_relaxed);
+    if (take)
+        return {};
 
     if (!unreadableGroups.isEmpty()) {
         std::erase_if(groups, [&](const LoadedGroup<Model> &g) { return unreadableGroups.contains(Traits::id(g.model)); });
