@@ -1,8 +1,9 @@
 // A full reload of the cheque group page over 10,000 groups of ten cheques: the grid query, the
 // raas of every group, the pinned-first order and the grid's model update (rows made by the page's
 // row builder, one model reset) with the grid shown, laid out and painted, side by side with raw
-// SQLite scans of the same rows (with the product's page cache). Prints the ratios in one line at
-// the end.
+// SQLite scans of the same rows (with the product's page cache; on a connection in SQLite's default
+// locking mode, and on one without a lock as the product's). Prints the ratios in one line at the
+// end.
 #include <benchmark/benchmark.h>
 
 #include "support/bench_support.h"
@@ -37,6 +38,14 @@ std::size_t rawScans()
 {
     static sqlite3_stmt *groups = prepared("SELECT * FROM \"CheckGroups\" WHERE \"is_deleted\" IS NOT 1");
     static sqlite3_stmt *cheques = prepared("SELECT * FROM \"CheckDetails\" WHERE \"is_deleted\" IS NOT 1");
+    return stepAll(groups) + stepAll(cheques);
+}
+
+// The same scans on a connection opened as the product opens its own (no connection lock).
+std::size_t rawScansUnlocked()
+{
+    static sqlite3_stmt *groups = bench::preparedUnlocked("SELECT * FROM \"CheckGroups\" WHERE \"is_deleted\" IS NOT 1");
+    static sqlite3_stmt *cheques = bench::preparedUnlocked("SELECT * FROM \"CheckDetails\" WHERE \"is_deleted\" IS NOT 1");
     return stepAll(groups) + stepAll(cheques);
 }
 
@@ -128,12 +137,15 @@ int main(int argc, char **argv)
     const bench::SideBySide full = bench::sideBySide(fullReload, rawScans);
     const bench::SideBySide byName = bench::sideBySide(sortedByNameReload, fullReload);
     const bench::SideBySide query = bench::sideBySide(queryOnly, rawScans);
+    const bench::SideBySide unlocked = bench::sideBySide(fullReload, rawScansUnlocked);
     std::printf("\nfull reload (query, raas, pinned first, grid rows, shown and painted) %.1f ms (%.1f-%.1f) / raw scans "
                 "%.1f ms (%.1f-%.1f), both with 64 MiB of page cache = %.2fx (budget 2x); sorted by name %.1f ms "
                 "(%.1f-%.1f) / unsorted %.1f ms (%.1f-%.1f) = %.2fx (budget 1.2x); grid query alone %.1f ms / raw scans "
-                "%.1f ms = %.2fx; medians of 15 rounds in turn\n",
+                "%.1f ms = %.2fx; full reload %.1f ms / raw scans without a connection lock (as the product's connection) "
+                "%.1f ms (%.1f-%.1f) = %.2fx; medians of 15 rounds in turn\n",
                 full.a, full.aMin, full.aMax, full.b, full.bMin, full.bMax, full.a / full.b, byName.a, byName.aMin,
-                byName.aMax, byName.b, byName.bMin, byName.bMax, byName.a / byName.b, query.a, query.b, query.a / query.b);
+                byName.aMax, byName.b, byName.bMin, byName.bMax, byName.a / byName.b, query.a, query.b, query.a / query.b,
+                unlocked.a, unlocked.b, unlocked.bMin, unlocked.bMax, unlocked.a / unlocked.b);
     benchmark::Shutdown();
     AppDatabase::unpublish();
     return 0;

@@ -97,8 +97,9 @@ std::size_t exportLedger()
     return std::size_t(QFileInfo(written.value().file).size());
 }
 
-// The same groups with their live cheques, loaded as the export loads them: what any reload of
-// the ledger reads.
+// The same groups with their live cheques, loaded as the list loads them: what any reload of the
+// ledger reads. (The export reads the same rows through the same loader, handed over group by
+// group, after a first pass that counts each group's rows: a little more than this.)
 std::size_t reloadLedger()
 {
     ledger();

@@ -1,6 +1,7 @@
 // 10,000 invoice groups of ten invoices each: a full reload of the invoice group page (the list
 // query, the raas of every group, pinned-first ordering and the grid model update, the grid shown
-// and painted) against the bare SQLite scans of the same rows with the product's page cache, side
+// and painted) against the bare SQLite scans of the same rows with the product's page cache (on a
+// connection in SQLite's default locking mode, and on one without a lock as the product's), side
 // by side. Prints the ratios in one line at the end.
 #include <benchmark/benchmark.h>
 
@@ -82,6 +83,16 @@ std::size_t rawScans()
 {
     static sqlite3_stmt *groups = prepared("SELECT * FROM \"InvoiceGroups\" WHERE \"is_deleted\" IS NOT 1");
     static sqlite3_stmt *rows = prepared("SELECT * FROM \"InvoiceDetails\" WHERE \"is_deleted\" IS NOT 1");
+    return stepAll(groups) + stepAll(rows);
+}
+
+// The same scans on a connection opened as the product opens its own (no connection lock).
+std::size_t rawScansUnlocked()
+{
+    static sqlite3_stmt *groups =
+        bench::prepareOn(workspace().rawUnlocked, "SELECT * FROM \"InvoiceGroups\" WHERE \"is_deleted\" IS NOT 1");
+    static sqlite3_stmt *rows =
+        bench::prepareOn(workspace().rawUnlocked, "SELECT * FROM \"InvoiceDetails\" WHERE \"is_deleted\" IS NOT 1");
     return stepAll(groups) + stepAll(rows);
 }
 
@@ -174,12 +185,15 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     const bench::SideBySide full = bench::sideBySide(fullReload, rawScans);
     const bench::SideBySide byName = bench::sideBySide(sortedByNameReload, unsortedGridReload);
+    const bench::SideBySide unlocked = bench::sideBySide(fullReload, rawScansUnlocked);
     std::printf("\nfull reload (query, raas, pinned first, grid rows, shown and painted) %.1f ms (%.1f-%.1f) / bare scans "
                 "%.1f ms (%.1f-%.1f), both with 64 MiB of page cache = %.2fx (budget 2x); grid reload sorted by name "
-                "%.1f ms (%.1f-%.1f) / in its default order %.1f ms (%.1f-%.1f) = %.2fx (budget 1.2x); medians of 15 "
-                "rounds in turn\n",
+                "%.1f ms (%.1f-%.1f) / in its default order %.1f ms (%.1f-%.1f) = %.2fx (budget 1.2x); full reload %.1f ms / "
+                "bare scans without a connection lock (as the product's connection) %.1f ms (%.1f-%.1f) = %.2fx; "
+                "medians of 15 rounds in turn\n",
                 full.a, full.aMin, full.aMax, full.b, full.bMin, full.bMax, full.a / full.b, byName.a, byName.aMin,
-                byName.aMax, byName.b, byName.bMin, byName.bMax, byName.a / byName.b);
+                byName.aMax, byName.b, byName.bMin, byName.bMax, byName.a / byName.b, unlocked.a, unlocked.b, unlocked.bMin,
+                unlocked.bMax, unlocked.a / unlocked.b);
     std::fflush(stdout);
     thePage = nullptr;
     pageHolder.reset();

@@ -26,6 +26,7 @@ struct BenchWorkspace {
     QString folder;
     std::shared_ptr<AppDatabase> db;
     sqlite3 *raw = nullptr;
+    sqlite3 *rawUnlocked = nullptr; // the same, opened without a connection lock as the product opens its own
 
     BenchWorkspace()
     {
@@ -41,6 +42,10 @@ struct BenchWorkspace {
         const std::string path = (folder + QLatin1Char('/') + AppDatabase::databaseFileName).toStdString();
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_exec(raw, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        // A connection in SQLite's default (serialized) mode takes and releases its lock on every
+        // column read, which is much of a bare scan's time; the product's connection has no lock.
+        sqlite3_open_v2(path.c_str(), &rawUnlocked, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_exec(rawUnlocked, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     }
 };
 
@@ -87,5 +92,6 @@ inline Workspace &workspace()
 }
 
 inline sqlite3_stmt *prepared(const char *sql) { return prepareOn(workspace().raw, sql); }
+inline sqlite3_stmt *preparedUnlocked(const char *sql) { return prepareOn(workspace().rawUnlocked, sql); }
 
 } // namespace korvel::bench

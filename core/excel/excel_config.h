@@ -82,7 +82,7 @@ struct ExcelCell {
     {
         ExcelCell c;
         if (v)
-            c.value = *v;
+            c.value = std::move(*v);
         return c;
     }
 };

@@ -773,6 +773,17 @@ qint64 weight(const ExcelRow &row)
     return bytes;
 }
 
+// A row of these cells, each moved in: a row built from a brace list would copy every cell, and
+// with it count one more reference on texts that many rows share.
+template <typename... Cells>
+ExcelRow rowOfCells(Cells &&...cells)
+{
+    ExcelRow row;
+    row.cells.reserve(sizeof...(cells));
+    (row.cells.push_back(std::forward<Cells>(cells)), ...);
+    return row;
+}
+
 ExcelCell textOrNone(const QString &text)
 {
     return ExcelCell::text(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
@@ -786,79 +797,108 @@ ExcelRow commonInfo(const QString &key, const QString &name, const QString &paye
              textOrNone(label.value_or(QString()))}};
 }
 
-// Packs the groups, whole and in order, into workbooks the reader takes back: at most maxRows rows
-// and a share of the file size, cell and sheet limits per workbook. A group of more than maxRows
-// rows gets a workbook of its own, its rows spread over several sheets.
-Result<ExcelGroupExporter::Export> writeGroups(const QString &folder, const QString &baseName,
-                                               std::vector<GroupOut> &&groups, const std::vector<ExcelColumn> &rowLayout,
-                                               const std::vector<ExcelColumn> &infoLayout, const QString &title,
-                                               const ExcelConfig &config)
-{
-    const std::size_t maxRows = std::size_t(std::max(1, config.maxRows));
-    // Room left for the parts every workbook has (styles, workbook, the header rows).
-    const qint64 byteBudget = config.maxFileBytes - 64 * 1024;
-    const qint64 rowCells = qint64(rowLayout.size()), infoCells = qint64(infoLayout.size());
+// Packs the groups, whole and in the order they are added, into workbooks the reader takes back:
+// at most maxRows rows and a share of the file size, cell and sheet limits per workbook. A group of
+// more than maxRows rows gets a workbook of its own, its rows spread over several sheets. Each
+// workbook goes to the writer as soon as the next group no longer fits in it, so that it is being
+// written while the later groups are still being made.
+class WorkbookPacker {
+public:
+    WorkbookPacker(ExcelWriter::Stream &stream, const std::vector<ExcelColumn> &rowLayout,
+                   const std::vector<ExcelColumn> &infoLayout, const QString &title, const ExcelConfig &config)
+        : _stream(stream), _rowLayout(rowLayout), _infoLayout(infoLayout), _title(title), _config(config),
+          _maxRows(std::size_t(std::max(1, config.maxRows))),
+          // Room left for the parts every workbook has (styles, workbook, the header rows).
+          _byteBudget(config.maxFileBytes - 64 * 1024)
+    {
+    }
 
+    // The next group; false (with the text to show in `failure`) for a group no workbook can hold,
+    // or once the writer has failed (its failure comes with the stream's finish).
+    bool add(GroupOut &&g, std::optional<FailureModel> &failure)
+    {
+        const qint64 rowCells = qint64(_rowLayout.size()), infoCells = qint64(_infoLayout.size());
+        const qint64 cells = qint64(g.rows.size()) * rowCells + infoCells + rowCells + infoCells;
+        const qint64 sheets = qint64((g.rows.size() + _maxRows - 1) / _maxRows) + 1;
+        if (cells > _config.maxCells || g.bytes > _byteBudget || sheets > _config.maxSheets) {
+            failure = FailureModel(S::current().excelGroupTooLarge(g.name));
+            return false;
+        }
+        if (!_current.groups.empty()
+            && (_current.rows + g.rows.size() > _maxRows || _current.cells + cells > _config.maxCells
+                || _current.bytes + g.bytes > _byteBudget)) {
+            if (!close())
+                return false;
+        }
+        _totalRows += g.rows.size();
+        _current.rows += g.rows.size();
+        _current.cells += cells;
+        _current.bytes += g.bytes;
+        _current.groups.push_back(std::move(g));
+        return true;
+    }
+
+    // The last workbook. Groups without a single row among them all: nothing worth a workbook.
+    bool finish()
+    {
+        if (!_current.groups.empty() && !close())
+            return false;
+        if (_totalRows == 0)
+            _held.clear();
+        return true;
+    }
+
+private:
     struct Pack {
-        std::vector<std::size_t> groups;
+        std::vector<GroupOut> groups;
         std::size_t rows = 0;
         qint64 cells = 0;
         qint64 bytes = 0;
     };
-    std::vector<Pack> packs;
-    Pack current;
-    std::size_t totalRows = 0;
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        const GroupOut &g = groups[i];
-        totalRows += g.rows.size();
-        const qint64 cells = qint64(g.rows.size()) * rowCells + infoCells + rowCells + infoCells;
-        const qint64 sheets = qint64((g.rows.size() + maxRows - 1) / maxRows) + 1;
-        if (cells > config.maxCells || g.bytes > byteBudget || sheets > config.maxSheets)
-            return FailureModel(S::current().excelGroupTooLarge(g.name));
-        if (!current.groups.empty()
-            && (current.rows + g.rows.size() > maxRows || current.cells + cells > config.maxCells
-                || current.bytes + g.bytes > byteBudget)) {
-            packs.push_back(std::move(current));
-            current = {};
-        }
-        current.groups.push_back(i);
-        current.rows += g.rows.size();
-        current.cells += cells;
-        current.bytes += g.bytes;
-    }
-    if (!current.groups.empty())
-        packs.push_back(std::move(current));
-    if (totalRows == 0) // groups without a single row: nothing worth a workbook
-        packs.clear();
 
     // The rows move into their sheets: each is written once and never copied.
-    std::vector<ExcelWorkbookOut> workbooks;
-    workbooks.reserve(packs.size());
-    for (const Pack &pack : packs) {
+    bool close()
+    {
         ExcelWorkbookOut book;
-        ExcelSheetOut info{ExcelGroupInfo::sheetName, infoLayout, {}, true};
-        info.rows.reserve(pack.groups.size());
+        ExcelSheetOut info{ExcelGroupInfo::sheetName, _infoLayout, {}, true};
+        info.rows.reserve(_current.groups.size());
         ExcelSheetOut *sheet = nullptr;
-        for (std::size_t i : pack.groups) {
-            info.rows.push_back(std::move(groups[i].info));
-            for (ExcelRow &row : groups[i].rows) {
-                if (!sheet || sheet->rows.size() == maxRows) {
-                    sheet = &book.emplace_back(ExcelSheetOut{title, rowLayout, {}, false});
-                    sheet->rows.reserve(std::min(maxRows, pack.rows));
+        for (GroupOut &g : _current.groups) {
+            info.rows.push_back(std::move(g.info));
+            for (ExcelRow &row : g.rows) {
+                if (!sheet || sheet->rows.size() == _maxRows) {
+                    sheet = &book.emplace_back(ExcelSheetOut{_title, _rowLayout, {}, false});
+                    sheet->rows.reserve(std::min(_maxRows, _current.rows));
                 }
                 sheet->rows.push_back(std::move(row));
             }
         }
         if (book.empty()) // a pack of groups without rows: the header row alone
-            book.push_back({title, rowLayout, {}, false});
+            book.push_back({_title, _rowLayout, {}, false});
         book.push_back(std::move(info));
-        workbooks.push_back(std::move(book));
+        _current = {};
+        // Workbooks are held until a row has been seen: an export of empty groups writes none.
+        _held.push_back(std::move(book));
+        if (_totalRows == 0)
+            return true;
+        for (ExcelWorkbookOut &held : _held)
+            if (!_stream.add(std::move(held)))
+                return false;
+        _held.clear();
+        return true;
     }
-    const Result<QString> file = ExcelWriter(baseName, folder, config).exportWorkbooks(workbooks);
-    if (file.isFailure())
-        return file.failure();
-    return ExcelGroupExporter::Export{ExcelGroupExporter::Outcome::written, file.value()};
-}
+
+    ExcelWriter::Stream &_stream;
+    const std::vector<ExcelColumn> &_rowLayout;
+    const std::vector<ExcelColumn> &_infoLayout;
+    const QString &_title;
+    const ExcelConfig &_config;
+    const std::size_t _maxRows;
+    const qint64 _byteBudget;
+    Pack _current;
+    std::vector<ExcelWorkbookOut> _held;
+    std::size_t _totalRows = 0;
+};
 
 } // namespace
 
@@ -895,43 +935,51 @@ private:
     QHash<qint64, QString> _texts;
 };
 
-// Each group with its key, its row of the groups sheet (the common fields, then `details`) and
-// its rows (`rowOf`), in the order the query gives them.
-template <typename Group, typename Rows, typename Details, typename RowOf>
-std::vector<GroupOut> groupsOut(const std::vector<Group> &groups, Rows rowsOf, Details details, RowOf rowOf)
-{
-    std::vector<GroupOut> out;
-    out.reserve(groups.size());
-    GroupKeys keys;
-    for (const Group &group : groups) {
-        GroupOut g;
-        g.name = group.name;
-        const QString key = keys.next(group.name);
-        g.info = commonInfo(key, group.name, group.payee, group.description, group.colorId, group.colorLabel);
-        details(group, g.info.cells);
-        g.bytes = weight(g.info);
-        g.rows.reserve(std::size_t(rowsOf(group).size()));
-        for (const auto &row : rowsOf(group)) {
-            g.rows.push_back(rowOf(group, row, key));
-            g.bytes += weight(g.rows.back());
-        }
-        out.push_back(std::move(g));
-    }
-    return out;
-}
-
-template <typename Load>
-Result<ExcelGroupExporter::Export> exportGroups(Load load, const QString &folder, const QString &baseName,
+// Makes each group the query hands over (`each`, in its order) into its key, its row of the groups
+// sheet (the common fields, then `details`) and its rows (`rowOf`), and packs it into the workbooks
+// being written while the later groups still load.
+template <typename Each, typename Rows, typename Details, typename RowOf>
+Result<ExcelGroupExporter::Export> exportGroups(Each each, Rows rowsOf, Details details, RowOf rowOf,
+                                                const QString &folder, const QString &baseName,
                                                 const std::vector<ExcelColumn> &rowLayout,
                                                 const std::vector<ExcelColumn> &infoLayout, const QString &title,
                                                 const ExcelConfig &config)
 {
-    Result<std::vector<GroupOut>> groups = catchToResult(load);
-    if (groups.isFailure())
-        return groups.failure();
-    if (groups.value().empty())
+    const ExcelWriter writer(baseName, folder, config);
+    ExcelWriter::Stream stream(writer);
+    WorkbookPacker packer(stream, rowLayout, infoLayout, title, config);
+    std::optional<FailureModel> refused;
+    std::size_t groups = 0;
+    GroupKeys keys;
+    const Result<bool> packed = catchToResult([&] {
+        each([&](const auto &group) {
+            ++groups;
+            GroupOut g;
+            g.name = group.name;
+            const QString key = keys.next(group.name);
+            g.info = commonInfo(key, group.name, group.payee, group.description, group.colorId, group.colorLabel);
+            details(group, g.info.cells);
+            g.bytes = weight(g.info);
+            g.rows.reserve(std::size_t(rowsOf(group).size()));
+            for (const auto &row : rowsOf(group)) {
+                g.rows.push_back(rowOf(group, row, key));
+                g.bytes += weight(g.rows.back());
+            }
+            return packer.add(std::move(g), refused);
+        });
+        return !refused && packer.finish();
+    });
+    // A failure leaves nothing behind: the stream, dropped unfinished, removes what it wrote.
+    if (packed.isFailure())
+        return packed.failure();
+    if (refused)
+        return *refused;
+    if (groups == 0)
         return ExcelGroupExporter::Export{ExcelGroupExporter::Outcome::noGroups, {}};
-    return writeGroups(folder, baseName, std::move(groups.value()), rowLayout, infoLayout, title, config);
+    const Result<QString> file = stream.finish();
+    if (file.isFailure())
+        return file.failure();
+    return ExcelGroupExporter::Export{ExcelGroupExporter::Outcome::written, file.value()};
 }
 
 } // namespace
@@ -940,49 +988,45 @@ Result<ExcelGroupExporter::Export> ExcelGroupExporter::exportAllCheques(const QS
                                                                         qint64 nowMs, const ExcelConfig &config)
 {
     DayTexts days(language);
-    const auto date = [&](qint64 ms) { return ms != 0 ? days(ms) : QString(); };
-    const auto load = [&] {
-        return groupsOut(
-            CheckGroupDao().getCheckGroupsWithChecks(std::nullopt, std::nullopt, true),
-            [](const ChequeGroupListModel &group) -> const auto & { return group.cheques; },
-            [&](const ChequeGroupListModel &group, std::vector<ExcelCell> &cells) {
-                cells.push_back(group.interestPercent ? ExcelCell::number(*group.interestPercent)
-                                                      : ExcelCell::text(std::nullopt));
-                cells.push_back(ExcelCell::integer(group.isAdvanced ? 1 : 0));
-                cells.push_back(textOrNone(date(group.offsetDate.value_or(0))));
-            },
-            [&](const ChequeGroupListModel &group, const CheckDetailsModel &cheque, const QString &key) {
-                // An advanced group counts each cheque from its own offset date, any other from the
-                // group's.
-                const qint64 offset = group.isAdvanced ? cheque.offsetDate : group.offsetDate.value_or(0);
-                return ExcelRow{{ExcelCell::number(cheque.price), ExcelCell::text(date(cheque.date)),
-                                 textOrNone(date(offset)), ExcelCell::text(key), textOrNone(cheque.description)}};
-            });
-    };
-    return exportGroups(load, folder, chequeBaseName(language, nowMs), ChequeExcelModel::excelColumns(),
-                        ExcelGroupInfo::chequeColumns(), S::current().chequesList(), config);
+    static const QString noDay;
+    const auto date = [&](qint64 ms) -> const QString & { return ms != 0 ? days(ms) : noDay; };
+    return exportGroups(
+        [](const auto &take) { CheckGroupDao().eachCheckGroupWithChecks([&](ChequeGroupListModel &&g) { return take(g); }); },
+        [](const ChequeGroupListModel &group) -> const auto & { return group.cheques; },
+        [&](const ChequeGroupListModel &group, std::vector<ExcelCell> &cells) {
+            cells.push_back(group.interestPercent ? ExcelCell::number(*group.interestPercent) : ExcelCell::text(std::nullopt));
+            cells.push_back(ExcelCell::integer(group.isAdvanced ? 1 : 0));
+            cells.push_back(textOrNone(date(group.offsetDate.value_or(0))));
+        },
+        [&](const ChequeGroupListModel &group, const CheckDetailsModel &cheque, const QString &key) {
+            // An advanced group counts each cheque from its own offset date, any other from the
+            // group's.
+            const qint64 offset = group.isAdvanced ? cheque.offsetDate : group.offsetDate.value_or(0);
+            return rowOfCells(ExcelCell::number(cheque.price), ExcelCell::text(date(cheque.date)),
+                              textOrNone(date(offset)), ExcelCell::text(key), textOrNone(cheque.description));
+        },
+        folder, chequeBaseName(language, nowMs), ChequeExcelModel::excelColumns(), ExcelGroupInfo::chequeColumns(),
+        S::current().chequesList(), config);
 }
 
 Result<ExcelGroupExporter::Export> ExcelGroupExporter::exportAllFactors(const QString &folder, const QString &language,
                                                                         qint64 nowMs, const ExcelConfig &config)
 {
     DayTexts days(language);
-    const auto load = [&] {
-        return groupsOut(
-            InvoiceGroupDao().getFactorGroupsWithFactors(std::nullopt, std::nullopt, true),
-            [](const FactorGroupListModel &group) -> const auto & { return group.invoices; },
-            [](const FactorGroupListModel &group, std::vector<ExcelCell> &cells) {
-                cells.push_back(ExcelCell::integer(group.discardWeight ? 1 : 0));
-            },
-            [&](const FactorGroupListModel &, const InvoiceDetailsModel &f, const QString &key) {
-                return ExcelRow{{ExcelCell::number(f.price), ExcelCell::text(days(f.date)),
-                                 ExcelCell::integer(f.settlementDuration),
-                                 ExcelCell::text(settlementPeriodPersianName(f.settlementType)), ExcelCell::text(key),
-                                 textOrNone(f.description)}};
-            });
-    };
-    return exportGroups(load, folder, factorBaseName(language, nowMs), FactorExportExcelModel::excelColumns(),
-                        ExcelGroupInfo::factorColumns(), S::current().factorList(), config);
+    return exportGroups(
+        [](const auto &take) { InvoiceGroupDao().eachFactorGroupWithFactors([&](FactorGroupListModel &&g) { return take(g); }); },
+        [](const FactorGroupListModel &group) -> const auto & { return group.invoices; },
+        [](const FactorGroupListModel &group, std::vector<ExcelCell> &cells) {
+            cells.push_back(ExcelCell::integer(group.discardWeight ? 1 : 0));
+        },
+        [&](const FactorGroupListModel &, const InvoiceDetailsModel &f, const QString &key) {
+            return rowOfCells(ExcelCell::number(f.price), ExcelCell::text(days(f.date)),
+                              ExcelCell::integer(f.settlementDuration),
+                              ExcelCell::text(settlementPeriodPersianName(f.settlementType)), ExcelCell::text(key),
+                              textOrNone(f.description));
+        },
+        folder, factorBaseName(language, nowMs), FactorExportExcelModel::excelColumns(), ExcelGroupInfo::factorColumns(),
+        S::current().factorList(), config);
 }
 
 Result<QString> ExcelGroupExporter::writeChequeSample(const QString &folder, const QString &language, qint64 nowMs)

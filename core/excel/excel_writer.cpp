@@ -5,14 +5,16 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QThread>
-#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
-#include <cmath>
-#include <cstdio>
-#include <memory>
-#include <stdexcept>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -118,11 +120,11 @@ double ExcelWriter::fittedWidth(const ExcelColumn &column, const std::vector<Exc
     return std::clamp(double(widest) * 1.1 + 4.0, 10.0, 80.0);
 }
 
-void ExcelWriter::writeWorkbook(const QString &path, const ExcelWorkbookOut &sheets, time_t created) const
+QString ExcelWriter::writeWorkbook(const QString &target, const ExcelWorkbookOut &sheets, time_t created) const
 {
     // A free temporary name beside the target, hidden from a file manager's usual view.
-    QTemporaryFile reserved(QFileInfo(path).dir().filePath(QStringLiteral(".") + QFileInfo(path).fileName()
-                                                             + QStringLiteral(".XXXXXX.part")));
+    QTemporaryFile reserved(QFileInfo(target).dir().filePath(QStringLiteral(".") + QFileInfo(target).fileName()
+                                                               + QStringLiteral(".XXXXXX.part")));
     if (!reserved.open())
         throw std::runtime_error("cannot create the workbook: " + reserved.errorString().toStdString());
     const QString partial = reserved.fileName();
@@ -231,10 +233,14 @@ void ExcelWriter::writeWorkbook(const QString &path, const ExcelWorkbookOut &she
     }
     closer.closed = true;
     check(workbook_close(workbook), "save");
-    // Complete: only now does the workbook appear under its name (replacing an older one).
-    if (std::rename(pathUtf8.constData(), path.toUtf8().constData()) != 0)
-        throw std::runtime_error("cannot put the workbook in place");
     remover.path.clear();
+    return partial;
+}
+
+QString ExcelWriter::workbookPath(std::size_t index, std::size_t count) const
+{
+    return QDir(_folder).filePath(count == 1 ? _baseName + QStringLiteral(".xlsx")
+                                             : _baseName + QString::number(index + 1) + QStringLiteral(".xlsx"));
 }
 
 void ExcelWriter::zipFiles(const QString &zipPath, const QStringList &files) const
@@ -278,96 +284,207 @@ Result<QString> ExcelWriter::exportRows(const std::vector<ExcelColumn> &layout, 
 {
     // Consecutive chunks of at most maxRows rows, one workbook each.
     const std::size_t chunk = std::size_t(std::max(1, _config.maxRows));
-    std::vector<ExcelWorkbookOut> workbooks;
+    Stream stream(*this);
     for (std::size_t first = 0; first < rows.size(); first += chunk) {
         const std::size_t last = std::min(rows.size(), first + chunk);
-        workbooks.push_back({ExcelSheetOut{title, layout, std::vector<ExcelRow>(rows.begin() + qsizetype(first),
-                                                                                rows.begin() + qsizetype(last)),
-                                           false}});
+        if (!stream.add({ExcelSheetOut{title, layout,
+                                       std::vector<ExcelRow>(rows.begin() + qsizetype(first), rows.begin() + qsizetype(last)),
+                                       false}}))
+            break;
     }
-    return exportWorkbooks(workbooks);
+    return stream.finish();
 }
 
-void ExcelWriter::writeAll(const QStringList &files, const std::vector<ExcelWorkbookOut> &workbooks) const
+Result<QString> ExcelWriter::exportWorkbooks(std::vector<ExcelWorkbookOut> workbooks) const
 {
-    // The workbooks are independent files, and each costs mostly the library's encoding and
-    // compressing: several are written at once, each whole by one thread. They share one
-    // creation time, so that the library's formatting of it (through the C library's one static
-    // broken-down time) writes the same value whichever thread does so.
+    Stream stream(*this);
+    for (ExcelWorkbookOut &workbook : workbooks)
+        if (!stream.add(std::move(workbook)))
+            break;
+    return stream.finish();
+}
+
+// --- stream ------------------------------------------------------------------------------------
+
+struct ExcelWriter::Stream::State {
+    // One creation time for every workbook, so that the library's formatting of it (through the C
+    // library's one static broken-down time) writes the same value whichever thread does so.
     const time_t created = std::time(nullptr);
-    const std::size_t count = workbooks.size();
-    const std::size_t threads = std::min<std::size_t>(count, std::size_t(std::clamp(QThread::idealThreadCount(), 1, 4)));
-    std::vector<std::exception_ptr> failures(count);
-    std::vector<char> written(count, 0);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < count; i = next++) {
-            try {
-                writeWorkbook(files[qsizetype(i)], workbooks[i], created);
-                written[i] = 1;
-            } catch (...) {
-                failures[i] = std::current_exception();
-                next = count; // the others stop after the workbook they are writing
+    // The workbooks are independent files, and each costs mostly the library's encoding and
+    // compressing: up to four are written at once, each whole by one thread of the stream's own,
+    // while the caller's thread makes the next.
+    std::size_t maxHelpers = std::size_t(std::clamp(QThread::idealThreadCount(), 1, 4));
+    bool folderReady = false;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    // Under the mutex:
+    std::deque<std::pair<std::size_t, ExcelWorkbookOut>> queue; // added, not yet taken
+    std::vector<QString> written;                               // by index: its file once written
+    std::vector<QString> placed;                                // files put under their own names
+    std::size_t added = 0;
+    std::size_t rows = 0; // of the visible sheets
+    bool closed = false;  // nothing more will be added
+    bool failed = false;  // the others stop after the workbook they are writing
+    std::exception_ptr failure;
+    std::size_t failedIndex = 0;
+
+    std::vector<std::thread> helpers; // the caller's thread only
+    bool finished = false;
+};
+
+ExcelWriter::Stream::Stream(const ExcelWriter &writer) : _writer(writer), _state(std::make_unique<State>()) {}
+
+ExcelWriter::Stream::~Stream()
+{
+    if (_state->finished)
+        return;
+    {
+        const std::lock_guard lock(_state->mutex);
+        _state->failed = true;
+        _state->closed = true;
+    }
+    _state->wake.notify_all();
+    for (std::thread &helper : _state->helpers)
+        helper.join();
+    discard();
+}
+
+bool ExcelWriter::Stream::add(ExcelWorkbookOut workbook)
+{
+    State &s = *_state;
+    std::size_t rows = 0;
+    for (const ExcelSheetOut &sheet : workbook)
+        if (!sheet.hidden)
+            rows += sheet.rows.size();
+    {
+        const std::lock_guard lock(s.mutex);
+        if (s.failed)
+            return false;
+        if (!s.folderReady) {
+            if (!QDir().mkpath(_writer._folder)) {
+                s.failed = true;
+                s.failure = std::make_exception_ptr(std::runtime_error("cannot create the export folder"));
+                return false;
             }
+            s.folderReady = true;
         }
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) {
+        s.queue.emplace_back(s.added++, std::move(workbook));
+        s.written.emplace_back();
+        s.rows += rows;
+    }
+    s.wake.notify_one();
+    if (s.helpers.size() < s.maxHelpers) {
         try {
-            helpers.emplace_back(work);
+            s.helpers.emplace_back([this] { work(); });
         } catch (const std::system_error &) {
-            break; // no more threads to be had: the ones started and this one write them all
+            s.maxHelpers = s.helpers.size(); // no more threads to be had: those started write them all
         }
     }
-    work();
-    for (std::thread &helper : helpers)
-        helper.join();
-    for (const std::exception_ptr &failure : failures) {
-        if (!failure)
-            continue;
-        // Nothing of a failed export stays behind: the workbooks it put in place go too.
-        for (std::size_t i = 0; i < count; ++i)
-            if (written[i])
-                QFile::remove(files[qsizetype(i)]);
-        std::rethrow_exception(failure);
+    return true;
+}
+
+void ExcelWriter::Stream::work()
+{
+    State &s = *_state;
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.wake.wait(lock, [&] { return s.failed || s.closed || !s.queue.empty(); });
+        if (s.failed || s.queue.empty())
+            return;
+        std::pair<std::size_t, ExcelWorkbookOut> next = std::move(s.queue.front());
+        s.queue.pop_front();
+        lock.unlock();
+        const std::size_t index = next.first;
+        QString file;
+        std::exception_ptr failure;
+        try {
+            // Named after its place among several; renamed when finished, once their number is known.
+            file = _writer.writeWorkbook(_writer.workbookPath(index, 0), next.second, s.created);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        next.second = {}; // its rows go now, not with the whole stream
+        lock.lock();
+        s.written[index] = file;
+        if (failure && (!s.failure || index < s.failedIndex)) {
+            s.failure = failure;
+            s.failedIndex = index;
+        }
+        if (failure && !s.failed) {
+            s.failed = true;
+            s.wake.notify_all();
+        }
     }
 }
 
-Result<QString> ExcelWriter::exportWorkbooks(const std::vector<ExcelWorkbookOut> &workbooks) const
+void ExcelWriter::Stream::discard()
 {
+    const std::lock_guard lock(_state->mutex);
+    for (const QString &file : _state->written)
+        if (!file.isEmpty())
+            QFile::remove(file);
+    for (const QString &file : _state->placed)
+        QFile::remove(file);
+    _state->written.clear();
+    _state->placed.clear();
+}
+
+QString ExcelWriter::Stream::finishOrThrow()
+{
+    State &s = *_state;
+    if (s.failure)
+        std::rethrow_exception(s.failure);
+    const std::size_t count = s.added;
+    // Complete: only now do the workbooks appear under their names (replacing older ones).
+    QStringList files;
+    for (std::size_t i = 0; i < count; ++i) {
+        const QString path = _writer.workbookPath(i, count);
+        if (std::rename(s.written[i].toUtf8().constData(), path.toUtf8().constData()) != 0)
+            throw std::runtime_error("cannot put the workbook in place");
+        s.written[i].clear();
+        s.placed.push_back(path);
+        files << path;
+    }
+    if (count == 1) {
+        ZvLogger::event(QStringLiteral("export done"), kCategory,
+                        {{QStringLiteral("file"), files.front()}, {QStringLiteral("rows"), QString::number(s.rows)}});
+        return files.front();
+    }
+    const QString zipPath = QDir(_writer._folder).filePath(_writer._baseName + QStringLiteral(".zip"));
+    _writer.zipFiles(zipPath, files);
+    s.placed.clear(); // zipped, then removed
+    ZvLogger::event(QStringLiteral("export zipped"), kCategory,
+                    {{QStringLiteral("file"), zipPath}, {QStringLiteral("parts"), QString::number(files.size())}});
+    return zipPath;
+}
+
+Result<QString> ExcelWriter::Stream::finish()
+{
+    State &s = *_state;
+    {
+        const std::lock_guard lock(s.mutex);
+        s.closed = true;
+    }
+    s.wake.notify_all();
+    if (s.helpers.empty())
+        work(); // no thread could be started: the caller writes them
+    for (std::thread &helper : s.helpers)
+        helper.join();
+    s.helpers.clear();
+    s.finished = true;
+    if (s.added == 0 && !s.failure) {
+        ZvLogger::warning(QStringLiteral("export produced no file"), kCategory, std::nullopt,
+                          {{QStringLiteral("name"), _writer._baseName}});
+        return FailureModel(S::current().somethingWentWrong());
+    }
     try {
-        if (workbooks.empty()) {
-            ZvLogger::warning(QStringLiteral("export produced no file"), kCategory, std::nullopt,
-                              {{QStringLiteral("name"), _baseName}});
-            return FailureModel(S::current().somethingWentWrong());
-        }
-        if (!QDir().mkpath(_folder))
-            throw std::runtime_error("cannot create the export folder");
-        const QDir dir(_folder);
-        QStringList files;
-        std::size_t rowCount = 0;
-        for (std::size_t i = 0; i < workbooks.size(); ++i) {
-            const QString name = workbooks.size() == 1 ? _baseName + QStringLiteral(".xlsx")
-                                                       : _baseName + QString::number(i + 1) + QStringLiteral(".xlsx");
-            files << dir.filePath(name);
-            for (const ExcelSheetOut &sheet : workbooks[i])
-                if (!sheet.hidden)
-                    rowCount += sheet.rows.size();
-        }
-        writeAll(files, workbooks);
-        if (files.size() == 1) {
-            ZvLogger::event(QStringLiteral("export done"), kCategory,
-                            {{QStringLiteral("file"), files.front()}, {QStringLiteral("rows"), QString::number(rowCount)}});
-            return files.front();
-        }
-        const QString zipPath = dir.filePath(_baseName + QStringLiteral(".zip"));
-        zipFiles(zipPath, files);
-        ZvLogger::event(QStringLiteral("export zipped"), kCategory,
-                        {{QStringLiteral("file"), zipPath}, {QStringLiteral("parts"), QString::number(files.size())}});
-        return zipPath;
+        return finishOrThrow();
     } catch (const std::exception &e) {
+        // Nothing of a failed export stays behind: the workbooks it wrote or put in place go too.
+        discard();
         ZvLogger::error(QStringLiteral("export failed"), kCategory, QString::fromUtf8(e.what()), std::nullopt,
-                        {{QStringLiteral("name"), _baseName}});
+                        {{QStringLiteral("name"), _writer._baseName}});
         return FailureModel(QString::fromUtf8(e.what()));
     }
 }

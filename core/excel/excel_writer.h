@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "excel/excel_config.h"
@@ -38,21 +39,50 @@ public:
 
     // Every workbook as its own file: one gives base name and ".xlsx", several are numbered and
     // zipped into base name and ".zip". No workbook: as exportRows without rows.
-    Result<QString> exportWorkbooks(const std::vector<ExcelWorkbookOut> &workbooks) const;
+    Result<QString> exportWorkbooks(std::vector<ExcelWorkbookOut> workbooks) const;
 
     // The width (in characters) a column needs to show its header and every value of it.
     static double fittedWidth(const ExcelColumn &column, const std::vector<ExcelRow> &rows, std::size_t first,
                               std::size_t last, std::size_t index);
 
+    // Workbooks handed over one at a time and written while the caller makes the next: each
+    // starts on a free writing thread of the stream's own as soon as it is added, several at a
+    // time. finish() gives what exportWorkbooks gives for the same workbooks in the same order. A
+    // stream dropped unfinished (the caller failed or gave up) stops its writers and leaves none
+    // of its files behind.
+    class Stream {
+    public:
+        explicit Stream(const ExcelWriter &writer);
+        ~Stream();
+        Stream(const Stream &) = delete;
+        Stream &operator=(const Stream &) = delete;
+
+        // Queues the next workbook. False once a workbook has failed: making more is wasted, and
+        // finish() reports the failure.
+        bool add(ExcelWorkbookOut workbook);
+        // Waits for every workbook, then puts the one in place or zips several; a failure of any
+        // workbook fails the whole, and then none of its files is left.
+        Result<QString> finish();
+
+    private:
+        struct State;
+        void work();
+        void discard();
+        QString finishOrThrow();
+
+        const ExcelWriter &_writer;
+        std::unique_ptr<State> _state;
+    };
+
 private:
-    // Written under a temporary name in the same folder and renamed into place once complete,
-    // so that no one (another copy of the program, a file manager, a test) opens half a workbook.
+    // Written under a temporary name beside `target` (hidden from a file manager's usual view)
+    // and returned, so that no one (another copy of the program, a file manager, a test) opens half
+    // a workbook: the caller renames it into place once every workbook of the export is complete.
     // `created`: the creation time the workbook's properties carry (one for every workbook of an
-    // export; see exportWorkbooks).
-    void writeWorkbook(const QString &path, const ExcelWorkbookOut &sheets, time_t created) const;
-    // Writes workbooks[i] to files[i], several at a time; the first failure is thrown once all
-    // have stopped, and then none of the files is left.
-    void writeAll(const QStringList &files, const std::vector<ExcelWorkbookOut> &workbooks) const;
+    // export; see Stream).
+    QString writeWorkbook(const QString &target, const ExcelWorkbookOut &sheets, time_t created) const;
+    // The file of the i-th of `count` workbooks.
+    QString workbookPath(std::size_t index, std::size_t count) const;
     void zipFiles(const QString &zipPath, const QStringList &files) const;
 
     ExcelConfig _config;

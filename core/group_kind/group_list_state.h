@@ -20,7 +20,6 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -164,7 +163,7 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             Model &g = _groups[i];
             g.isPinned = !pinned.isEmpty() && pinned.contains(Kind::id(g));
-            keys[i] = Key{g.isPinned, _loadRank.value(Kind::id(g), INT_MAX)};
+            keys[i] = Key{g.isPinned, _loadRanks[i]};
         }
         std::vector<std::size_t> order(n);
         std::iota(order.begin(), order.end(), std::size_t(0));
@@ -175,13 +174,8 @@ public:
                 return x.pinned;
             return x.pinned ? x.rank > y.rank : x.rank < y.rank;
         });
-        if (!std::is_sorted(order.begin(), order.end())) {
-            GroupList sorted;
-            sorted.reserve(n);
-            for (const std::size_t i : order)
-                sorted.push_back(std::move(_groups[i]));
-            _groups = std::move(sorted);
-        }
+        if (!std::is_sorted(order.begin(), order.end()))
+            reorder(order, std::size_t(std::count_if(keys.begin(), keys.end(), [](const Key &k) { return k.pinned; })));
         emit groupsReset();
     }
 
@@ -214,7 +208,7 @@ public:
         Model copy = std::move(result).value();
         copy.isPinned = false;
         copy.isSelected = false;
-        _loadRank.insert(Kind::id(copy), _nextRank++);
+        _loadRanks.push_back(_nextRank++);
         _groups.push_back(std::move(copy));
         recountSelection(Kind::rowTapKeepsSelectionMode);
         setCount();
@@ -427,13 +421,14 @@ private:
         for (const Model &g : _groups)
             if (g.isSelected)
                 ticked.insert(Kind::id(g));
-        _loadRank.clear();
-        _loadRank.reserve(qsizetype(groups.size()));
-        for (std::size_t i = 0; i < groups.size(); ++i) {
-            Model &g = groups[i];
-            g.isSelected = !ticked.isEmpty() && ticked.contains(Kind::id(g));
-            _loadRank.insert(Kind::id(g), int(i));
-        }
+        if (!ticked.isEmpty())
+            for (Model &g : groups)
+                g.isSelected = ticked.contains(Kind::id(g));
+        else
+            for (Model &g : groups)
+                g.isSelected = false;
+        _loadRanks.resize(groups.size());
+        std::iota(_loadRanks.begin(), _loadRanks.end(), 0);
         _nextRank = int(groups.size());
         // The old list goes off the window's thread when it is large.
         disposeInBackground(std::exchange(_groups, std::move(groups)));
@@ -442,20 +437,68 @@ private:
         shiftUpPinnedGridItems();
     }
 
+    // Puts the groups (and their loaded places) in `order` (new position -> old position), whose
+    // first `pinnedCount` entries are the pinned groups. When the others keep their order, as
+    // they do unless the pins changed, only the pinned groups leave their vector and the others
+    // slide back over the gaps: a list of thousands is not copied into a new one for a few pins.
+    void reorder(const std::vector<std::size_t> &order, std::size_t pinnedCount)
+    {
+        const std::size_t n = order.size();
+        if (!std::is_sorted(order.begin() + qsizetype(pinnedCount), order.end())) {
+            GroupList sorted;
+            std::vector<int> ranks;
+            sorted.reserve(n);
+            ranks.reserve(n);
+            for (const std::size_t i : order) {
+                sorted.push_back(std::move(_groups[i]));
+                ranks.push_back(_loadRanks[i]);
+            }
+            _groups = std::move(sorted);
+            _loadRanks = std::move(ranks);
+            return;
+        }
+        std::vector<bool> isPinned(n, false);
+        GroupList pinnedGroups;
+        std::vector<int> pinnedRanks;
+        pinnedGroups.reserve(pinnedCount);
+        pinnedRanks.reserve(pinnedCount);
+        for (std::size_t j = 0; j < pinnedCount; ++j) {
+            isPinned[order[j]] = true;
+            pinnedGroups.push_back(std::move(_groups[order[j]]));
+            pinnedRanks.push_back(_loadRanks[order[j]]);
+        }
+        // From the back: the next free place is never before the group moved into it.
+        std::size_t to = n;
+        for (std::size_t from = n; from-- > 0;) {
+            if (isPinned[from])
+                continue;
+            if (--to != from) {
+                _groups[to] = std::move(_groups[from]);
+                _loadRanks[to] = _loadRanks[from];
+            }
+        }
+        for (std::size_t j = 0; j < pinnedCount; ++j) {
+            _groups[j] = std::move(pinnedGroups[j]);
+            _loadRanks[j] = pinnedRanks[j];
+        }
+    }
+
     void removeById(const QString &id)
     {
         const int index = indexOf(id);
         if (index < 0)
             return;
         _groups.erase(_groups.begin() + index);
-        _loadRank.remove(id);
+        _loadRanks.erase(_loadRanks.begin() + index);
         recountSelection(Kind::rowTapKeepsSelectionMode);
         setCount();
         emit groupRemoved(index, id);
     }
 
     GroupList _groups;
-    QHash<QString, int> _loadRank; // position of each group in the last load; copies after
+    // Each listed group's position in the last load (copies after), beside it: _loadRanks[i]
+    // belongs to _groups[i] through every reorder, copy and removal.
+    std::vector<int> _loadRanks;
     int _nextRank = 0;
     QString _loadedSearchText;
     bool _isLoading = true;

@@ -106,6 +106,13 @@ std::u32string KorvelUtils::persianSortKey(const QString &text)
 {
     std::u32string key;
     key.reserve(std::size_t(text.size()));
+    appendPersianSortKey(text, key);
+    return key;
+}
+
+void KorvelUtils::appendPersianSortKey(const QString &text, std::u32string &out)
+{
+    const std::size_t start = out.size();
     // The usual name: normalized here in one pass, the same as normalizePersian would.
     bool plain = true;
     for (const QChar ch : text) {
@@ -113,8 +120,8 @@ std::u32string KorvelUtils::persianSortKey(const QString &text)
         if (c == 0x200C)
             continue;
         if (c == u' ') {
-            if (!key.empty() && key.back() != sortUnit(u' '))
-                key.push_back(sortUnit(u' '));
+            if (out.size() > start && out.back() != sortUnit(u' '))
+                out.push_back(sortUnit(u' '));
             continue;
         }
         if (!isPlainForNormalizing(c)) {
@@ -128,18 +135,17 @@ std::u32string KorvelUtils::persianSortKey(const QString &text)
         case 0x064A: c = 0x06CC; break;
         default: break;
         }
-        key.push_back(sortUnit(c));
+        out.push_back(sortUnit(c));
     }
     if (plain) {
-        if (!key.empty() && key.back() == sortUnit(u' '))
-            key.pop_back();
-        return key;
+        if (out.size() > start && out.back() == sortUnit(u' '))
+            out.pop_back();
+        return;
     }
-    key.clear();
+    out.resize(start);
     const QString normalized = normalizePersian(text);
     for (const QChar ch : normalized)
-        key.push_back(sortUnit(ch.unicode()));
-    return key;
+        out.push_back(sortUnit(ch.unicode()));
 }
 
 JalaliSpan KorvelUtils::jalaliDifferenceParts(const JalaliDate &a, const JalaliDate &b)

@@ -36,6 +36,8 @@ public:
     // persianCompare gives a negative answer, and equal exactly when it gives zero. A sort makes
     // each text's key once instead of normalizing both texts in every comparison.
     static std::u32string persianSortKey(const QString &text);
+    // The same key written at the end of `out` (many keys in one buffer, without a string each).
+    static void appendPersianSortKey(const QString &text, std::u32string &out);
 
     // The whole years, months and days from the earlier to the later of two Jalali dates.
     static JalaliSpan jalaliDifferenceParts(const JalaliDate &a, const JalaliDate &b);

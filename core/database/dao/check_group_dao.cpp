@@ -99,6 +99,12 @@ std::vector<ChequeGroupListModel> CheckGroupDao::getCheckGroupsWithChecks(const 
     return modelsOf<ChequeGroupListModel>(groups);
 }
 
+void CheckGroupDao::eachCheckGroupWithChecks(const std::function<bool(ChequeGroupListModel &&)> &take)
+{
+    loadGroups<ChequeGroupTraits>(*_db, GroupCondition{liveGroupsOnly(), {}, {}}, Unreadable::skipAndLog,
+                                  [&](Loaded &&group) { return take(std::move(group.model)); });
+}
+
 std::vector<ChequeGroupListModel> CheckGroupDao::getGridCheckGroupsWithChecks(const QString &searchText,
                                                                               std::optional<GridChequeGroupSortType> sortType,
                                                                               bool ascending,

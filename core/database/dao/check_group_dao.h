@@ -42,6 +42,12 @@ public:
                                                                bool ascending,
                                                                const ChequeGroupListFilters &filters = {});
 
+    // Every live group as getCheckGroupsWithChecks gives them without search, sort or filter, in
+    // the same order with the same cheques, each handed to `take` as soon as its cheques are read:
+    // the caller works on the first groups while the later ones load. `take` returning false
+    // stops the load.
+    void eachCheckGroupWithChecks(const std::function<bool(ChequeGroupListModel &&)> &take);
+
     // Live groups whose name, payee or colour label matches the text, sorted, then filtered.
     std::vector<ChequeGroupListModel> getGridCheckGroupsWithChecks(const QString &searchText,
                                                                    std::optional<GridChequeGroupSortType> sortType,

@@ -13,7 +13,12 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvel::group_query {
@@ -44,11 +49,21 @@ struct LoadedGroup {
 // What to do with a stored group (or one of its rows) that cannot be read.
 enum class Unreadable { skipAndLog, fail };
 
+// Hands over each loaded group as soon as all its rows are read (see loadGroups); false: load no more.
+template <typename Model>
+using TakeGroup = std::function<bool(LoadedGroup<Model> &&)>;
+
 // Traits: GroupTable, DetailTable, Model, parentColumn (the detail column naming the group),
 // logName, build(groupRecord, media) -> Model, details(Model&) -> QList<DetailRecord>&.
+// With `take` (and Unreadable::skipAndLog), the groups are not returned but handed to it in the
+// same order with the same rows, each as soon as it and every group before it are complete, so that
+// the caller works on the first groups while the later ones are still being read: a first pass
+// over the detail rows counts each group's live rows, and a group is complete once the scan has
+// read that many of them.
 template <typename Traits>
 std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, const GroupCondition &condition,
-                                                             Unreadable unreadable)
+                                                             Unreadable unreadable,
+                                                             const TakeGroup<typename Traits::Model> &take = {})
 {
     using GroupTable = typename Traits::GroupTable;
     using DetailTable = typename Traits::DetailTable;
@@ -81,14 +96,37 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
         quoteIdentifier(QString::fromLatin1(DetailTable::sqlName)) + QStringLiteral(" AS \"d\" WHERE \"d\".\"is_deleted\" IS NOT 1");
     const bool everyLiveGroup = condition.where == liveGroupsOnly() && condition.args.empty();
     const QString detailQuery = everyLiveGroup ? allLiveRowsSql : detailSql + condition.where + QLatin1Char(')');
+    // The same rows as detailQuery, only the column naming their group.
+    static const QString parentOf = QStringLiteral("SELECT \"d\".") + quoteIdentifier(QString::fromLatin1(Traits::parentColumn));
+    const QString countQuery = parentOf + detailQuery.mid(detailQuery.indexOf(QStringLiteral(" FROM ")));
 
     // Records are built straight from the statements (no row of values is kept), and each detail
     // row finds its group by the UTF-8 bytes of its parent column, taking the group's own uuid
     // string instead of a copy of its own.
     std::vector<LoadedGroup<Model>> groups;
-    QHash<QByteArray, qsizetype> indexByUuid;
+    // A list of every live group is made again and again at much the same size: room for as many
+    // as the last one had, so that the groups are not moved each time the vector grows.
+    static std::atomic<std::size_t> lastEveryLiveCount{0};
+    if (everyLiveGroup)
+        groups.reserve(lastEveryLiveCount.load(std::memory_order_relaxed));
+    QHash<QByteArrayView, qsizetype> indexByUuid; // views into keyBytes
     QSet<QString> unreadableGroups;
     std::exception_ptr failure; // Unreadable::fail: raised once the statements are done
+
+    // With `take`: each group's live rows, counted first, and those read so far (a row that
+    // cannot be read counts too: its group is complete, and left out).
+    std::vector<qint64> expected, read;
+    std::size_t handed = 0; // groups before this one are handed over (or left out)
+    bool stopped = false;   // `take` wants no more
+    std::vector<char> unreadableAt;
+    const auto handOver = [&] {
+        while (!stopped && handed < groups.size() && read[handed] == expected[handed]) {
+            LoadedGroup<Model> &group = groups[handed++];
+            if (!unreadableAt[handed - 1] && !take(std::move(group)))
+                stopped = true;
+            group = {}; // its rows are the taker's now
+        }
+    };
 
     auto report = [&](const SqlCursor &row, int uuidColumn, const std::exception &e) {
         const QString uuid = sqlValueText(row.value(uuidColumn));
@@ -104,7 +142,10 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
 
     db.transaction([&] {
         RepeatedTexts repeatedInGroups; // the creator, the image placeholder, a payee of a run of groups
-        std::vector<QByteArray> keys;   // each group's uuid as its rows name it, indexed once all are in
+        // Each group's uuid as its rows name it (its stored bytes), one after another in one
+        // buffer, indexed once all are in: no allocation per group, and the keys lie together.
+        std::string keyBytes;
+        std::vector<std::pair<std::size_t, std::size_t>> keySpans; // offset and length, by group
         db.selectEach(groupQuery, condition.args, [&](const SqlCursor &row) {
             if (failure)
                 return;
@@ -114,29 +155,57 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
                 if (!row.isNull(mediaUuid))
                     media = readRecordAt<MediaEntityTable>(row, groupColumns);
                 groups.emplace_back().model = Traits::build(std::move(record), std::move(media));
-                keys.push_back(Traits::id(groups.back().model).toUtf8());
+                const QByteArray converted =
+                    row.type(groupUuid) == SqlCellType::text ? QByteArray() : Traits::id(groups.back().model).toUtf8();
+                const QByteArrayView key = row.type(groupUuid) == SqlCellType::text ? row.utf8(groupUuid) : converted;
+                keySpans.emplace_back(keyBytes.size(), std::size_t(key.size()));
+                if (!key.isEmpty())
+                    keyBytes.append(key.data(), std::size_t(key.size()));
             } catch (const std::exception &e) {
                 report(row, groupUuid, e);
             }
         });
-        indexByUuid.reserve(qsizetype(keys.size()));
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            indexByUuid.insert(std::move(keys[i]), qsizetype(i));
-        // A group's rows are mostly stored one after another: the group of the row before is
-        // checked first.
+        const auto keyOf = [&](std::size_t i) {
+            return QByteArrayView(keyBytes.data() + keySpans[i].first, qsizetype(keySpans[i].second));
+        };
+        indexByUuid.reserve(qsizetype(keySpans.size()));
+        for (std::size_t i = 0; i < keySpans.size(); ++i)
+            indexByUuid.insert(keyOf(i), qsizetype(i));
+        if (take) {
+            expected.assign(groups.size(), 0);
+            db.selectEach(countQuery, everyLiveGroup ? SqlArgs() : condition.args, [&](const SqlCursor &row) {
+                if (row.type(0) != SqlCellType::text)
+                    return;
+                const auto it = indexByUuid.constFind(row.utf8(0));
+                if (it != indexByUuid.cend())
+                    ++expected[std::size_t(*it)];
+            });
+        }
+        // A group's rows are mostly stored one after another, and groups with their rows in the
+        // order they were made: the group of the row before is checked first, then the group
+        // loaded after it, and only then the index.
         QByteArray lastParent;
         qsizetype lastIndex = -2; // -1: the parent named by lastParent is not loaded
         qint64 lastRunLength = 0; // rows the group of the previous run got: room made for the next
         RepeatedTexts repeated;
+        read.assign(take ? groups.size() : 0, 0);
+        unreadableAt.assign(take ? groups.size() : 0, 0);
+        if (take)
+            handOver(); // the groups without rows at the head
         db.selectEach(detailQuery, everyLiveGroup ? SqlArgs() : condition.args, [&](const SqlCursor &row) {
-            if (failure || row.type(detailParent) != SqlCellType::text)
+            if (failure || stopped || row.type(detailParent) != SqlCellType::text)
                 return;
             const QByteArrayView parentId = row.utf8(detailParent);
             if (lastIndex == -2 || QByteArrayView(lastParent) != parentId) {
                 if (lastIndex >= 0)
                     lastRunLength = groups[std::size_t(lastIndex)].count;
-                const auto it = indexByUuid.constFind(QByteArray::fromRawData(parentId.data(), parentId.size()));
-                lastIndex = it == indexByUuid.cend() ? -1 : *it;
+                const std::size_t next = lastIndex < 0 ? 0 : std::size_t(lastIndex) + 1;
+                if (next < keySpans.size() && keyOf(next) == parentId) {
+                    lastIndex = qsizetype(next);
+                } else {
+                    const auto it = indexByUuid.constFind(parentId);
+                    lastIndex = it == indexByUuid.cend() ? -1 : *it;
+                }
                 keepBytes(lastParent, parentId);
             }
             if (lastIndex < 0)
@@ -151,11 +220,25 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
             } catch (const std::exception &e) {
                 // A group with a row that cannot be read would show a wrong sum and raas: leave it out.
                 report(row, detailParent, e);
+                if (take)
+                    unreadableAt[std::size_t(lastIndex)] = 1;
             }
+            if (take && ++read[std::size_t(lastIndex)] == expected[std::size_t(lastIndex)])
+                handOver();
         });
+        if (take && !failure) {
+            // Rows counted but gone from the scan cannot be, in one transaction; whatever is left
+            // is complete now.
+            read = expected;
+            handOver();
+        }
     });
     if (failure)
         std::rethrow_exception(failure);
+    if (everyLiveGroup)
+        lastEveryLiveCount.store(groups.size(), std::memory_order_relaxed);
+    if (take)
+        return {};
 
     if (!unreadableGroups.isEmpty()) {
         std::erase_if(groups, [&](const LoadedGroup<Model> &g) { return unreadableGroups.contains(Traits::id(g.model)); });
@@ -256,11 +339,19 @@ void sortInMemory(std::vector<LoadedGroup<typename Traits::Model>> &groups, Memo
     case MemoryKey::payee: {
         // Each text's key made once: a comparison of two keys costs far less than normalizing
         // both texts, and orders them the same, ties included.
-        std::vector<std::u32string> keys;
-        keys.reserve(groups.size());
-        for (const auto &g : groups)
-            keys.push_back(KorvelUtils::persianSortKey(key == MemoryKey::name ? g.model.name : g.model.payee));
-        sortByIndex(groups, ascending, [&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+        // The keys lie one after another in one buffer.
+        std::u32string keyBuffer;
+        std::vector<std::size_t> ends; // where each group's key ends in keyBuffer
+        ends.reserve(groups.size());
+        for (const auto &g : groups) {
+            KorvelUtils::appendPersianSortKey(key == MemoryKey::name ? g.model.name : g.model.payee, keyBuffer);
+            ends.push_back(keyBuffer.size());
+        }
+        const auto keyAt = [&](int i) {
+            const std::size_t from = i == 0 ? 0 : ends[std::size_t(i) - 1];
+            return std::u32string_view(keyBuffer).substr(from, ends[std::size_t(i)] - from);
+        };
+        sortByIndex(groups, ascending, [&](int a, int b) { return keyAt(a) < keyAt(b); });
         break;
     }
     case MemoryKey::count:

@@ -241,11 +241,27 @@ void sortByIndex(std::vector<T> &items, bool ascending, Less less)
         std::sort(order.begin(), order.end(), [&](int a, int b) { return less(a, b); });
     else
         std::sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
-    std::vector<T> sorted;
-    sorted.reserve(items.size());
-    for (int i : order)
-        sorted.push_back(std::move(items[std::size_t(i)]));
-    items = std::move(sorted);
+    // The order applied in place, one cycle of places at a time: each item moves once, and no
+    // second vector of them is made.
+    std::vector<bool> placed(items.size(), false);
+    for (std::size_t start = 0; start < items.size(); ++start) {
+        if (placed[start] || std::size_t(order[start]) == start) {
+            placed[start] = true;
+            continue;
+        }
+        T held = std::move(items[start]);
+        std::size_t to = start;
+        for (;;) {
+            placed[to] = true;
+            const std::size_t from = std::size_t(order[to]);
+            if (from == start) {
+                items[to] = std::move(held);
+                break;
+            }
+            items[to] = std::move(items[from]);
+            to = from;
+        }
+    }
 }
 
 } // namespace korvel::group_query

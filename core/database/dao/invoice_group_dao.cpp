@@ -102,6 +102,12 @@ std::vector<FactorGroupListModel> InvoiceGroupDao::getFactorGroupsWithFactors(co
     return modelsOf<FactorGroupListModel>(groups);
 }
 
+void InvoiceGroupDao::eachFactorGroupWithFactors(const std::function<bool(FactorGroupListModel &&)> &take)
+{
+    loadGroups<FactorGroupTraits>(*_db, GroupCondition{liveGroupsOnly(), {}, {}}, Unreadable::skipAndLog,
+                                  [&](Loaded &&group) { return take(std::move(group.model)); });
+}
+
 std::vector<FactorGroupListModel> InvoiceGroupDao::getFactorGroupsGridWithFactors(
     const RangeModel<qint64> &factorCountRange, bool ascending, const RangeModel<double> &priceSumRange,
     const RangeModel<QDateTime> &raasDateRange, std::optional<FactorGroupGridSortType> sortType, const QString &searchText)

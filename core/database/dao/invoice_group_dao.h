@@ -41,6 +41,12 @@ public:
                                                                  bool ascending,
                                                                  const FactorGroupListFilters &filters = {});
 
+    // Every live group as getFactorGroupsWithFactors gives them without search, sort or filter, in
+    // the same order with the same rows, each handed to `take` as soon as its rows are read: the
+    // caller works on the first groups while the later ones load. `take` returning false stops the
+    // load.
+    void eachFactorGroupWithFactors(const std::function<bool(FactorGroupListModel &&)> &take);
+
     // Live groups whose name, payee or colour label matches the text, sorted, then filtered.
     std::vector<FactorGroupListModel> getFactorGroupsGridWithFactors(const RangeModel<qint64> &factorCountRange,
                                                                      bool ascending,

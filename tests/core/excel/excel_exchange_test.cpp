@@ -544,20 +544,42 @@ TEST_F(ExcelExchangeTest, ExportWithoutGroupsOrWithoutRows)
     EXPECT_TRUE(QDir(out.path()).isEmpty());
 }
 
-// Workbooks are written several at a time; one that cannot be put in place fails the export, and
-// none of the others, finished or not, is left in the folder.
+// Workbooks are written several at a time; one that cannot be put in place, or a zip that cannot
+// be written, fails the export, and none of the workbooks, finished or not, is left in the folder.
 TEST(ExcelWriterTest, AWorkbookThatCannotBeWrittenLeavesNoneOfTheOthers)
 {
     S::load(QStringLiteral("en"));
-    QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkpath("Export3.xlsx/taken")); // a folder where the third workbook goes
     std::vector<ExcelRow> rows;
     for (int i = 0; i < 6 * 3000; ++i)
         rows.push_back({{ExcelCell::number(i + 1), ExcelCell::text(QString("2024/01/01")), ExcelCell::text(std::nullopt)}});
-    const Result<QString> file = ExcelWriter("Export", dir.path()).exportRows(ChequeExcelModel::excelColumns(), rows, "x");
-    ASSERT_TRUE(file.isFailure());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"Export3.xlsx"});
+    for (const char *taken : {"Export3.xlsx", "Export.zip"}) { // a folder where that file goes
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QString(taken) + "/taken"));
+        const Result<QString> file = ExcelWriter("Export", dir.path()).exportRows(ChequeExcelModel::excelColumns(), rows, "x");
+        ASSERT_TRUE(file.isFailure()) << taken;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{taken});
+    }
+}
+
+// A stream the caller drops before finishing it (its own load failed, or a group was refused)
+// stops its writers and leaves nothing behind, whether its workbooks were written or not.
+TEST(ExcelWriterTest, AStreamDroppedUnfinishedLeavesNothing)
+{
+    S::load(QStringLiteral("en"));
+    const auto book = [] {
+        std::vector<ExcelRow> rows;
+        for (int i = 0; i < 3000; ++i)
+            rows.push_back({{ExcelCell::number(i + 1), ExcelCell::text(QString("2024/01/01"))}});
+        return ExcelWorkbookOut{ExcelSheetOut{"x", ChequeExcelModel::excelColumns(), std::move(rows), false}};
+    };
+    QTemporaryDir dir;
+    const ExcelWriter writer("Export", dir.path());
+    {
+        ExcelWriter::Stream stream(writer);
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(stream.add(book()));
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST(ExcelImportModelTest, InvoiceTermUnitAndRequiredValues)

@@ -343,6 +343,27 @@ TYPED_TEST(GroupListTest, DeleteOneActsOnTheIdWhateverTheOrderBecame)
     EXPECT_EQ(this->shown().size(), 4);
 }
 
+TYPED_TEST(GroupListTest, PinsKeepTheLoadedPlacesThroughDeletesAndCopies)
+{
+    using K = TypeParam;
+    auto &c = this->c;
+    K::setPins({"C"});
+    c.getAllGroups();
+    ASSERT_EQ(this->shown(), QStringList({"C", "A", "P1", "B", "P2"}));
+    K::deleteOne(c, "P1");
+    ASSERT_TRUE(c.copyGroup("A"));
+    const QString copy = K::id(K::groups(c).back());
+    ASSERT_EQ(this->shown(), QStringList({"C", "A", "B", "P2", copy}));
+
+    // Pinned ones in the reverse of their loaded places, the copy after every loaded group.
+    c.togglePin(copy);
+    c.togglePin("P2");
+    EXPECT_EQ(this->shown(), QStringList({copy, "C", "P2", "A", "B"}));
+    c.togglePin("C");
+    c.togglePin(copy);
+    EXPECT_EQ(this->shown(), QStringList({"P2", "A", "B", "C", copy}));
+}
+
 TYPED_TEST(GroupListTest, DeleteManyDeletesWhatItCanAndKeepsTheRestTicked)
 {
     using K = TypeParam;

@@ -143,6 +143,24 @@ TEST(PersianSortKey, OrdersEveryPairAsTheComparison)
         keys.push_back(KorvelUtils::persianSortKey(t));
     group_query::sortByIndex(byKey, true, [&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
     EXPECT_EQ(byKey, byCompare);
+    const auto before = [](const QString &a, const QString &b) { return KorvelUtils::persianCompare(a, b) < 0; };
+    EXPECT_TRUE(std::is_sorted(byCompare.begin(), byCompare.end(), before));
+    std::vector<QString> descending = texts;
+    group_query::sortByIndex(descending, false, [&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+    EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend(), before));
+    const auto bag = [](std::vector<QString> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(bag(descending), bag(texts)) << "every text once";
+
+    // Keys written one after another into one buffer are each the key made alone.
+    std::u32string buffer = U"x";
+    for (const QString &t : texts) {
+        const std::size_t from = buffer.size();
+        KorvelUtils::appendPersianSortKey(t, buffer);
+        ASSERT_EQ(buffer.substr(from), KorvelUtils::persianSortKey(t)) << t.toStdString();
+    }
 }
 
 struct DifferenceCase {

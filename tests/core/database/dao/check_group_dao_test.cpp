@@ -71,22 +71,35 @@ TEST_F(GroupDaoTest, GroupsComeWithTheirLiveChequesAndImage)
 
 TEST_F(GroupDaoTest, ChequesStoredOutOfGroupOrderReachTheirOwnGroupsAsStored)
 {
-    addChequeGroup("g1", "one", [](auto &g) { g.colorId = ColorTagType::red; g.colorLabel = std::optional<QString>("rent"); });
-    addChequeGroup("g2", "two");
-    // Rows of the two groups alternate, runs of one description repeat and then change, and one
-    // row belongs to no stored group.
+    addChequeGroup("g1", "one", [](auto &g) {
+        g.colorId = ColorTagType::red;
+        g.colorLabel = std::optional<QString>("rent");
+        g.interestPercent = std::optional<double>(1);
+    });
+    addChequeGroup("g2", "two", [](auto &g) { g.interestPercent = std::optional<double>(2); });
+    addChequeGroup("g3", "three", [](auto &g) { g.interestPercent = std::optional<double>(3); });
+    // Rows of two groups alternate, runs of one description repeat and then change, one row
+    // belongs to no stored group and the last group's row comes after it.
     const QStringList descriptions{"اجاره", "اجاره", "", "اجاره", "rent", "rent"};
     for (int i = 0; i < descriptions.size(); ++i)
         addCheque(i % 3 == 1 ? "g2" : "g1", QStringLiteral("c%1").arg(i), 1000.5 * (i + 1), day(i), false, descriptions[i]);
     addCheque("orphan", "stray", 1, day(1));
+    addCheque("g3", "c6", 7, day(7));
     db->update("UPDATE \"CheckGroups\" SET \"imported_from\" = 'noSuchOrigin' WHERE \"uuid\" = 'g2'");
 
     CheckGroupDao dao;
     dao.raasDateOf = raasOf;
     const auto list = dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true);
-    ASSERT_EQ(ids(list), (QStringList{"g1", "g2"}));
+    ASSERT_EQ(ids(list), (QStringList{"g1", "g2", "g3"}));
     EXPECT_EQ(chequeIds(list[0]), (QStringList{"c0", "c2", "c3", "c5"}));
     EXPECT_EQ(chequeIds(list[1]), (QStringList{"c1", "c4"}));
+    EXPECT_EQ(chequeIds(list[2]), QStringList{"c6"});
+    // Groups loaded in the reverse of their stored order get the same rows.
+    const auto reversed = dao.getGridCheckGroupsWithChecks("", GridChequeGroupSortType::interest, false);
+    ASSERT_EQ(ids(reversed), (QStringList{"g3", "g2", "g1"}));
+    EXPECT_EQ(chequeIds(reversed[0]), QStringList{"c6"});
+    EXPECT_EQ(chequeIds(reversed[1]), (QStringList{"c1", "c4"}));
+    EXPECT_EQ(chequeIds(reversed[2]), (QStringList{"c0", "c2", "c3", "c5"}));
     EXPECT_EQ(list[0].colorId, ColorTagType::red);
     EXPECT_EQ(list[1].importedFrom, enumAt<ImportFormType>(0)); // an unknown stored name reads as the first
     // Every cheque as the generic reader of its table reads it.
@@ -121,6 +134,52 @@ TEST_F(GroupDaoTest, AGroupWithoutRaasIsShownAndAnUnreadableOneIsSkipped)
               (QStringList{"ok", "nostart"}));
     EXPECT_THROW(dao.getCheckGroupsWithChecksById("badgroup"), std::exception);
     EXPECT_THROW(dao.getCheckGroupsWithChecksById("badcheque"), std::exception);
+}
+
+// The export's load: each group handed over as soon as its cheques are read is the group the
+// list gives, in the list's order with the same cheques, whatever order the cheques are stored in;
+// groups without cheques come too, an unreadable one does not, and the load stops when asked to.
+TEST_F(GroupDaoTest, GroupsHandedOverOneByOneAreTheListsGroupsInItsOrder)
+{
+    addChequeGroup("empty head", "no cheques, first");
+    addChequeGroup("g1", "one");
+    addChequeGroup("g2", "two");
+    addChequeGroup("bad", "one cheque unreadable");
+    addChequeGroup("gone", "deleted", [](auto &g) { g.isDeleted = std::optional<bool>(true); });
+    addChequeGroup("dead", "only deleted cheques");
+    addChequeGroup("g3", "last, its cheque stored first");
+    addCheque("g3", "c3", 3, day(3));
+    // The cheques of the groups alternate, a group's last cheque comes at the very end, and
+    // deleted cheques, a cheque of a deleted group and one of no stored group lie between.
+    const char *order[][2] = {{"g1", "a0"}, {"g2", "b0"}, {"bad", "x0"}, {"g1", "a1"}, {"gone", "z0"},
+                              {"orphan", "o0"}, {"g2", "b1"}, {"bad", "x1"}, {"g1", "a2"}};
+    for (const auto &[group, uuid] : order)
+        addCheque(group, uuid, 100, day(5), false, QStringLiteral("note"));
+    addCheque("dead", "d0", 100, day(5), true);
+    addCheque("g1", "a-deleted", 100, day(5), true);
+    addCheque("g2", "b2", 100, day(6));
+    db->update("UPDATE \"CheckDetails\" SET \"price\" = X'00' WHERE \"uuid\" = 'x1'");
+
+    CheckGroupDao dao;
+    const auto list = dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true);
+    ASSERT_EQ(ids(list), (QStringList{"empty head", "g1", "g2", "dead", "g3"}));
+    std::vector<ChequeGroupListModel> handed;
+    dao.eachCheckGroupWithChecks([&](ChequeGroupListModel &&g) {
+        handed.push_back(std::move(g));
+        return true;
+    });
+    ASSERT_EQ(ids(handed), ids(list));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(chequeIds(handed[i]), chequeIds(list[i])) << i;
+        EXPECT_EQ(handed[i].name, list[i].name) << i;
+        for (qsizetype c = 0; c < list[i].cheques.size(); ++c)
+            EXPECT_EQ(handed[i].cheques[c], list[i].cheques[c]) << i << " " << c;
+    }
+    EXPECT_EQ(chequeIds(handed[1]), (QStringList{"a0", "a1", "a2"}));
+
+    int taken = 0;
+    dao.eachCheckGroupWithChecks([&](ChequeGroupListModel &&) { return ++taken < 2; });
+    EXPECT_EQ(taken, 2);
 }
 
 // --- search --------------------------------------------------------------------------------------

@@ -66,6 +66,25 @@ TEST_F(InvoiceGroupTest, GroupsComeWithLiveRowsAndADeletedGroupIsNotFoundById)
     EXPECT_THROW(dao.getFactorGroupsWithFactorsById("nope"), std::exception);
 }
 
+// The export's load hands over the groups the list gives, in its order with the same rows, also
+// when a group's rows are stored after those of later groups.
+TEST_F(InvoiceGroupTest, GroupsHandedOverOneByOneAreTheListsGroupsInItsOrder)
+{
+    addInvoice("A", "a2", 70, day(30), 2); // A's second row, stored after every other group's
+    InvoiceGroupDao dao;
+    const auto list = dao.getFactorGroupsWithFactors(std::nullopt, std::nullopt, true);
+    std::vector<FactorGroupListModel> handed;
+    dao.eachFactorGroupWithFactors([&](FactorGroupListModel &&g) {
+        handed.push_back(std::move(g));
+        return true;
+    });
+    ASSERT_EQ(ids(handed), ids(list));
+    ASSERT_EQ(ids(handed), (QStringList{"A", "B", "C", "E"}));
+    for (std::size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(handed[i].invoices, list[i].invoices) << i;
+    EXPECT_EQ(handed[0].invoices.size(), 2);
+}
+
 TEST_F(InvoiceGroupTest, SearchMatchesLiveRowDescriptionsAndIsBound)
 {
     InvoiceGroupDao dao;
