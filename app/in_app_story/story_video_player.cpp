@@ -1,25 +1,12 @@
 #include "in_app_story/story_video_player.h"
+#include "utils/module_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
-#include <dlfcn.h>
 
 namespace korvel {
-
-namespace {
-
-// The folder this module was loaded from: the player library lies beside it.
-QString moduleFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void *>(&moduleFolder), &info) == 0 || !info.dli_fname)
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
-
-} // namespace
 
 StoryVideoPlayer::Library StoryVideoPlayer::load(const QString &folder)
 {

@@ -1,4 +1,5 @@
 #include "report/js_runtime.h"
+#include "utils/module_folder.h"
 
 #include "report/js_engine.h"
 
@@ -6,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
-#include <dlfcn.h>
 #include <list>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -19,15 +19,6 @@ struct JsRuntime::Functions {
 
 namespace {
 
-// The folder this library was loaded from: the engine library lies beside it.
-QString libraryFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void *>(&libraryFolder), &info) == 0 || !info.dli_fname)
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
-
 struct EngineLibrary {
     CreateJsEngineFn create = nullptr;
     QString error;
@@ -38,7 +29,7 @@ const EngineLibrary &engineLibrary()
     // Loaded once and kept for the process: engines made from it may live until exit.
     static const EngineLibrary library = [] {
         EngineLibrary result;
-        QLibrary module(QDir(libraryFolder()).filePath(QStringLiteral("korvel_js_engine")));
+        QLibrary module(QDir(moduleFolder()).filePath(QStringLiteral("korvel_js_engine")));
         result.create = reinterpret_cast<CreateJsEngineFn>(module.resolve(kCreateJsEngineSymbol));
         if (!result.create)
             result.error = QStringLiteral("The JavaScript engine cannot be loaded: ") + module.errorString();

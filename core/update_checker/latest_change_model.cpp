@@ -1,9 +1,9 @@
 #include "update_checker/latest_change_model.h"
+#include "utils/module_folder.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <dlfcn.h>
 #include <nlohmann/json.hpp>
 
 namespace korvel {
@@ -57,18 +57,6 @@ Result<QList<LatestChangeModel>> LatestChangeModel::listFromJson(const QByteArra
         }
         return out;
     });
-}
-
-// The data folder is where the engine library itself was loaded from (the assets lie beside it).
-static QString moduleFolder()
-{
-    static const QString folder = [] {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void *>(&moduleFolder), &info) && info.dli_fname)
-            return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-        return QCoreApplication::applicationDirPath() + QStringLiteral("/data");
-    }();
-    return folder;
 }
 
 void LatestChangeModel::setAssetRoot(const QString &dataFolder) { assetRoot() = dataFolder; }

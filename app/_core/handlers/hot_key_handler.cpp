@@ -1,9 +1,9 @@
 #include "_core/handlers/hot_key_handler.h"
+#include "utils/module_folder.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <dlfcn.h>
 #include <nlohmann/json.hpp>
 
 namespace korvel {
@@ -16,11 +16,8 @@ HotKeyHandler &HotKeyHandler::instance()
 
 QString HotKeyHandler::defaultTablePath()
 {
-    // The assets travel in the data folder the app module itself was loaded from.
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&HotKeyHandler::defaultTablePath), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/assets/json/hot_keys.json");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/json/hot_keys.json");
+    // The assets travel in the data folder.
+    return moduleFolder() + QStringLiteral("/assets/json/hot_keys.json");
 }
 
 Result<Qt::Key> HotKeyHandler::_getKeyboardKeyFromString(const QString &name)

@@ -1,4 +1,5 @@
 #include "_zv_shared/widgets/kit_assets.h"
+#include "utils/module_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +7,6 @@
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <dlfcn.h>
 
 namespace korvel {
 
@@ -16,18 +16,6 @@ QString &overrideRoot()
 {
     static QString root;
     return root;
-}
-
-// The data folder is where the app module itself was loaded from.
-QString moduleFolder()
-{
-    static const QString folder = [] {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void *>(&moduleFolder), &info) && info.dli_fname)
-            return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-        return QCoreApplication::applicationDirPath() + QStringLiteral("/data");
-    }();
-    return folder;
 }
 
 } // namespace

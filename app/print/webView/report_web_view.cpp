@@ -1,4 +1,5 @@
 #include "print/webView/report_web_view.h"
+#include "utils/module_folder.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -12,7 +13,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QCoro/QCoroSignal>
-#include <dlfcn.h>
 
 #include "print/webView/report_page_engine.h"
 
@@ -47,15 +47,6 @@ void prepareShareContext()
     context->create();
     qt_gl_set_global_share_context(context);
     QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
-}
-
-// The folder this module was loaded from: the engine library lies beside it.
-QString moduleFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void *>(&moduleFolder), &info) == 0 || !info.dli_fname)
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
 }
 
 struct EngineLibrary {
