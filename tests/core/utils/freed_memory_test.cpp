@@ -24,6 +24,9 @@ long residentBytes()
 
 TEST(FreedMemoryTest, FreedPagesBelowALiveBlockGoBackToTheSystem)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks in its quarantine, out of the C library's reach";
+#endif
     constexpr std::size_t blockSize = 8 * 1024; // well under the allocator's own mapping threshold
     constexpr int blockCount = 2048;             // 16 MiB
     std::vector<char *> blocks;
