@@ -169,7 +169,6 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
                       const Result<void> prefs = KorvelPreference::initSP();
                       if (prefs.isFailure())
                           throw std::runtime_error(prefs.failure().message().toStdString());
-                      ZvLogger::initLogger();
                   });
               }});
     s.append({QStringLiteral("workspace"), []() -> QCoro::Task<void> {
@@ -226,6 +225,9 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
               }});
     s.append({QStringLiteral("rootView"), [host] {
                   return sync([host] {
+                      // The log's context files are written meanwhile, while the first frame is
+                      // made: the first log line (the window's activation) finds them written.
+                      ZvLogger::prepareContextFiles();
                       CatcherHandler::installErrorHooks(host);
                       KitEnvironment::setBuildGuard(&CatcherHandler::buildOrErrorView);
                       KitEnvironment::setNavigator(
@@ -279,6 +281,8 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
               /*awaited=*/false, /*guarded=*/true});
     s.append({QStringLiteral("appInfo"), [] {
                   return sync([] {
+                      // The log's retention once the first frame is on screen, then "Start App".
+                      ZvLogger::initLogger();
                       ZvLogger::log(webViewDiagnosticsLine());
                       ZvLogger::event(QStringLiteral("Start App"), QStringLiteral("App"));
                   });

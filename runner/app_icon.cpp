@@ -36,8 +36,13 @@ bool sameContent(const QString &a, const QString &b)
 
 QIcon AppIcon::load(const QString &dataFolder)
 {
+    return fromImages(loadImages(dataFolder));
+}
+
+QList<QImage> AppIcon::loadImages(const QString &dataFolder)
+{
     const QDir theme(QDir(dataFolder).filePath(QStringLiteral("icons/hicolor")));
-    QIcon icon;
+    QList<QImage> images;
     // The size is the theme folder's name ("48x48/apps/korvel.png"). A window icon holds its
     // sizes decoded for as long as the program runs and the window manager is handed every one of
     // them, so the largest sizes (a 512 pixel square alone is 1 MiB) stay in the desktop's theme
@@ -52,8 +57,16 @@ QIcon AppIcon::load(const QString &dataFolder)
         reader.setAutoDetectImageFormat(false);
         const QImage image = reader.read();
         if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
+            images << image;
     }
+    return images;
+}
+
+QIcon AppIcon::fromImages(const QList<QImage> &images)
+{
+    QIcon icon;
+    for (const QImage &image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 

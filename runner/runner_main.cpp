@@ -5,14 +5,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 
 #include "command_line.h"
+#include "font_warm_up.h"
 #include "host_window.h"
+#include "module_load.h"
 #include "platform/host_services.h"
 #include "plugins/app_links_plugin.h"
 #include "plugins/app_plugins.h"
@@ -75,6 +78,15 @@ int runnerMain(int argc, char **argv)
     }
     trace("instance: primary");
 
+    // Fontconfig's configuration and the font database are read meanwhile, before the first text
+    // is measured.
+    FontWarmUp fonts;
+    // The app module and its libraries load on a thread of their own while the application
+    // object connects to the display and the window is made; its entry is taken below.
+    std::unique_ptr<ModuleLoad> module;
+    if (const QString program = ModuleLoad::runningProgramPath(); !program.isEmpty())
+        module = std::make_unique<ModuleLoad>(ModuleLoad::modulePathFor(program));
+
     prepareWebViewDataFolder();
 
     gPreviousHandler = qInstallMessageHandler(windowCreationMessageHandler);
@@ -82,6 +94,7 @@ int runnerMain(int argc, char **argv)
     // driver) in the application's constructor. The app module's report preview makes the shared
     // context itself when its web engine is first loaded.
     RunnerApplication app(argc, argv);
+    fonts.applicationReady();
     QApplication::setApplicationName("korvel");
     QApplication::setOrganizationName("Quenloft");
     // The program's version resource: name and build number, read back by the footer and the logs.
@@ -89,9 +102,12 @@ int runnerMain(int argc, char **argv)
     // Closing the window goes through the shutdown handler; only that path ends the loop.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The program's own icon, for the window and for the desktop entry the scheme registration writes.
+    // The program's own icon, for the window and for the desktop entry the scheme registration
+    // writes. Its sizes are decoded on a thread of their own; the window gets them once its first
+    // frame is on screen, which does not show them.
     const QString dataFolder = QDir(QApplication::applicationDirPath()).filePath("data");
-    QApplication::setWindowIcon(AppIcon::load(dataFolder));
+    std::shared_future<QList<QImage>> iconImages =
+        std::async(std::launch::async, [dataFolder] { return AppIcon::loadImages(dataFolder); }).share();
 
     HostWindow window;
     window.move(10, 10);
@@ -103,11 +119,13 @@ int runnerMain(int argc, char **argv)
         return 1;
     }
     traceFirstFrame(&window);
-    // The desktop's copy of the icon (compared file by file, copied when it differs) is brought up
-    // to date once the first frame is on screen: nothing on that frame needs it.
+    // The window's icon and the desktop's copy of it (compared file by file, copied when it
+    // differs) are brought up to date once the first frame is on screen: nothing on that frame
+    // needs them.
     afterFirstFrame(
         &window,
-        [dataFolder] {
+        [dataFolder, iconImages] {
+            QApplication::setWindowIcon(AppIcon::fromImages(iconImages.get()));
             AppIcon::installForUser(dataFolder, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
         },
         kIconInstallLimitMs);
@@ -136,12 +154,12 @@ int runnerMain(int argc, char **argv)
                      [&host] { host.runShutdown([] { QCoreApplication::exit(0); }); });
 
     // The app module lives in data/ beside the program.
-    const QString modulePath = QDir(QApplication::applicationDirPath()).filePath("data/korvel_app");
-    QLibrary module(modulePath);
-    const auto entry = reinterpret_cast<KorvelAppEntryFn>(module.resolve(KORVEL_APP_ENTRY_SYMBOL));
+    if (!module)
+        module = std::make_unique<ModuleLoad>(ModuleLoad::modulePathFor(QApplication::applicationFilePath()));
+    const auto entry = reinterpret_cast<KorvelAppEntryFn>(module->resolve(KORVEL_APP_ENTRY_SYMBOL));
     if (!entry) {
-        std::fprintf(stderr, "korvel: cannot load the app module %s: %s\n", qPrintable(modulePath),
-                     qPrintable(module.errorString()));
+        std::fprintf(stderr, "korvel: cannot load the app module %s: %s\n", qPrintable(module->path()),
+                     qPrintable(module->errorString()));
         endProcess(1, instance);
     }
     trace("app module loaded");

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,10 @@ struct LoggerState {
     QString assetsRoot;
     bool contextFilesWritten = false;
     bool writingContextFiles = false;
+    // The context files being written on a thread of their own (prepareContextFiles); a general
+    // line waits for them.
+    std::mutex contextTaskMutex;
+    std::shared_future<void> contextTask;
 };
 
 LoggerState &state()
@@ -223,9 +229,33 @@ QString assetsRoot()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets");
 }
 
-void writeDeviceFile()
+// Where the context files go and what they describe, worked out on the thread that asks for them.
+struct ContextFilePaths {
+    QString logFolder;
+    QString dataFolder;
+    QString assetsRoot;
+};
+
+ContextFilePaths contextFilePaths()
 {
-    const QString path = ZvLogger::logFolder() + QStringLiteral("/_deviceInfo.txt");
+    return {ZvLogger::logFolder(), ZvLogger::logLocation(), assetsRoot()};
+}
+
+void appendDocumentTree(const QString &dataFolder, const QString &filePath)
+{
+    try {
+        QString text;
+        describeFolder(dataFolder, 4, text);
+        if (!appendTo(filePath, text))
+            debugPrint(QStringLiteral("printDocumentTree failed: cannot append to ") + filePath);
+    } catch (const std::exception &e) {
+        debugPrint(QStringLiteral("printDocumentTree failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void writeDeviceFile(const ContextFilePaths &paths)
+{
+    const QString path = paths.logFolder + QStringLiteral("/_deviceInfo.txt");
     ZvDeviceLogger::loadDeviceInfo();
     QString text;
     for (const auto &[k, v] : ZvDeviceLogger::deviceParameters())
@@ -234,17 +264,17 @@ void writeDeviceFile()
         debugPrint(QStringLiteral("_localLogFileDeviceData failed: ") + path);
 }
 
-void writeDirectoryMap()
+void writeDirectoryMap(const ContextFilePaths &paths)
 {
-    const QString path = ZvLogger::logFolder() + QStringLiteral("/_directoryMap.txt");
+    const QString path = paths.logFolder + QStringLiteral("/_directoryMap.txt");
     if (!replaceContent(path, QString()))
         debugPrint(QStringLiteral("printDocumentTree failed: ") + path);
-    ZvLogger::printDocumentTree(path);
+    appendDocumentTree(paths.dataFolder, path);
 }
 
-void writeAssetMap()
+void writeAssetMap(const ContextFilePaths &paths)
 {
-    const QString root = assetsRoot();
+    const QString &root = paths.assetsRoot;
     QStringList manifest;
     QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -262,8 +292,29 @@ void writeAssetMap()
     }
     QString text;
     renderAssets(tree, 2, text);
-    if (!replaceContent(ZvLogger::logFolder() + QStringLiteral("/_assetsMap.txt"), text))
+    if (!replaceContent(paths.logFolder + QStringLiteral("/_assetsMap.txt"), text))
         debugPrint(QStringLiteral("_printAssetTree failed: cannot write the asset map"));
+}
+
+// The device file, the directory map and the asset map, one after the other; a failure of one
+// is printed and the next still runs. Only file work: safe on any thread.
+void writeContextFiles(const ContextFilePaths &paths)
+{
+    for (void (*step)(const ContextFilePaths &) : {&writeDeviceFile, &writeDirectoryMap, &writeAssetMap}) {
+        try {
+            step(paths);
+        } catch (const std::exception &e) {
+            debugPrint(QString::fromUtf8(e.what()));
+        } catch (...) {
+        }
+    }
+}
+
+// The context files' task begun by prepareContextFiles, if any.
+std::shared_future<void> contextTask()
+{
+    std::lock_guard lock(state().contextTaskMutex);
+    return state().contextTask;
 }
 
 } // namespace
@@ -324,6 +375,8 @@ void ZvLogger::_saveLog(const LogModel &model)
     try {
         const QString line = model.toString(nowMicros());
         _publishLive(line);
+        if (const std::shared_future<void> task = contextTask(); task.valid())
+            task.wait();
         if (!state().contextFilesWritten && !state().writingContextFiles)
             _writeContextFiles();
         if (!appendLine(dailyFile(QStringLiteral("log")), line))
@@ -363,15 +416,19 @@ void ZvLogger::_publishLive(const QString &text)
 void ZvLogger::_writeContextFiles()
 {
     state().writingContextFiles = true;
-    for (void (*step)() : {&writeDeviceFile, &writeDirectoryMap, &writeAssetMap}) {
-        try {
-            step();
-        } catch (const std::exception &e) {
-            debugPrint(QString::fromUtf8(e.what()));
-        } catch (...) {
-        }
-    }
+    writeContextFiles(contextFilePaths());
     state().writingContextFiles = false;
+    state().contextFilesWritten = true;
+}
+
+void ZvLogger::prepareContextFiles()
+{
+    if (state().contextFilesWritten || state().writingContextFiles)
+        return;
+    // The paths are read here, on the caller's thread; the thread only writes files.
+    const ContextFilePaths paths = contextFilePaths();
+    std::lock_guard lock(state().contextTaskMutex);
+    state().contextTask = std::async(std::launch::async, [paths] { writeContextFiles(paths); }).share();
     state().contextFilesWritten = true;
 }
 
@@ -453,14 +510,7 @@ QString ZvLogger::timeStamp(const QString &pattern) { return stamp(nowMicros(), 
 
 void ZvLogger::printDocumentTree(const QString &filePath)
 {
-    try {
-        QString text;
-        describeFolder(logLocation(), 4, text);
-        if (!appendTo(filePath, text))
-            debugPrint(QStringLiteral("printDocumentTree failed: cannot append to ") + filePath);
-    } catch (const std::exception &e) {
-        debugPrint(QStringLiteral("printDocumentTree failed: ") + QString::fromUtf8(e.what()));
-    }
+    appendDocumentTree(logLocation(), filePath);
 }
 
 QString ZvLogger::logArchivePassword()
@@ -532,7 +582,16 @@ Result<QString> ZvLogger::shareLogs()
 void ZvLogger::setLiveConsoleSink(std::function<void(const QString &)> sink) { state().liveSink = std::move(sink); }
 void ZvLogger::setClock(std::function<qint64()> clock) { state().clock = std::move(clock); }
 void ZvLogger::setAssetsRoot(const QString &path) { state().assetsRoot = path; }
-void ZvLogger::rewriteContextFilesAtNextLine() { state().contextFilesWritten = false; }
+void ZvLogger::rewriteContextFilesAtNextLine()
+{
+    if (const std::shared_future<void> task = contextTask(); task.valid())
+        task.wait();
+    {
+        std::lock_guard lock(state().contextTaskMutex);
+        state().contextTask = {};
+    }
+    state().contextFilesWritten = false;
+}
 
 // ---- device facts ----
 

@@ -92,6 +92,11 @@ public:
     static void setAssetsRoot(const QString &path);
     // Makes the next general line write the context files again (after the data folder changed).
     static void rewriteContextFilesAtNextLine();
+    // Begins writing the context files (device file, directory map, asset map) on a thread of
+    // their own, for the data folder as it is now, instead of at the first general line; that
+    // line and every later one wait until they are written. Nothing when they are written or
+    // being written already.
+    static void prepareContextFiles();
 
 private:
     static void _saveLog(const LogModel &model);

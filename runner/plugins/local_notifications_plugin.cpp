@@ -98,27 +98,31 @@ bool NotificationBanner::eventFilter(QObject *watched, QEvent *event)
 }
 
 LocalNotificationsPlugin::LocalNotificationsPlugin(QWidget *window, bool useDesktopService, QObject *parent)
-    : LocalNotificationsPlugin(window,
-                               useDesktopService ? QDBusConnection::sessionBus()
-                                                 : QDBusConnection(QString()),
-                               parent)
+    : QObject(parent), _window(window), _useDesktopService(useDesktopService)
 {
 }
 
 LocalNotificationsPlugin::LocalNotificationsPlugin(QWidget *window, const QDBusConnection &bus, QObject *parent)
-    : QObject(parent),
-      _window(window),
-      _bus(bus),
-      _delivery(desktopServiceAvailable(bus) ? Delivery::DesktopService : Delivery::InAppBanner)
+    : QObject(parent), _window(window), _bus(bus)
 {
-    if (_delivery == Delivery::DesktopService) {
-        _bus.connect(kService, kPath, kInterface, "ActionInvoked", this,
-                     SLOT(onActionInvoked(uint, QString)));
-        _bus.connect(kService, kPath, kInterface, "NotificationClosed", this,
-                     SLOT(onNotificationClosed(uint, uint)));
+}
+
+platform::LocalNotificationsChannel::Delivery LocalNotificationsPlugin::delivery() const
+{
+    if (_delivery)
+        return *_delivery;
+    if (!_bus)
+        _bus = _useDesktopService ? QDBusConnection::sessionBus() : QDBusConnection(QString());
+    _delivery = desktopServiceAvailable(*_bus) ? Delivery::DesktopService : Delivery::InAppBanner;
+    if (*_delivery == Delivery::DesktopService) {
+        auto *self = const_cast<LocalNotificationsPlugin *>(this);
+        _bus->connect(kService, kPath, kInterface, "ActionInvoked", self, SLOT(onActionInvoked(uint, QString)));
+        _bus->connect(kService, kPath, kInterface, "NotificationClosed", self,
+                      SLOT(onNotificationClosed(uint, uint)));
     }
     trace(QString("notifications through %1")
-              .arg(_delivery == Delivery::DesktopService ? "the desktop service" : "the in-app banner"));
+              .arg(*_delivery == Delivery::DesktopService ? "the desktop service" : "the in-app banner"));
+    return *_delivery;
 }
 
 bool LocalNotificationsPlugin::initialize(const QList<platform::NotificationChannelSettings> &channels)
@@ -136,7 +140,7 @@ bool LocalNotificationsPlugin::show(const platform::LocalNotification &notificat
     if (!_channels.contains(notification.channelKey))
         return false;
     _shown.insert(notification.id, notification);
-    if (_delivery == Delivery::DesktopService) {
+    if (delivery() == Delivery::DesktopService) {
         showOnDesktop(notification);
         return true;
     }
@@ -170,7 +174,7 @@ void LocalNotificationsPlugin::showOnDesktop(const platform::LocalNotification &
          << notification.title << notification.body.toHtmlEscaped()
          << QStringList{"default", notification.title} << hints << int(-1);
     // Never block the event loop on the desktop service; its answer maps the ids.
-    auto *watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call, 5000), this);
+    auto *watcher = new QDBusPendingCallWatcher(_bus->asyncCall(call, 5000), this);
     const int id = notification.id;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, id] {
         watcher->deleteLater();

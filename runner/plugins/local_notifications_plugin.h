@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <optional>
 
 #include "platform/local_notifications_channel.h"
 
@@ -47,6 +48,8 @@ class LocalNotificationsPlugin final : public QObject, public platform::LocalNot
     Q_OBJECT
 public:
     // `useDesktopService` false forces the banner (the desktop service is used only when present).
+    // The session bus is asked whether the service runs when a notification first needs the
+    // answer, not while the window is being made.
     explicit LocalNotificationsPlugin(QWidget *window, bool useDesktopService = true,
                                       QObject *parent = nullptr);
     // Over a given bus connection (the session bus by default).
@@ -59,7 +62,7 @@ public:
     std::optional<platform::LocalNotification> takeInitialTap() override;
     bool isAllowed() const override { return !_channels.isEmpty(); }
     bool requestPermission() override { return isAllowed(); }
-    Delivery delivery() const override { return _delivery; }
+    Delivery delivery() const override;
 
     NotificationBanner *banner() const { return _banner; }
 
@@ -73,8 +76,10 @@ private:
     void tap(int notificationId);
 
     QPointer<QWidget> _window;
-    QDBusConnection _bus;
-    Delivery _delivery;
+    // The bus and the way of delivery, settled on first use.
+    bool _useDesktopService = true;
+    mutable std::optional<QDBusConnection> _bus;
+    mutable std::optional<Delivery> _delivery;
     QHash<QString, platform::NotificationChannelSettings> _channels;
     QHash<int, platform::LocalNotification> _shown;
     QHash<uint, int> _byServerId;

@@ -146,6 +146,33 @@ TEST_F(LoggerTest, ContextFilesAreWrittenOnceBeforeTheFirstGeneralLine)
     EXPECT_FALSE(QFile::exists(logDir() + "/_deviceInfo.txt")); // once per process
 }
 
+TEST_F(LoggerTest, ContextFilesPreparedAheadDescribeTheFoldersOfThatMomentAndTheFirstLineWaitsForThem)
+{
+    QDir().mkpath(home.path() + "/assets/images");
+    QFile a(home.path() + "/assets/images/logo.svg");
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    a.write(QByteArray(1536, 'x'));
+    a.close();
+    QDir().mkpath(home.path() + "/other/icons");
+
+    ZvLogger::prepareContextFiles();
+    // Set after the start: the files being written keep the folders they were asked for.
+    ZvLogger::setAssetsRoot(home.path() + "/other");
+    ZvLogger::log("first");
+
+    // Written by the time the first line is.
+    EXPECT_TRUE(readAll(logDir() + "/_deviceInfo.txt").startsWith("\n environment: "));
+    EXPECT_TRUE(readAll(logDir() + "/_directoryMap.txt").contains(QString(8, ' ') + "+ log \n"));
+    EXPECT_EQ(readAll(logDir() + "/_assetsMap.txt"), "    + assets \n      + images \n        - logo.svg (1.50 KB) \n");
+    EXPECT_TRUE(readAll(logDir() + "/log_2025-03-01.txt").endsWith("===> first\n"));
+
+    // Once per process: neither a second start nor a later line writes them again.
+    QFile::remove(logDir() + "/_deviceInfo.txt");
+    ZvLogger::prepareContextFiles();
+    ZvLogger::log("second");
+    EXPECT_FALSE(QFile::exists(logDir() + "/_deviceInfo.txt"));
+}
+
 TEST_F(LoggerTest, CleanUpKeepsTheTenNewestOfEachKindOnly)
 {
     ZvLogger::cleanUp(); // no log folder yet: nothing happens
