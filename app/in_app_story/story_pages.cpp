@@ -26,7 +26,8 @@ namespace {
 QFont storyFont(const QString &family, int px, int weight)
 {
     QFont f(family);
-    f.setFamilies({family, QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans")});
+    f.setFamilies(installedFontFamilies(
+        {family, QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans")}));
     f.setPixelSize(px);
     f.setWeight(QFont::Weight(weight));
     return f;

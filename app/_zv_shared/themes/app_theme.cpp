@@ -1,5 +1,9 @@
 #include "_zv_shared/themes/app_theme.h"
 
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -12,7 +16,40 @@ QFont::Weight qtWeight(int w)
     return static_cast<QFont::Weight>(w);
 }
 
+// The installed font families, folded to lower case; empty without a GUI application. Listed
+// once, and again when the font database changes.
+const QSet<QString> &installedFamilies()
+{
+    static QSet<QString> families;
+    static bool listed = false;
+    if (!listed) {
+        auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+        if (!app)
+            return families;
+        for (const QString &family : QFontDatabase::families())
+            families.insert(family.toCaseFolded());
+        listed = true;
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] {
+            listed = false;
+            families.clear();
+        });
+    }
+    return families;
+}
+
 } // namespace
+
+QStringList installedFontFamilies(const QStringList &families)
+{
+    const QSet<QString> &installed = installedFamilies();
+    if (installed.isEmpty())
+        return families;
+    QStringList out;
+    for (const QString &family : families)
+        if (installed.contains(family.toCaseFolded()))
+            out << family;
+    return out.isEmpty() ? families : out;
+}
 
 int scaledTextSize(int pixelSize)
 {
@@ -27,7 +64,7 @@ QFont TextStyle::font(const QFont &base) const
         for (const QString &fb : base.families())
             if (!families.contains(fb))
                 families << fb;
-        f.setFamilies(families);
+        f.setFamilies(installedFontFamilies(families));
     }
     if (pixelSize)
         f.setPixelSize(scaledTextSize(*pixelSize));
@@ -51,9 +88,9 @@ QFont AppTheme::appFont() const
     QFont f;
     // The named family first; the installed Noto families stand in where it is missing so
     // Persian and Latin both render.
-    f.setFamilies({_fontFamily, QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans"),
-                   QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans Arabic UI"),
-                   QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")});
+    f.setFamilies(installedFontFamilies({_fontFamily, QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans"),
+                                         QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans Arabic UI"),
+                                         QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")}));
     f.setPixelSize(scaledTextSize(14));
     return f;
 }

@@ -34,6 +34,10 @@ enum class AppTextEnum {
 inline constexpr double kAppTextScale = 0.95;
 // A style's size in pixels as drawn: scaled, rounded to whole pixels.
 int scaledTextSize(int pixelSize);
+// The families of the list that are installed, in their order; the whole list when none is or no
+// font database can be asked (no GUI application). A family that is not installed would cost a
+// search through every installed font each time text is first drawn in a new style.
+QStringList installedFontFamilies(const QStringList &families);
 
 // One text style. Unset members inherit from the widget's font.
 struct TextStyle {

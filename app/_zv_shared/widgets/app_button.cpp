@@ -32,7 +32,7 @@ public:
         QFont f = appTheme().textStyle(AppTextEnum::bodySmall).font(appTheme().appFont());
         QStringList fam = f.families();
         fam.prepend(QStringLiteral("roboto"));
-        f.setFamilies(fam);
+        f.setFamilies(installedFontFamilies(fam));
         return f;
     }
     QSize sizeHint() const override

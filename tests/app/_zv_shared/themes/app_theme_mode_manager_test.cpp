@@ -1,6 +1,7 @@
 // The appearance mode, its resolution against the desktop's light/dark setting, and the colour
 // sets and text roles the controls draw with.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QSignalSpy>
 #include <QWidget>
@@ -168,7 +169,38 @@ TEST(AppThemeTest, FontFamilyByLanguage)
 {
     EXPECT_EQ(AppTheme::create(true, QStringLiteral("en")).fontFamily(), QStringLiteral("roboto"));
     EXPECT_EQ(AppTheme::create(false, QStringLiteral("fa")).fontFamily(), QStringLiteral("iranyekan"));
-    EXPECT_EQ(AppTheme::create(true, QStringLiteral("fa")).appFont().families().first(), QStringLiteral("iranyekan"));
+    // The named family leads the application font's list where it is installed; the families that
+    // are not installed are left out and the installed ones keep their order.
+    const QStringList families = AppTheme::create(true, QStringLiteral("fa")).appFont().families();
+    const QStringList installed = QFontDatabase::families();
+    const auto isInstalled = [&](const QString &family) { return installed.contains(family, Qt::CaseInsensitive); };
+    ASSERT_FALSE(families.isEmpty());
+    if (isInstalled(QStringLiteral("iranyekan")))
+        EXPECT_EQ(families.first(), QStringLiteral("iranyekan"));
+    for (const QString &family : families)
+        EXPECT_TRUE(isInstalled(family)) << family.toStdString();
+    if (isInstalled(QStringLiteral("Noto Sans")) && isInstalled(QStringLiteral("Noto Sans Arabic")))
+        EXPECT_LT(families.indexOf(QStringLiteral("Noto Sans")), families.indexOf(QStringLiteral("Noto Sans Arabic")));
+}
+
+TEST(AppThemeTest, InstalledFontFamiliesLeaveOutTheFamiliesNotInstalled)
+{
+    const QString present = QFontDatabase::families().value(0);
+    ASSERT_FALSE(present.isEmpty());
+    const QString absent = QStringLiteral("no such family 7f3a");
+    const QString absentToo = QStringLiteral("no such family 7f3b");
+    struct Case {
+        QStringList given;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{absent, present, absentToo}, {present}},
+        {{present.toUpper(), absent}, {present.toUpper()}},  // matched without regard to case, kept as given
+        {{absent, absentToo}, {absent, absentToo}},          // none installed: Qt falls back as usual
+        {{}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(installedFontFamilies(c.given), c.expected) << c.given.join(',').toStdString();
 }
 
 TEST(AppThemeTest, TextRolesTakeTheirSizesWeightsAndColours)
