@@ -35,6 +35,7 @@
 #include "preferences/korvel_preference.h"
 #include "_core/routes/app_navigator.h"
 #include "my_app.h"
+#include "splash/splash_screen.h"
 #include "sample_data/sample_data_handler.h"
 #include "settings/lock/pin_auth_manager.h"
 #include "_core/workspace_screens/workspace_restart.h"
@@ -228,6 +229,9 @@ QList<StartupStep> MainSequence::steps(platform::HostServices *host)
                       // The log's context files are written meanwhile, while the first frame is
                       // made: the first log line (the window's activation) finds them written.
                       ZvLogger::prepareContextFiles();
+                      // So are the splash's pictures.
+                      if (host)
+                          SplashScreen::prepareArtwork(host->mainWindow()->devicePixelRatioF());
                       CatcherHandler::installErrorHooks(host);
                       KitEnvironment::setBuildGuard(&CatcherHandler::buildOrErrorView);
                       KitEnvironment::setNavigator(

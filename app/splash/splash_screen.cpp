@@ -25,6 +25,16 @@ int &splashWait()
     return ms;
 }
 
+// The product's picture and the wordmark of the look, at their sizes on the splash.
+const QString kSplashLogo = QStringLiteral("assets/images/splash-logo.svg");
+constexpr QSize kSplashLogoSize(120, 120);
+constexpr QSize kWordmarkSize(100, 20);
+
+QString wordmark(bool light)
+{
+    return light ? QStringLiteral("assets/images/logo-light.svg") : QStringLiteral("assets/images/logo-dark.svg");
+}
+
 // An asset picture drawn at a fixed size with its own colours.
 class Picture : public QWidget {
 public:
@@ -45,6 +55,14 @@ private:
 };
 
 } // namespace
+
+void SplashScreen::prepareArtwork(qreal dpr)
+{
+    const bool light = AppThemeModeManager::instance().isUsingLightTheme();
+    KitAssets::prepareSvg(KitAssets::path(kSplashLogo), kSplashLogoSize, QColor(), dpr);
+    // The wordmark's text is shaped and drawn there too.
+    KitAssets::prepareSvg(KitAssets::path(wordmark(light)), kWordmarkSize, QColor(), dpr);
+}
 
 void SplashScreen::setWaitMs(int ms)
 {
@@ -72,8 +90,7 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addStretch(2);
-    column->addWidget(new Picture(QStringLiteral("assets/images/splash-logo.svg"), QSize(120, 120), body), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(new Picture(kSplashLogo, kSplashLogoSize, body), 0, Qt::AlignHCenter);
     column->addSpacing(8);
     AppTextOptions title;
     title.type = AppTextEnum::headlineSmall;
@@ -86,10 +103,7 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
     sub.textAlign = Qt::AlignHCenter;
     column->addWidget(new AppText(s.advancedChequeHeader(), sub, body));
     column->addStretch(3);
-    column->addWidget(new Picture(light ? QStringLiteral("assets/images/logo-light.svg")
-                                        : QStringLiteral("assets/images/logo-dark.svg"),
-                                  QSize(100, 20), body),
-                      0, Qt::AlignHCenter);
+    column->addWidget(new Picture(wordmark(light), kWordmarkSize, body), 0, Qt::AlignHCenter);
     column->addWidget(new SvgIcon(QStringLiteral("Windows"), 20, light ? QColor(Qt::black) : QColor(Qt::white), false, body),
                       0, Qt::AlignHCenter);
 

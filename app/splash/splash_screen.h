@@ -21,6 +21,10 @@ public:
     static QString nextRoute(const QString &pinCode, const QString &fourDigitPassword, bool hasSeenIntro,
                              const RouteTable &routes = RouteTable::router());
 
+    // Begins drawing the splash's pictures for the current look on threads of their own, so that
+    // its first paint finds them drawn; dpr is the window's device pixel ratio.
+    static void prepareArtwork(qreal dpr);
+
 private:
     void findNextRoute();
 };

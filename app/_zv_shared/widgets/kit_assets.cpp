@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <future>
 
 namespace korvel {
 
@@ -40,15 +41,27 @@ QSizeF KitAssets::svgSize(const QString &file)
     return box.isEmpty() ? QSizeF(r.defaultSize()) : box.size();
 }
 
-QPixmap KitAssets::renderSvg(const QString &file, const QSize &size, const QColor &tint, qreal dpr)
+namespace {
+
+QString renderKey(const QString &file, const QSize &size, const QColor &tint, qreal dpr)
+{
+    return file + '|' + QString::number(size.width()) + 'x' + QString::number(size.height()) + '|'
+           + (tint.isValid() ? tint.name(QColor::HexArgb) : QString()) + '|' + QString::number(dpr);
+}
+
+// Pictures being drawn for renderSvg by prepareSvg, by their key; taken out by renderSvg.
+QHash<QString, std::shared_future<QImage>> &preparedPictures()
+{
+    static QHash<QString, std::shared_future<QImage>> prepared;
+    return prepared;
+}
+
+} // namespace
+
+QImage KitAssets::renderSvgImage(const QString &file, const QSize &size, const QColor &tint, qreal dpr)
 {
     if (size.isEmpty())
         return {};
-    static QHash<QString, QPixmap> cache;
-    const QString key = file + '|' + QString::number(size.width()) + 'x' + QString::number(size.height()) + '|'
-                        + (tint.isValid() ? tint.name(QColor::HexArgb) : QString()) + '|' + QString::number(dpr);
-    if (auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
     QSvgRenderer r(file);
     if (!r.isValid())
         return {};
@@ -63,6 +76,33 @@ QPixmap KitAssets::renderSvg(const QString &file, const QSize &size, const QColo
             p.fillRect(img.rect(), tint);
         }
     }
+    return img;
+}
+
+void KitAssets::prepareSvg(const QString &file, const QSize &size, const QColor &tint, qreal dpr)
+{
+    if (size.isEmpty())
+        return;
+    const QString key = renderKey(file, size, tint, dpr);
+    if (preparedPictures().contains(key))
+        return;
+    preparedPictures().insert(key, std::async(std::launch::async, [file, size, tint, dpr] {
+                                       return renderSvgImage(file, size, tint, dpr);
+                                   }).share());
+}
+
+QPixmap KitAssets::renderSvg(const QString &file, const QSize &size, const QColor &tint, qreal dpr)
+{
+    if (size.isEmpty())
+        return {};
+    static QHash<QString, QPixmap> cache;
+    const QString key = renderKey(file, size, tint, dpr);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    const std::shared_future<QImage> prepared = preparedPictures().take(key);
+    const QImage img = prepared.valid() ? prepared.get() : renderSvgImage(file, size, tint, dpr);
+    if (img.isNull())
+        return {};
     QPixmap pm = QPixmap::fromImage(img);
     pm.setDevicePixelRatio(dpr);
     if (cache.size() > 512)
