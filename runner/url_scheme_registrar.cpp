@@ -1,6 +1,7 @@
 #include "url_scheme_registrar.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -81,17 +82,30 @@ bool UrlSchemeRegistrar::registerScheme(const QString &scheme)
                                .filePath("applications");
     if (!QDir().mkpath(folder))
         return false;
-    // Written at every start, so a moved or updated program is registered again.
-    QSaveFile file(QDir(folder).filePath(desktopFileName(scheme)));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(desktopEntry(_executablePath, scheme).toUtf8());
-    if (!file.commit())
-        return false;
-    trace("url scheme desktop entry written: " + file.fileName());
+    // Checked at every start and written again when it differs, so a moved or updated program is
+    // registered again; an entry that is up to date is left alone (no replacement, no sync to disk,
+    // and the desktop database, made from the entries, needs no update).
+    const QString path = QDir(folder).filePath(desktopFileName(scheme));
+    const QByteArray entry = desktopEntry(_executablePath, scheme).toUtf8();
+    QFile current(path);
+    const bool upToDate = current.open(QIODevice::ReadOnly) && current.size() == entry.size() && current.readAll() == entry;
+    current.close();
+    if (upToDate) {
+        trace("url scheme desktop entry up to date: " + path);
+    } else {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(entry);
+        if (!file.commit())
+            return false;
+        trace("url scheme desktop entry written: " + file.fileName());
+    }
 
+    // The scheme's default handler is claimed at every start.
     runDesktopCommand("xdg-mime", {"default", desktopFileName(scheme), "x-scheme-handler/" + scheme});
-    runDesktopCommand("update-desktop-database", {folder});
+    if (!upToDate)
+        runDesktopCommand("update-desktop-database", {folder});
     return true;
 }
 

@@ -1,6 +1,8 @@
 // Registration of the "korvel" URL scheme for the user, in a private HOME.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -72,7 +74,27 @@ TEST(UrlSchemeRegistrar, WritesTheDesktopEntryAndMakesItTheSchemesDefault)
     EXPECT_EQ(readFile(home.path() + "/xdg-mime.args"),
               "default\nkorvel-url-handler.desktop\nx-scheme-handler/korvel\n");
 
-    // Every start writes it again: a moved program is registered at its new place.
+    // A start of the same program leaves the entry as it is and claims the scheme again.
+    const QString entryPath = home.dataHome() + "/applications/korvel-url-handler.desktop";
+    const QDateTime past = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile f(entryPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    QFile::remove(home.path() + "/xdg-mime.args");
+    qputenv("PATH", tools.toUtf8() + ":" + oldPath);
+    UrlSchemeRegistrar again("/opt/My Korvel/korvel");
+    QSignalSpy againFinished(&again, &UrlSchemeRegistrar::commandsFinished);
+    ASSERT_TRUE(again.registerScheme("korvel"));
+    ASSERT_TRUE(again.pendingCommands() == 0 || againFinished.wait(5000));
+    qputenv("PATH", oldPath);
+    EXPECT_EQ(QFileInfo(entryPath).lastModified(), past);
+    EXPECT_EQ(readFile(entryPath), entry);
+    EXPECT_EQ(readFile(home.path() + "/xdg-mime.args"),
+              "default\nkorvel-url-handler.desktop\nx-scheme-handler/korvel\n");
+
+    // A moved program is registered at its new place.
     UrlSchemeRegistrar moved("/usr/local/bin/korvel");
     ASSERT_TRUE(moved.registerScheme("korvel"));
     EXPECT_TRUE(readFile(home.dataHome() + "/applications/korvel-url-handler.desktop")
