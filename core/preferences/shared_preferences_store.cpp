@@ -261,6 +261,18 @@ std::optional<QStringList> SharedPreferencesStore::getStringList(const QString &
     return out;
 }
 
+namespace {
+
+// Whether two values are of one kind for the file: whole numbers are one kind whether the parser
+// read them as unsigned (every whole number from zero up, when the file is read back) or they
+// were stored as signed.
+bool sameKind(const nlohmann::ordered_json &a, const nlohmann::ordered_json &b)
+{
+    return a.type() == b.type() || (a.is_number_integer() && b.is_number_integer());
+}
+
+} // namespace
+
 bool SharedPreferencesStore::set(const QString &key, Json value)
 {
     const std::string name = utf8(key);
@@ -268,7 +280,7 @@ bool SharedPreferencesStore::set(const QString &key, Json value)
     if (auto it = _values.find(name); it != _values.end()) {
         // The same value of the same kind is already in the file: nothing to write. Start-up
         // stores its settings again every time, and each write is a synced file replacement.
-        if (!_unwritten && it->type() == value.type() && *it == value)
+        if (!_unwritten && sameKind(*it, value) && *it == value)
             return true;
         previous = *it;
     }

@@ -279,6 +279,18 @@ TEST_F(PreferencesTest, StoringTheValueAlreadyStoredLeavesTheFileAlone)
     restart();
     EXPECT_EQ(raw().getString("autoSyncMode"), "manual");
     EXPECT_EQ(raw().getDouble("defaultRoundType"), 1.0);
+
+    // A whole number read back from the file is of the kind it was stored as: the next start,
+    // storing it again, leaves the file alone as well (zero and above, and below zero).
+    for (const qint64 value : {qint64(0), qint64(3), qint64(-2)}) {
+        ASSERT_TRUE(raw().setInt("newNotificationsCount", value));
+        restart();
+        ASSERT_TRUE(QFile::remove(path));
+        EXPECT_TRUE(raw().setInt("newNotificationsCount", value));
+        EXPECT_FALSE(QFile::exists(path)) << "the stored whole number " << value << " was written again";
+        EXPECT_TRUE(raw().setInt("newNotificationsCount", value + 1));
+        ASSERT_TRUE(QFile::exists(path));
+    }
 }
 
 TEST_F(PreferencesTest, WrongTypeFallsBackToTheDefaultWithAWarningAndKeepsEveryOtherKey)
