@@ -2,43 +2,51 @@
 
 #include <QFontDatabase>
 #include <QStringList>
+#include <condition_variable>
 #include <fontconfig/fontconfig.h>
+#include <mutex>
+#include <thread>
 
 namespace korvel::runner {
 
-FontWarmUp::FontWarmUp() : _thread([this] { run(); }) {}
+struct FontWarmUp::State {
+    enum class Next { Wait, List, Stop };
+    std::mutex mutex;
+    std::condition_variable changed;
+    Next next = Next::Wait;
+
+    void tell(Next what)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (next == Next::Wait)
+                next = what;
+        }
+        changed.notify_all();
+    }
+};
+
+FontWarmUp::FontWarmUp() : _state(std::make_shared<State>())
+{
+    std::thread([state = _state] {
+        FcInit();
+        std::unique_lock lock(state->mutex);
+        state->changed.wait(lock, [&] { return state->next != State::Next::Wait; });
+        if (state->next != State::Next::List)
+            return;
+        lock.unlock();
+        (void)QFontDatabase::families();
+    }).detach();
+}
 
 FontWarmUp::~FontWarmUp()
 {
-    {
-        std::lock_guard lock(_mutex);
-        if (_next == Next::Wait)
-            _next = Next::Stop;
-    }
-    _changed.notify_all();
-    if (_thread.joinable())
-        _thread.join();
+    _state->tell(State::Next::Stop);
 }
 
 void FontWarmUp::applicationReady()
 {
-    {
-        std::lock_guard lock(_mutex);
-        if (_next == Next::Wait)
-            _next = Next::List;
-    }
-    _changed.notify_all();
-}
-
-void FontWarmUp::run()
-{
-    FcInit();
-    std::unique_lock lock(_mutex);
-    _changed.wait(lock, [this] { return _next != Next::Wait; });
-    if (_next != Next::List)
-        return;
-    lock.unlock();
-    (void)QFontDatabase::families();
+    _state->tell(State::Next::List);
 }
 
 } // namespace korvel::runner

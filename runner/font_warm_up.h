@@ -5,17 +5,16 @@
 // when the program starts: fontconfig's reading at once, overlapping the application object's
 // start, and the font database's listing once that object exists (it needs the platform's font
 // database). The UI thread then finds both done, or waits for the listing under the font
-// database's own lock instead of doing it again.
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+// database's own lock instead of doing it again. The thread ends by itself once done (its stack
+// does not stay behind for the life of the process).
+#include <memory>
 
 namespace korvel::runner {
 
 class FontWarmUp {
 public:
     FontWarmUp();
-    // Ends the thread: at once when the application object never came, else once the listing is done.
+    // Lets the thread end at once when the application object never came.
     ~FontWarmUp();
     FontWarmUp(const FontWarmUp &) = delete;
     FontWarmUp &operator=(const FontWarmUp &) = delete;
@@ -24,13 +23,8 @@ public:
     void applicationReady();
 
 private:
-    enum class Next { Wait, List, Stop };
-    void run();
-
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    Next _next = Next::Wait;
-    std::thread _thread;
+    struct State;
+    std::shared_ptr<State> _state;
 };
 
 } // namespace korvel::runner

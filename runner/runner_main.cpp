@@ -116,7 +116,8 @@ int runnerMain(int argc, char **argv)
     qInstallMessageHandler(gPreviousHandler);
     if (!window.windowHandle()) {
         std::fprintf(stderr, "korvel: the main window cannot be created\n");
-        return 1;
+        // Ended at once, as every later exit: the threads begun above may still be at work.
+        endProcess(1, instance);
     }
     traceFirstFrame(&window);
     // The window's icon and the desktop's copy of it (compared file by file, copied when it
