@@ -53,28 +53,30 @@ void WindowManagerPlugin::removeListener(platform::SubscriptionId id)
 void WindowManagerPlugin::waitUntilReadyToShow(const platform::WindowOptions &options,
                                                std::function<void()> ready)
 {
-    // The window exists from the start, so it is ready at the next turn of the loop.
-    QTimer::singleShot(0, this, [this, options, ready = std::move(ready)] {
-        if (!_window)
-            return;
-        if (options.titleBarHidden)
-            setTitleBarHidden(*options.titleBarHidden);
-        if (options.leaveSpecialStates) {
-            Qt::WindowStates state = _window->windowState();
-            state &= ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
-            _window->setWindowState(state);
-        }
-        if (options.size)
-            _window->resize(*options.size);
-        if (options.centerOnPointerDisplay)
-            center();
-        if (options.minimumSize)
-            setMinimumSize(*options.minimumSize);
-        if (options.backgroundColor)
-            setBackgroundColor(*options.backgroundColor);
-        if (options.skipTaskbar)
-            setSkipTaskbar(*options.skipTaskbar);
-        if (ready)
+    // The window exists from the start, so it can be shown now: the options apply at once (the
+    // pages built next are laid out at the window's own size, once), and it is ready at the next
+    // turn of the loop.
+    if (!_window)
+        return;
+    if (options.titleBarHidden)
+        setTitleBarHidden(*options.titleBarHidden);
+    if (options.leaveSpecialStates) {
+        Qt::WindowStates state = _window->windowState();
+        state &= ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
+        _window->setWindowState(state);
+    }
+    if (options.size)
+        _window->resize(*options.size);
+    if (options.centerOnPointerDisplay)
+        center();
+    if (options.minimumSize)
+        setMinimumSize(*options.minimumSize);
+    if (options.backgroundColor)
+        setBackgroundColor(*options.backgroundColor);
+    if (options.skipTaskbar)
+        setSkipTaskbar(*options.skipTaskbar);
+    QTimer::singleShot(0, this, [this, ready = std::move(ready)] {
+        if (_window && ready)
             ready();
     });
 }
