@@ -15,6 +15,7 @@ namespace korvel {
 namespace {
 
 constexpr int kChunkRows = 1024;
+constexpr std::size_t kMaxWaiting = 16; // chunks read and not yet visited
 
 // A run of rows copied out of one statement (`rows` rows of `columns` cells each) for `visit`, or
 // a task.
@@ -119,10 +120,13 @@ private:
         return c;
     }
 
+    // Hands the filled chunk over; waits while the worker is many chunks behind, so that a very
+    // long result read faster than it is visited is not held in memory whole.
     void push()
     {
         {
-            const std::lock_guard lock(_mutex);
+            std::unique_lock lock(_mutex);
+            _taken.wait(lock, [this] { return _full.size() < kMaxWaiting; });
             _full.push_back(std::move(_filling));
         }
         _ready.notify_one();
@@ -140,6 +144,7 @@ private:
                 c = std::move(_full.front());
                 _full.pop_front();
             }
+            _taken.notify_one();
             if (!_failure && !_cancelled.load(std::memory_order_relaxed)) {
                 try {
                     if (c->task)
@@ -158,7 +163,8 @@ private:
     }
 
     std::mutex _mutex;
-    std::condition_variable _ready;
+    std::condition_variable _ready; // a chunk waits for the worker, or the end
+    std::condition_variable _taken; // the worker has taken a chunk
     std::deque<std::unique_ptr<Chunk>> _full; // in the order handed over
     std::vector<std::unique_ptr<Chunk>> _free;
     std::unique_ptr<Chunk> _filling; // the reading thread's

@@ -19,8 +19,8 @@ static_assert(int(SqlCellType::integer) == SQLITE_INTEGER && int(SqlCellType::re
               int(SqlCellType::text) == SQLITE_TEXT && int(SqlCellType::blob) == SQLITE_BLOB);
 
 // One cell of a row copied out of its statement: its storage class and its number, or where its
-// bytes (text as UTF-8, or a blob) lie in the buffer the copied row's cells share.
-// Plain data (SqlCursor::copyCells fills every cell it makes), so a run of them is made zeroed.
+// bytes (text as UTF-8, or a blob) lie in the buffer the copied row's cells share. Plain data, so
+// that a run of them is made as zeroed memory; SqlCursor::copyCells fills every cell it makes.
 struct CopiedCell {
     SqlCellType type;
     quint32 size; // text and blob: the number of bytes
