@@ -94,11 +94,13 @@ struct Ledger {
     }
 };
 
-// Where one preview load went, in ms from the start of the navigation, by the page's own
-// navigation timings: the last byte of the page received, the document parsed (domInteractive),
-// and the load event (all subresources in) ended.
+// Where one preview load went, in ms from the start of the navigation, by the page's own clock:
+// the last byte of the page received, the document parsed (domInteractive), its DOMContentLoaded
+// handled, the load event (all subresources in) ended; then the first two animation frames after
+// the load (a frame's callbacks run before its style, layout and paint, so the second begins
+// once the first frame's work is done) and the moment the page was seen laid out in its fonts.
 struct LoadPhases {
-    double responseEnd = 0, parsed = 0, loaded = 0;
+    double responseEnd = 0, parsed = 0, contentLoaded = 0, loaded = 0, firstFrame = 0, secondFrame = 0, shown = 0;
 };
 
 struct Fixture {
@@ -137,7 +139,8 @@ struct Fixture {
     // finished, then three frames have passed (the report's groups near the view are laid out
     // only in the frames after the load) and the page has been laid out again with no font of it
     // still loading (a font that arrives later lays the text out anew, so the wait starts over
-    // when one does). False when the page did not load.
+    // when one does). False when the page did not load. The page stays in the view until
+    // clear().
     bool preview(const QString &url)
     {
         QEventLoop loop;
@@ -145,16 +148,20 @@ struct Fixture {
         // Answers that come after a time-out find nothing of this call.
         const auto waiting = std::make_shared<bool>(true);
         const QString waitForFrames = QStringLiteral(
-            "(function () { window.korvelBenchShown = false;"
-            " function frames(n, then) { if (n === 0) then(); else requestAnimationFrame(function () { frames(n - 1, then); }); }"
+            "(function () { window.korvelBenchShown = false; window.korvelBenchFrames = [];"
+            " function frames(n, then) { if (n === 0) then(); else requestAnimationFrame(function () {"
+            " window.korvelBenchFrames.push(performance.now()); frames(n - 1, then); }); }"
             " function settle() { frames(3, function () { document.documentElement.getBoundingClientRect();"
-            " if (document.fonts.status === 'loaded') window.korvelBenchShown = true; else document.fonts.ready.then(settle); }); }"
+            " if (document.fonts.status === 'loaded') { window.korvelBenchShownAt = performance.now(); window.korvelBenchShown = true; }"
+            " else document.fonts.ready.then(settle); }); }"
             " settle(); })()");
         const QString readShown = QStringLiteral(
             "(function () { if (!window.korvelBenchShown) return '';"
             " var n = performance.getEntriesByType('navigation')[0] || {};"
+            " var f = window.korvelBenchFrames;"
             " return JSON.stringify({height: document.documentElement.getBoundingClientRect().height, responseEnd: n.responseEnd,"
-            " parsed: n.domInteractive, loaded: n.loadEventEnd}); })()");
+            " parsed: n.domInteractive, contentLoaded: n.domContentLoadedEventEnd, loaded: n.loadEventEnd,"
+            " firstFrame: f[0], secondFrame: f[1], shown: window.korvelBenchShownAt}); })()");
         std::function<void()> askShown = [&] {
             view->runScript(readShown, [&, waiting](const QVariant &answer) {
                 if (!*waiting)
@@ -165,8 +172,8 @@ struct Fixture {
                 }
                 const QJsonObject o = QJsonDocument::fromJson(answer.toString().toUtf8()).object();
                 ok = o.value(QStringLiteral("height")).toDouble() > 0;
-                lastPhases = {o.value(QStringLiteral("responseEnd")).toDouble(), o.value(QStringLiteral("parsed")).toDouble(),
-                              o.value(QStringLiteral("loaded")).toDouble()};
+                const auto at = [&o](const char *key) { return o.value(QLatin1String(key)).toDouble(); };
+                lastPhases = {at("responseEnd"), at("parsed"), at("contentLoaded"), at("loaded"), at("firstFrame"), at("secondFrame"), at("shown")};
                 loop.quit();
             });
         };
@@ -183,12 +190,17 @@ struct Fixture {
         loop.exec();
         *waiting = false;
         QObject::disconnect(connection);
-        // An empty page between rounds, so the next load lays out from nothing.
+        return ok;
+    }
+
+    // An empty page, so the next load lays out from nothing. Not timed: the user who leaves a
+    // preview does not wait for its page to go (the screen and its view are simply closed).
+    void clear()
+    {
         QEventLoop blank;
         QObject::connect(view.get(), &ReportWebView::loaded, &blank, &QEventLoop::quit);
         view->showError(QString());
         blank.exec();
-        return ok;
     }
 };
 
@@ -220,7 +232,11 @@ void BM_RenderAndPreviewChequeGroupList(benchmark::State &state)
     Fixture &f = fixture();
     const int size = int(state.range(0));
     for (auto _ : state) {
-        if (!f.preview(f.render(size)))
+        const bool ok = f.preview(f.render(size));
+        state.PauseTiming();
+        f.clear();
+        state.ResumeTiming();
+        if (!ok)
             state.SkipWithError("the preview did not load");
     }
 }
@@ -253,7 +269,7 @@ int main(int argc, char **argv)
     const int rounds = qEnvironmentVariableIsSet("KORVEL_REPORT_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("KORVEL_REPORT_BENCH_ROUNDS") : 5;
     Fixture &f = fixture();
     std::map<int, Series> render;
-    Series shown, load, received, parsed, loadEvent;
+    Series shown, load, received, parsed, contentLoaded, loadEvent, firstFrame, secondFrame, seen;
     std::string failure;
     const auto timed = [&](Series &series, auto fn) {
         QElapsedTimer t;
@@ -273,8 +289,6 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         for (const int size : kSizes)
             timed(render[size], [&] { return !f.render(size).isEmpty(); });
-        QElapsedTimer whole;
-        whole.start();
         QString url;
         timed(shown, [&] {
             url = f.render(5000);
@@ -282,22 +296,27 @@ int main(int argc, char **argv)
             t.start();
             const bool ok = f.preview(url);
             load.ms.push_back(double(t.nsecsElapsed()) / 1e6);
-            received.ms.push_back(f.lastPhases.responseEnd);
-            parsed.ms.push_back(f.lastPhases.parsed);
-            loadEvent.ms.push_back(f.lastPhases.loaded);
+            const LoadPhases &p = f.lastPhases;
+            for (const auto &[series, value] : {std::pair{&received, p.responseEnd}, {&parsed, p.parsed}, {&contentLoaded, p.contentLoaded},
+                                                {&loadEvent, p.loaded}, {&firstFrame, p.firstFrame}, {&secondFrame, p.secondFrame}, {&seen, p.shown}})
+                series->ms.push_back(value);
             return ok;
         });
+        f.clear();
     }
     const double per500 = render[500].median() / 500, per5000 = render[5000].median() / 5000;
     std::printf("medians of %d rounds in turn (fastest-slowest), ms: render 50 groups %.0f (%.0f-%.0f), 500 %.0f (%.0f-%.0f), "
                 "5000 %.0f (%.0f-%.0f) [budget 3000]; per group at 5000 / at 500 = %.3f / %.3f = %.2f x (budget 1.2 x); "
                 "render+preview laid out at 5000 %.0f (%.0f-%.0f), of which the load %.0f -> %.2f x the render (budget 2 x); "
-                "the load by the page's timings: received %.0f, parsed %.0f, load event ended %.0f; failed runs %d%s%s\n",
+                "the load by the page's clock from its navigation's start: received %.0f, parsed %.0f, DOMContentLoaded handled %.0f, "
+                "load event ended %.0f, the first frame after it began at %.0f and the next at %.0f, seen laid out at %.0f; "
+                "failed runs %d%s%s\n",
                 rounds, render[50].median(), render[50].min(), render[50].max(), render[500].median(), render[500].min(),
                 render[500].max(), render[5000].median(), render[5000].min(), render[5000].max(), per5000, per500,
                 per500 > 0 ? per5000 / per500 : 0.0, shown.median(), shown.min(), shown.max(),
                 load.median(), render[5000].median() > 0 ? shown.median() / render[5000].median() : 0.0,
-                received.median(), parsed.median(), loadEvent.median(), render[50].failures + render[500].failures + render[5000].failures + shown.failures,
+                received.median(), parsed.median(), contentLoaded.median(), loadEvent.median(), firstFrame.median(), secondFrame.median(),
+                seen.median(), render[50].failures + render[500].failures + render[5000].failures + shown.failures,
                 failure.empty() ? "" : ": ", failure.c_str());
     std::fflush(stdout);
     theFixture.reset(); // the web view and its profile go while the application is still there

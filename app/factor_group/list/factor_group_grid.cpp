@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "utils/side_thread.h"
 #include "utils/year_offsets.h"
 #include "_core/handlers/text_share_handler.h"
 #include "_zv_shared/calculator_panel/korvel_calculator_field.h"
@@ -315,11 +316,11 @@ void FactorGroupGrid::rebuildRows()
     _grid->setSortIndicator(shown ? fieldOf.value(*shown) : QString(), _c->isShownAscending());
     const auto &groups = _c->factorGroups();
     const FactorRaasOptions options = RaasSettings::factorOptions();
+    // A long list's raas in two halves side by side, each thread with one calendar for its rows.
     _raas.clear();
-    _raas.reserve(std::size_t(groups.size()));
-    const LocalCalendarScope calendar; // one calendar for every row
-    for (const FactorGroupListModel &g : groups)
-        _raas.push_back(FactorRaasCalculator::fromInvoiceGroup(g, options));
+    appendMappedSideBySide<LocalCalendarScope>(_raas, groups, [&options](const FactorGroupListModel &g) {
+        return FactorRaasCalculator::fromInvoiceGroup(g, options);
+    });
     resetRows();
 }
 

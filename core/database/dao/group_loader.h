@@ -5,6 +5,7 @@
 // group's columns once per detail row.
 #include "database/app_database.h"
 #include "database/dao/group_query_support.h"
+#include "database/sql/overlapped_visit.h"
 #include "database/tables/media_entity_table.h"
 #include "utils/korvel_utils.h"
 #include "utils/year_offsets.h"
@@ -128,6 +129,9 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
         }
     };
 
+    // What cannot be read is logged once the statements are done, on this thread: the rows of a
+    // long result are visited on another.
+    std::vector<std::pair<QString, QString>> skipped; // uuid, why
     auto report = [&](const SqlCursor &row, int uuidColumn, const std::exception &e) {
         const QString uuid = sqlValueText(row.value(uuidColumn));
         if (unreadable == Unreadable::fail) {
@@ -135,18 +139,27 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
                 failure = std::current_exception();
             return;
         }
-        ZvLogger::warning(QStringLiteral("Skipped a stored %1 that cannot be read").arg(QLatin1String(Traits::logName)),
-                          QStringLiteral("Database"), QString::fromUtf8(e.what()), {{QStringLiteral("uuid"), uuid}});
+        skipped.emplace_back(uuid, QString::fromUtf8(e.what()));
         unreadableGroups.insert(uuid);
     };
-
     db.transaction([&] {
         RepeatedTexts repeatedInGroups; // the creator, the image placeholder, a payee of a run of groups
         // Each group's uuid as its rows name it (its stored bytes), one after another in one
         // buffer, indexed once all are in: no allocation per group, and the keys lie together.
         std::string keyBytes;
         std::vector<std::pair<std::size_t, std::size_t>> keySpans; // offset and length, by group
-        db.selectEach(groupQuery, condition.args, [&](const SqlCursor &row) {
+        const auto keyOf = [&](std::size_t i) {
+            return QByteArrayView(keyBytes.data() + keySpans[i].first, qsizetype(keySpans[i].second));
+        };
+        // A group's rows are mostly stored one after another, and groups with their rows in the
+        // order they were made: the group of the row before is checked first, then the group
+        // loaded after it, and only then the index.
+        QByteArray lastParent;
+        qsizetype lastIndex = -2; // -1: the parent named by lastParent is not loaded
+        qint64 lastRunLength = 0; // rows the group of the previous run got: room made for the next
+        RepeatedTexts repeated;
+
+        const SqlRowVisitor readGroup = [&](const SqlCursor &row) {
             if (failure)
                 return;
             try {
@@ -164,35 +177,8 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
             } catch (const std::exception &e) {
                 report(row, groupUuid, e);
             }
-        });
-        const auto keyOf = [&](std::size_t i) {
-            return QByteArrayView(keyBytes.data() + keySpans[i].first, qsizetype(keySpans[i].second));
         };
-        indexByUuid.reserve(qsizetype(keySpans.size()));
-        for (std::size_t i = 0; i < keySpans.size(); ++i)
-            indexByUuid.insert(keyOf(i), qsizetype(i));
-        if (take) {
-            expected.assign(groups.size(), 0);
-            db.selectEach(countQuery, everyLiveGroup ? SqlArgs() : condition.args, [&](const SqlCursor &row) {
-                if (row.type(0) != SqlCellType::text)
-                    return;
-                const auto it = indexByUuid.constFind(row.utf8(0));
-                if (it != indexByUuid.cend())
-                    ++expected[std::size_t(*it)];
-            });
-        }
-        // A group's rows are mostly stored one after another, and groups with their rows in the
-        // order they were made: the group of the row before is checked first, then the group
-        // loaded after it, and only then the index.
-        QByteArray lastParent;
-        qsizetype lastIndex = -2; // -1: the parent named by lastParent is not loaded
-        qint64 lastRunLength = 0; // rows the group of the previous run got: room made for the next
-        RepeatedTexts repeated;
-        read.assign(take ? groups.size() : 0, 0);
-        unreadableAt.assign(take ? groups.size() : 0, 0);
-        if (take)
-            handOver(); // the groups without rows at the head
-        db.selectEach(detailQuery, everyLiveGroup ? SqlArgs() : condition.args, [&](const SqlCursor &row) {
+        const SqlRowVisitor readDetail = [&](const SqlCursor &row) {
             if (failure || stopped || row.type(detailParent) != SqlCellType::text)
                 return;
             const QByteArrayView parentId = row.utf8(detailParent);
@@ -225,7 +211,35 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
             }
             if (take && ++read[std::size_t(lastIndex)] == expected[std::size_t(lastIndex)])
                 handOver();
+        };
+
+        // Without `take`, the rows of a long result are made into groups on a worker thread while
+        // this one reads on: the groups' rows (and the index of their uuids, made once they are
+        // all in) while the detail rows are read, nothing of it touched here before finish().
+        // With `take`, everything happens here, as the caller gets each group once it is complete.
+        OverlappedVisits visits(!take);
+        const SqlArgs &detailArgs = everyLiveGroup ? SqlArgs() : condition.args;
+        visits.select([&](const SqlRowVisitor &v) { return db.selectEach(groupQuery, condition.args, v); }, readGroup);
+        visits.then([&] {
+            indexByUuid.reserve(qsizetype(keySpans.size()));
+            for (std::size_t i = 0; i < keySpans.size(); ++i)
+                indexByUuid.insert(keyOf(i), qsizetype(i));
         });
+        if (take) {
+            expected.assign(groups.size(), 0);
+            db.selectEach(countQuery, detailArgs, [&](const SqlCursor &row) {
+                if (row.type(0) != SqlCellType::text)
+                    return;
+                const auto it = indexByUuid.constFind(row.utf8(0));
+                if (it != indexByUuid.cend())
+                    ++expected[std::size_t(*it)];
+            });
+            read.assign(groups.size(), 0);
+            unreadableAt.assign(groups.size(), 0);
+            handOver(); // the groups without rows at the head
+        }
+        visits.select([&](const SqlRowVisitor &v) { return db.selectEach(detailQuery, detailArgs, v); }, readDetail);
+        visits.finish();
         if (take && !failure) {
             // Rows counted but gone from the scan cannot be, in one transaction; whatever is left
             // is complete now.
@@ -233,6 +247,9 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
             handOver();
         }
     });
+    for (const auto &[uuid, why] : skipped)
+        ZvLogger::warning(QStringLiteral("Skipped a stored %1 that cannot be read").arg(QLatin1String(Traits::logName)),
+                          QStringLiteral("Database"), why, {{QStringLiteral("uuid"), uuid}});
     if (failure)
         std::rethrow_exception(failure);
     if (everyLiveGroup)

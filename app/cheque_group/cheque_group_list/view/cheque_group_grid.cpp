@@ -1,5 +1,6 @@
 #include "cheque_group/cheque_group_list/view/cheque_group_grid.h"
 
+#include "utils/side_thread.h"
 #include "utils/year_offsets.h"
 #include "cheque_group/cheque_group_list/cheque_group_list_controller.h"
 #include "cheque_group/cheque_group_list/view/cheque_group_row.h"
@@ -296,14 +297,13 @@ void ChequeGroupGrid::reloadWithRange()
 
 void ChequeGroupGrid::rebuildRows()
 {
-    // Every group's raas in one pass; the cells themselves are made only for the rows in sight.
+    // Every group's raas in one pass (a long list's in two halves side by side, each thread with
+    // one calendar for its rows); the cells themselves are made only for the rows in sight.
     const auto &groups = _controller->chequeGroups();
     const RoundType round = RaasSettings::chequeRoundType();
     _raas.clear();
-    _raas.reserve(groups.size());
-    const LocalCalendarScope calendar; // one calendar for every row
-    for (const ChequeGroupListModel &g : groups)
-        _raas.emplace_back(g, round);
+    appendMappedSideBySide<LocalCalendarScope>(_raas, groups,
+                                               [round](const ChequeGroupListModel &g) { return ChequeRaasCalculator(g, round); });
     // The header shows the order the rows came in.
     QString sorted;
     if (const auto shown = _controller->shownSortType())

@@ -182,6 +182,71 @@ TEST_F(GroupDaoTest, GroupsHandedOverOneByOneAreTheListsGroupsInItsOrder)
     EXPECT_EQ(taken, 2);
 }
 
+// A list long enough to be built on a worker while its rows are read (see OverlappedVisits) is the
+// list the export's load gives, which builds every group in place: the same groups in the same
+// order with the same cheques and image, the unreadable ones (far past the first rows) left out.
+TEST_F(GroupDaoTest, ALongListBuiltBesideItsReadingIsTheListBuiltInPlace)
+{
+    addMedia("m1");
+    constexpr int kGroupCount = 700, kChequeCount = 3000;
+    BatchStatement groups{QStringLiteral("INSERT INTO \"CheckGroups\" (\"uuid\", \"name\", \"payee\", \"color_id\", "
+                                         "\"offset_date\", \"interest_percent\", \"imported_from\", \"order\", "
+                                         "\"created_at\", \"created_by\", \"description\", \"media_id\") "
+                                         "VALUES (?, ?, ?, 'red', ?, 2.5, 'none', ?, 1, 'user', ?, ?)"),
+                          {}};
+    for (int g = 0; g < kGroupCount; ++g)
+        groups.argSets.push_back({QStringLiteral("g%1").arg(g), QStringLiteral("گروه %1").arg(g),
+                                  QStringLiteral("payee %1").arg(g % 9), day(g % 40), double(g),
+                                  g % 3 ? QStringLiteral("note") : QString(),
+                                  g % 50 == 0 ? SqlValue(QStringLiteral("m1")) : SqlValue()});
+    BatchStatement cheques{QStringLiteral("INSERT INTO \"CheckDetails\" (\"uuid\", \"check_group_id\", \"price\", "
+                                          "\"date\", \"is_active\", \"created_at\", \"description\", \"is_deleted\") "
+                                          "VALUES (?, ?, ?, ?, 1, 1, ?, ?)"),
+                           {}};
+    for (int c = 0; c < kChequeCount; ++c) // runs of one group, then groups out of their order
+        cheques.argSets.push_back({QStringLiteral("c%1").arg(c),
+                                   QStringLiteral("g%1").arg(c < 1000 ? c / 4 : (c * 7) % kGroupCount),
+                                   1000.5 * (c % 13), day(c % 90), c % 5 ? QStringLiteral("چک") : QString(),
+                                   qint64(c % 97 == 0 ? 1 : 0)});
+    db->batch({groups, cheques});
+    db->update("UPDATE \"CheckGroups\" SET \"created_at\" = X'00' WHERE \"uuid\" = 'g650'");
+    db->update("UPDATE \"CheckDetails\" SET \"price\" = X'00' WHERE \"uuid\" = 'c2999'");
+    const QString badChequesGroup = QStringLiteral("g%1").arg((2999 * 7) % kGroupCount);
+
+    CheckGroupDao dao;
+    const auto list = dao.getCheckGroupsWithChecks(std::nullopt, std::nullopt, true);
+    std::vector<ChequeGroupListModel> handed;
+    dao.eachCheckGroupWithChecks([&](ChequeGroupListModel &&g) {
+        handed.push_back(std::move(g));
+        return true;
+    });
+    ASSERT_EQ(ids(list), ids(handed));
+    EXPECT_EQ(list.size(), std::size_t(kGroupCount - 2));
+    EXPECT_FALSE(ids(list).contains("g650"));
+    EXPECT_FALSE(ids(list).contains(badChequesGroup));
+    qsizetype chequeCount = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const ChequeGroupListModel &a = list[i], &b = handed[i];
+        EXPECT_EQ(a.name, b.name) << i;
+        EXPECT_EQ(a.payee, b.payee) << i;
+        EXPECT_EQ(a.description, b.description) << i;
+        EXPECT_EQ(a.offsetDate, b.offsetDate) << i;
+        EXPECT_EQ(a.interestPercent, b.interestPercent) << i;
+        EXPECT_EQ(a.colorId, b.colorId) << i;
+        EXPECT_EQ(a.media.has_value(), b.media.has_value()) << i;
+        if (a.media && b.media)
+            EXPECT_EQ(*a.media, *b.media) << i;
+        EXPECT_EQ(a.cheques, b.cheques) << i;
+        chequeCount += a.cheques.size();
+    }
+    EXPECT_EQ(list[0].name, QStringLiteral("گروه 0"));
+    ASSERT_TRUE(list[0].media.has_value());
+    EXPECT_EQ(list[0].media->uuid, "m1");
+    EXPECT_EQ(chequeIds(list[1]), (QStringList{"c4", "c5", "c6", "c7"}));
+    EXPECT_EQ(chequeIds(list[7]).mid(0, 6), (QStringList{"c28", "c29", "c30", "c31", "c1001", "c1101"}));
+    EXPECT_GT(chequeCount, kChequeCount - 60); // all but the deleted ones and the left-out group's
+}
+
 // --- search --------------------------------------------------------------------------------------
 
 struct SearchCase {
