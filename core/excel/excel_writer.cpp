@@ -311,9 +311,9 @@ struct ExcelWriter::Stream::State {
     // library's one static broken-down time) writes the same value whichever thread does so.
     const time_t created = std::time(nullptr);
     // The workbooks are independent files, and each costs mostly the library's encoding and
-    // compressing: up to four are written at once, each whole by one thread of the stream's own,
-    // while the caller's thread makes the next.
-    std::size_t maxHelpers = std::size_t(std::clamp(QThread::idealThreadCount(), 1, 4));
+    // compressing: as many are written at once as there are processors (eight at most), each
+    // whole by one thread of the stream's own, while the caller's thread makes the next.
+    std::size_t maxHelpers = std::size_t(std::clamp(QThread::idealThreadCount(), 1, 8));
     bool folderReady = false;
 
     std::mutex mutex;

@@ -46,6 +46,8 @@ public:
     // the same order with the same cheques, each handed to `take` as soon as its cheques are read:
     // the caller works on the first groups while the later ones load. `take` returning false
     // stops the load.
+    // For a long ledger `take` runs on a worker thread, one call at a time, while this one reads:
+    // it must not touch the database nor this thread's objects.
     void eachCheckGroupWithChecks(const std::function<bool(ChequeGroupListModel &&)> &take);
 
     // Live groups whose name, payee or colour label matches the text, sorted, then filtered.

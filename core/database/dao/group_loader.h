@@ -60,7 +60,9 @@ using TakeGroup = std::function<bool(LoadedGroup<Model> &&)>;
 // same order with the same rows, each as soon as it and every group before it are complete, so that
 // the caller works on the first groups while the later ones are still being read: a first pass
 // over the detail rows counts each group's live rows, and a group is complete once the scan has
-// read that many of them.
+// read that many of them. For a long result `take` is called on a worker thread (one call at a
+// time, in order, the calling thread meanwhile only reading the statements): it must not touch
+// the database nor anything that belongs to the calling thread, such as widgets or timers.
 template <typename Traits>
 std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, const GroupCondition &condition,
                                                              Unreadable unreadable,
@@ -213,11 +215,12 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
                 handOver();
         };
 
-        // Without `take`, the rows of a long result are made into groups on a worker thread while
-        // this one reads on: the groups' rows (and the index of their uuids, made once they are
-        // all in) while the detail rows are read, nothing of it touched here before finish().
-        // With `take`, everything happens here, as the caller gets each group once it is complete.
-        OverlappedVisits visits(!take);
+        // The rows of a long result are made into groups on a worker thread while this one reads
+        // on: the groups' rows (and the index of their uuids, made once they are all in) while the
+        // detail rows are read, nothing of it touched here before finish(). With `take`, the count
+        // of each group's rows and the groups handed over are made there too, in the same order, so
+        // the caller's `take` runs on that thread (one call at a time, never beside another).
+        OverlappedVisits visits;
         const SqlArgs &detailArgs = everyLiveGroup ? SqlArgs() : condition.args;
         visits.select([&](const SqlRowVisitor &v) { return db.selectEach(groupQuery, condition.args, v); }, readGroup);
         visits.then([&] {
@@ -226,17 +229,20 @@ std::vector<LoadedGroup<typename Traits::Model>> loadGroups(AppDatabase &db, con
                 indexByUuid.insert(keyOf(i), qsizetype(i));
         });
         if (take) {
-            expected.assign(groups.size(), 0);
-            db.selectEach(countQuery, detailArgs, [&](const SqlCursor &row) {
-                if (row.type(0) != SqlCellType::text)
-                    return;
-                const auto it = indexByUuid.constFind(row.utf8(0));
-                if (it != indexByUuid.cend())
-                    ++expected[std::size_t(*it)];
+            visits.then([&] { expected.assign(groups.size(), 0); });
+            visits.select([&](const SqlRowVisitor &v) { return db.selectEach(countQuery, detailArgs, v); },
+                          [&](const SqlCursor &row) {
+                              if (row.type(0) != SqlCellType::text)
+                                  return;
+                              const auto it = indexByUuid.constFind(row.utf8(0));
+                              if (it != indexByUuid.cend())
+                                  ++expected[std::size_t(*it)];
+                          });
+            visits.then([&] {
+                read.assign(groups.size(), 0);
+                unreadableAt.assign(groups.size(), 0);
+                handOver(); // the groups without rows at the head
             });
-            read.assign(groups.size(), 0);
-            unreadableAt.assign(groups.size(), 0);
-            handOver(); // the groups without rows at the head
         }
         visits.select([&](const SqlRowVisitor &v) { return db.selectEach(detailQuery, detailArgs, v); }, readDetail);
         visits.finish();

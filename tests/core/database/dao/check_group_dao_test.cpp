@@ -183,8 +183,9 @@ TEST_F(GroupDaoTest, GroupsHandedOverOneByOneAreTheListsGroupsInItsOrder)
 }
 
 // A list long enough to be built on a worker while its rows are read (see OverlappedVisits) is the
-// list the export's load gives, which builds every group in place: the same groups in the same
-// order with the same cheques and image, the unreadable ones (far past the first rows) left out.
+// list the export's load hands over group by group (counted first, handed from the worker once
+// complete): the same groups in the same order with the same cheques and image, the unreadable
+// ones (far past the first rows) left out; a `take` that wants no more stops the handing over.
 TEST_F(GroupDaoTest, ALongListBuiltBesideItsReadingIsTheListBuiltInPlace)
 {
     addMedia("m1");
@@ -245,6 +246,13 @@ TEST_F(GroupDaoTest, ALongListBuiltBesideItsReadingIsTheListBuiltInPlace)
     EXPECT_EQ(chequeIds(list[1]), (QStringList{"c4", "c5", "c6", "c7"}));
     EXPECT_EQ(chequeIds(list[7]).mid(0, 6), (QStringList{"c28", "c29", "c30", "c31", "c1001", "c1101"}));
     EXPECT_GT(chequeCount, kChequeCount - 60); // all but the deleted ones and the left-out group's
+
+    QStringList firstHanded;
+    dao.eachCheckGroupWithChecks([&](ChequeGroupListModel &&g) {
+        firstHanded.push_back(g.chequeGroupId);
+        return firstHanded.size() < 500;
+    });
+    EXPECT_EQ(firstHanded, ids(list).mid(0, 500));
 }
 
 // --- search --------------------------------------------------------------------------------------
