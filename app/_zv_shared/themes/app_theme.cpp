@@ -29,10 +29,15 @@ const QSet<QString> &installedFamilies()
         for (const QString &family : QFontDatabase::families())
             families.insert(family.toCaseFolded());
         listed = true;
-        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] {
-            listed = false;
-            families.clear();
-        });
+        // Once per application: a listing made again after a change must not connect again.
+        static QGuiApplication *watched = nullptr;
+        if (watched != app) {
+            watched = app;
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] {
+                listed = false;
+                families.clear();
+            });
+        }
     }
     return families;
 }
