@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QtGlobal>
 #include <QThread>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -16,6 +18,9 @@
 #include <system_error>
 #include <thread>
 #include <xlsxwriter.h>
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 #include <zip.h>
 
 #include "cache/file_cache_manager.h"
@@ -89,6 +94,21 @@ const char *utf8(QStringView text, QByteArray &buffer)
         *out++ = char(c.unicode());
     }
     return buffer.constData();
+}
+
+// The workbooks' writers give way to the thread that reads the ledger and makes their rows (and to
+// the window's): with as many writers as processors, an even share would leave the reading, which
+// every workbook waits for, a fraction of a processor. They still take whatever is left idle.
+void lowerThisThreadsPriority()
+{
+#ifdef Q_OS_LINUX
+    // On Linux a thread's nice value is its own: this leaves the rest of the process as it is.
+    constexpr int nice = 10;
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, 0, std::min(current + nice, 19));
+#endif
 }
 
 void check(lxw_error error, const char *what)
@@ -322,6 +342,11 @@ struct ExcelWriter::Stream::State {
     std::deque<std::pair<std::size_t, ExcelWorkbookOut>> queue; // added, not yet taken
     std::vector<QString> written;                               // by index: its file once written
     std::vector<QString> placed;                                // files put under their own names
+    // Written, their rows not yet freed: they go on the thread that adds, which made them. Freed
+    // there, their memory is reused for the next rows instead of going back to the system from the
+    // writers' threads and being asked for again, and the texts their cells share are let go by the
+    // thread that holds them rather than from every writer at once.
+    std::vector<ExcelWorkbookOut> spent;
     std::size_t added = 0;
     std::size_t rows = 0; // of the visible sheets
     bool closed = false;  // nothing more will be added
@@ -357,8 +382,10 @@ bool ExcelWriter::Stream::add(ExcelWorkbookOut workbook)
     for (const ExcelSheetOut &sheet : workbook)
         if (!sheet.hidden)
             rows += sheet.rows.size();
+    std::vector<ExcelWorkbookOut> spent; // freed on leaving, outside the lock
     {
         const std::lock_guard lock(s.mutex);
+        spent.swap(s.spent);
         if (s.failed)
             return false;
         if (!s.folderReady) {
@@ -376,7 +403,10 @@ bool ExcelWriter::Stream::add(ExcelWorkbookOut workbook)
     s.wake.notify_one();
     if (s.helpers.size() < s.maxHelpers) {
         try {
-            s.helpers.emplace_back([this] { work(); });
+            s.helpers.emplace_back([this] {
+                lowerThisThreadsPriority();
+                work();
+            });
         } catch (const std::system_error &) {
             s.maxHelpers = s.helpers.size(); // no more threads to be had: those started write them all
         }
@@ -404,8 +434,8 @@ void ExcelWriter::Stream::work()
         } catch (...) {
             failure = std::current_exception();
         }
-        next.second = {}; // its rows go now, not with the whole stream
         lock.lock();
+        s.spent.push_back(std::move(next.second));
         s.written[index] = file;
         if (failure && (!s.failure || index < s.failedIndex)) {
             s.failure = failure;
@@ -472,6 +502,7 @@ Result<QString> ExcelWriter::Stream::finish()
     for (std::thread &helper : s.helpers)
         helper.join();
     s.helpers.clear();
+    s.spent.clear();
     s.finished = true;
     if (s.added == 0 && !s.failure) {
         ZvLogger::warning(QStringLiteral("export produced no file"), kCategory, std::nullopt,
