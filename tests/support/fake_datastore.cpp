@@ -107,8 +107,8 @@ FakeDatastore::FakeDatastore(FakeBackend &backend) : _backend(backend)
         if (token.isEmpty() || !_tokens.values().contains(token))
             return FakeBackend::json(Json{{"status", -11}, {"error", "invalid session"}});
         qint64 bytes = 0;
-        for (const auto &[key, data] : _media)
-            bytes += data.size();
+        for (const auto &[key, stored] : _media)
+            bytes += stored.bytes.size();
         return FakeBackend::json(Json{{"status", 0},
                                       {"data",
                                        {{"currentFileCount", qint64(_media.size())},
@@ -528,11 +528,26 @@ FakeBackend::Response FakeDatastore::handleUpload(const FakeBackend::Request &re
     if (fileName.isEmpty())
         return FakeBackend::json(Json{{"status", -2}, {"error", "no file"}});
     const QString key = QStringLiteral("mk-%1").arg(_nextKey++);
-    _media[key] = bytes;
+    _media[key] = StoredMedia{QString::fromUtf8(fileName), bytes};
     const QString url = serveFile(QStringLiteral("/files/%1/%2").arg(key, QString::fromUtf8(fileName)), bytes);
     if (_uploadWithoutUrl)
         return FakeBackend::json(Json{{"status", 0}, {"data", {{"hollbexMediaKey", key.toStdString()}}}});
     return FakeBackend::json(Json{{"status", 0}, {"data", {{"hollbexMediaKey", key.toStdString()}, {"url", url.toStdString()}}}});
+}
+
+QString FakeDatastore::mediaFileName(const QString &key) const
+{
+    const auto stored = _media.find(key);
+    return stored == _media.end() ? QString() : stored->second.fileName;
+}
+
+QStringList FakeDatastore::mediaFileNames() const
+{
+    QStringList names;
+    for (const auto &[key, stored] : _media)
+        names << stored.fileName;
+    names.sort();
+    return names;
 }
 
 QString FakeDatastore::serveFile(const QString &path, const QByteArray &bytes)

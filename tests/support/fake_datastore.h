@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -63,6 +64,10 @@ public:
     void answerUploadsWithoutUrl(bool on) { _uploadWithoutUrl = on; }
     int mediaCount() const { return int(_media.size()); }
     bool hasMedia(const QString &key) const { return _media.count(key) > 0; }
+    // The file name a stored file was uploaded under ("" for an unknown key), and the names of
+    // every stored file in name order, one entry per file.
+    QString mediaFileName(const QString &key) const;
+    QStringList mediaFileNames() const;
     int uploads() const { return _uploads; }
     const std::vector<QStringList> &deleteRequests() const { return _deleteRequests; }
     // Adds a file at a path of the server (for download tests), returning its URL.
@@ -113,7 +118,12 @@ private:
     qint64 _lastHandlingMs = 0;
     mutable std::map<std::pair<QString, QString>, QString> _checksums; // (team, table), dropped on a write
 
-    std::map<QString, QByteArray> _media;
+    // One entry per stored file: every upload is stored under a key of its own.
+    struct StoredMedia {
+        QString fileName;
+        QByteArray bytes;
+    };
+    std::map<QString, StoredMedia> _media;
     int _nextKey = 1;
     int _uploads = 0;
     bool _failUploads = false, _failDeletes = false, _uploadWithoutUrl = false;

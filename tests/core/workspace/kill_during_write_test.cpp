@@ -14,6 +14,7 @@
 #include <QTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -64,8 +65,9 @@ protected:
     }
 
     // Starts the worker, lets it commit `steps` progress lines, waits `delayUs` more while the fake
-    // backend keeps answering, and kills it. Returns the progress lines seen.
-    QStringList runAndKill(const QStringList &args, int steps, int delayUs)
+    // backend keeps answering (or, given `killWhen`, until that holds, `delayUs` at most), and kills
+    // it. Returns the progress lines seen.
+    QStringList runAndKill(const QStringList &args, int steps, int delayUs, const std::function<bool()> &killWhen = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // the account's token goes to its file
@@ -92,7 +94,7 @@ protected:
             [&] { return progress() >= steps || worker.state() != QProcess::Running; }, 30000);
         QElapsedTimer waited;
         waited.start();
-        while (waited.nsecsElapsed() / 1000 < delayUs && worker.state() == QProcess::Running)
+        while (waited.nsecsElapsed() / 1000 < delayUs && worker.state() == QProcess::Running && !(killWhen && killWhen()))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         const bool wasRunning = worker.state() == QProcess::Running;
         if (wasRunning)
@@ -144,6 +146,35 @@ protected:
         EXPECT_EQ(column(db, "SELECT \"uuid\" AS v FROM \"Media\"").join(' ').toStdString(),
                   column(db, "SELECT \"media_id\" AS v FROM \"CheckGroups\" WHERE \"media_id\" <> ''").join(' ').toStdString());
         return column(db, "SELECT \"uuid\" AS v FROM \"CheckGroups\"");
+    }
+
+    // Syncs the mounted workspace as the application does and expects the run to succeed with
+    // every table's checksum agreeing with the server's.
+    void syncToTheEnd()
+    {
+        kill::SyncStack stack(backend.baseUrl());
+        DataSyncOptions options;
+        options.bypassCooldown = true;
+        const auto report = awaitTask(stack.repository->syncAll(options));
+        ASSERT_TRUE(report);
+        ASSERT_TRUE(report->success()) << report->details().toStdString();
+        for (const TableSyncStat &table : report->result.tables)
+            EXPECT_TRUE(table.checksumOk) << table.table.toStdString();
+    }
+
+    // Every Media row has its url, and the server holds a file under the row's key with the row's
+    // own file name. Returns the rows' file names in order.
+    QStringList expectPicturesOnTheServer()
+    {
+        const auto db = AppDatabase::appDB();
+        EXPECT_EQ(db->select("SELECT COUNT(*) AS n FROM \"Media\" WHERE \"url\" = ''").at(0).integer(u"n"), 0);
+        QStringList names;
+        for (const SqlRow &row : db->select("SELECT \"uuid\", \"file_path\", \"hollbex_media_key\" FROM \"Media\"")) {
+            names << QFileInfo(row.text(u"file_path")).fileName();
+            EXPECT_EQ(datastore.mediaFileName(row.text(u"hollbex_media_key")), names.last()) << row.text(u"uuid").toStdString();
+        }
+        names.sort();
+        return names;
     }
 
     // Kills the worker `kills` times at drawn moments, checking the workspace after each.
@@ -263,17 +294,10 @@ TEST_F(KillDuringWriteTest, ARestoreFromTheServerIsTheOldWorkspaceOrTheBackupNev
 TEST_F(KillDuringWriteTest, AKilledSyncCompletesOnTheNextRunWithTheServerAgreeing)
 {
     mount();
-    killRepeatedly({"sync", backend.baseUrl()}, 6, 5, 20000, 404, [](const QStringList &) { });
+    const int kills = 6;
+    killRepeatedly({"sync", backend.baseUrl()}, kills, 5, 20000, 404, [](const QStringList &) { });
     const QStringList groups = expectIntact();
-
-    kill::SyncStack stack(backend.baseUrl());
-    DataSyncOptions options;
-    options.bypassCooldown = true;
-    const auto report = awaitTask(stack.repository->syncAll(options));
-    ASSERT_TRUE(report);
-    ASSERT_TRUE(report->success()) << report->details().toStdString();
-    for (const TableSyncStat &table : report->result.tables)
-        EXPECT_TRUE(table.checksumOk) << table.table.toStdString();
+    ASSERT_NO_FATAL_FAILURE(syncToTheEnd());
 
     const auto db = AppDatabase::appDB();
     for (const char *table : {"CheckGroups", "CheckDetails", "Media"}) {
@@ -283,9 +307,39 @@ TEST_F(KillDuringWriteTest, AKilledSyncCompletesOnTheNextRunWithTheServerAgreein
                                  .arg(QLatin1String(table))).at(0).integer(u"n"), 0) << table;
     }
     EXPECT_EQ(groups.size(), datastore.rowCount(kill::team, "CheckGroups"));
-    // Every picture reached the server once.
-    EXPECT_EQ(db->select("SELECT COUNT(*) AS n FROM \"Media\" WHERE \"url\" = ''").at(0).integer(u"n"), 0);
-    EXPECT_EQ(datastore.mediaCount(), int(db->select("SELECT COUNT(*) AS n FROM \"Media\"").at(0).integer(u"n")));
+    // Every picture reached the server. A kill that lands after the media store kept an upload but
+    // before the answer's key and url were written to the Media row leaves that row waiting, and the
+    // next run uploads the picture again. The store gives every upload a key of its own and cannot
+    // be asked for a picture it already holds, so the first copy stays there with no row naming it:
+    // one more file of a picture the server has, nothing lost or changed. Uploads go one at a time,
+    // so each kill leaves one such copy at most.
+    const QStringList pictures = expectPicturesOnTheServer();
+    QStringList stored = datastore.mediaFileNames();
+    EXPECT_GE(stored.size(), pictures.size());
+    EXPECT_LE(stored.size(), pictures.size() + kills) << stored.join(' ').toStdString();
+    stored.removeDuplicates();
+    EXPECT_EQ(stored.join(' ').toStdString(), pictures.join(' ').toStdString()) << "the server's files, then the Media rows'";
+}
+
+TEST_F(KillDuringWriteTest, AnUploadCutOffBeforeItsAnswerWasStoredIsMadeAgainAndTheFirstCopyStaysUnnamed)
+{
+    mount();
+    unmount();
+    // The media store keeps the picture of the group the worker saves, and the worker is killed
+    // while the answer is still on its way.
+    backend.delayAnswers(FakeDatastore::mediaPath + "/upload", 60000);
+    runAndKill({"sync", backend.baseUrl()}, 1, 10000000, [&] { return datastore.uploads() > 0; });
+    backend.clearSwitches();
+    ASSERT_EQ(datastore.uploads(), 1);
+    mount();
+    expectIntact();
+    EXPECT_EQ(column(AppDatabase::appDB(), "SELECT \"uuid\" AS v FROM \"Media\" WHERE \"url\" = ''").size(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(syncToTheEnd());
+    const QStringList pictures = expectPicturesOnTheServer();
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(datastore.uploads(), 2);
+    EXPECT_EQ(datastore.mediaFileNames(), QStringList({pictures.at(0), pictures.at(0)}));
 }
 
 } // namespace
