@@ -95,12 +95,12 @@ struct Ledger {
 };
 
 // Where one preview load went, in ms from the start of the navigation, by the page's own clock:
-// the last byte of the page received, the document parsed (domInteractive), its DOMContentLoaded
+// the first and the last byte of the page received, the document parsed (domInteractive), its DOMContentLoaded
 // handled, the load event (all subresources in) ended; then the first two animation frames after
 // the load (a frame's callbacks run before its style, layout and paint, so the second begins
 // once the first frame's work is done) and the moment the page was seen laid out in its fonts.
 struct LoadPhases {
-    double responseEnd = 0, parsed = 0, contentLoaded = 0, loaded = 0, firstFrame = 0, secondFrame = 0, shown = 0;
+    double responseStart = 0, responseEnd = 0, parsed = 0, contentLoaded = 0, loaded = 0, firstFrame = 0, secondFrame = 0, shown = 0;
 };
 
 struct Fixture {
@@ -159,7 +159,7 @@ struct Fixture {
             "(function () { if (!window.korvelBenchShown) return '';"
             " var n = performance.getEntriesByType('navigation')[0] || {};"
             " var f = window.korvelBenchFrames;"
-            " return JSON.stringify({height: document.documentElement.getBoundingClientRect().height, responseEnd: n.responseEnd,"
+            " return JSON.stringify({height: document.documentElement.getBoundingClientRect().height, responseStart: n.responseStart, responseEnd: n.responseEnd,"
             " parsed: n.domInteractive, contentLoaded: n.domContentLoadedEventEnd, loaded: n.loadEventEnd,"
             " firstFrame: f[0], secondFrame: f[1], shown: window.korvelBenchShownAt}); })()");
         std::function<void()> askShown = [&] {
@@ -173,7 +173,7 @@ struct Fixture {
                 const QJsonObject o = QJsonDocument::fromJson(answer.toString().toUtf8()).object();
                 ok = o.value(QStringLiteral("height")).toDouble() > 0;
                 const auto at = [&o](const char *key) { return o.value(QLatin1String(key)).toDouble(); };
-                lastPhases = {at("responseEnd"), at("parsed"), at("contentLoaded"), at("loaded"), at("firstFrame"), at("secondFrame"), at("shown")};
+                lastPhases = {at("responseStart"), at("responseEnd"), at("parsed"), at("contentLoaded"), at("loaded"), at("firstFrame"), at("secondFrame"), at("shown")};
                 loop.quit();
             });
         };
@@ -269,7 +269,7 @@ int main(int argc, char **argv)
     const int rounds = qEnvironmentVariableIsSet("KORVEL_REPORT_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("KORVEL_REPORT_BENCH_ROUNDS") : 5;
     Fixture &f = fixture();
     std::map<int, Series> render;
-    Series shown, load, received, parsed, contentLoaded, loadEvent, firstFrame, secondFrame, seen;
+    Series shown, load, firstByte, received, parsed, contentLoaded, loadEvent, firstFrame, secondFrame, seen;
     std::string failure;
     const auto timed = [&](Series &series, auto fn) {
         QElapsedTimer t;
@@ -297,7 +297,7 @@ int main(int argc, char **argv)
             const bool ok = f.preview(url);
             load.ms.push_back(double(t.nsecsElapsed()) / 1e6);
             const LoadPhases &p = f.lastPhases;
-            for (const auto &[series, value] : {std::pair{&received, p.responseEnd}, {&parsed, p.parsed}, {&contentLoaded, p.contentLoaded},
+            for (const auto &[series, value] : {std::pair{&firstByte, p.responseStart}, {&received, p.responseEnd}, {&parsed, p.parsed}, {&contentLoaded, p.contentLoaded},
                                                 {&loadEvent, p.loaded}, {&firstFrame, p.firstFrame}, {&secondFrame, p.secondFrame}, {&seen, p.shown}})
                 series->ms.push_back(value);
             return ok;
@@ -308,14 +308,14 @@ int main(int argc, char **argv)
     std::printf("medians of %d rounds in turn (fastest-slowest), ms: render 50 groups %.0f (%.0f-%.0f), 500 %.0f (%.0f-%.0f), "
                 "5000 %.0f (%.0f-%.0f) [budget 3000]; per group at 5000 / at 500 = %.3f / %.3f = %.2f x (budget 1.2 x); "
                 "render+preview laid out at 5000 %.0f (%.0f-%.0f), of which the load %.0f -> %.2f x the render (budget 2 x); "
-                "the load by the page's clock from its navigation's start: received %.0f, parsed %.0f, DOMContentLoaded handled %.0f, "
+                "the load by the page's clock from its navigation's start: first byte %.0f, received %.0f, parsed %.0f, DOMContentLoaded handled %.0f, "
                 "load event ended %.0f, the first frame after it began at %.0f and the next at %.0f, seen laid out at %.0f; "
                 "failed runs %d%s%s\n",
                 rounds, render[50].median(), render[50].min(), render[50].max(), render[500].median(), render[500].min(),
                 render[500].max(), render[5000].median(), render[5000].min(), render[5000].max(), per5000, per500,
                 per500 > 0 ? per5000 / per500 : 0.0, shown.median(), shown.min(), shown.max(),
                 load.median(), render[5000].median() > 0 ? shown.median() / render[5000].median() : 0.0,
-                received.median(), parsed.median(), contentLoaded.median(), loadEvent.median(), firstFrame.median(), secondFrame.median(),
+                firstByte.median(), received.median(), parsed.median(), contentLoaded.median(), loadEvent.median(), firstFrame.median(), secondFrame.median(),
                 seen.median(), render[50].failures + render[500].failures + render[5000].failures + shown.failures,
                 failure.empty() ? "" : ": ", failure.c_str());
     std::fflush(stdout);

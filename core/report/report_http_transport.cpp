@@ -3,6 +3,8 @@
 
 #include <httplib.h>
 
+#include <QFile>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,7 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -164,7 +168,11 @@ public:
 void writeAnswer(httplib::Response &res, const ReportHttpAnswer &answer)
 {
     res.status = answer.status;
-    if (!answer.contentType.isEmpty())
+    // An empty file goes out as an empty body: the library announces no length for a provider
+    // of nothing.
+    const qint64 fileSize = answer.file ? answer.file->size() : 0;
+    const bool streamed = fileSize > 0;
+    if (!answer.contentType.isEmpty() && !streamed)
         res.set_header("Content-Type", answer.contentType.toStdString());
     // The page's address holds nothing secret, but it is nobody else's business either.
     res.set_header("Referrer-Policy", "no-referrer");
@@ -172,7 +180,26 @@ void writeAnswer(httplib::Response &res, const ReportHttpAnswer &answer)
     res.set_header("Cache-Control", "no-store");
     for (const auto &[k, v] : answer.headers)
         res.set_header(k.toStdString(), v.toStdString());
-    res.body.assign(answer.body.constData(), std::size_t(answer.body.size()));
+    if (!streamed) {
+        res.body.assign(answer.body.constData(), std::size_t(answer.body.size()));
+        return;
+    }
+    // Its length is fixed now; a file cut short meanwhile ends the connection instead of the
+    // answer going out with fewer bytes than it announced. (A page the render replaces is a new
+    // file; the one open here is read whole.)
+    const std::shared_ptr<QFile> file = answer.file;
+    res.set_content_provider(std::size_t(fileSize), answer.contentType.toStdString(),
+                             [file](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                                 char piece[64 * 1024];
+                                 for (;;) {
+                                     const ssize_t n = ::pread(file->handle(), piece, std::min(length, sizeof piece), off_t(offset));
+                                     if (n > 0)
+                                         return sink.write(piece, std::size_t(n));
+                                     if (n < 0 && errno == EINTR)
+                                         continue;
+                                     return false;
+                                 }
+                             });
 }
 
 bool allDigits(const std::string &text)
@@ -467,7 +494,7 @@ private:
     static ReportHttpAnswer tooLarge()
     {
         return {413, QByteArrayLiteral(R"({"status":-1,"message":"Request body too large"})"),
-                QByteArrayLiteral("application/json; charset=utf-8"), {}};
+                QByteArrayLiteral("application/json; charset=utf-8"), {}, {}};
     }
 
     bool isBodyPath(const std::string &path) const { return path == _bodyPath || path == _absolutePrefix + _bodyPath; }

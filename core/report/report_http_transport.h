@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class QFile;
+
 namespace korvel {
 
 // One answer; written once, whatever happens to the request meanwhile.
@@ -21,11 +23,15 @@ struct ReportHttpAnswer {
     QByteArray body;
     QByteArray contentType;
     std::vector<std::pair<QByteArray, QByteArray>> headers;
+    // When set (open for reading), the body is this file's bytes as they are when the answer is
+    // made, read in pieces as it is written instead of held whole: a long report's page starts
+    // going out at once, without two copies of it in memory first.
+    std::shared_ptr<QFile> file;
 
-    static ReportHttpAnswer empty(int status) { return {status, {}, {}, {}}; }
+    static ReportHttpAnswer empty(int status) { return {status, {}, {}, {}, {}}; }
     static ReportHttpAnswer plain(int status, const QByteArray &utf8)
     {
-        return {status, utf8, QByteArrayLiteral("text/plain; charset=utf-8"), {}};
+        return {status, utf8, QByteArrayLiteral("text/plain; charset=utf-8"), {}, {}};
     }
 };
 

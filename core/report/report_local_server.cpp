@@ -18,7 +18,7 @@ using Json = nlohmann::ordered_json;
 
 ReportHttpAnswer jsonAnswer(int status, const Json &value)
 {
-    return {status, QByteArray::fromStdString(value.dump()), QByteArrayLiteral("application/json; charset=utf-8"), {}};
+    return {status, QByteArray::fromStdString(value.dump()), QByteArrayLiteral("application/json; charset=utf-8"), {}, {}};
 }
 
 ReportHttpAnswer textAnswer(int status, const QString &text) { return ReportHttpAnswer::plain(status, text.toUtf8()); }
@@ -414,10 +414,11 @@ ReportHttpAnswer ReportLocalServer::serveFile(const QUrl &url) const
     const QString canonical = info.canonicalFilePath();
     if (canonicalBase.isEmpty() || !canonical.startsWith(canonicalBase + QLatin1Char('/')))
         return ReportHttpAnswer::empty(403);
-    QFile file(canonical);
-    if (!file.open(QIODevice::ReadOnly))
+    auto file = std::make_shared<QFile>(canonical);
+    if (!file->open(QIODevice::ReadOnly))
         return ReportHttpAnswer::empty(404);
-    return {200, file.readAll(), contentTypeFor(canonical), {}};
+    ReportHttpAnswer answer{200, {}, contentTypeFor(canonical), {}, std::move(file)};
+    return answer;
 }
 
 } // namespace korvel

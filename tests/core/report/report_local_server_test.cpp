@@ -192,6 +192,33 @@ TEST_F(ReportServerTest, SendsAnswersUncompressedWhateverTheClientAccepts)
     }
 }
 
+// A file goes out in pieces as it is read: a long page (not a whole number of pieces, every byte
+// value in it) arrives byte for byte with its length, as does an empty one, over one connection
+// and several requests.
+TEST_F(ReportServerTest, ServesLargeAndEmptyFilesByteForByte)
+{
+    QByteArray page;
+    page.reserve(3 * 1024 * 1024 + 12345);
+    quint32 x = 7;
+    while (page.size() < 3 * 1024 * 1024 + 12345) {
+        x = x * 1103515245u + 12345u;
+        page.append(char(x >> 24));
+    }
+    write(base + QStringLiteral("/long.html"), page);
+    write(base + QStringLiteral("/empty.css"), QByteArray());
+    for (int round = 0; round < 2; ++round) {
+        const RawAnswer a = get("/long.html");
+        EXPECT_EQ(a.status, 200);
+        EXPECT_EQ(a.header("content-type"), "text/html");
+        EXPECT_EQ(a.header("content-length"), QByteArray::number(page.size()));
+        EXPECT_TRUE(a.body == page) << "got " << a.body.size() << " bytes";
+        const RawAnswer e = get("/empty.css");
+        EXPECT_EQ(e.status, 200);
+        EXPECT_EQ(e.header("content-length"), "0");
+        EXPECT_TRUE(e.body.isEmpty());
+    }
+}
+
 TEST_F(ReportServerTest, RefusesEverySqlThatWouldChangeOrReachBeyondTheDatabase)
 {
     const std::vector<std::pair<std::string, QByteArray>> refused = {
