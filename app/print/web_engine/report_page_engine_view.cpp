@@ -6,8 +6,9 @@
 //
 // A report page is loaded out of sight and shown once it has loaded, in the fonts it names: while
 // it is hidden the engine draws no frames, so a long report is not laid out again and again as it
-// is parsed, and the faces of the page's own font families are fetched as soon as it is parsed
-// (the load waits for them), so its first layout is in them and no late font lays it out anew.
+// is parsed, and the faces of the page's own font families are fetched as soon as its body begins,
+// while the rest is parsed (the load waits for them), so its first layout is in them and no late
+// font lays it out anew.
 #include <QDir>
 #include <QFile>
 #include <QPrintDialog>
@@ -137,18 +138,41 @@ public:
         // nothing of it.
         QWebEngineScript fonts;
         fonts.setName(QStringLiteral("korvelPageFonts"));
-        // Asked for at DOMContentLoaded, not sooner through a mutation watcher on the root: once a
-        // document has had a watcher for its children, the engine checks every node the parser
-        // inserts for watchers up its ancestors, and a report of 5000 groups parsed some 0.8 s
-        // slower, where the faces asked for after the parse hold its load up by about 0.1 s.
-        fonts.setSourceCode(QStringLiteral(R"(document.addEventListener('DOMContentLoaded', function () {
-  if (!document.body) return;
+        // The faces are asked for as soon as the body is there (the page's style sheets, which
+        // the scripts of its head wait for, are in by then), while the rest of the page is still
+        // being parsed, so they are in when the parse ends instead of being fetched after it; at
+        // DOMContentLoaded once more for a page whose style sheets came later.
+        fonts.setSourceCode(QStringLiteral(R"((function () {
   var unquote = function (name) { return name.trim().replace(/^["']|["']$/g, '').toLowerCase(); };
-  var families = getComputedStyle(document.body).fontFamily.split(',').map(unquote);
-  document.fonts.forEach(function (face) {
-    if (face.status === 'unloaded' && families.indexOf(unquote(face.family)) >= 0) face.load().catch(function () {});
-  });
-});)"));
+  var loadFaces = function () {
+    if (!document.body) return;
+    var families = getComputedStyle(document.body).fontFamily.split(',').map(unquote);
+    document.fonts.forEach(function (face) {
+      if (face.status === 'unloaded' && families.indexOf(unquote(face.family)) >= 0) face.load().catch(function () {});
+    });
+  };
+  // The root element and then its children, never the whole tree: the page's own nodes are
+  // not reported to this world one by one while it is parsed.
+  var watchRoot = function (root) {
+    var watch = new MutationObserver(function () {
+      if (!document.body) return;
+      watch.disconnect();
+      loadFaces();
+    });
+    watch.observe(root, { childList: true });
+  };
+  if (document.documentElement) watchRoot(document.documentElement);
+  else {
+    var waitRoot = new MutationObserver(function () {
+      if (!document.documentElement) return;
+      waitRoot.disconnect();
+      if (document.body) loadFaces();
+      else watchRoot(document.documentElement);
+    });
+    waitRoot.observe(document, { childList: true });
+  }
+  document.addEventListener('DOMContentLoaded', loadFaces);
+})();)"));
         fonts.setInjectionPoint(QWebEngineScript::DocumentCreation);
         fonts.setWorldId(QWebEngineScript::ApplicationWorld);
         _page->scripts().insert(fonts);
