@@ -58,6 +58,12 @@ QFont badgeFont(const QFont &font)
 
 bool hasIcon(const AppGridCell &cell) { return !cell.icon.isNull() || !cell.iconName.isEmpty(); }
 
+// What a chip needs for its icon and its whole text.
+int chipOwnWidth(const AppGridCell &cell, const QFontMetrics &fm)
+{
+    return 2 * kChipPad + (hasIcon(cell) ? 16 + kGap : 0) + fm.horizontalAdvance(cell.shownText());
+}
+
 // The geometry of one cell: every box it draws, worked out once for painting and hit testing.
 struct CellLayout {
     QRect icon, check, badge, text, dot, label, chip, divider;
@@ -121,7 +127,10 @@ CellLayout layOut(const AppGridCell &cell, const QRect &rect, bool rtl, const QF
         break;
     }
     case AppGridCellLook::chip: {
-        l.chip = lane.take(std::min(content.width(), AppGridCellPainter::chipMaxWidth), AppGridCellPainter::chipHeight, cy);
+        // A chip grows with its column up to a cap, but never below what its own text needs: a
+        // long date (a Wednesday with a two-digit month and day) must not be cut by the cap.
+        l.chip = lane.take(std::min(content.width(), std::max(chipOwnWidth(cell, fm), AppGridCellPainter::chipMaxWidth)),
+                           AppGridCellPainter::chipHeight, cy);
         Lane inner(l.chip.adjusted(kChipPad, 0, -kChipPad, 0), rtl);
         if (hasIcon(cell)) {
             l.icon = inner.take(16, 16, cy);
@@ -221,7 +230,7 @@ int AppGridCellPainter::neededWidth(const AppGridCell &cell, const QFont &font)
         w = std::max<int>(w, int(cell.buttons.size()) * (quickIconSize + 2 * kGap + 1));
         break;
     case AppGridCellLook::chip:
-        w = 2 * kChipPad + (hasIcon(cell) ? 16 + kGap : 0) + text;
+        w = chipOwnWidth(cell, fm);
         break;
     case AppGridCellLook::actions:
         w = int(cell.buttons.size()) * actionSlot;
