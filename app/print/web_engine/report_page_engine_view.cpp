@@ -6,13 +6,15 @@
 //
 // A report page is loaded out of sight and shown once it has loaded, in the fonts it names: while
 // it is hidden the engine draws no frames, so a long report is not laid out again and again as it
-// is parsed, and the faces of the page's own font families are fetched as soon as its body begins,
-// while the rest is parsed (the load waits for them), so its first layout is in them and no late
-// font lays it out anew.
+// is parsed, and the faces of the page's own font families are fetched once it is parsed; it is
+// shown when they are in, so its first frame is in them and no late font lays it out anew.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineCertificateError>
@@ -138,41 +140,19 @@ public:
         // nothing of it.
         QWebEngineScript fonts;
         fonts.setName(QStringLiteral("korvelPageFonts"));
-        // The faces are asked for as soon as the body is there (the page's style sheets, which
-        // the scripts of its head wait for, are in by then), while the rest of the page is still
-        // being parsed, so they are in when the parse ends instead of being fetched after it; at
-        // DOMContentLoaded once more for a page whose style sheets came later.
-        fonts.setSourceCode(QStringLiteral(R"((function () {
+        // Asked for at DOMContentLoaded, not sooner through a mutation watcher on the root: once a
+        // document has had a watcher for its children, the engine checks every node the parser
+        // inserts for watchers up its ancestors, and a report of 5000 groups parsed some 0.8 s
+        // slower. Faces asked for this late can still be loading when the load ends; the view is
+        // shown once they are in (see showOnceFontsAreIn).
+        fonts.setSourceCode(QStringLiteral(R"(document.addEventListener('DOMContentLoaded', function () {
+  if (!document.body) return;
   var unquote = function (name) { return name.trim().replace(/^["']|["']$/g, '').toLowerCase(); };
-  var loadFaces = function () {
-    if (!document.body) return;
-    var families = getComputedStyle(document.body).fontFamily.split(',').map(unquote);
-    document.fonts.forEach(function (face) {
-      if (face.status === 'unloaded' && families.indexOf(unquote(face.family)) >= 0) face.load().catch(function () {});
-    });
-  };
-  // The root element and then its children, never the whole tree: the page's own nodes are
-  // not reported to this world one by one while it is parsed.
-  var watchRoot = function (root) {
-    var watch = new MutationObserver(function () {
-      if (!document.body) return;
-      watch.disconnect();
-      loadFaces();
-    });
-    watch.observe(root, { childList: true });
-  };
-  if (document.documentElement) watchRoot(document.documentElement);
-  else {
-    var waitRoot = new MutationObserver(function () {
-      if (!document.documentElement) return;
-      waitRoot.disconnect();
-      if (document.body) loadFaces();
-      else watchRoot(document.documentElement);
-    });
-    waitRoot.observe(document, { childList: true });
-  }
-  document.addEventListener('DOMContentLoaded', loadFaces);
-})();)"));
+  var families = getComputedStyle(document.body).fontFamily.split(',').map(unquote);
+  document.fonts.forEach(function (face) {
+    if (face.status === 'unloaded' && families.indexOf(unquote(face.family)) >= 0) face.load().catch(function () {});
+  });
+});)"));
         fonts.setInjectionPoint(QWebEngineScript::DocumentCreation);
         fonts.setWorldId(QWebEngineScript::ApplicationWorld);
         _page->scripts().insert(fonts);
@@ -188,10 +168,15 @@ public:
         connect(_profile, &QWebEngineProfile::downloadRequested, this, [](QWebEngineDownloadRequest *download) {
             download->cancel(); // files leave the page only through the export path
         });
-        connect(_page, &QWebEnginePage::loadStarted, this, [this] { _events.loadStarted(); });
+        connect(_page, &QWebEnginePage::loadStarted, this, [this] {
+            ++_loadSerial;
+            _events.loadStarted();
+        });
         connect(_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-            _view->setVisible(true);
-            _events.loadFinished(ok);
+            if (ok)
+                showOnceFontsAreIn(_loadSerial, QDeadlineTimer(kFontWaitMs));
+            else
+                finishLoad(false);
         });
         connect(_view, &QWebEngineView::printRequested, this, [this] { printWithDialog(); });
         connect(_page, &QWebEnginePage::pdfPrintingFinished, this,
@@ -200,6 +185,7 @@ public:
 
     ~ReportPageEngineView() override
     {
+        _closing = true; // a font poll the page answers as it goes ends here
         // Nothing more reaches the preview, and the page goes before its profile.
         disconnect(_page, nullptr, this, nullptr);
         disconnect(_view, nullptr, this, nullptr);
@@ -215,13 +201,18 @@ public:
         _interceptor.origin = origin;
         _interceptor.token = token;
         _page->origin = origin;
+        ++_loadSerial; // a font poll of the page before ends without showing anything
         _page->load(url);
         // Until it has loaded: no frames while it is parsed. (After the call: a load it cuts short
         // may report its end at once, and that end shows the view.)
         _view->setVisible(false);
     }
 
-    void setHtml(const QString &html) override { _page->setHtml(html); }
+    void setHtml(const QString &html) override
+    {
+        ++_loadSerial;
+        _page->setHtml(html);
+    }
 
     void runScript(const QString &script, std::function<void(const QVariant &)> done) override
     {
@@ -255,7 +246,39 @@ public:
     QUrl url() const override { return _page->url(); }
 
 private:
+    // The longest the view stays hidden for faces still loading after the load has ended: a face
+    // that never answers must not keep the report out of sight.
+    static constexpr int kFontWaitMs = 5000;
+
+    // The load has ended; faces asked for at DOMContentLoaded may still be coming. The view is
+    // shown and the load reported once none is loading, so the first frame is in the page's own
+    // fonts and no late face lays the page out anew on screen.
+    void showOnceFontsAreIn(quint64 serial, QDeadlineTimer deadline)
+    {
+        _page->runJavaScript(QStringLiteral("document.fonts.status"), QWebEngineScript::ApplicationWorld,
+                             [self = QPointer<ReportPageEngineView>(this), serial, deadline](const QVariant &status) {
+                                 if (!self || self->_closing || serial != self->_loadSerial)
+                                     return; // gone, or another page is loading now
+                                 if (status.toString() == QLatin1String("loading") && !deadline.hasExpired()) {
+                                     QTimer::singleShot(10, self, [self, serial, deadline] {
+                                         if (serial == self->_loadSerial)
+                                             self->showOnceFontsAreIn(serial, deadline);
+                                     });
+                                     return;
+                                 }
+                                 self->finishLoad(true);
+                             });
+    }
+
+    void finishLoad(bool ok)
+    {
+        _view->setVisible(true);
+        _events.loadFinished(ok);
+    }
+
     Events _events;
+    quint64 _loadSerial = 0;
+    bool _closing = false;
     QWebEngineProfile *_profile = nullptr;
     TokenInterceptor _interceptor;
     ReportPage *_page = nullptr;

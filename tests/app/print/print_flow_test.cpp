@@ -537,36 +537,6 @@ TEST_F(PrintFlowTest, ThePreviewShowsThePageOnlyOnceItHasLoadedInItsOwnFonts)
         EXPECT_TRUE(face.toString().endsWith(QLatin1String(" loaded"))) << face.toString().toStdString();
 }
 
-// A long report's faces are asked for as soon as its body begins, while the rest of the page is
-// still being parsed, not once the parse has ended: the load does not wait for them after it.
-TEST_F(PrintFlowTest, ALongReportsFacesAreFetchedWhileThePageIsStillParsed)
-{
-    QStringList ids;
-    for (int g = 0; g < 300; ++g) {
-        const QString id = QStringLiteral("parse%1").arg(g);
-        addChequeGroup(id, QStringLiteral("Group %1").arg(g));
-        addCheque(id, id + QStringLiteral("c"), 1000000 + g, day(10));
-        ids << id;
-    }
-    chooseChequeReport(ids);
-    auto view = renderAndLoad();
-    QVariant timings;
-    view->runScript(QStringLiteral("JSON.stringify({parsed: performance.getEntriesByType('navigation')[0].domInteractive,"
-                                   " faces: performance.getEntriesByType('resource').filter(function (e) { return /\\.woff2$/.test(e.name); })"
-                                   ".map(function (e) { return e.startTime; }),"
-                                   " loaded: Array.from(document.fonts).filter(function (f) { return f.status === 'loaded'; }).length})"),
-                    [&](const QVariant &v) { timings = v; });
-    ASSERT_TRUE(waitUntil([&] { return timings.isValid(); }));
-    const QJsonObject o = QJsonDocument::fromJson(timings.toString().toUtf8()).object();
-    const double parsed = o.value(QStringLiteral("parsed")).toDouble();
-    const QJsonArray faces = o.value(QStringLiteral("faces")).toArray();
-    // Every face the page was drawn in was fetched, each before the parse ended.
-    EXPECT_GT(faces.size(), 0) << timings.toString().toStdString();
-    EXPECT_EQ(faces.size(), o.value(QStringLiteral("loaded")).toInt()) << timings.toString().toStdString();
-    for (const QJsonValue &start : faces)
-        EXPECT_LT(start.toDouble(), parsed) << timings.toString().toStdString();
-}
-
 // On screen a long report lays out only the groups near the view; printed and exported, it is
 // all there, as it is with every group laid out.
 TEST_F(PrintFlowTest, ALongReportIsPrintedAndExportedWhole)
