@@ -283,6 +283,44 @@ TEST(SmallDecimal, ReadsTheShortestTextOfEveryDouble)
     EXPECT_FALSE(exact::smallDecimal(-std::numeric_limits<double>::infinity()));
 }
 
+// The 128-bit quotients the fast raas path divides by: floor, ceiling and half-away rounding,
+// checked against GMP over quotients of every size, both signs, divisors from one to past 2^76 and
+// remainders at exactly a half and one either side of it.
+TEST(ExactDivision, FloorAndHalfAwayAgreeWithRationals)
+{
+    using exact::int128;
+    const auto mpzOf = [](int128 v) { return exact::toMpz(v); };
+    std::mt19937_64 rng(128);
+    std::vector<std::pair<int128, int128>> cases;
+    for (int i = 0; i < 20000; ++i) {
+        const int128 b = std::max<int128>(1, int128(rng() >> (rng() % 64)) << (rng() % 14));
+        int bBits = 0;
+        while (bBits < 127 && (b >> bBits) != 0)
+            ++bBits;
+        // q × b stays within 2^125: no case overflows while it is made.
+        const int qBits = std::min(62, 124 - bBits);
+        const int128 q = int128(qint64(rng()) >> (63 - qBits)) >> (rng() % (qBits + 1));
+        const int128 r = b > 4 ? int128(rng()) % (b / 2) : 0;
+        const int128 a = q * b + (rng() % 2 ? r : -r);
+        cases.push_back({a, b});
+        if (b % 2 == 0) // exactly a half, and one either side
+            for (int d : {-1, 0, 1})
+                cases.push_back({q * b + b / 2 + d, b}), cases.push_back({-(q * b + b / 2 + d), b});
+    }
+    for (const auto &[a, b] : std::vector<std::pair<int128, int128>>{
+             {0, 1}, {-1, 2}, {1, 2}, {-3, 2}, {3, 2}, {int128(1) << 100, 3}, {-(int128(1) << 100), 3},
+             {(int128(1) << 125) + 7, int128(1) << 76}, {-(int128(1) << 125) - 7, (int128(1) << 76) - 1},
+             {(int128(1) << 49) * 1000 + 500, 1000}, {-(int128(1) << 51) * 1000 - 500, 1000},
+             {(int128(1) << 70) + 512, 1024}, {-(int128(1) << 70) - 512, 1024}})
+        cases.push_back({a, b});
+    for (const auto &[a, b] : cases) {
+        const mpq_class exactValue(mpzOf(a), mpzOf(b));
+        ASSERT_EQ(mpzOf(exact::floorDiv(a, b)), exact::floor(exactValue)) << exactValue.get_str();
+        ASSERT_EQ(mpzOf(exact::roundHalfAwayDiv(a, b)), exact::roundHalfAwayFromZero(exactValue)) << exactValue.get_str();
+        ASSERT_EQ(mpzOf(exact::ceilDiv(a, b)), exact::ceil(exactValue)) << exactValue.get_str();
+    }
+}
+
 namespace {
 
 // The cheque raas of a group worked out in rationals straight from its formulas.
