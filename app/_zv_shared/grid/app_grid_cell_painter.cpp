@@ -129,8 +129,10 @@ CellLayout layOut(const AppGridCell &cell, const QRect &rect, bool rtl, const QF
     case AppGridCellLook::chip: {
         // A chip grows with its column up to a cap, but never below what its own text needs: a
         // long date (a Wednesday with a two-digit month and day) must not be cut by the cap.
-        l.chip = lane.take(std::min(content.width(), std::max(chipOwnWidth(cell, fm), AppGridCellPainter::chipMaxWidth)),
-                           AppGridCellPainter::chipHeight, cy);
+        int chipWidth = std::min(content.width(), AppGridCellPainter::chipMaxWidth);
+        if (content.width() > AppGridCellPainter::chipMaxWidth) // only then can the cap be what cuts
+            chipWidth = std::min(content.width(), std::max(chipOwnWidth(cell, fm), AppGridCellPainter::chipMaxWidth));
+        l.chip = lane.take(chipWidth, AppGridCellPainter::chipHeight, cy);
         Lane inner(l.chip.adjusted(kChipPad, 0, -kChipPad, 0), rtl);
         if (hasIcon(cell)) {
             l.icon = inner.take(16, 16, cy);
