@@ -399,18 +399,21 @@ protected:
                 EXPECT_EQ(title->text(), col->title) << col->field.toStdString();
                 EXPECT_GE(title->font().pixelSize(), 12) << col->field.toStdString();
                 // The filter under the title shows its hint whole too.
-                for (const QLineEdit *filter : g->headerCell(col->field)->findChildren<QLineEdit *>())
-                    if (!filter->placeholderText().isEmpty())
+                for (const QLineEdit *filter : g->headerCell(col->field)->findChildren<QLineEdit *>()) {
+                    if (!filter->placeholderText().isEmpty()) {
                         EXPECT_GE(filter->width(), filter->fontMetrics().horizontalAdvance(filter->placeholderText()) + 4)
                             << col->field.toStdString() << ": " << filter->placeholderText().toStdString();
+                    }
+                }
                 for (int row = 0; row < g->rowCount(); ++row)
                     EXPECT_TRUE(g->cellTextFits(row, col->field))
                         << col->field.toStdString() << " row " << row << ": "
                         << g->row(row)->cells.value(col->field).shownText().toStdString() << " in "
                         << g->cellRect(row, col->field).width();
             }
-            if (fitsWithoutScrolling)
+            if (fitsWithoutScrolling) {
                 EXPECT_FALSE(g->bodyView()->horizontalScrollBar()->isVisible());
+            }
         }
     }
 };

@@ -26,6 +26,8 @@ TEST(FreedMemoryTest, FreedPagesBelowALiveBlockGoBackToTheSystem)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks in its quarantine, out of the C library's reach";
+#elif defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's allocator serves every block, out of the C library's reach";
 #endif
     constexpr std::size_t blockSize = 8 * 1024; // well under the allocator's own mapping threshold
     constexpr int blockCount = 2048;             // 16 MiB

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <numeric>
 #include <set>
 #include <stdexcept>
@@ -72,7 +73,9 @@ TEST(SideThread, AFailureOnEitherSideReachesTheCallerOnceBothAreDone)
     }
     EXPECT_TRUE(besideDone);
     // The helper serves again afterwards, and from another thread while this one holds it.
-    int beside = 0;
+    // Both sides may run at once here (the inner call runs its side in its own thread while the
+    // helper is busy): the count is atomic.
+    std::atomic<int> beside = 0;
     runSideBySide([&] { ++beside; }, [&] {
         std::thread other([&] { runSideBySide([&] { ++beside; }, [] {}); });
         other.join();
