@@ -24,6 +24,8 @@
 #include <functional>
 #include <vector>
 
+#include "support/page_laid_out.h"
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -54,17 +56,11 @@ int main(int argc, char **argv)
     view.resize(1024, 768);
     view.show();
 
-    const QString wait = QStringLiteral(
-        "(function () { window.benchShown = false; var f = [];"
-        " function frames(n, then) { if (n === 0) then(); else requestAnimationFrame(function () { f.push(performance.now()); frames(n - 1, then); }); }"
-        " function settle() { frames(3, function () { document.documentElement.getBoundingClientRect();"
-        " if (document.fonts.status === 'loaded') { window.benchAt = performance.now(); window.benchFrames = f; window.benchShown = true; }"
-        " else document.fonts.ready.then(settle); }); }"
-        " settle(); })()");
+    const QString wait = korvel::bench::settleScript();
     const QString read = QStringLiteral(
-        "(function () { if (!window.benchShown) return '';"
-        " var n = performance.getEntriesByType('navigation')[0];"
-        " return [n.responseEnd, n.domInteractive, n.loadEventEnd, window.benchFrames[0], window.benchFrames[1], window.benchAt].map(Math.round).join(' '); })()");
+        "(function () { if (!window.korvelBenchShown) return '';"
+        " var n = performance.getEntriesByType('navigation')[0], f = window.korvelBenchFrames;"
+        " return [n.responseEnd, n.domInteractive, n.loadEventEnd, f[0], f[1], window.korvelBenchShownAt].map(Math.round).join(' '); })()");
 
     std::vector<std::vector<double>> phases(6);
     int round = -1;

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "support/bench_support.h"
+#include "support/page_laid_out.h"
 
 #include <QApplication>
 #include <QDate>
@@ -147,14 +148,7 @@ struct Fixture {
         bool ok = false;
         // Answers that come after a time-out find nothing of this call.
         const auto waiting = std::make_shared<bool>(true);
-        const QString waitForFrames = QStringLiteral(
-            "(function () { window.korvelBenchShown = false; window.korvelBenchFrames = [];"
-            " function frames(n, then) { if (n === 0) then(); else requestAnimationFrame(function () {"
-            " window.korvelBenchFrames.push(performance.now()); frames(n - 1, then); }); }"
-            " function settle() { frames(3, function () { document.documentElement.getBoundingClientRect();"
-            " if (document.fonts.status === 'loaded') { window.korvelBenchShownAt = performance.now(); window.korvelBenchShown = true; }"
-            " else document.fonts.ready.then(settle); }); }"
-            " settle(); })()");
+        const QString waitForFrames = bench::settleScript();
         const QString readShown = QStringLiteral(
             "(function () { if (!window.korvelBenchShown) return '';"
             " var n = performance.getEntriesByType('navigation')[0] || {};"
