@@ -119,7 +119,6 @@ int runnerMain(int argc, char **argv)
         // Ended at once, as every later exit: the threads begun above may still be at work.
         endProcess(1, instance);
     }
-    traceFirstFrame(&window);
     // The window's icon and the desktop's copy of it (compared file by file, copied when it
     // differs) are brought up to date once the first frame is on screen: nothing on that frame
     // needs them.
@@ -130,6 +129,9 @@ int runnerMain(int argc, char **argv)
             AppIcon::installForUser(dataFolder, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
         },
         kIconInstallLimitMs);
+    // Watched after the icon's step, so that its mark is taken first: the frame is painted when
+    // the window is exposed, and the icon's upload that follows is no part of it.
+    traceFirstFrame(&window);
 
     if (role == SingleInstance::Role::Primary && !instance.listen())
         std::fprintf(stderr, "korvel: cannot answer later starts at %s\n", qPrintable(instance.socketPath()));
