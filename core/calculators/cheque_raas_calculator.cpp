@@ -59,13 +59,16 @@ ChequeRaasCalculator::ChequeRaasCalculator(const ChequeGroupListModel &group, Ro
 }
 
 // The usual group: amounts with at most a few decimals. Everything is scaled to whole numbers
-// (amounts by 10^K, K the most decimals met so far) and summed in 128-bit integers while reading
-// each cheque once; false, with nothing set, when something does not fit.
+// (amounts by 10^K: K is 2 while every amount has at most two decimals, else the most decimals met
+// so far) and summed in 128-bit integers while reading each cheque once; false, with nothing set,
+// when something does not fit.
 bool ChequeRaasCalculator::computeFast(const ChequeGroupListModel &group, RoundType roundType)
 {
     using namespace exact;
-    const auto percent = smallDecimal(_interestPercent);
-    if (!percent)
+    std::optional<SmallDecimal> percent{std::in_place};
+    if (readHundredths(_interestPercent, percent->mantissa))
+        percent->scale = 2;
+    else if (!(percent = smallDecimal(_interestPercent)))
         return false;
     const bool advanced = group.isAdvanced;
     // Every cheque of an advanced group counts from its own start date; the raas date from the
@@ -96,16 +99,40 @@ bool ChequeRaasCalculator::computeFast(const ChequeGroupListModel &group, RoundT
             for (qsizetype i = 0; i < n; ++i)
                 rows[i] = Row{cheques[from + i].price, cheques[from + i].date, baseOffsetDate};
         }
+        // The usual amounts are read at two decimals, all alike: the sums then keep one scale
+        // for the group (the results do not depend on which).
+        if (scale <= 2) {
+            qint64 mantissas[kBatch];
+            if (readAllHundredths(n, [&rows](qsizetype i) { return rows[i].price; }, mantissas)) {
+                if (scale < 2) {
+                    if (!raiseScale(scale, 2, {&priceSum, &weightedMs}))
+                        return false;
+                    unit = kPow10[scale];
+                }
+                bool fits = true;
+                for (qsizetype i = 0; i < n; ++i) {
+                    const Row &c = rows[i];
+                    qint64 span = 0;
+                    fits &= !__builtin_sub_overflow(c.date, c.start, &span);
+                    baseOffsetDate = std::min(baseOffsetDate, c.start);
+                    const qint64 price = mantissas[i];
+                    const qint64 weight = price >= unit ? price : unit;
+                    fits &= addChecked(priceSum, price, priceSum);
+                    fits &= addChecked(weightedMs, int128(span) * weight, weightedMs);
+                }
+                if (!fits)
+                    return false;
+                continue;
+            }
+        }
         for (qsizetype i = 0; i < n; ++i) {
             const Row &c = rows[i];
             const auto d = smallDecimal(c.price); // nothing for an amount that is not finite
             if (!d)
                 return false;
             if (d->scale > scale) {
-                const int128 up = kPow10[d->scale - scale];
-                if (!mulChecked(priceSum, up, priceSum) || !mulChecked(weightedMs, up, weightedMs))
+                if (!raiseScale(scale, d->scale, {&priceSum, &weightedMs}))
                     return false;
-                scale = d->scale;
                 unit = kPow10[scale];
             }
             qint64 price = 0;
@@ -150,7 +177,7 @@ bool ChequeRaasCalculator::computeFast(const ChequeGroupListModel &group, RoundT
     int128 num = 0;
     int128 den = 0;
     if (!mulChecked(dayNum, percent->mantissa, num) || !mulChecked(num, priceSum, num)
-        || !mulChecked(dayDen * 3000, pow10i(percent->scale), den) || !mulChecked(den, one, den))
+        || !mulChecked(dayDen * 3000, kPow10[percent->scale], den) || !mulChecked(den, one, den))
         return false;
     const int128 interest = floorDiv(num, den);
     int128 interestScaled = 0;

@@ -54,9 +54,9 @@ FactorRaasCalculator FactorRaasCalculator::fromInvoiceGroup(const FactorGroupLis
     return calc;
 }
 
-// The usual group: amounts with at most a few decimals, scaled by 10^K (K the most decimals met
-// so far) to whole numbers and summed in 128-bit integers in one pass; false when something does
-// not fit.
+// The usual group: amounts with at most a few decimals, scaled by 10^K (K is 2 while every amount
+// has at most two decimals, else the most decimals met so far) to whole numbers and summed in
+// 128-bit integers in one pass; false when something does not fit.
 bool FactorRaasCalculator::computeFast(const FactorGroupListModel &group, const QVarLengthArray<qint64, 16> &terms,
                                        RoundType roundType)
 {
@@ -67,29 +67,55 @@ bool FactorRaasCalculator::computeFast(const FactorGroupListModel &group, const 
     int128 weightSum = 0;
     int128 termSum = 0;
     int128 dateSum = 0;
-    for (qsizetype i = 0; i < group.invoices.size(); ++i) {
-        const InvoiceDetailsModel &row = group.invoices[i];
-        const auto d = smallDecimal(row.price);
-        if (!d)
-            return false;
-        if (d->scale > scale) {
-            const int128 up = kPow10[d->scale - scale];
-            if (!mulChecked(priceSum, up, priceSum) || !mulChecked(weightSum, up, weightSum)
-                || !mulChecked(termSum, up, termSum) || !mulChecked(dateSum, up, dateSum))
+    // A handful of rows at a time: the usual amounts (at most two decimals) are read at two
+    // decimals, all alike, so that the sums keep one scale for the group (the results do not
+    // depend on which); any other amount is read on its own.
+    constexpr qsizetype kBatch = 16;
+    const InvoiceDetailsModel *rows = group.invoices.constData();
+    const qsizetype count = group.invoices.size();
+    for (qsizetype from = 0; from < count; from += kBatch) {
+        const qsizetype n = std::min(kBatch, count - from);
+        qint64 hundredths[kBatch];
+        if (scale <= 2 && readAllHundredths(n, [rows, from](qsizetype i) { return rows[from + i].price; }, hundredths)) {
+            if (scale < 2) {
+                if (!raiseScale(scale, 2, {&priceSum, &weightSum, &termSum, &dateSum}))
+                    return false;
+                unit = kPow10[scale];
+            }
+            bool fits = true;
+            for (qsizetype i = 0; i < n; ++i) {
+                const qint64 price = hundredths[i];
+                const qint64 raw = group.discardWeight ? unit : price;
+                const qint64 weight = raw > unit ? raw : unit;
+                fits &= addChecked(priceSum, price, priceSum);
+                fits &= addChecked(weightSum, weight, weightSum);
+                fits &= addChecked(termSum, int128(terms[from + i]) * weight, termSum);
+                fits &= addChecked(dateSum, int128(rows[from + i].date) * weight, dateSum);
+            }
+            if (!fits)
                 return false;
-            scale = d->scale;
-            unit = kPow10[scale];
+            continue;
         }
-        qint64 price = 0;
-        if (__builtin_mul_overflow(d->mantissa, kPow10[scale - d->scale], &price))
-            return false;
-        const qint64 raw = group.discardWeight ? unit : price;
-        const qint64 weight = raw > unit ? raw : unit;
-        // Products of two 64-bit factors fit 128 bits.
-        if (!addChecked(priceSum, price, priceSum) || !addChecked(weightSum, weight, weightSum)
-            || !addChecked(termSum, int128(terms[i]) * weight, termSum)
-            || !addChecked(dateSum, int128(row.date) * weight, dateSum))
-            return false;
+        for (qsizetype i = from; i < from + n; ++i) {
+            const auto d = smallDecimal(rows[i].price);
+            if (!d)
+                return false;
+            if (d->scale > scale) {
+                if (!raiseScale(scale, d->scale, {&priceSum, &weightSum, &termSum, &dateSum}))
+                    return false;
+                unit = kPow10[scale];
+            }
+            qint64 price = 0;
+            if (__builtin_mul_overflow(d->mantissa, kPow10[scale - d->scale], &price))
+                return false;
+            const qint64 raw = group.discardWeight ? unit : price;
+            const qint64 weight = raw > unit ? raw : unit;
+            // Products of two 64-bit factors fit 128 bits.
+            if (!addChecked(priceSum, price, priceSum) || !addChecked(weightSum, weight, weightSum)
+                || !addChecked(termSum, int128(terms[i]) * weight, termSum)
+                || !addChecked(dateSum, int128(rows[i].date) * weight, dateSum))
+                return false;
+        }
     }
     const int128 one = unit;
     _priceSum = ratioToDouble(priceSum, one);

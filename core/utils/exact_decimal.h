@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -73,6 +74,31 @@ inline std::optional<SmallDecimal> smallDecimal(double x)
 // way smallDecimal falls back to).
 std::optional<SmallDecimal> smallDecimalFromText(double x);
 
+// x in hundredths, when |x| < 2^40 and x reads back from a whole number of hundredths: the amounts
+// and rates people type (whole, or with one or two decimals) give the value smallDecimal gives, at
+// scale 2. Without a branch: a group's amounts mix whole ones and decimals in no foreseeable order.
+// Below 2^40 the whole number nearest to 100·|x| is the only one that can read back as |x|, so the
+// read-back alone decides; hundredths is meaningless when the answer is false.
+inline bool readHundredths(double x, qint64 &hundredths)
+{
+    const double magnitude = __builtin_fabs(x);
+    // The nearest whole number by the adding trick (valid below 2^52).
+    const double nearest = (magnitude * 100.0 + 0x1p52) - 0x1p52;
+    const bool inRange = magnitude < 0x1p40; // false for NaN and the infinities
+    const auto m = static_cast<qint64>(inRange ? nearest : 0.0);
+    hundredths = x < 0 ? -m : m;
+    return inRange & (nearest / 100.0 == magnitude);
+}
+// Reads n amounts, price(i) the i-th, into hundredths; true when every one of them reads so.
+template<typename Price>
+inline bool readAllHundredths(qsizetype n, Price price, qint64 *hundredths)
+{
+    bool all = true;
+    for (qsizetype i = 0; i < n; ++i)
+        all &= readHundredths(price(i), hundredths[i]);
+    return all;
+}
+
 // 10^n for 0 <= n <= 38.
 int128 pow10i(int n);
 
@@ -85,6 +111,17 @@ inline constexpr qint64 kPow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL,
 
 inline bool mulChecked(int128 a, int128 b, int128 &out) { return !__builtin_mul_overflow(a, b, &out); }
 inline bool addChecked(int128 a, int128 b, int128 &out) { return !__builtin_add_overflow(a, b, &out); }
+// Sums kept in units of 10^-scale brought to 10^-to (to > scale): each is multiplied by 10^(to -
+// scale); false when one overflows.
+inline bool raiseScale(int &scale, int to, std::initializer_list<int128 *> sums)
+{
+    const int128 up = kPow10[to - scale];
+    for (int128 *sum : sums)
+        if (!mulChecked(*sum, up, *sum))
+            return false;
+    scale = to;
+    return true;
+}
 
 // Quotients of whole numbers, b > 0. Sums of a usual group fit 64 bits: those are divided inline,
 // without the 128-bit division routine.

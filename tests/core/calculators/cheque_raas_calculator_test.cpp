@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <array>
 #include <limits>
 #include <random>
 #include <vector>
@@ -271,6 +272,12 @@ TEST(SmallDecimal, ReadsTheShortestTextOfEveryDouble)
             if (!d)
                 continue;
         }
+        // The read of the usual amounts: the same value in hundredths, for exactly those of at most
+        // two decimals below 2^40.
+        qint64 hundredths = 0;
+        ASSERT_EQ(exact::readHundredths(x, hundredths), std::fabs(x) < 0x1p40 && d->scale <= 2) << x;
+        if (std::fabs(x) < 0x1p40 && d->scale <= 2)
+            ASSERT_EQ(hundredths, d->mantissa * exact::kPow10[2 - d->scale]) << x;
         mpz_class scale = 1;
         for (int k = 0; k < d->scale; ++k)
             scale *= 10;
@@ -279,6 +286,10 @@ TEST(SmallDecimal, ReadsTheShortestTextOfEveryDouble)
         ASSERT_EQ(value, exact::fromDouble(x)) << x;
         ASSERT_TRUE(d->scale == 0 || d->mantissa % 10 != 0) << x; // the fewest decimals
     }
+    qint64 unused = 0;
+    for (const double x : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
+                           0x1p40, -0x1p40 - 0.5, 1e300, 0.125, -0.001})
+        EXPECT_FALSE(exact::readHundredths(x, unused)) << x;
     EXPECT_FALSE(exact::smallDecimal(std::numeric_limits<double>::quiet_NaN()));
     EXPECT_FALSE(exact::smallDecimal(-std::numeric_limits<double>::infinity()));
 }
@@ -330,6 +341,7 @@ struct ChequeReference {
     double interest;
     double withInterest;
     qint64 headDate;
+    double weightedDaySum;
 };
 
 ChequeReference chequeReference(const ChequeGroupListModel &g, RoundType round)
@@ -354,23 +366,28 @@ ChequeReference chequeReference(const ChequeGroupListModel &g, RoundType round)
     const mpz_class interest = exact::floor(days / 30 * exact::fromDouble(g.interestPercent.value_or(0)) / 100 * priceSum);
     const qint64 head = ChequeRaasCalculator::get12OfDay(base + exact::toInt64(exact::trunc(days)) * 86400000);
     return {exact::toDouble(priceSum), exact::toDouble(days), exact::toDouble(interest),
-            exact::toDouble(mpq_class(priceSum + interest)), head};
+            exact::toDouble(mpq_class(priceSum + interest)), head, exact::toDouble(mpq_class(weighted / 86400000))};
 }
 
 } // namespace
 
-// Random groups as people enter them (whole amounts, a few decimals, tiny and huge ones, dates
-// before and after the start, advanced groups), every rounding: the calculator agrees with the
+// Random groups as people enter them (whole amounts, a few decimals, refunds, tiny and huge ones,
+// dates before and after the start, advanced groups, long groups), every rounding: the calculator agrees with the
 // rationals to the unit and the day, inside a calendar scope as a reload runs it and outside.
 TEST(ChequeRaasCalculator, RandomGroupsAgreeWithTheRationalFormulas)
 {
     std::mt19937 rng(2024);
-    std::uniform_int_distribution<int> rows(1, 12), kind(0, 9), day(-60, 500), ownStart(-90, 90);
+    std::uniform_int_distribution<int> rows(1, 12), longRows(17, 40), kind(0, 11), day(-60, 500), ownStart(-90, 90);
     std::uniform_int_distribution<int> thousands(0, 900000), cents(0, 99999);
-    const double percents[] = {0, 2.5, 3.5, 1.75, 0.1, 12};
-    auto amount = [&]() -> double {
-        switch (kind(rng)) {
+    const double percents[] = {0, 2.5, 3.5, 1.75, 0.1, 12, 0.125};
+    std::uniform_int_distribution<int> rare(0, 19);
+    auto amount = [&](bool longGroup = false) -> double {
+        // A long group's amounts are mostly typed ones (whole, to the cent, refunds), now and then
+        // any other, so that whole runs of them are read together.
+        switch (longGroup && rare(rng) != 0 ? std::array{0, 5, 10}[rare(rng) % 3] : kind(rng)) {
         case 0: return thousands(rng) * 1000.0 + cents(rng) / 100.0;
+        case 10: return -(thousands(rng) * 10.0 + cents(rng) % 100 / 100.0); // a refund, to the cent
+        case 11: return 0x1p40 + (thousands(rng) % 200 - 100) + cents(rng) % 4 / 4.0; // either side of 2^40
         case 1: return cents(rng) / 1000.0;                           // up to three decimals, often below one
         case 2: return thousands(rng) + cents(rng) / 100000.0;        // five decimals
         case 3: return thousands(rng) / 7.0;                          // seventeen digits: read from its text
@@ -384,9 +401,11 @@ TEST(ChequeRaasCalculator, RandomGroupsAgreeWithTheRationalFormulas)
             scope.emplace();
         QList<CheckDetailsModel> cheques;
         const bool advanced = i % 4 == 0;
-        for (int r = rows(rng); r > 0; --r)
-            cheques.append(cheque(amount(), addDays(kStart(), day(rng)), advanced ? addDays(kStart(), ownStart(rng)) : 0));
-        const ChequeGroupListModel g = chequeGroup(cheques, kStart(), percents[i % 6], advanced);
+        // Some groups longer than the calculator reads at a time.
+        const bool longGroup = i % 5 == 1;
+        for (int r = longGroup ? longRows(rng) : rows(rng); r > 0; --r)
+            cheques.append(cheque(amount(longGroup), addDays(kStart(), day(rng)), advanced ? addDays(kStart(), ownStart(rng)) : 0));
+        const ChequeGroupListModel g = chequeGroup(cheques, kStart(), percents[i % 7], advanced);
         const RoundType round = RoundType(i % 3);
         const ChequeRaasCalculator calc(g, round);
         const ChequeReference expected = chequeReference(g, round);
@@ -396,5 +415,6 @@ TEST(ChequeRaasCalculator, RandomGroupsAgreeWithTheRationalFormulas)
         ASSERT_EQ(calc.interest(), expected.interest);
         ASSERT_EQ(calc.getPriceSum(true), expected.withInterest);
         ASSERT_EQ(calc.headDate(), expected.headDate);
+        ASSERT_EQ(calc.weightedDaySum(), expected.weightedDaySum);
     }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <array>
 
 #include <cmath>
 #include <random>
@@ -161,17 +162,23 @@ TEST(FactorRaasCalculator, AmountsBeyondTheFastRangeAreExactToo)
     EXPECT_EQ(big.priceSum(), 4e25);
 }
 
-// Random invoice groups (whole amounts, a few decimals, amounts read from their text, huge ones,
-// daily and monthly terms, weights kept or discarded), every rounding: the calculator agrees with
+// Random invoice groups (whole amounts, a few decimals, credits, amounts read from their text, huge
+// ones, long groups, daily and monthly terms, weights kept or discarded), every rounding: the calculator agrees with
 // the rational formulas to the day.
 TEST(FactorRaasCalculator, RandomGroupsAgreeWithTheRationalFormulas)
 {
     std::mt19937 rng(1403);
-    std::uniform_int_distribution<int> rows(1, 12), kind(0, 9), day(0, 400), term(0, 120), months(1, 12);
+    std::uniform_int_distribution<int> rows(1, 12), longRows(17, 40), kind(0, 11), day(0, 400), term(0, 120),
+        months(1, 12);
     std::uniform_int_distribution<int> thousands(0, 900000), cents(0, 99999);
-    auto amount = [&]() -> double {
-        switch (kind(rng)) {
+    std::uniform_int_distribution<int> rare(0, 19);
+    auto amount = [&](bool longGroup = false) -> double {
+        // A long group's amounts are mostly typed ones (whole, to the cent, refunds), now and then
+        // any other, so that whole runs of them are read together.
+        switch (longGroup && rare(rng) != 0 ? std::array{0, 5, 10}[rare(rng) % 3] : kind(rng)) {
         case 0: return thousands(rng) * 1000.0 + cents(rng) / 100.0;
+        case 10: return -(thousands(rng) * 10.0 + cents(rng) % 100 / 100.0); // a credit, to the cent
+        case 11: return 0x1p40 + (thousands(rng) % 200 - 100) + cents(rng) % 4 / 4.0; // either side of 2^40
         case 1: return cents(rng) / 1000.0;
         case 2: return thousands(rng) + cents(rng) / 100000.0;
         case 3: return thousands(rng) / 7.0;
@@ -182,9 +189,11 @@ TEST(FactorRaasCalculator, RandomGroupsAgreeWithTheRationalFormulas)
     for (int i = 0; i < 3000; ++i) {
         const FactorRaasOptions options{RoundType(i % 3), i % 5 == 0};
         QList<InvoiceDetailsModel> rowsOf;
-        for (int r = rows(rng); r > 0; --r) {
+        // Some groups longer than the calculator reads at a time.
+        const bool longGroup = i % 5 == 1;
+        for (int r = longGroup ? longRows(rng) : rows(rng); r > 0; --r) {
             const bool monthly = r % 3 == 0;
-            rowsOf.append(invoice(amount(), addDays(kStart(), day(rng)), monthly ? months(rng) : term(rng),
+            rowsOf.append(invoice(amount(longGroup), addDays(kStart(), day(rng)), monthly ? months(rng) : term(rng),
                                   monthly ? SettlementPeriodEnum::monthly : SettlementPeriodEnum::daily));
         }
         const FactorGroupListModel g = factorGroup(rowsOf, i % 7 == 0);
