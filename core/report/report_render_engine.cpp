@@ -318,6 +318,7 @@ QCoro::Task<QString> ReportRenderEngine::compileEjs(QString contextJson, QString
     struct Outcome {
         bool settled = false;
         bool ok = false;
+        bool notText = false; // the template's value was not a string
         QString text;
     };
     auto outcome = std::make_shared<Outcome>();
@@ -328,6 +329,7 @@ QCoro::Task<QString> ReportRenderEngine::compileEjs(QString contextJson, QString
             return;
         outcome->settled = true;
         outcome->ok = args.value(0) == QLatin1String("true");
+        outcome->notText = args.value(0) == QLatin1String("notText");
         outcome->text = args.value(1);
         // Queued: the runtime must not be torn down from inside its own call.
         QTimer::singleShot(0, signalGuard.data(), [signalGuard] {
@@ -338,7 +340,8 @@ QCoro::Task<QString> ReportRenderEngine::compileEjs(QString contextJson, QString
     phase.restart();
     const JsRuntime::Evaluation started = runtime.evaluate(QStringLiteral(
         "(async () => await ejs.render(_template, _data, {async: true}))().then("
-        "function (v) { __reportSettle('true', JSON.stringify(v === undefined ? null : v)); },"
+        "function (v) { if (typeof v === 'string' || v instanceof String) __reportSettle('true', String(v));"
+        " else __reportSettle('notText', ''); },"
         "function (e) { __reportSettle('false', String(e)); });"));
     if (timings)
         timings->javascriptNs += phase.nsecsElapsed();
@@ -353,16 +356,12 @@ QCoro::Task<QString> ReportRenderEngine::compileEjs(QString contextJson, QString
         if (timings)
             timings->ioNs += phase.nsecsElapsed() - (timings->javascriptNs - jsBefore);
     }
+    if (outcome->notText)
+        throw ReportRenderException(QStringLiteral("EJS render returned a value that is not text."));
     if (!outcome->ok)
         throw ReportRenderException(outcome->text);
-    QString output;
-    const auto parsed = Json::parse(outcome->text.toStdString(), nullptr, false);
-    if (parsed.is_discarded())
-        output = outcome->text;
-    else if (parsed.is_string())
-        output = QString::fromStdString(parsed.get<std::string>());
-    else
-        throw ReportRenderException(QStringLiteral("EJS render returned a value that is not text."));
+    // The page comes across as it is: a report of thousands of groups is megabytes of text.
+    QString output = std::move(outcome->text);
     if (output.isEmpty())
         throw ReportRenderException(QStringLiteral("EJS render produced empty output."));
     co_return output;

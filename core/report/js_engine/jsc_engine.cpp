@@ -18,9 +18,13 @@ void callNative(GPtrArray *args, gpointer userData)
             values << QString();
             continue;
         }
-        char *s = jsc_value_to_string(v);
-        values << QString::fromUtf8(s ? s : "");
-        g_free(s);
+        // With its length: a text may hold NUL characters.
+        GBytes *bytes = jsc_value_to_string_as_bytes(v);
+        gsize size = 0;
+        const char *data = bytes ? static_cast<const char *>(g_bytes_get_data(bytes, &size)) : nullptr;
+        values << QString::fromUtf8(data, qsizetype(size));
+        if (bytes)
+            g_bytes_unref(bytes);
     }
     (*fn)(values);
 }

@@ -304,6 +304,29 @@ TEST_F(ReportRenderTest, CompilesEjsLiterallyAndFailsOnEmptyOrBrokenTemplates)
     EXPECT_THROW(await(ReportRenderEngine::compileEjs(QStringLiteral("{}"), QStringLiteral("x"), {})), ReportRenderException);
 }
 
+// The page crosses from the script as it is, whatever characters it holds; a value that is not
+// text is refused.
+TEST_F(ReportRenderTest, TakesThePageTextAsItIsAndRefusesOtherValues)
+{
+    const QString page = QStringLiteral("<p>\"q\" \\ \u2028 \U0001F600 ۱۲۳") + QChar(0) + QStringLiteral("tail</p>");
+    const auto rendering = [](const QString &result) {
+        return QStringLiteral("var ejs = { render: function (t, d) { return Promise.resolve(%1); } };").arg(result);
+    };
+    const QString asText = await(ReportRenderEngine::compileEjs(
+        QStringLiteral("{}"), QStringLiteral("x"), {rendering(JsRuntime::scriptString(page))}));
+    EXPECT_EQ(asText, page);
+    EXPECT_EQ(await(ReportRenderEngine::compileEjs(QStringLiteral("{}"), QStringLiteral("x"), {rendering(QStringLiteral("new String('boxed')"))})),
+              QStringLiteral("boxed"));
+    for (const QString &value : {QStringLiteral("42"), QStringLiteral("undefined"), QStringLiteral("({page: 'x'})")}) {
+        try {
+            await(ReportRenderEngine::compileEjs(QStringLiteral("{}"), QStringLiteral("x"), {rendering(value)}));
+            ADD_FAILURE() << "a render that returns " << value.toStdString() << " must fail";
+        } catch (const ReportRenderException &e) {
+            EXPECT_STREQ(e.what(), "ReportRenderException: EJS render returned a value that is not text.");
+        }
+    }
+}
+
 TEST_F(ReportRenderTest, FetchBridgeDeliversAnswersAndFailures)
 {
     QHttpServer upstream;
