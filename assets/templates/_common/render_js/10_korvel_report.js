@@ -23,10 +23,18 @@ var korvelReport = (function () {
   };
   function lang(meta) { return meta && meta.l10n && meta.l10n.locale === 'fa' ? 'fa' : 'en'; }
   function t(meta, key) { return texts[lang(meta)][key] || texts.en[key] || key; }
+  var localDigits = ['۰', '۱', '۲', '۳', '۴', '۵', '۶', '۷', '۸', '۹'];
+  // Character by character: a report of thousands of groups sets over a hundred thousand numbers,
+  // and a replace that called back for every digit took twice as long.
   function digits(meta, s) {
     s = String(s);
     if (meta.l10n.numerals !== 'local') return s;
-    return s.replace(/[0-9]/g, function (d) { return '۰۱۲۳۴۵۶۷۸۹'.charAt(Number(d)); });
+    var out = '';
+    for (var i = 0; i < s.length; i++) {
+      var d = s.charCodeAt(i) - 48;
+      out += d >= 0 && d <= 9 ? localDigits[d] : s.charAt(i);
+    }
+    return out;
   }
   function money(meta, v) {
     if (v === null || v === undefined || isNaN(Number(v))) return '-';
